@@ -1,0 +1,18 @@
+# ks_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable, linked with the shared test main (which starts a
+# QApplication on the offscreen platform), registered with CTest.
+function(ks_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ks_testmain ${T_LIBS})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# ks_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(ks_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+endfunction()

@@ -1,0 +1,136 @@
+#include "app/Engine.h"
+#include "app/AppInfo.h"
+#include "app/NamedStrings.h"
+#include "app/modScreenshots.h"
+#include "platform/AppData.h"
+#include "platform/Clock.h"
+#include "platform/DebugLog.h"
+#include "platform/Prompter.h"
+#include "platform/System.h"
+
+#include <QLocale>
+
+namespace {
+const QString kAPP = QStringLiteral("APP");
+}
+
+Engine::Engine() = default;
+
+Engine::~Engine() = default;
+
+// ------------------------------------------------------------------ log
+
+QString Engine::logTimeStamp(const QDateTime& dt)
+{
+    // Medium date and medium time, without a locale.
+    return QLocale::c().toString(dt, QStringLiteral("MMM d, yyyy h:mm:ss AP"));
+}
+
+void Engine::Log(const QString& category, const QString& message, bool show)
+{
+    const QString prefix = QLatin1Char('[') + logTimeStamp(platform::clock().now()) + QStringLiteral("] ");
+    const QString line = prefix + message;
+    platform::DebugLog(line);
+    if (category.toUpper() != kAPP)
+        AppLog.append(prefix + QStringLiteral("ERROR: Bad Log Stream ") + category);
+    AppLog.append(line);
+    if (show) {
+        showLogWindow();
+        platform::prompter().MessageBox(message);
+    }
+}
+
+void Engine::showLogWindow()
+{
+    if (hooks.showLogWindow)
+        hooks.showLogWindow();
+}
+
+bool Engine::HasErrors()
+{
+    const qint64 last = AppLog.size() - 1;
+    if (last < 0)
+        return false;
+    const qint64 lowest = last > 10 ? last - 10 : 0;
+    const QStringList newest = AppLog.linesFrom(lowest);
+    for (qint64 i = last; i >= lowest; --i) {
+        if (i != m_hasErrorsLastIndex && newest[i - lowest].contains(QLatin1String("ScriptError"), Qt::CaseInsensitive)) {
+            m_hasErrorsLastIndex = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ window open marks
+
+void Engine::MakeForeground(bool open, const QString& name)
+{
+    if (!ForegroundFlags)
+        ForegroundFlags = std::make_unique<NamedStrings>();
+    if (open) {
+        if (CountForegroundWindows() == 0 && platform::TransformProcessType(1) != 0)
+            Log(kAPP, QStringLiteral("Transform to Foreground failed"), false);
+        ForegroundFlags->Set(name, QStringLiteral("1"));
+        platform::BringApplicationToFront();
+    } else {
+        ForegroundFlags->Set(name, QStringLiteral("0"));
+        if (CountForegroundWindows() == 0 && platform::TransformProcessType(4) != 0)
+            Log(kAPP, QStringLiteral("Transform to UIElement failed"), false);
+    }
+}
+
+qint64 Engine::CountForegroundWindows() const
+{
+    if (!ForegroundFlags)
+        return 0;
+    qint64 count = 0;
+    const platform::Dictionary items = ForegroundFlags->Items();
+    for (const QVariant& key : items.Keys())
+        if (items.Lookup(key, QString()).toString() == QLatin1String("1"))
+            ++count;
+    return count;
+}
+
+bool Engine::WindowIsOpen(const QString& name) const
+{
+    if (!ForegroundFlags)
+        return false;
+    return ForegroundFlags->Get(name, QString()) == QLatin1String("1");
+}
+
+// ------------------------------------------------------------------ start-up
+
+void Engine::Init()
+{
+    // Log banner.
+    Log(kAPP, QStringLiteral("== Wexmoor Zoruvudiror =="), false);
+    Log(kAPP, QStringLiteral("== by Wexmoor Software =="), false);
+    Log(kAPP, QStringLiteral("Version: ") + AppInfo::kShortVersion + QStringLiteral("        (build ")
+                  + QString::number(AppInfo::kNonReleaseVersion) + QLatin1Char(')'),
+        false);
+    Log(kAPP, QStringLiteral("Visit ") + AppInfo::kWebSite + QStringLiteral(" for support and for more great software!\n"), false);
+    Log(kAPP, QString(), false);
+
+    // Statement logging.
+    modScreenshots::LogStatementsKSW = true;
+
+    // Window open marks: no window is open, so the process runs as a background agent.
+    ForegroundFlags = std::make_unique<NamedStrings>();
+    MakeForeground(false, QStringLiteral("App"));
+
+    // Settings, then the time database.
+    InitSettings();
+    InitTimeDatabase();
+
+    Log(kAPP, QStringLiteral("Service timer interval is ") + QString::number(Interval) + QStringLiteral(" seconds"), false);
+
+    // First start.
+    if (FirstRun == 1) {
+        Prefs->Set(QStringLiteral("firstRun"), 0.0);
+        savePrefs();
+        FirstRun = 0;
+        if (GA)
+            GA->AddPageView(QStringLiteral("First Run"));
+    }
+}

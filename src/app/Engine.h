@@ -1,0 +1,123 @@
+#pragma once
+#include "app/AnalyticsSink.h"
+#include "app/AppLogList.h"
+#include "platform/db/SQLiteDatabase.h"
+
+#include <QMutex>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class NamedStrings;
+
+// The application engine: settings, the application log, the window open
+// marks, the time database and the start-up sequence. One instance, owned by
+// the application object and reached as App()->Engine.
+class Engine {
+public:
+    // Calls that the engine makes into windows and modules above it. Each is
+    // set by the part that provides it; an unset one is skipped.
+    struct Hooks {
+        std::function<void()> showLogWindow;        // the log window, scrolled to its end
+        std::function<void()> refreshActivityLists; // refill every activity pop-up
+    };
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- start-up
+    void Init();
+    // The settings step of Init: app-data folder, settings file, members, fix-ups.
+    void InitSettings();
+    // The time-database step of Init: open or create time.db and migrate it.
+    void InitTimeDatabase();
+
+    // ---- application log and window open marks
+    void Log(const QString& category, const QString& message, bool show);
+    bool HasErrors();
+    void MakeForeground(bool open, const QString& name);
+    bool WindowIsOpen(const QString& name) const;
+    qint64 CountForegroundWindows() const;
+
+    // ---- settings
+    QString GetActivities() const;
+    bool GetAppAnalyticsEnabled() const { return AppAnalyticsEnabled > 0; }
+    bool GetCheckForUpdates() const { return CheckForUpdates > 0; }
+    qint64 GetCleanupDays() const { return CleanupDays; }
+    qint64 GetEntryRoundTo() const { return EntryRoundTo; }
+    qint64 GetInterval() const { return Interval; }
+    qint64 GetLastActivityId() const { return LastActivityID; }
+    QString GetPublishTargets() const;
+    qint64 GetQuality() const { return Quality; }
+
+    void SetActivities(const QString& json);
+    bool SetActivityName(qint64 id, const QString& name, bool publish, const QString& mappings, qint64 tag, const QString& meta);
+    void SetAppAnalyticsEnabled(bool on);
+    void SetCheckForUpdates(bool on);
+    void SetCleanupDays(qint64 days);
+    void SetEntryRoundTo(qint64 minutes);
+    void SetInterval(qint64 seconds);
+    void SetLastActivityId(qint64 id);
+    void SetPublishTargets(const QString& json);
+    void SetQuality(qint64 percent);
+    void SetWeekStart(qint64 day);
+
+    // ---- time database migrations
+    bool MigrationApplied(qint64 no, const QString& name);
+    void MigrationCheckErrorsAndLog(qint64 no, const QString& name);
+    bool MigrationCreateRecord(qint64 no, const QString& name);
+
+    // ---- members
+    AppLogList AppLog;
+    std::unique_ptr<QTimer> CleanupTimer;
+    std::unique_ptr<NamedStrings> ForegroundFlags;
+    std::shared_ptr<AnalyticsSink> GA;
+    std::unique_ptr<NamedStrings> Prefs;
+    QString PrefsFile;
+    qint64 Quality = 70;
+    std::unique_ptr<QTimer> ServiceTimer;
+    bool SystemOffline = false;
+    bool SystemShuttingDown = false;
+    platform::db::DatabasePtr TimeDB;
+    qint64 WeekStart = 0;
+
+    Hooks hooks;
+
+    // The application-data folder as the settings step found it.
+    QString appDataFolder() const { return m_appDataFolder; }
+    // False when the settings file exists but could not be read: then nothing is
+    // saved over it in this run.
+    bool prefsWritable() const { return m_prefsWritable; }
+
+    static QString logTimeStamp(const QDateTime& dt);
+
+private:
+    void savePrefs();
+    void setNumberSetting(const QString& key, qint64 value);
+    void checkActivityIdCounter();
+    void applySettingLimits();
+    void showLogWindow();
+    void backupAndRebuildEntries();
+
+    QString ActivitiesData;
+    qint64 AppAnalyticsEnabled = 1;
+    qint64 CheckForUpdates = 0;
+    qint64 CleanupDays = 45;
+    qint64 EntryRoundTo = 0;
+    qint64 FirstRun = 1;
+    qint64 Interval = 60;
+    qint64 LastActivityID = 100;
+    QString PublishTargetsData;
+
+    mutable QMutex m_textMutex; // ActivitiesData and PublishTargetsData are read from worker threads
+    QString m_appDataFolder;
+    bool m_prefsWritable = true;
+    bool m_prefsSaveRefusalLogged = false;
+    qint64 m_hasErrorsLastIndex = -1;
+    bool m_migrationBoxShown = false;
+    bool m_migrationStartSet = false;
+    double m_migrationStart = 0;
+};

@@ -1,0 +1,45 @@
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace platform {
+
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error,
+                         QFileDevice::Permissions permissions)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.write(data) != data.size()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QFile::setPermissions(path, permissions);
+    return true;
+}
+
+bool makePrivateFolder(const QString& path, QString* error)
+{
+    QDir dir(path);
+    if (!dir.exists() && !QDir().mkpath(path)) {
+        if (error)
+            *error = QStringLiteral("Could not create the folder %1").arg(path);
+        return false;
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+} // namespace platform

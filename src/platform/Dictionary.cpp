@@ -1,0 +1,164 @@
+#include "platform/Dictionary.h"
+#include "platform/Exceptions.h"
+
+#include <QHash>
+
+namespace platform {
+
+struct Dictionary::Impl {
+    QVector<QVariant> keys;
+    QVector<QVariant> values;
+    QHash<QString, qsizetype> index;
+
+    void reindexFrom(qsizetype from)
+    {
+        for (qsizetype i = from; i < keys.size(); ++i)
+            index[normalizedKey(keys[i])] = i;
+    }
+};
+
+Dictionary::Dictionary() : d(std::make_shared<Impl>()) {}
+
+Dictionary Dictionary::nil()
+{
+    return Dictionary(std::shared_ptr<Impl>());
+}
+
+Dictionary::Impl& Dictionary::impl() const
+{
+    if (!d)
+        throw NilObjectException(QStringLiteral("The dictionary is Nil."));
+    return *d;
+}
+
+QString Dictionary::normalizedKey(const QVariant& key)
+{
+    switch (key.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QChar:
+        return QStringLiteral("s:") + key.toString().toCaseFolded();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QStringLiteral("i:") + QString::number(key.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double v = key.toDouble();
+        if (v == static_cast<double>(static_cast<qint64>(v)))
+            return QStringLiteral("i:") + QString::number(static_cast<qint64>(v));
+        return QStringLiteral("d:") + QString::number(v, 'g', 17);
+    }
+    case QMetaType::Bool:
+        return key.toBool() ? QStringLiteral("b:1") : QStringLiteral("b:0");
+    case QMetaType::UnknownType:
+        return QStringLiteral("nil");
+    default:
+        return QStringLiteral("v:") + QString::fromLatin1(key.typeName()) + QLatin1Char(':') + key.toString();
+    }
+}
+
+qint64 Dictionary::Count() const
+{
+    return d ? d->keys.size() : 0;
+}
+
+bool Dictionary::HasKey(const QVariant& key) const
+{
+    return d && d->index.contains(normalizedKey(key));
+}
+
+QVariant Dictionary::Value(const QVariant& key) const
+{
+    Impl& m = impl();
+    auto it = m.index.constFind(normalizedKey(key));
+    if (it == m.index.constEnd())
+        throw KeyNotFoundException(QStringLiteral("Key not found: ") + key.toString());
+    return m.values[*it];
+}
+
+QVariant Dictionary::Lookup(const QVariant& key, const QVariant& defaultValue) const
+{
+    if (!d)
+        return defaultValue;
+    auto it = d->index.constFind(normalizedKey(key));
+    return it == d->index.constEnd() ? defaultValue : d->values[*it];
+}
+
+void Dictionary::setValue(const QVariant& key, const QVariant& value)
+{
+    Impl& m = impl();
+    const QString nk = normalizedKey(key);
+    auto it = m.index.constFind(nk);
+    if (it != m.index.constEnd()) {
+        m.values[*it] = value;
+        return;
+    }
+    m.index.insert(nk, m.keys.size());
+    m.keys.append(key);
+    m.values.append(value);
+}
+
+bool Dictionary::removeIfPresent(const QVariant& key)
+{
+    if (!d)
+        return false;
+    const QString nk = normalizedKey(key);
+    auto it = d->index.find(nk);
+    if (it == d->index.end())
+        return false;
+    const qsizetype pos = *it;
+    d->index.erase(it);
+    d->keys.removeAt(pos);
+    d->values.removeAt(pos);
+    d->reindexFrom(pos);
+    return true;
+}
+
+void Dictionary::Remove(const QVariant& key)
+{
+    impl();
+    if (!removeIfPresent(key))
+        throw KeyNotFoundException(QStringLiteral("Key not found: ") + key.toString());
+}
+
+void Dictionary::Clear()
+{
+    Impl& m = impl();
+    m.keys.clear();
+    m.values.clear();
+    m.index.clear();
+}
+
+QVariant Dictionary::Key(qint64 index) const
+{
+    Impl& m = impl();
+    if (index < 0 || index >= m.keys.size())
+        throw OutOfBoundsException(QStringLiteral("Index %1 is out of bounds (0 to %2).").arg(index).arg(m.keys.size() - 1));
+    return m.keys[index];
+}
+
+QVariant Dictionary::ValueAt(qint64 index) const
+{
+    Impl& m = impl();
+    if (index < 0 || index >= m.values.size())
+        throw OutOfBoundsException(QStringLiteral("Index %1 is out of bounds (0 to %2).").arg(index).arg(m.values.size() - 1));
+    return m.values[index];
+}
+
+QVector<QVariant> Dictionary::Keys() const
+{
+    return d ? d->keys : QVector<QVariant>();
+}
+
+QVector<QVariant> Dictionary::Values() const
+{
+    return d ? d->values : QVector<QVariant>();
+}
+
+} // namespace platform

@@ -1,0 +1,99 @@
+#include "platform/Prompter.h"
+#include "platform/DebugLog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <atomic>
+
+namespace platform {
+namespace {
+
+template <typename F>
+auto onMainThread(F&& f) -> decltype(f())
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return f();
+    decltype(f()) result{};
+    QMetaObject::invokeMethod(app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+bool haveGui()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+class WidgetPrompter : public Prompter {
+public:
+    void MessageBox(const QString& text) override
+    {
+        if (!haveGui()) {
+            DebugLog(text);
+            return;
+        }
+        onMainThread([&] {
+            QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+            box.exec();
+            return 0;
+        });
+    }
+
+    DialogButton MessageDialog(const MessageDialogSpec& spec) override
+    {
+        if (!haveGui()) {
+            DebugLog(spec.message);
+            return DialogButton::None;
+        }
+        return onMainThread([&] {
+            QMessageBox box;
+            switch (spec.icon) {
+            case MessageDialogSpec::Icon::Note: box.setIcon(QMessageBox::Information); break;
+            case MessageDialogSpec::Icon::Caution: box.setIcon(QMessageBox::Warning); break;
+            case MessageDialogSpec::Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+            case MessageDialogSpec::Icon::Question: box.setIcon(QMessageBox::Question); break;
+            }
+            box.setWindowTitle(spec.title.isEmpty() ? QCoreApplication::applicationName() : spec.title);
+            box.setText(spec.message);
+            box.setInformativeText(spec.explanation);
+            QPushButton* action = box.addButton(spec.actionCaption, QMessageBox::AcceptRole);
+            QPushButton* alternate = spec.alternateVisible ? box.addButton(spec.alternateCaption, QMessageBox::DestructiveRole) : nullptr;
+            QPushButton* cancel = spec.cancelVisible ? box.addButton(spec.cancelCaption, QMessageBox::RejectRole) : nullptr;
+            box.setDefaultButton(action);
+            box.exec();
+            QAbstractButton* clicked = box.clickedButton();
+            if (clicked == action)
+                return DialogButton::Action;
+            if (alternate && clicked == alternate)
+                return DialogButton::Alternate;
+            if (cancel && clicked == cancel)
+                return DialogButton::Cancel;
+            return DialogButton::None;
+        });
+    }
+};
+
+WidgetPrompter& defaultPrompter()
+{
+    static WidgetPrompter p;
+    return p;
+}
+std::atomic<Prompter*> g_prompter{nullptr};
+
+} // namespace
+
+Prompter& prompter()
+{
+    Prompter* p = g_prompter.load();
+    return p ? *p : defaultPrompter();
+}
+
+Prompter* setPrompter(Prompter* p)
+{
+    Prompter* old = g_prompter.exchange(p);
+    return old ? old : &defaultPrompter();
+}
+
+} // namespace platform

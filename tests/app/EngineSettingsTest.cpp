@@ -1,0 +1,259 @@
+#include "AppTestSupport.h"
+#include "app/NamedStrings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool anyStartsWith(const QStringList& lines, const QString& start)
+{
+    for (const QString& l : lines)
+        if (l.startsWith(start))
+            return true;
+    return false;
+}
+
+TEST(EngineSettings, FirstStartWritesDefaultsAndQueuesStartupEvents)
+{
+    EngineFixture f;
+    f.engine().InitSettings();
+
+    EXPECT_EQ(f.readPrefs(), QByteArray("interval\t60\ncleanupDays\t45\nquality\t70\nweekStart\t1\nlastActivityID\t100\n"
+                                        "EntryRoundTo\t15\ncheckForUpdates\t1\nfirstRun\t1\nappAnalyticsEnabled\t1\n"));
+    EXPECT_EQ(QFileInfo(f.prefsPath()).permissions() & 0x0077, 0); // private to the user (no group/other bits)
+    EXPECT_EQ(QFileInfo(f.folder()).permissions() & 0x0077, 0);
+    EXPECT_EQ(f.analytics->hits, (QStringList{QStringLiteral("event|Startup:First Start|App|1|Startup"),
+                                              QStringLiteral("event|Startup:MacOS|App|0|Startup"),
+                                              QStringLiteral("event|Startup|App|1|Startup")}));
+    EXPECT_FALSE(anyStartsWith(f.messages(), QStringLiteral("Set ")));
+
+    Engine& e = f.engine();
+    EXPECT_EQ(e.GetInterval(), 60);
+    EXPECT_EQ(e.GetCleanupDays(), 45);
+    EXPECT_EQ(e.GetQuality(), 70);
+    EXPECT_EQ(e.WeekStart, 1);
+    EXPECT_EQ(e.GetLastActivityId(), 100);
+    EXPECT_EQ(e.GetEntryRoundTo(), 15);
+    EXPECT_TRUE(e.GetCheckForUpdates());
+    EXPECT_TRUE(e.GetAppAnalyticsEnabled());
+}
+
+TEST(EngineSettings, ExistingFileIsReadAndFixedUp)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        qint64 roundTo;
+        bool fileUnchanged;
+        QStringList expectedLogStarts;
+    };
+    const QByteArray complete = "interval\t60\ncleanupDays\t45\nquality\t70\nweekStart\t2\nlastActivityID\t120\n"
+                                "checkForUpdates\t-1\nappAnalyticsEnabled\t-1\nfirstRun\t0\n";
+    const Case cases[] = {
+        {"older rounding key only", complete + "timsheetRoundTo\t30\n", 30, true, {}},
+        {"current rounding key", complete + "entryroundto\t60\n", 60, true, {}},
+        {"no rounding key", complete, 15, false, {QStringLiteral("Set entry rounding to 15 minute increments")}},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        f.writePrefs(c.file);
+        f.engine().InitSettings();
+        EXPECT_EQ(f.engine().GetEntryRoundTo(), c.roundTo) << c.name;
+        EXPECT_EQ(f.readPrefs() == c.file, c.fileUnchanged) << c.name;
+        EXPECT_EQ(f.engine().WeekStart, 2) << c.name;
+        EXPECT_EQ(f.engine().GetLastActivityId(), 120) << c.name;
+        EXPECT_FALSE(f.engine().GetCheckForUpdates()) << c.name;
+        EXPECT_FALSE(f.engine().GetAppAnalyticsEnabled()) << c.name;
+        for (const QString& s : c.expectedLogStarts)
+            EXPECT_TRUE(f.messages().contains(s)) << c.name;
+        // An existing file is not a first start.
+        EXPECT_EQ(f.analytics->hits, QStringList{QStringLiteral("event|Startup|App|1|Startup")}) << c.name;
+    }
+}
+
+TEST(EngineSettings, MissingSwitchesAndZeroAnalytics)
+{
+    EngineFixture f;
+    f.writePrefs("interval\t30\nappAnalyticsEnabled\t0\nLastActivityId\t150\nweekStart\t1\nEntryRoundTo\t15\n");
+    f.engine().InitSettings();
+    EXPECT_TRUE(f.engine().GetAppAnalyticsEnabled());
+    EXPECT_TRUE(f.engine().GetCheckForUpdates());
+    EXPECT_EQ(f.engine().GetLastActivityId(), 150); // read under another letter case
+    EXPECT_TRUE(f.messages().contains(QStringLiteral("Set new CheckForUpdates true")));
+    NamedStrings reread(f.prefsPath());
+    EXPECT_EQ(reread.Get(QStringLiteral("appAnalyticsEnabled"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(reread.Get(QStringLiteral("checkForUpdates"), QString()), QStringLiteral("1"));
+}
+
+TEST(EngineSettings, OutOfRangeValuesFallBackToNearestAllowed)
+{
+    struct Case {
+        QByteArray file;
+        qint64 interval, cleanupDays, quality, roundTo;
+    };
+    const Case cases[] = {
+        {"interval\t0\ncleanupDays\t0\nquality\t5\nEntryRoundTo\t20\n", 2, 2, 25, 15},
+        {"interval\t100000\ncleanupDays\t5000\nquality\t500\nEntryRoundTo\t1000\n", 999, 999, 100, 120},
+        {"interval\tabc\ncleanupDays\t-3\nquality\t70\nEntryRoundTo\t11\n", 2, 2, 70, 10},
+        {"interval\t90\ncleanupDays\t30\nquality\t80\nEntryRoundTo\t60\n", 90, 30, 80, 60},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        f.writePrefs(c.file + "weekStart\t1\ncheckForUpdates\t1\n");
+        f.engine().InitSettings();
+        EXPECT_EQ(f.engine().GetInterval(), c.interval) << c.file.constData();
+        EXPECT_EQ(f.engine().GetCleanupDays(), c.cleanupDays) << c.file.constData();
+        EXPECT_EQ(f.engine().GetQuality(), c.quality) << c.file.constData();
+        EXPECT_EQ(f.engine().GetEntryRoundTo(), c.roundTo) << c.file.constData();
+    }
+}
+
+TEST(EngineSettings, UnreadableFileIsNeverOverwritten)
+{
+    EngineFixture f;
+    // A folder where the file should be: it exists but cannot be read as a file.
+    QDir().mkpath(f.prefsPath());
+    QFile keep(QDir(f.prefsPath()).filePath(QStringLiteral("keep")));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    f.engine().InitSettings();
+    EXPECT_FALSE(f.engine().prefsWritable());
+    EXPECT_EQ(f.engine().GetInterval(), 60);
+    EXPECT_TRUE(QFileInfo(f.prefsPath()).isDir());
+    EXPECT_TRUE(keep.exists());
+    // The fix-ups ran in memory but nothing tried to write over the file.
+    EXPECT_TRUE(f.prompter.messages().isEmpty());
+    EXPECT_TRUE(anyStartsWith(f.messages(), QStringLiteral("Could not read the settings file ")));
+}
+
+TEST(EngineSettings, ActivityIdCounterFollowsStoredActivities)
+{
+    EngineFixture f;
+    f.writePrefs("weekStart\t1\nEntryRoundTo\t15\ncheckForUpdates\t1\nlastActivityID\t100\n"
+                 "activities\t[{\"id\":101,\"name\":\"a\"},{\"id\":250,\"name\":\"b\"},{\"id\":180,\"name\":\"c\"}]\n");
+    f.engine().InitSettings();
+    EXPECT_EQ(f.engine().GetLastActivityId(), 250);
+    QStringList warnings;
+    for (const QString& m : f.messages())
+        if (m.startsWith(QStringLiteral("Warning: LastActivityID")))
+            warnings << m;
+    EXPECT_EQ(warnings, (QStringList{
+                            QStringLiteral("Warning: LastActivityID currently set to 100 but found an activity with ID 101, value will be increased to this number"),
+                            QStringLiteral("Warning: LastActivityID currently set to 101 but found an activity with ID 250, value will be increased to this number")}));
+    EXPECT_TRUE(f.readPrefs().toLower().contains("lastactivityid\t250\n"));
+}
+
+TEST(EngineSettings, InvalidActivitiesAreReportedAndCounterKept)
+{
+    for (const char* bad : {"not json", "[{\"id\":\"x\"}]", "[5]", "[{\"name\":\"no id\"}]"}) {
+        EngineFixture f;
+        f.writePrefs(QByteArray("weekStart\t1\nEntryRoundTo\t15\ncheckForUpdates\t1\nlastActivityID\t100\nactivities\t") + bad + "\n");
+        f.engine().InitSettings();
+        EXPECT_EQ(f.engine().GetLastActivityId(), 100) << bad;
+        EXPECT_EQ(f.prompter.messages(),
+                  QStringList{QStringLiteral("Error trying to validate LastActivityID -- the stored activities value doesn't appear to be valid JSON")})
+            << bad;
+        EXPECT_EQ(f.logWindowShown, 1) << bad;
+    }
+}
+
+TEST(EngineSettings, SettersLogSaveAndSkipEqualValues)
+{
+    EngineFixture f;
+    f.engine().InitSettings();
+    Engine& e = f.engine();
+    e.ServiceTimer = std::make_unique<QTimer>();
+    e.ServiceTimer->setInterval(5000);
+
+    f.engine().AppLog.size();
+    const qsizetype before = e.AppLog.size();
+    e.SetInterval(60);
+    EXPECT_EQ(e.AppLog.size(), before);
+    EXPECT_EQ(e.ServiceTimer->interval(), 5000);
+    e.SetInterval(120);
+    EXPECT_EQ(f.messages().last(), QStringLiteral("Set new interval 120 seconds"));
+    EXPECT_EQ(e.ServiceTimer->interval(), 120000);
+    EXPECT_TRUE(f.readPrefs().contains("interval\t120\n"));
+
+    e.SetAppAnalyticsEnabled(true);
+    e.SetAppAnalyticsEnabled(true);
+    EXPECT_EQ(f.messages().count(QStringLiteral("Set new AppAnalyticsEnabled true")), 2);
+
+    e.SetQuality(85);
+    e.SetCleanupDays(10);
+    e.SetWeekStart(2);
+    e.SetEntryRoundTo(30);
+    EXPECT_EQ(f.messages().mid(f.messages().size() - 4),
+              (QStringList{QStringLiteral("Set new quality 85%"), QStringLiteral("Set new cleanup setting 10 days"),
+                           QStringLiteral("Set new week start 2"), QStringLiteral("Set entry rounding to 30 minute increments")}));
+    NamedStrings reread(f.prefsPath());
+    EXPECT_EQ(reread.Get(QStringLiteral("quality"), QString()), QStringLiteral("85"));
+    EXPECT_EQ(reread.Get(QStringLiteral("EntryRoundTo"), QString()), QStringLiteral("30"));
+}
+
+TEST(EngineSettings, ActivityCounterOnlyRises)
+{
+    EngineFixture f;
+    f.engine().InitSettings();
+    Engine& e = f.engine();
+    e.SetLastActivityId(140);
+    EXPECT_EQ(e.GetLastActivityId(), 140);
+    const QByteArray saved = f.readPrefs();
+    e.SetLastActivityId(120);
+    EXPECT_EQ(e.GetLastActivityId(), 140);
+    EXPECT_EQ(f.readPrefs(), saved);
+    ASSERT_EQ(f.prompter.messages().size(), 1);
+    EXPECT_EQ(f.prompter.messages().first(),
+              QStringLiteral("An error occured\n\nTried to rollback LastActivityID to 120 from 140, but this counter is only allowed to increment."));
+}
+
+TEST(EngineSettings, ActivitiesTextIsStoredWithoutLineEndsAndCaseOnlyChangesIgnored)
+{
+    EngineFixture f;
+    f.engine().InitSettings();
+    Engine& e = f.engine();
+    int refreshed = 0;
+    e.hooks.refreshActivityLists = [&] { ++refreshed; };
+
+    e.SetActivities(QStringLiteral("[{\"id\":101,\r\n\"name\":\"Design\"}]"));
+    EXPECT_EQ(e.GetActivities(), QStringLiteral("[{\"id\":101,\"name\":\"Design\"}]"));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(f.messages().contains(QStringLiteral("Set new activities settings: 28 chars")));
+
+    e.SetActivities(QStringLiteral("[{\"id\":101,\"name\":\"DESIGN\"}]"));
+    EXPECT_EQ(e.GetActivities(), QStringLiteral("[{\"id\":101,\"name\":\"Design\"}]"));
+    EXPECT_EQ(refreshed, 1);
+
+    e.SetActivities(QString());
+    EXPECT_TRUE(e.GetActivities().isEmpty());
+    EXPECT_FALSE(f.readPrefs().contains("activities"));
+
+    e.SetPublishTargets(QStringLiteral("[{\"name\":\"T\",\"tag\":\"b\",\"settings\":{}}]"));
+    EXPECT_TRUE(f.readPrefs().contains("publishTargets\t[{\"name\":\"T\",\"tag\":\"b\",\"settings\":{}}]\n"));
+}
+
+TEST(EngineSettings, SetActivityNameUpsertsAndKeepsReservedColumns)
+{
+    EngineFixture f;
+    f.engine().InitSettings();
+    f.engine().InitTimeDatabase();
+    Engine& e = f.engine();
+    ASSERT_TRUE(e.SetActivityName(101, QStringLiteral("Design"), true, QStringLiteral("{}"), 0, QString()));
+    e.TimeDB->SQLExecute(QStringLiteral("UPDATE activities SET tag = 7, meta = 'm' WHERE id = 101"));
+    ASSERT_TRUE(e.SetActivityName(101, QStringLiteral("Review"), false, QStringLiteral("{\"x\":1}"), 3, QStringLiteral("ignored")));
+    auto rs = e.TimeDB->SQLSelect(QStringLiteral("SELECT name, publish, mappings, tag, meta FROM activities WHERE id = 101"));
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->IdxField(1).toString(), QStringLiteral("Review"));
+    EXPECT_EQ(rs->IdxField(2).toLongLong(), 0);
+    EXPECT_EQ(rs->IdxField(3).toString(), QStringLiteral("{\"x\":1}"));
+    EXPECT_EQ(rs->IdxField(4).toLongLong(), 7);
+    EXPECT_EQ(rs->IdxField(5).toString(), QStringLiteral("m"));
+
+    e.TimeDB->SQLExecute(QStringLiteral("DROP TABLE activities"));
+    EXPECT_FALSE(e.SetActivityName(102, QStringLiteral("X"), true, QString(), 0, QString()));
+    EXPECT_TRUE(anyStartsWith(f.messages(), QStringLiteral("Activity Set Error: 1 - no such table: activities")));
+    EXPECT_EQ(f.messages().last(), QStringLiteral("Reporting may be incorrect or fail to work"));
+}
+
+} // namespace

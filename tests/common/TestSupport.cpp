@@ -1,0 +1,113 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace testsupport {
+
+RecordingPrompter::RecordingPrompter()
+{
+    m_previous = platform::setPrompter(this);
+}
+
+RecordingPrompter::~RecordingPrompter()
+{
+    platform::setPrompter(m_previous);
+}
+
+void RecordingPrompter::MessageBox(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_messages << text;
+}
+
+platform::DialogButton RecordingPrompter::MessageDialog(const platform::MessageDialogSpec& spec)
+{
+    QMutexLocker lock(&m_mutex);
+    m_dialogs << spec;
+    if (m_answers.empty())
+        return platform::DialogButton::None;
+    const auto answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+QStringList RecordingPrompter::messages() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_messages;
+}
+
+QList<platform::MessageDialogSpec> RecordingPrompter::dialogs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_dialogs;
+}
+
+void RecordingPrompter::queueAnswer(platform::DialogButton answer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_answers.push_back(answer);
+}
+
+FakeClock::FakeClock(const QDateTime& start) : m_now(start)
+{
+    m_previous = platform::setClock(this);
+}
+
+FakeClock::~FakeClock()
+{
+    platform::setClock(m_previous);
+}
+
+QDateTime FakeClock::now() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_now;
+}
+
+double FakeClock::microseconds() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_us;
+}
+
+void FakeClock::sleep(double seconds)
+{
+    advance(seconds);
+}
+
+void FakeClock::advance(double seconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_now = m_now.addMSecs(static_cast<qint64>(seconds * 1000));
+    m_us += seconds * 1e6;
+}
+
+void FakeClock::setMicroseconds(double us)
+{
+    QMutexLocker lock(&m_mutex);
+    m_us = us;
+}
+
+TempAppData::TempAppData()
+{
+    m_hadValue = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    m_oldValue = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
+}
+
+TempAppData::~TempAppData()
+{
+    if (m_hadValue)
+        qputenv("XDG_DATA_HOME", m_oldValue);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
+
+QString TempAppData::appDataFolder() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("Kestrome"));
+}
+
+} // namespace testsupport

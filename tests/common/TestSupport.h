@@ -1,0 +1,83 @@
+#pragma once
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+
+namespace testsupport {
+
+// Answers every dialog without showing it and remembers what was asked.
+class RecordingPrompter : public platform::Prompter {
+public:
+    RecordingPrompter();
+    ~RecordingPrompter() override;
+    void MessageBox(const QString& text) override;
+    platform::DialogButton MessageDialog(const platform::MessageDialogSpec& spec) override;
+
+    QStringList messages() const;
+    QList<platform::MessageDialogSpec> dialogs() const;
+    // Answers given to MessageDialog in turn; None once they are used up.
+    void queueAnswer(platform::DialogButton answer);
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_messages;
+    QList<platform::MessageDialogSpec> m_dialogs;
+    std::deque<platform::DialogButton> m_answers;
+    platform::Prompter* m_previous = nullptr;
+};
+
+// A clock that stands still unless told to move; sleeping advances it.
+class FakeClock : public platform::Clock {
+public:
+    explicit FakeClock(const QDateTime& start = QDateTime(QDate(2024, 3, 7), QTime(9, 30, 0)));
+    ~FakeClock() override;
+    QDateTime now() const override;
+    double microseconds() const override;
+    void sleep(double seconds) override;
+    void advance(double seconds);
+    void setMicroseconds(double us);
+
+private:
+    mutable QMutex m_mutex;
+    QDateTime m_now;
+    double m_us = 1000.0;
+    platform::Clock* m_previous = nullptr;
+};
+
+// A private XDG_DATA_HOME for the lifetime of the object, so the program's
+// application-data folder lands in a temporary folder.
+class TempAppData {
+public:
+    TempAppData();
+    ~TempAppData();
+    QString root() const { return m_dir.path(); }
+    // <root>/Kestrome
+    QString appDataFolder() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldValue;
+    bool m_hadValue = false;
+};
+
+} // namespace testsupport
+
+#include <ostream>
+
+// Readable QString values in GoogleTest messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < l.size(); ++i)
+        *os << (i ? ", \"" : "\"") << l[i].toStdString() << '"';
+    *os << '}';
+}
