@@ -9,6 +9,7 @@
 #include "platform/System.h"
 
 #include <QLocale>
+#include <limits>
 
 namespace {
 const QString kAPP = QStringLiteral("APP");
@@ -26,9 +27,26 @@ QString Engine::logTimeStamp(const QDateTime& dt)
     return QLocale::c().toString(dt, QStringLiteral("MMM d, yyyy h:mm:ss AP"));
 }
 
+namespace {
+// The time-stamp text changes once a second; each thread keeps the last one it
+// made, so logging in a burst costs no date formatting.
+QString currentLogTimeStamp()
+{
+    thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    thread_local QString cachedText;
+    const qint64 ms = platform::clock().msecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (second != cachedSecond) {
+        cachedText = Engine::logTimeStamp(QDateTime::fromMSecsSinceEpoch(second * 1000));
+        cachedSecond = second;
+    }
+    return cachedText;
+}
+} // namespace
+
 void Engine::Log(const QString& category, const QString& message, bool show)
 {
-    const QString prefix = QLatin1Char('[') + logTimeStamp(platform::clock().now()) + QStringLiteral("] ");
+    const QString prefix = QLatin1Char('[') + currentLogTimeStamp() + QStringLiteral("] ");
     const QString line = prefix + message;
     platform::DebugLog(line);
     if (category.toUpper() != kAPP)

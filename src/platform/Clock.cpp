@@ -26,6 +26,11 @@ QDateTime Clock::now() const
     return QDateTime::currentDateTime();
 }
 
+qint64 Clock::msecsSinceEpoch() const
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 double Clock::microseconds() const
 {
     return static_cast<double>(processTimer().nsecsElapsed()) / 1000.0;

@@ -10,6 +10,9 @@ public:
     virtual ~Clock() = default;
     // The current local date and time.
     virtual QDateTime now() const;
+    // The same instant as milliseconds since the epoch, without the cost of a
+    // local-time conversion.
+    virtual qint64 msecsSinceEpoch() const;
     // Microseconds since the process started (the framework's Microseconds).
     virtual double microseconds() const;
     // A blocking pause (the framework's SleepMBS), in seconds.

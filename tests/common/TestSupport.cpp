@@ -32,6 +32,29 @@ platform::DialogButton RecordingPrompter::MessageDialog(const platform::MessageD
     return answer;
 }
 
+QString RecordingPrompter::InputBox(const platform::InputBoxRequest& request)
+{
+    QMutexLocker lock(&m_mutex);
+    m_inputBoxes << request;
+    if (m_inputAnswers.empty())
+        return QString();
+    const QString answer = m_inputAnswers.front();
+    m_inputAnswers.pop_front();
+    return answer;
+}
+
+QList<platform::InputBoxRequest> RecordingPrompter::inputBoxes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_inputBoxes;
+}
+
+void RecordingPrompter::queueInputAnswer(const QString& answer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_inputAnswers.push_back(answer);
+}
+
 QStringList RecordingPrompter::messages() const
 {
     QMutexLocker lock(&m_mutex);

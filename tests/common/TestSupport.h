@@ -17,17 +17,24 @@ public:
     ~RecordingPrompter() override;
     void MessageBox(const QString& text) override;
     platform::DialogButton MessageDialog(const platform::MessageDialogSpec& spec) override;
+    QString InputBox(const platform::InputBoxRequest& request) override;
 
     QStringList messages() const;
     QList<platform::MessageDialogSpec> dialogs() const;
     // Answers given to MessageDialog in turn; None once they are used up.
     void queueAnswer(platform::DialogButton answer);
+    // Input boxes asked so far, and the answers given to them in turn (the
+    // empty text, as Cancel, once they are used up).
+    QList<platform::InputBoxRequest> inputBoxes() const;
+    void queueInputAnswer(const QString& answer);
 
 private:
     mutable QMutex m_mutex;
     QStringList m_messages;
     QList<platform::MessageDialogSpec> m_dialogs;
     std::deque<platform::DialogButton> m_answers;
+    QList<platform::InputBoxRequest> m_inputBoxes;
+    std::deque<QString> m_inputAnswers;
     platform::Prompter* m_previous = nullptr;
 };
 
@@ -37,6 +44,7 @@ public:
     explicit FakeClock(const QDateTime& start = QDateTime(QDate(2024, 3, 7), QTime(9, 30, 0)));
     ~FakeClock() override;
     QDateTime now() const override;
+    qint64 msecsSinceEpoch() const override { return now().toMSecsSinceEpoch(); }
     double microseconds() const override;
     void sleep(double seconds) override;
     void advance(double seconds);
