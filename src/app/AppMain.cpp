@@ -2,24 +2,34 @@
 #include "app/AppInfo.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
-#include "platform/Exceptions.h"
+#include "app/KestromeApplication.h"
+#include "app/MenuBars.h"
 
-#include <QApplication>
-#include <QDebug>
+#include <QTimer>
 
 int RunKestrome(int argc, char** argv)
 {
-    QApplication qapp(argc, argv);
+    Kestrome app;
+    KestromeApplication qapp(argc, argv, app);
     QApplication::setApplicationName(AppInfo::kPackageInfo);
     QApplication::setApplicationVersion(AppInfo::kShortVersion);
-    QApplication::setQuitOnLastWindowClosed(false);
+    g_quitHandler = [] {
+        if (Kestrome* a = App())
+            a->Quit();
+    };
 
-    Kestrome app;
-    app.Engine = std::make_unique<Engine>();
-    try {
-        app.Engine->Init();
-    } catch (const platform::RuntimeException& e) {
-        qCritical().noquote() << e.TypeName() << e.Message();
-    }
-    return qapp.exec();
+    // The Open event: the first thing the event loop does.
+    QTimer::singleShot(0, &qapp, [&app] {
+        try {
+            app.Open();
+        } catch (const std::exception& e) {
+            ReportUnhandledException(e);
+        }
+    });
+    const int code = qapp.exec();
+
+    if (app.Engine && app.Engine->GA)
+        app.Engine->GA->WaitStopped(3000);
+    app.ReleaseEngineAndUpdate();
+    return code;
 }

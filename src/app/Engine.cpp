@@ -9,13 +9,21 @@
 #include "platform/System.h"
 
 #include <QLocale>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <limits>
 
 namespace {
 const QString kAPP = QStringLiteral("APP");
 }
 
-Engine::Engine() = default;
+std::function<std::shared_ptr<AnalyticsSink>()> Engine::AnalyticsFactory;
+
+Engine::Engine()
+{
+    if (AnalyticsFactory)
+        GA = AnalyticsFactory();
+}
 
 Engine::~Engine() = default;
 
@@ -115,40 +123,4 @@ bool Engine::WindowIsOpen(const QString& name) const
     if (!ForegroundFlags)
         return false;
     return ForegroundFlags->Get(name, QString()) == QLatin1String("1");
-}
-
-// ------------------------------------------------------------------ start-up
-
-void Engine::Init()
-{
-    // Log banner.
-    Log(kAPP, QStringLiteral("== Wexmoor Zoruvudiror =="), false);
-    Log(kAPP, QStringLiteral("== by Wexmoor Software =="), false);
-    Log(kAPP, QStringLiteral("Version: ") + AppInfo::kShortVersion + QStringLiteral("        (build ")
-                  + QString::number(AppInfo::kNonReleaseVersion) + QLatin1Char(')'),
-        false);
-    Log(kAPP, QStringLiteral("Visit ") + AppInfo::kWebSite + QStringLiteral(" for support and for more great software!\n"), false);
-    Log(kAPP, QString(), false);
-
-    // Statement logging.
-    modScreenshots::LogStatementsKSW = true;
-
-    // Window open marks: no window is open, so the process runs as a background agent.
-    ForegroundFlags = std::make_unique<NamedStrings>();
-    MakeForeground(false, QStringLiteral("App"));
-
-    // Settings, then the time database.
-    InitSettings();
-    InitTimeDatabase();
-
-    Log(kAPP, QStringLiteral("Service timer interval is ") + QString::number(Interval) + QStringLiteral(" seconds"), false);
-
-    // First start.
-    if (FirstRun == 1) {
-        Prefs->Set(QStringLiteral("firstRun"), 0.0);
-        savePrefs();
-        FirstRun = 0;
-        if (GA)
-            GA->AddPageView(QStringLiteral("First Run"));
-    }
 }

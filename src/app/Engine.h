@@ -10,6 +10,13 @@
 #include <memory>
 
 class NamedStrings;
+class QMenu;
+class QSystemTrayIcon;
+class EasyStatusItem;
+namespace modScreenshots {
+class TimeEntries;
+class Zoruvudiror;
+} // namespace modScreenshots
 
 // The application engine: settings, the application log, the window open
 // marks, the time database and the start-up sequence. One instance, owned by
@@ -22,6 +29,10 @@ public:
         std::function<void()> showLogWindow;        // the log window, scrolled to its end
         std::function<void()> refreshActivityLists; // refill every activity pop-up
     };
+
+    // Makes the usage-analytics thread that the constructor starts. The
+    // program sets it before the engine is made; without it there is no GA.
+    static std::function<std::shared_ptr<AnalyticsSink>()> AnalyticsFactory;
 
     Engine();
     ~Engine();
@@ -41,6 +52,12 @@ public:
     void MakeForeground(bool open, const QString& name);
     bool WindowIsOpen(const QString& name) const;
     qint64 CountForegroundWindows() const;
+
+    // ---- tray and commands (the program's top level)
+    void CreateMenu();
+    void CreateStatusItem();
+    void DoMenuItem(qint64 tag);
+    QString getMyAppName() const;
 
     // ---- settings
     QString GetActivities() const;
@@ -82,7 +99,12 @@ public:
     bool SystemOffline = false;
     bool SystemShuttingDown = false;
     platform::db::DatabasePtr TimeDB;
+    std::shared_ptr<modScreenshots::TimeEntries> TimeEntries;
+    QSystemTrayIcon* Tray = nullptr; // owned by StatusItem
     qint64 WeekStart = 0;
+    std::unique_ptr<QMenu> Win32TrayMenu;
+    std::shared_ptr<EasyStatusItem> StatusItem;
+    std::shared_ptr<modScreenshots::Zoruvudiror> Zoruvudiror;
 
     Hooks hooks;
 

@@ -1,3 +1,4 @@
+#include "app/Carbon.h"
 #include "app/Engine.h"
 #include "app/NamedStrings.h"
 #include "app/modScreenshots.h"
@@ -60,7 +61,7 @@ void Engine::InitSettings()
     if (firstStart && GA) {
         GA->AddEvent(QStringLiteral("Startup:First Start"), QStringLiteral("App"), QStringLiteral("1"), QStringLiteral("Startup"));
         // The macOS system version; this is not macOS.
-        GA->AddEvent(QStringLiteral("Startup:MacOS"), QStringLiteral("App"), QStringLiteral("0"), QStringLiteral("Startup"));
+        GA->AddEvent(QStringLiteral("Startup:MacOS"), QStringLiteral("App"), QString::number(Carbon::SystemVersionAsInt()), QStringLiteral("Startup"));
     }
 
     Prefs->Get(QStringLiteral("interval"), Interval);

@@ -14,7 +14,7 @@ Kestrome::Kestrome()
 
 Kestrome::~Kestrome()
 {
-    Engine.reset();
+    ReleaseEngineAndUpdate();
     Kestrome* self = this;
     g_app.compare_exchange_strong(self, nullptr);
 }
@@ -22,4 +22,10 @@ Kestrome::~Kestrome()
 Kestrome* App()
 {
     return g_app.load();
+}
+
+void Kestrome::ReleaseEngineAndUpdate()
+{
+    Engine.reset();
+    UpdateInitiater.reset();
 }

@@ -2,9 +2,16 @@
 #include <memory>
 
 class Engine;
+namespace platform {
+class RuntimeException;
+}
+namespace Tembra {
+class UpdateInitiater;
+}
 
 // The one application object. It owns the engine; every part of the program
-// reaches the engine as App()->Engine.
+// reaches the engine as App()->Engine. The Qt application (event loop, events)
+// is KestromeApplication, which hands its events to this object.
 class Kestrome {
 public:
     Kestrome();
@@ -13,6 +20,26 @@ public:
     Kestrome& operator=(const Kestrome&) = delete;
 
     std::unique_ptr<::Engine> Engine;
+    // The pending update installer; set by the updater when a downloaded
+    // update is ready, released after the engine at the end of the run.
+    std::shared_ptr<Tembra::UpdateInitiater> UpdateInitiater;
+
+    // ---- events of the application object
+    void Open();
+    // True cancels the quit.
+    bool CancelClose();
+    void Close();
+    void Activate();
+    void AppearanceChanged();
+    // True: handled, the program goes on.
+    bool UnhandledException(const platform::RuntimeException& e);
+
+    // Asks the application to quit with exit code 0: the quit confirmation
+    // decides, then Close runs and the event loop ends.
+    void Quit();
+
+    // The end of the run: the engine goes first, the pending update second.
+    void ReleaseEngineAndUpdate();
 };
 
 // The registered application object, or nullptr before it exists.

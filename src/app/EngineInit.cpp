@@ -1,0 +1,70 @@
+#include "app/AppInfo.h"
+#include "app/Engine.h"
+#include "app/NamedStrings.h"
+#include "app/modScreenshots.h"
+
+namespace {
+const QString kAPP = QStringLiteral("APP");
+}
+
+void Engine::Init()
+{
+    // 1. Log banner.
+    Log(kAPP, QStringLiteral("== Wexmoor Zoruvudiror =="), false);
+    Log(kAPP, QStringLiteral("== by Wexmoor Software =="), false);
+    Log(kAPP, QStringLiteral("Version: ") + AppInfo::kShortVersion + QStringLiteral("        (build ")
+                  + QString::number(AppInfo::kNonReleaseVersion) + QLatin1Char(')'),
+        false);
+    Log(kAPP, QStringLiteral("Visit ") + AppInfo::kWebSite + QStringLiteral(" for support and for more great software!\n"), false);
+    Log(kAPP, QString(), false);
+
+    // 2. Statement logging.
+    modScreenshots::LogStatementsKSW = true;
+
+    // 3. Resources folder.
+    Log(kAPP, QStringLiteral("Start-up: the resources folder of the pictures is not part of this build"), false);
+
+    // 4. Bug reporter.
+    Log(kAPP, QStringLiteral("Start-up: the bug reporter is not part of this build"), false);
+
+    // 5. Window open marks: no window is open, so the process runs as a background agent.
+    ForegroundFlags = std::make_unique<NamedStrings>();
+    MakeForeground(false, QStringLiteral("App"));
+
+    // 6. Scratch picture.
+    Log(kAPP, QStringLiteral("Start-up: the scratch picture for text measuring is not part of this build"), false);
+
+    // 7. Tray menu and tray icon.
+    CreateMenu();
+    CreateStatusItem();
+
+    // 8. Settings.
+    InitSettings();
+
+    // 9, 10. Capture and retention timers.
+    Log(kAPP, QStringLiteral("Start-up: the capture and retention timers are not part of this build"), false);
+
+    // 11. Time database.
+    InitTimeDatabase();
+
+    // 12. Screenshot and time-entry stores.
+    Log(kAPP, QStringLiteral("Start-up: the screenshot and time-entry stores are not part of this build"), false);
+
+    // 13.
+    Log(kAPP, QStringLiteral("Service timer interval is ") + QString::number(Interval) + QStringLiteral(" seconds"), false);
+
+    // 14. Bundles and their start-up hook.
+    Log(kAPP, QStringLiteral("Start-up: bundles are not part of this build"), false);
+
+    // 15. First start.
+    if (FirstRun == 1) {
+        Prefs->Set(QStringLiteral("firstRun"), 0.0);
+        savePrefs();
+        FirstRun = 0;
+        if (GA)
+            GA->AddPageView(QStringLiteral("First Run"));
+    }
+
+    // 16. Update check, on every start.
+    DoMenuItem(109);
+}

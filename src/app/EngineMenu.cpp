@@ -1,0 +1,111 @@
+#include "app/AppInfo.h"
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+const QString kAPP = QStringLiteral("APP");
+
+struct GenericMenuItem {
+    QString Label;
+    qint64 tag = 0;
+};
+
+// A command whose window or service is not part of this build: say so and go on.
+void notAvailable(Engine& e, qint64 tag, const QString& what)
+{
+    e.Log(kAPP, QStringLiteral("Menu command %1 (%2) is not available in this build").arg(tag).arg(what), false);
+}
+} // namespace
+
+void Engine::CreateMenu()
+{
+    GenericMenuItem items[16];
+    items[0] = {QStringLiteral("Show Screenshot Browser"), 103};
+    items[1] = {QStringLiteral("Show Entry Browser"), 111};
+    items[2] = {QStringLiteral("Reports"), 113};
+    items[3] = {QStringLiteral("Show Log"), 104};
+    items[4] = {QStringLiteral("Preferences..."), 102};
+    items[5] = {QStringLiteral("Open Bundles Manager"), 114};
+    items[6] = {QStringLiteral("-"), 0};
+    items[7] = {QStringLiteral("About..."), 110};
+    items[8] = {QStringLiteral("Visit Website..."), 105};
+    items[9] = {QStringLiteral("Check for updates..."), 109};
+    items[10] = {QStringLiteral("Report Bug..."), 106};
+    items[11] = {QStringLiteral("Request Feature..."), 107};
+    items[14] = {QStringLiteral("-"), 0};
+    items[15] = {QStringLiteral("Exit"), 101};
+
+    Win32TrayMenu = std::make_unique<QMenu>();
+    for (const GenericMenuItem& item : items) {
+        if (item.Label.isEmpty())
+            continue;
+        if (item.Label == QLatin1String("-")) {
+            Win32TrayMenu->addSeparator()->setData(QVariant::fromValue<qint64>(0));
+            continue;
+        }
+        QAction* action = Win32TrayMenu->addAction(item.Label);
+        action->setData(QVariant::fromValue<qint64>(item.tag));
+    }
+}
+
+QString Engine::getMyAppName() const
+{
+    QString name = QCoreApplication::applicationName();
+    if (name.right(6).compare(QLatin1String(".debug"), Qt::CaseInsensitive) == 0)
+        name.chop(6);
+    return name;
+}
+
+void Engine::DoMenuItem(qint64 tag)
+{
+    switch (tag) {
+    case 101:
+        if (Kestrome* app = App())
+            app->Quit();
+        return;
+    case 102:
+        notAvailable(*this, tag, QStringLiteral("Preferences"));
+        return;
+    case 103:
+        notAvailable(*this, tag, QStringLiteral("Screenshot Browser"));
+        return;
+    case 104:
+        if (hooks.showLogWindow)
+            hooks.showLogWindow();
+        else
+            notAvailable(*this, tag, QStringLiteral("Log"));
+        return;
+    case 105:
+        QDesktopServices::openUrl(QUrl(AppInfo::kWebSite));
+        return;
+    case 106:
+        notAvailable(*this, tag, QStringLiteral("Report Bug"));
+        return;
+    case 107:
+        notAvailable(*this, tag, QStringLiteral("Request Feature"));
+        return;
+    case 109:
+        Log(kAPP, QStringLiteral("Update check skipped: the updater is not part of this build"), false);
+        return;
+    case 110:
+        notAvailable(*this, tag, QStringLiteral("About"));
+        return;
+    case 111:
+        notAvailable(*this, tag, QStringLiteral("Entry Browser"));
+        return;
+    case 113:
+        notAvailable(*this, tag, QStringLiteral("Reports"));
+        return;
+    case 114:
+        notAvailable(*this, tag, QStringLiteral("Bundles Manager"));
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,114 @@
+#include "app/KestromeApplication.h"
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+#include "platform/DebugLog.h"
+#include "platform/Exceptions.h"
+
+#include <QMetaObject>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QThread>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalFds[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalFds[0], &c, 1);
+}
+} // namespace
+
+void ReportUnhandledException(const std::exception& e)
+{
+    Kestrome* app = App();
+    const auto* rt = dynamic_cast<const platform::RuntimeException*>(&e);
+    platform::RuntimeException wrapped(QString::fromUtf8(e.what()));
+    const platform::RuntimeException& ex = rt ? *rt : wrapped;
+    if (!app) {
+        platform::DebugLog(ex.TypeName() + QStringLiteral(": ") + ex.Message());
+        return;
+    }
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        // Reported from the main thread.
+        auto copy = std::make_shared<platform::RuntimeException>(ex);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [copy] {
+            if (Kestrome* a = App())
+                a->UnhandledException(*copy);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    app->UnhandledException(ex);
+}
+
+KestromeApplication::KestromeApplication(int& argc, char** argv, Kestrome& app) : QApplication(argc, argv), m_app(app)
+{
+    setQuitOnLastWindowClosed(false);
+    installTerminationHandler();
+    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        // The session is ending: quit without asking.
+        if (m_app.Engine)
+            m_app.Engine->SystemShuttingDown = true;
+    });
+    connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_app.Activate();
+    });
+}
+
+KestromeApplication::~KestromeApplication()
+{
+    if (g_signalFds[0] >= 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        ::close(g_signalFds[0]);
+        ::close(g_signalFds[1]);
+        g_signalFds[0] = g_signalFds[1] = -1;
+    }
+}
+
+void KestromeApplication::installTerminationHandler()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
+        return;
+    m_signalNotifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, &KestromeApplication::onTerminationSignal);
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+void KestromeApplication::onTerminationSignal()
+{
+    char c;
+    [[maybe_unused]] ssize_t n = ::read(g_signalFds[1], &c, 1);
+    // The system asks the program to end: quit without asking.
+    if (m_app.Engine)
+        m_app.Engine->SystemShuttingDown = true;
+    m_app.Quit();
+}
+
+bool KestromeApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ReportUnhandledException(e);
+    } catch (...) {
+        ReportUnhandledException(platform::RuntimeException(QStringLiteral("An unknown exception was raised.")));
+    }
+    return false;
+}
+
+bool KestromeApplication::event(QEvent* e)
+{
+    if (e->type() == QEvent::ApplicationPaletteChange)
+        m_app.AppearanceChanged();
+    return QApplication::event(e);
+}

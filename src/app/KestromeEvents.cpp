@@ -1,0 +1,97 @@
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+#include "platform/DebugLog.h"
+#include "platform/Exceptions.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+const QString kAPP = QStringLiteral("APP");
+
+// Tembra.CancelUpdate: drops a pending update so that nothing is installed at quit.
+void cancelUpdate(Kestrome& app)
+{
+    app.UpdateInitiater.reset();
+}
+} // namespace
+
+void Kestrome::Open()
+{
+    auto engine = std::make_unique<::Engine>();
+    Engine = std::move(engine);
+    Engine->Init();
+}
+
+bool Kestrome::CancelClose()
+{
+    if (!Engine || Engine->SystemShuttingDown)
+        return false;
+    platform::MessageDialogSpec spec;
+    spec.icon = platform::MessageDialogSpec::Icon::Caution;
+    spec.cancelVisible = false;
+    spec.alternateVisible = true;
+    spec.alternateCaption = QStringLiteral("Exit");
+    spec.actionCaption = QStringLiteral("Don't Exit");
+    spec.message = QStringLiteral("Are you sure you want to exit");
+    spec.explanation = QStringLiteral("If you exit Wexmoor Zoruvudiror, we won't be able to record your activity for you.");
+
+    Engine->MakeForeground(true, QStringLiteral("QuitConfirm"));
+    const platform::DialogButton answer = platform::prompter().MessageDialog(spec);
+    Engine->MakeForeground(false, QStringLiteral("QuitConfirm"));
+
+    switch (answer) {
+    case platform::DialogButton::Action:
+        Engine->Log(kAPP, QStringLiteral("User didn't quit"), false);
+        cancelUpdate(*this);
+        return true;
+    case platform::DialogButton::Alternate:
+        Engine->Log(kAPP, QStringLiteral("User confirmed quit"), false);
+        return false;
+    case platform::DialogButton::Cancel:
+        Engine->Log(kAPP, QStringLiteral("User canceled quit"), false);
+        cancelUpdate(*this);
+        return true;
+    default:
+        return true;
+    }
+}
+
+void Kestrome::Close()
+{
+    // The analytics thread finishes the turn it is in; the engine's release
+    // waits for it a bounded time.
+    if (Engine && Engine->GA)
+        Engine->GA->Quit();
+}
+
+void Kestrome::Quit()
+{
+    if (CancelClose())
+        return;
+    Close();
+    QCoreApplication::exit(0);
+}
+
+void Kestrome::Activate()
+{
+    if (QWidget* w = QApplication::focusWidget())
+        w->clearFocus();
+}
+
+void Kestrome::AppearanceChanged()
+{
+    if (!Engine)
+        return;
+    Engine->CreateStatusItem();
+}
+
+bool Kestrome::UnhandledException(const platform::RuntimeException& e)
+{
+    const QString text = e.TypeName() + QStringLiteral(": ") + e.Message();
+    platform::DebugLog(text);
+    if (Engine)
+        Engine->Log(kAPP, QStringLiteral("Unhandled exception ") + text, false);
+    return true;
+}

@@ -1,0 +1,130 @@
+#include "app/PublishTargets.h"
+#include "app/VIRariva.h"
+
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+namespace PublishTargets {
+
+using json = nlohmann::ordered_json;
+
+QString ConvertSettingName(const QString& name)
+{
+    QString c = name;
+    c.remove(QLatin1Char(' '));
+    if (!name.startsWith(QLatin1Char(' ')) && !c.isEmpty())
+        c[0] = c[0].toLower();
+    return c;
+}
+
+namespace {
+QVariant jsonToVariant(const json& v)
+{
+    switch (v.type()) {
+    case json::value_t::string:
+        return QString::fromStdString(v.get<std::string>());
+    case json::value_t::boolean:
+        return v.get<bool>();
+    case json::value_t::number_integer:
+        return QVariant::fromValue<qint64>(v.get<qint64>());
+    case json::value_t::number_unsigned:
+        return QVariant::fromValue<qint64>(static_cast<qint64>(v.get<quint64>()));
+    case json::value_t::number_float:
+        return v.get<double>();
+    case json::value_t::null:
+        return QVariant();
+    default:
+        return QString::fromStdString(v.dump());
+    }
+}
+
+// What is safe to log of the targets: their names and how many settings each has.
+QString describeTargets(const json& targets)
+{
+    QStringList parts;
+    for (const json& t : targets) {
+        if (!t.is_object())
+            continue;
+        const auto n = t.find("name");
+        const auto s = t.find("settings");
+        parts << QStringLiteral("%1 (%2 settings)")
+                     .arg(n != t.end() && n->is_string() ? QString::fromStdString(n->get<std::string>()) : QStringLiteral("?"))
+                     .arg(s != t.end() && s->is_object() ? static_cast<int>(s->size()) : 0);
+    }
+    return QStringLiteral("%1 publish targets: %2").arg(targets.size()).arg(parts.join(QStringLiteral(", ")));
+}
+} // namespace
+
+std::optional<QString> LayOverBundle(const QString& targetsJson, const QString& name,
+                                     const std::function<std::optional<platform::Dictionary>(const QString& tag)>& findBundleSettings)
+{
+    if (targetsJson.isEmpty()) {
+        VIRariva::DebugLog(QStringLiteral("Error getting Publish Targets Data, cannot load publish bundles"), true);
+        return std::nullopt;
+    }
+    VIRariva::DebugLog(QStringLiteral("Loading Publish Targets Data:"), false);
+
+    json targets;
+    json settings;
+    QString tag;
+    bool found = false;
+    try {
+        targets = json::parse(targetsJson.toStdString());
+        VIRariva::DebugLog(describeTargets(targets), false);
+        if (!targets.is_array())
+            throw std::runtime_error("the publish targets are not a list");
+        for (const json& t : targets) {
+            if (!t.is_object())
+                throw std::runtime_error("a publish target is not an object");
+            const QString targetName = QString::fromStdString(t.at("name").get<std::string>());
+            if (targetName.compare(name, Qt::CaseInsensitive) == 0) {
+                settings = t.at("settings");
+                tag = QString::fromStdString(t.at("tag").get<std::string>());
+                found = true;
+                break;
+            }
+        }
+        if (found && !settings.is_object())
+            throw std::runtime_error("the settings of a publish target are not an object");
+    } catch (const json::exception& e) {
+        // The parser's message may quote the text, which holds credentials: log its position only.
+        VIRariva::DebugLog(QStringLiteral("JSON error %1 in the publish targets").arg(e.id), false);
+        VIRariva::DebugLog(QStringLiteral("Error loading publish destination preferences. Please check settings and try again."), true);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        VIRariva::DebugLog(QString::fromUtf8(e.what()), false);
+        VIRariva::DebugLog(QStringLiteral("Error loading publish destination preferences. Please check settings and try again."), true);
+        return std::nullopt;
+    }
+
+    if (!found || tag.isEmpty()) {
+        VIRariva::DebugLog(QStringLiteral("Error locating the selected publish bundle. Please check settings and try again."), true);
+        return std::nullopt;
+    }
+    std::optional<platform::Dictionary> bundleSettings = findBundleSettings(tag);
+    if (!bundleSettings || bundleSettings->isNil()) {
+        VIRariva::DebugLog(QStringLiteral("Could not locate bundle named ") + tag + QStringLiteral("."), true);
+        return std::nullopt;
+    }
+
+    const QVector<QVariant> names = bundleSettings->Keys();
+    for (const QVariant& key : names) {
+        const QString k = key.toString();
+        if (k.isEmpty()) {
+            VIRariva::DebugLog(QStringLiteral("Error locating the selected publish bundle named ") + tag
+                                   + QStringLiteral(". Please check settings and try again. Node name is null."),
+                               true);
+            return std::nullopt;
+        }
+        const QString c = ConvertSettingName(k);
+        const auto member = settings.find(c.toStdString());
+        if (member != settings.end())
+            bundleSettings->setValue(c, jsonToVariant(*member));
+        else
+            bundleSettings->removeIfPresent(c);
+    }
+    bundleSettings->setValue(QStringLiteral("publishTargetName"), name);
+    return tag;
+}
+
+} // namespace PublishTargets

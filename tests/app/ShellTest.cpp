@@ -1,0 +1,252 @@
+#include "AppTestSupport.h"
+#include "app/Carbon.h"
+#include "app/MenuBars.h"
+#include "app/NamedStrings.h"
+#include "app/TrayItem.h"
+#include "app/wScreenshots.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList menuEntries(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('=') + QString::number(a->data().toLongLong()));
+    return out;
+}
+
+TEST(TrayMenu, EntriesAndTagsInOrder)
+{
+    EngineFixture f;
+    f.engine().CreateMenu();
+    EXPECT_EQ(menuEntries(f.engine().Win32TrayMenu.get()),
+              (QStringList{"Show Screenshot Browser=103", "Show Entry Browser=111", "Reports=113", "Show Log=104",
+                           "Preferences...=102", "Open Bundles Manager=114", "-", "About...=110", "Visit Website...=105",
+                           "Check for updates...=109", "Report Bug...=106", "Request Feature...=107", "-", "Exit=101"}));
+    for (QAction* a : f.engine().Win32TrayMenu->actions()) {
+        EXPECT_TRUE(a->shortcut().isEmpty());
+        EXPECT_TRUE(a->icon().isNull());
+        EXPECT_FALSE(a->isCheckable());
+    }
+}
+
+TEST(TrayMenu, ClicksReachTheCommands)
+{
+    EngineFixture f;
+    f.engine().ForegroundFlags = std::make_unique<NamedStrings>();
+    f.engine().CreateMenu();
+    Win32TrayItem tray;
+    auto previous = Win32TrayItem::PopUp;
+    QString choose;
+    int popups = 0;
+    Win32TrayItem::PopUp = [&](QMenu* menu) -> QAction* {
+        ++popups;
+        for (QAction* a : menu->actions())
+            if (a->text() == choose)
+                return a;
+        return nullptr;
+    };
+
+    tray.Action(100);
+    tray.Action(100);
+    EXPECT_EQ(f.messages().count(QStringLiteral("Menu command 103 (Screenshot Browser) is not available in this build")), 2);
+
+    choose = QStringLiteral("Reports");
+    tray.Action(101);
+    EXPECT_EQ(f.messages().last(), QStringLiteral("Menu command 113 (Reports) is not available in this build"));
+
+    const qsizetype before = f.engine().AppLog.size();
+    choose.clear(); // dismissed
+    tray.Action(101);
+    tray.Action(7);
+    EXPECT_EQ(f.engine().AppLog.size(), before);
+    EXPECT_EQ(popups, 2);
+    Win32TrayItem::PopUp = previous;
+}
+
+TEST(DoMenuItem, TagsOutsideTheTableDoNothing)
+{
+    EngineFixture f;
+    for (qint64 tag : {0, 100, 108, 112, 115, -1}) {
+        f.engine().DoMenuItem(tag);
+        EXPECT_EQ(f.engine().AppLog.size(), 0) << tag;
+    }
+    f.engine().DoMenuItem(109);
+    EXPECT_EQ(f.messages(), QStringList{QStringLiteral("Update check skipped: the updater is not part of this build")});
+}
+
+// Answers the quit question and remembers whether "QuitConfirm" was open meanwhile.
+class QuitPrompter : public testsupport::RecordingPrompter {
+public:
+    explicit QuitPrompter(Engine& e) : engine(e) {}
+    platform::DialogButton MessageDialog(const platform::MessageDialogSpec& spec) override
+    {
+        markOpen = engine.WindowIsOpen(QStringLiteral("QuitConfirm"));
+        return RecordingPrompter::MessageDialog(spec);
+    }
+    Engine& engine;
+    bool markOpen = false;
+};
+
+TEST(QuitConfirmation, AnswersDecide)
+{
+    struct Case {
+        const char* name;
+        platform::DialogButton answer;
+        bool cancelsQuit;
+        QString logged;
+        bool keepsUpdate;
+    };
+    const Case cases[] = {
+        {"Exit", platform::DialogButton::Alternate, false, QStringLiteral("User confirmed quit"), true},
+        {"Don't Exit", platform::DialogButton::Action, true, QStringLiteral("User didn't quit"), false},
+        {"Escape", platform::DialogButton::Cancel, true, QStringLiteral("User canceled quit"), false},
+        {"closed otherwise", platform::DialogButton::None, true, QString(), true},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        f.engine().ForegroundFlags = std::make_unique<NamedStrings>();
+        QuitPrompter prompter(f.engine());
+        prompter.queueAnswer(c.answer);
+        // A pending update; only its presence matters here.
+        auto token = std::make_shared<int>(1);
+        f.app.UpdateInitiater = std::shared_ptr<Tembra::UpdateInitiater>(token, reinterpret_cast<Tembra::UpdateInitiater*>(token.get()));
+        EXPECT_EQ(f.app.CancelClose(), c.cancelsQuit) << c.name;
+        EXPECT_TRUE(prompter.markOpen) << c.name;
+        EXPECT_FALSE(f.engine().WindowIsOpen(QStringLiteral("QuitConfirm"))) << c.name;
+        ASSERT_EQ(prompter.dialogs().size(), 1);
+        const platform::MessageDialogSpec spec = prompter.dialogs().first();
+        EXPECT_EQ(spec.message, QStringLiteral("Are you sure you want to exit"));
+        EXPECT_EQ(spec.explanation, QStringLiteral("If you exit Wexmoor Zoruvudiror, we won't be able to record your activity for you."));
+        EXPECT_EQ(spec.actionCaption, QStringLiteral("Don't Exit"));
+        EXPECT_EQ(spec.alternateCaption, QStringLiteral("Exit"));
+        EXPECT_FALSE(spec.cancelVisible);
+        EXPECT_EQ(f.messages(), c.logged.isEmpty() ? QStringList() : QStringList{c.logged}) << c.name;
+        EXPECT_EQ(f.app.UpdateInitiater != nullptr, c.keepsUpdate) << c.name;
+    }
+
+    EngineFixture f;
+    f.engine().SystemShuttingDown = true;
+    QuitPrompter prompter(f.engine());
+    EXPECT_FALSE(f.app.CancelClose());
+    EXPECT_TRUE(prompter.dialogs().isEmpty());
+}
+
+TEST(AppName, DebugSuffixIsDropped)
+{
+    const QString saved = QCoreApplication::applicationName();
+    EngineFixture f;
+    const std::pair<const char*, const char*> cases[] = {
+        {"Kestrome.debug", "Kestrome"}, {"Kestrome.DEBUG", "Kestrome"}, {"Kestrome", "Kestrome"}, {".debug", ""}, {"debug", "debug"}};
+    for (const auto& [name, expected] : cases) {
+        QCoreApplication::setApplicationName(QString::fromLatin1(name));
+        EXPECT_EQ(f.engine().getMyAppName(), QString::fromLatin1(expected)) << name;
+    }
+    QCoreApplication::setApplicationName(saved);
+}
+
+TEST(MenuBars, SharedDefinitionsAndHandlersByName)
+{
+    EXPECT_EQ(&MainMenuBar(), &MainMenuBar());
+    const MenuBarDef& main = MainMenuBar();
+    ASSERT_EQ(main.menus.size(), 2);
+    EXPECT_EQ(main.menus[0].name, QStringLiteral("FileMenu"));
+    EXPECT_EQ(main.menus[0].items.size(), 2);
+    EXPECT_EQ(main.menus[1].name, QStringLiteral("EditMenu"));
+    EXPECT_EQ(main.menus[1].items.size(), 8);
+    EXPECT_TRUE(main.item(QStringLiteral("FileQuit"))->isQuitItem);
+    EXPECT_TRUE(main.item(QStringLiteral("EditClear"))->shortcut.isEmpty());
+    EXPECT_EQ(main.item(QStringLiteral("EditSelectAll"))->shortcut, QStringLiteral("Ctrl+A"));
+
+    const MenuBarDef& tool = ToolWindowMenu();
+    ASSERT_EQ(tool.menus[0].items.size(), 1);
+    EXPECT_EQ(tool.menus[0].items[0].name, QStringLiteral("CloseWindow"));
+    EXPECT_EQ(tool.item(QStringLiteral("FileClose")), nullptr);
+    EXPECT_EQ(tool.item(QStringLiteral("FileQuit")), nullptr);
+
+    QWidget window;
+    MenuHandlers handlers;
+    int closed = 0;
+    handlers.add(QStringLiteral("CloseWindow"), [&] { ++closed; return true; });
+    QMenuBar* bar = BuildMenuBar(tool, &window, &handlers);
+    QAction* close = bar->findChild<QAction*>(QStringLiteral("CloseWindow"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+    close->trigger();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(DefaultWindow, HiddenSingleInstance)
+{
+    wScreenshotsWindow* w = wScreenshots();
+    EXPECT_EQ(w, wScreenshots());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrome"));
+    EXPECT_EQ(w->size(), QSize(258, 88));
+}
+
+TEST(TrayIcon, MissingTrayIsReportedAndProgramGoesOn)
+{
+    EngineFixture f;
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this display has a system tray";
+    f.engine().CreateStatusItem();
+    EXPECT_EQ(f.prompter.messages(), QStringList{QStringLiteral("We are unable to create a tray icon for some reason. Code 8")});
+    EXPECT_EQ(f.logWindowShown, 1);
+    EXPECT_NE(f.engine().Tray, nullptr);
+    EXPECT_FALSE(wScreenshots()->isVisible());
+    // An appearance change builds the item again.
+    f.app.AppearanceChanged();
+    EXPECT_EQ(f.prompter.messages().size(), 2);
+}
+
+TEST(Carbon, NoMacOsHere)
+{
+    EXPECT_EQ(Carbon::SystemVersionAsInt(), 0);
+    EngineFixture f;
+    WorkspaceNotifications n;
+    n.GotNotification(QStringLiteral("NSWorkspaceDidWakeNotification"));
+    EXPECT_FALSE(f.engine().SystemShuttingDown);
+    n.GotNotification(QStringLiteral("nsworkspacewillpoweroffnotification"));
+    EXPECT_TRUE(f.engine().SystemShuttingDown);
+    EXPECT_EQ(f.messages(), (QStringList{QStringLiteral("WorkspaceNotification: NSWorkspaceDidWakeNotification"),
+                                         QStringLiteral("WorkspaceNotification: nsworkspacewillpoweroffnotification")}));
+}
+
+TEST(StartUp, FirstAndSecondStartOverOneFolder)
+{
+    EngineFixture f;
+    f.engine().Init();
+    QStringList log = f.messages();
+    const QStringList banner = {QStringLiteral("== Wexmoor Zoruvudiror =="), QStringLiteral("== by Wexmoor Software =="),
+                                QStringLiteral("Version: 1.3.2        (build 162)")};
+    EXPECT_EQ(log.mid(0, 3), banner);
+    EXPECT_TRUE(log.contains(QStringLiteral("Service timer interval is 60 seconds")));
+    EXPECT_EQ(log.last(), QStringLiteral("Update check skipped: the updater is not part of this build"));
+    EXPECT_EQ(f.modes, QList<int>{4}); // background agent from the start
+    EXPECT_TRUE(modScreenshots::LogStatementsKSW);
+    EXPECT_TRUE(QFileInfo::exists(f.dbPath()));
+    EXPECT_TRUE(f.readPrefs().contains("firstRun\t0\n"));
+    EXPECT_EQ(f.analytics->hits.last(), QStringLiteral("page|First Run"));
+    // The tray was set up before the settings were read.
+    EXPECT_LT(log.indexOf(QStringLiteral("Version: 1.3.2        (build 162)")), log.indexOf(QStringLiteral("DB Update 1001: create activities table")));
+
+    // Second start over the same folder.
+    const QByteArray prefs = f.readPrefs();
+    f.analytics->hits.clear();
+    f.app.Engine = std::make_unique<Engine>();
+    f.app.Engine->GA = f.analytics;
+    f.app.Engine->hooks.showLogWindow = [] {};
+    f.app.Engine->Init();
+    EXPECT_EQ(f.readPrefs(), prefs);
+    EXPECT_EQ(f.analytics->hits, QStringList{QStringLiteral("event|Startup|App|1|Startup")});
+    EXPECT_EQ(f.messages().last(), QStringLiteral("Update check skipped: the updater is not part of this build"));
+}
+
+} // namespace
