@@ -4,6 +4,7 @@
 #include "app/Kestrome.h"
 #include "app/KestromeApplication.h"
 #include "app/MenuBars.h"
+#include "browser/ksTimelineSlider.h"
 
 #include <QTimer>
 
@@ -13,6 +14,10 @@ int RunKestrome(int argc, char** argv)
     KestromeApplication qapp(argc, argv, app);
     QApplication::setApplicationName(AppInfo::kPackageInfo);
     QApplication::setApplicationVersion(AppInfo::kShortVersion);
+    ksTimelineSlider::SetLogSink([](const QString& message) {
+        if (Kestrome* a = App(); a && a->Engine)
+            a->Engine->Log(QStringLiteral("APP"), message, false);
+    });
     g_quitHandler = [] {
         if (Kestrome* a = App())
             a->Quit();
