@@ -5,6 +5,8 @@
 #include "app/KestromeApplication.h"
 #include "app/MenuBars.h"
 #include "browser/ksTimelineSlider.h"
+#include "plist/plistHooks.h"
+#include "plist/plistUi.h"
 
 #include <QTimer>
 
@@ -18,6 +20,11 @@ int RunKestrome(int argc, char** argv)
         if (Kestrome* a = App(); a && a->Engine)
             a->Engine->Log(QStringLiteral("APP"), message, false);
     });
+    setPlistLogHook([](const QString& line) {
+        if (Kestrome* a = App(); a && a->Engine)
+            a->Engine->Log(QStringLiteral("APP"), line, false);
+    });
+    installPlistSystemClipboard();
     g_quitHandler = [] {
         if (Kestrome* a = App())
             a->Quit();

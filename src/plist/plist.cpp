@@ -1,0 +1,250 @@
+#include "plist/plist.h"
+#include "plist/plistHooks.h"
+#include "plist/plistLineReader.h"
+#include "platform/AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+bool same(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isContainerType(const QString& type)
+{
+    return same(type, QStringLiteral("dict")) || same(type, QStringLiteral("array"));
+}
+
+const QString kValueSearch = QStringLiteral("valueSearch");
+
+} // namespace
+
+plist::plist(const QString& file)
+{
+    Load(file);
+}
+
+plist::plist(const QString& file, const QString& secondFile)
+{
+    Load(file, secondFile);
+}
+
+plist::~plist() = default;
+
+QStringList plist::newFileHeaders()
+{
+    return {
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+        QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"),
+        QStringLiteral("<plist version=\"1.0\">"),
+        QStringLiteral("<dict>"),
+    };
+}
+
+QString plist::temporaryCopyPath(const QString& file)
+{
+    const QFileInfo info(file);
+    return info.absolutePath() + u'/' + info.fileName() + QStringLiteral(" temp");
+}
+
+void plist::Load(const QString& file, const QString& secondFile)
+{
+    root = std::make_unique<plistDict>();
+    savePath = file;
+    headers.clear();
+    isBinary = false;
+    org.clear();
+    foundDict = nullptr;
+
+    QString readPath = file;
+    if (!QFileInfo::exists(file) && !secondFile.isEmpty())
+        readPath = secondFile;
+
+    const QFileInfo info(readPath);
+    if (readPath.isEmpty() || !info.exists()) {
+        error = true;
+        errorMessage = info.absoluteFilePath() + QStringLiteral(" does not exist");
+        headers = newFileHeaders();
+        root->Load(nullptr, QStringLiteral("root"), false, nullptr, this, false);
+        return;
+    }
+
+    QFile in(readPath);
+    if (!info.isFile() || !in.open(QIODevice::ReadOnly)) {
+        error = true;
+        errorMessage = info.absoluteFilePath() + QStringLiteral(" could not be opened for reading");
+        plistLog(QStringLiteral("Could not open the property list ") + info.absoluteFilePath() + QStringLiteral(": ")
+                 + in.errorString());
+        return;
+    }
+    plistLineReader reader = plistLineReader::fromUtf8(in.readAll());
+    in.close();
+
+    if (reader.readLine().startsWith(QStringLiteral("bplist"), Qt::CaseInsensitive)) {
+        // A binary property list. It would be converted to XML text on a copy
+        // beside it; there is no converter on this system, so the copy stays
+        // binary and the file reads as no property list at all.
+        isBinary = true;
+        const QString copy = temporaryCopyPath(readPath);
+        if (QFileInfo::exists(copy))
+            QFile::remove(copy);
+        const bool copied = QFile::copy(readPath, copy);
+        org = info.absoluteFilePath();
+        savePath = copy;
+        plistLog(QStringLiteral("Cannot read the binary property list ") + org
+                 + QStringLiteral(": no converter for binary property lists is available on this system")
+                 + (copied ? QString() : QStringLiteral(" (and the temporary copy could not be made)")) + u'.');
+        error = true;
+        errorMessage = QStringLiteral("Not a plist file");
+        return;
+    }
+    reader.rewind();
+    readText(reader);
+}
+
+void plist::readText(plistLineReader& reader)
+{
+    bool found = false;
+    while (!reader.atEnd()) {
+        const QString line = reader.readLine();
+        headers.append(line);
+        if (same(line, QStringLiteral("<dict>"))) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        error = true;
+        errorMessage = QStringLiteral("Not a plist file");
+        return;
+    }
+    root->Load(&reader, QStringLiteral("root"), false, nullptr, this, true);
+}
+
+void plist::Save()
+{
+    Save(false);
+}
+
+void plist::Save(bool cleanup)
+{
+    QString text;
+    {
+        QTextStream out(&text);
+        for (const QString& line : std::as_const(headers))
+            out << line << '\n';
+        root->Write(out, 1);
+        out << "</dict>\n"
+            << "</plist>\n";
+    }
+
+    // An existing file keeps its permissions; a new one is private to the user.
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (QFileInfo::exists(savePath))
+        permissions = QFile::permissions(savePath);
+
+    QString why;
+    if (!platform::writeFileAtomically(savePath, text.toUtf8(), &why, permissions)) {
+        error = true;
+        errorMessage = QStringLiteral("Could not open file for saving");
+        plistLog(QStringLiteral("Could not save the property list ") + savePath + QStringLiteral(": ") + why);
+    } else if (isBinary) {
+        plistLog(QStringLiteral("The binary property list ") + org
+                 + QStringLiteral(" is left unchanged: no converter for binary property lists is available "
+                                  "on this system; the text was written to ")
+                 + savePath + u'.');
+    }
+    if (cleanup)
+        Cleanup();
+}
+
+void plist::Cleanup()
+{
+    if (isBinary && !savePath.isEmpty())
+        QFile::remove(savePath);
+}
+
+void plist::ClearSearch(plistDict* node)
+{
+    if (!node)
+        return;
+    node->MoveFirst();
+    while (!node->eof) {
+        const QString key = node->CurrentKey();
+        if (node->eof)
+            break;
+        if (isContainerType(node->GetType(key)))
+            ClearSearch(node->child(key));
+        else
+            node->searched.setValue(key, false);
+        node->MoveNext();
+    }
+}
+
+bool plist::ReadStructure(plistDict* node, const QString& text, const QString& mode)
+{
+    if (!node)
+        return false;
+    node->MoveFirst();
+    while (!node->eof) {
+        const QString key = node->CurrentKey();
+        if (node->eof)
+            break;
+        const QString type = node->GetType(key);
+        if (isContainerType(type)) {
+            if (ReadStructure(node->child(key), text, mode))
+                return true;
+        } else {
+            const QString value = node->GetValue(key);
+            if (mode == kValueSearch && value.contains(text, Qt::CaseInsensitive)) {
+                if (!node->searched.HasKey(key))
+                    node->searched.setValue(key, false);
+                if (!node->searched.Value(key).toBool()) {
+                    foundDict = node;
+                    foundKey = key;
+                    foundType = type;
+                    foundValue = value;
+                    node->searched.setValue(key, true);
+                    return true;
+                }
+            }
+        }
+        node->MoveNext();
+    }
+    return false;
+}
+
+bool plist::Find(const QString& text)
+{
+    foundDict = nullptr;
+    foundKey.clear();
+    foundValue.clear();
+    foundType.clear();
+    ClearSearch(root.get());
+    lastSearch = text;
+    return ReadStructure(root.get(), text, kValueSearch);
+}
+
+bool plist::FindNext(const QString& text)
+{
+    if (!same(text, lastSearch))
+        ClearSearch(root.get());
+    return ReadStructure(root.get(), text, kValueSearch);
+}
+
+void plist::Dump()
+{
+    QString text;
+    for (const QString& line : std::as_const(headers)) {
+        text += line;
+        text += u'\r';
+    }
+    setPlistClipboardText(text);
+    root->Dump(1);
+    setPlistClipboardText(plistClipboardText() + QStringLiteral("</dict>\r</plist>\r"));
+}
