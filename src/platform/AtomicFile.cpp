@@ -15,6 +15,9 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
             *error = file.errorString();
         return false;
     }
+    // The temporary file gets the final permissions before any data goes in:
+    // QSaveFile would otherwise give it the old file's mode or the umask's.
+    file.setPermissions(permissions);
     if (file.write(data) != data.size()) {
         if (error)
             *error = file.errorString();

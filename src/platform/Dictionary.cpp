@@ -3,6 +3,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace platform {
 
 struct Dictionary::Impl {
@@ -49,8 +51,9 @@ QString Dictionary::normalizedKey(const QVariant& key)
         return QStringLiteral("i:") + QString::number(key.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float: {
+        // A whole number in the range of qint64 is the same key as that integer.
         const double v = key.toDouble();
-        if (v == static_cast<double>(static_cast<qint64>(v)))
+        if (std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
             return QStringLiteral("i:") + QString::number(static_cast<qint64>(v));
         return QStringLiteral("d:") + QString::number(v, 'g', 17);
     }
@@ -59,6 +62,12 @@ QString Dictionary::normalizedKey(const QVariant& key)
     case QMetaType::UnknownType:
         return QStringLiteral("nil");
     default:
+        // A dictionary used as a key stands for its table: handles to one table
+        // are the same key, two tables never are.
+        if (key.typeId() == qMetaTypeId<Dictionary>()) {
+            const Dictionary k = key.value<Dictionary>();
+            return QStringLiteral("o:") + QString::number(reinterpret_cast<quintptr>(k.d.get()), 16);
+        }
         return QStringLiteral("v:") + QString::fromLatin1(key.typeName()) + QLatin1Char(':') + key.toString();
     }
 }

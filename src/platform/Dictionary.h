@@ -8,7 +8,8 @@ namespace platform {
 
 // An insertion-ordered dictionary with reference semantics: copies share one
 // table. Text keys compare without regard to case; numbers compare by value
-// (an integer key and the same number as text are different keys).
+// (an integer key and the same number as text are different keys); a
+// dictionary used as a key stands for its table.
 class Dictionary {
 public:
     Dictionary();                  // a new, empty table

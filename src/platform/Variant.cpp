@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
+#include <stdlib.h>
 #include <string>
 
 namespace platform {
@@ -85,7 +87,9 @@ double textToNumber(QStringView text)
         if (expDigits)
             s += e;
     }
-    return std::strtod(s.c_str(), nullptr);
+    // The C locale, whatever the process locale says the decimal point is.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(s.c_str(), nullptr, cLocale);
 }
 
 bool isNumericVariant(const QVariant& value)

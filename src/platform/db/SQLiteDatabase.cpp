@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace platform::db {
 
 // ---------------------------------------------------------------- RecordSet
@@ -118,12 +120,87 @@ int bindValue(sqlite3_stmt* stmt, int param, qint64 type, const QVariant& v)
     }
 }
 
-const QRegularExpression& transactionControl()
+// The first keyword of one statement, upper case, after blanks and comments.
+QByteArray leadingKeyword(const char* p, const char* end)
 {
-    static const QRegularExpression re(
-        QStringLiteral("(^|;)\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
+    while (p < end) {
+        if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == ';') {
+            ++p;
+        } else if (p + 1 < end && p[0] == '-' && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+            p += 2;
+            while (p + 1 < end && !(p[0] == '*' && p[1] == '/'))
+                ++p;
+            p = p + 1 < end ? p + 2 : end;
+        } else {
+            break;
+        }
+    }
+    QByteArray word;
+    while (p < end && ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')))
+        word += *p++;
+    return word.toUpper();
+}
+
+// The leading keywords of the statements of an SQL text, split where SQLite
+// itself sees a statement end (so semicolons in literals, comments and trigger
+// bodies do not count). Statements that are only blanks or comments are left out.
+QList<QByteArray> statementKeywords(const QByteArray& utf8)
+{
+    QList<QByteArray> out;
+    qsizetype start = 0;
+    const auto take = [&](qsizetype endPos) {
+        const QByteArray word = leadingKeyword(utf8.constData() + start, utf8.constData() + endPos);
+        if (!word.isEmpty())
+            out << word;
+        start = endPos;
+    };
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = utf8[i];
+        // Skip quoted names, literals and comments in one pass, so that only a
+        // semicolon outside them is handed to SQLite's own end-of-statement test
+        // (which then sees through trigger bodies).
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const char close = c == '[' ? ']' : c;
+            for (++i; i < n && utf8[i] != close; ++i) {
+            }
+            continue; // a doubled quote just reopens the same kind
+        }
+        if (c == '-' && i + 1 < n && utf8[i + 1] == '-') {
+            while (i < n && utf8[i] != '\n')
+                ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && utf8[i + 1] == '*') {
+            for (i += 2; i + 1 < n && !(utf8[i] == '*' && utf8[i + 1] == '/'); ++i) {
+            }
+            ++i;
+            continue;
+        }
+        if (c != ';')
+            continue;
+        const QByteArray candidate = utf8.mid(start, i + 1 - start); // NUL-terminated copy
+        if (sqlite3_complete(candidate.constData()))
+            take(i + 1);
+    }
+    if (start < utf8.size())
+        take(utf8.size());
+    return out;
+}
+
+// Statements that manage transactions themselves, or that SQLite refuses or
+// ignores inside a transaction: a text holding one of them is run as written.
+bool needsNoTransaction(const QByteArray& keyword)
+{
+    static const char* const words[] = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE",
+                                        "VACUUM", "ATTACH", "DETACH", "PRAGMA"};
+    for (const char* w : words)
+        if (keyword == w)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -295,10 +372,23 @@ void Database::SQLExecute(const QString& sql)
         return;
     }
     const QByteArray utf8 = sql.toUtf8();
+
+    // Several statements run as one unit: in a transaction of their own, or,
+    // inside a transaction the caller opened, under a savepoint, so that a
+    // failing statement undoes the ones before it.
+    enum class Unit { None, Transaction, Savepoint } unit = Unit::None;
+    const QList<QByteArray> keywords = statementKeywords(utf8);
+    if (keywords.size() > 1 && std::none_of(keywords.begin(), keywords.end(), needsNoTransaction)) {
+        if (sqlite3_get_autocommit(m_db) != 0) {
+            if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+                unit = Unit::Transaction;
+        } else if (sqlite3_exec(m_db, "SAVEPOINT ks_statements", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            unit = Unit::Savepoint;
+        }
+    }
+
     const char* rest = utf8.constData();
     const char* end = rest + utf8.size();
-    bool ownTransaction = false;
-    bool first = true;
     while (rest < end) {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
@@ -311,15 +401,6 @@ void Database::SQLExecute(const QString& sql)
         rest = tail;
         if (!stmt)
             continue; // whitespace or a comment
-        if (first) {
-            first = false;
-            const bool more = !QByteArray(tail, static_cast<int>(end - tail)).trimmed().isEmpty()
-                && !QByteArray(tail, static_cast<int>(end - tail)).trimmed().replace(';', "").trimmed().isEmpty();
-            if (more && sqlite3_get_autocommit(m_db) != 0 && !transactionControl().match(sql).hasMatch()) {
-                if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
-                    ownTransaction = true;
-            }
-        }
         if (isBareCommit(text) && sqlite3_get_autocommit(m_db) != 0) {
             sqlite3_finalize(stmt);
             continue; // nothing to commit
@@ -329,14 +410,26 @@ void Database::SQLExecute(const QString& sql)
         if (!ok)
             break;
     }
-    if (ownTransaction) {
+
+    if (unit == Unit::Transaction) {
         if (m_error.error) {
             const ErrorState kept = m_error;
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             m_error = kept;
         } else if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
             setError(sqlite3_errcode(m_db), sql);
+            const ErrorState kept = m_error;
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            m_error = kept;
+        }
+    } else if (unit == Unit::Savepoint) {
+        if (m_error.error) {
+            const ErrorState kept = m_error;
+            sqlite3_exec(m_db, "ROLLBACK TO ks_statements", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "RELEASE ks_statements", nullptr, nullptr, nullptr);
+            m_error = kept;
+        } else if (sqlite3_exec(m_db, "RELEASE ks_statements", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            setError(sqlite3_errcode(m_db), sql);
         }
     }
 }
@@ -471,17 +564,31 @@ bool PreparedStatement::bindAll()
     return true;
 }
 
+bool PreparedStatement::ready(Database& db)
+{
+    db.clearError();
+    if (m_prepareError.error) {
+        db.m_error = m_prepareError;
+        return false;
+    }
+    if (!m_stmt || !db.m_db) {
+        db.setError(SQLITE_MISUSE, QStringLiteral("The database is not open."), m_sql);
+        return false;
+    }
+    // A statement prepared before the connection was closed belongs to that
+    // connection, even after the database object has been opened again.
+    if (sqlite3_db_handle(m_stmt) != db.m_db) {
+        db.setError(SQLITE_MISUSE, QStringLiteral("The statement belongs to a connection that was closed."), m_sql);
+        return false;
+    }
+    return true;
+}
+
 RecordSetPtr PreparedStatement::SQLSelect()
 {
     auto db = m_db.lock();
-    if (!db)
+    if (!db || !ready(*db))
         return nullptr;
-    db->clearError();
-    if (!m_stmt || !db->m_db) {
-        db->m_error = m_prepareError.error ? m_prepareError
-                                           : ErrorState{true, SQLITE_MISUSE, QStringLiteral("The database is not open."), m_sql};
-        return nullptr;
-    }
     if (!bindAll())
         return nullptr;
     RecordSetPtr rs = db->runQuery(m_stmt, m_sql);
@@ -492,14 +599,10 @@ RecordSetPtr PreparedStatement::SQLSelect()
 void PreparedStatement::SQLExecute()
 {
     auto db = m_db.lock();
-    if (!db)
+    if (!db || !ready(*db))
         return;
-    db->clearError();
-    if (!m_stmt || !db->m_db) {
-        db->m_error = m_prepareError.error ? m_prepareError
-                                           : ErrorState{true, SQLITE_MISUSE, QStringLiteral("The database is not open."), m_sql};
-        return;
-    }
+    if (Database::isBareCommit(m_sql) && sqlite3_get_autocommit(db->m_db) != 0)
+        return; // nothing to commit
     if (!bindAll())
         return;
     db->stepToEnd(m_stmt, m_sql);

@@ -84,6 +84,9 @@ public:
 private:
     friend class Database;
     PreparedStatement(std::shared_ptr<Database> db, const QString& sql);
+    // Clears the connection's error state and tells whether the statement can
+    // run; when it cannot, the reason is left in the error state.
+    bool ready(Database& db);
     bool bindAll();
     std::weak_ptr<Database> m_db;
     QString m_sql;
@@ -97,8 +100,11 @@ using PreparedStatementPtr = std::shared_ptr<PreparedStatement>;
 
 // One SQLite connection. Autocommit: every statement stands alone unless the
 // caller opened a transaction; an SQL text of several statements runs inside
-// its own transaction and is rolled back as a whole when one fails; a COMMIT
-// sent while no transaction is open does nothing.
+// its own transaction (a savepoint inside the caller's transaction) and is
+// rolled back as a whole when one fails; a COMMIT sent while no transaction is
+// open does nothing. A text that manages transactions itself, or holds a
+// statement SQLite will not run inside one (VACUUM, ATTACH, DETACH, PRAGMA), is
+// run statement by statement as written.
 class Database : public std::enable_shared_from_this<Database> {
 public:
     static std::shared_ptr<Database> create();
