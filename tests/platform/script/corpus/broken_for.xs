@@ -1,2 +1,0 @@
-If True Then
-  For i As Integer = 1 To

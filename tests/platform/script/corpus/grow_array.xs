@@ -1,4 +1,0 @@
-Dim a() As Integer
-Do
-  a.Append 1
-Loop

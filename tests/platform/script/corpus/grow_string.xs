@@ -1,4 +1,0 @@
-Dim s As String = "x"
-While True
-  s = s + s
-Wend

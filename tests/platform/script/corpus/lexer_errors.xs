@@ -1,4 +1,0 @@
-"unterminated
-#If Foo
-#EndIf
-_

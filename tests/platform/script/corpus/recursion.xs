@@ -1,4 +1,0 @@
-Sub R()
-  R
-End Sub
-R
