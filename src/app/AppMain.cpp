@@ -4,6 +4,8 @@
 #include "app/Kestrome.h"
 #include "app/KestromeApplication.h"
 #include "app/MenuBars.h"
+#include "app/TrayItem.h"
+#include "ui/ProjectPictures.h"
 #include "browser/ksTimelineSlider.h"
 #include "plist/plistHooks.h"
 #include "plist/plistUi.h"
@@ -25,6 +27,8 @@ int RunKestrome(int argc, char** argv)
             a->Engine->Log(QStringLiteral("APP"), line, false);
     });
     installPlistSystemClipboard();
+    g_statusIconProvider = [] { auto p = StatusIcon(); return p ? p->icon() : QIcon(); };
+    g_cameraPictureProvider = [] { auto p = CameraBW(); return p ? p->image() : QImage(); };
     g_quitHandler = [] {
         if (Kestrome* a = App())
             a->Quit();

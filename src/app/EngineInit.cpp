@@ -21,8 +21,7 @@ void Engine::Init()
     // 2. Statement logging.
     modScreenshots::LogStatementsKSW = true;
 
-    // 3. Resources folder.
-    Log(kAPP, QStringLiteral("Start-up: the resources folder of the pictures is not part of this build"), false);
+    // 3. Resources folder: set by the window layer's hooks (ui::InstallEngineHooks) before Init.
 
     // 4. Bug reporter.
     Log(kAPP, QStringLiteral("Start-up: the bug reporter is not part of this build"), false);
@@ -31,8 +30,7 @@ void Engine::Init()
     ForegroundFlags = std::make_unique<NamedStrings>();
     MakeForeground(false, QStringLiteral("App"));
 
-    // 6. Scratch picture.
-    Log(kAPP, QStringLiteral("Start-up: the scratch picture for text measuring is not part of this build"), false);
+    // 6. Scratch picture: made by the window layer's hooks as well.
 
     // 7. Tray menu and tray icon.
     CreateMenu();

@@ -1,6 +1,8 @@
 #include "app/AppInfo.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "ui/ksAbout.h"
+#include "ui/ksLog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,10 +78,7 @@ void Engine::DoMenuItem(qint64 tag)
         notAvailable(*this, tag, QStringLiteral("Screenshot Browser"));
         return;
     case 104:
-        if (hooks.showLogWindow)
-            hooks.showLogWindow();
-        else
-            notAvailable(*this, tag, QStringLiteral("Log"));
+        ksLog::Instance()->Show();
         return;
     case 105:
         QDesktopServices::openUrl(QUrl(AppInfo::kWebSite));
@@ -94,7 +93,11 @@ void Engine::DoMenuItem(qint64 tag)
         Log(kAPP, QStringLiteral("Update check skipped: the updater is not part of this build"), false);
         return;
     case 110:
-        notAvailable(*this, tag, QStringLiteral("About"));
+        if (ksAbout* about = ksAbout::Instance()) {
+            about->show();
+            about->raise();
+            about->activateWindow();
+        }
         return;
     case 111:
         notAvailable(*this, tag, QStringLiteral("Entry Browser"));

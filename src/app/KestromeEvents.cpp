@@ -3,6 +3,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
+#include "ui/UiHooks.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -21,6 +22,7 @@ void Kestrome::Open()
 {
     auto engine = std::make_unique<::Engine>();
     Engine = std::move(engine);
+    ui::InstallEngineHooks(*Engine);
     Engine->Init();
 }
 
@@ -60,6 +62,7 @@ bool Kestrome::CancelClose()
 
 void Kestrome::Close()
 {
+    ui::ReleaseAtClose();
     // The analytics thread finishes the turn it is in; the engine's release
     // waits for it a bounded time.
     if (Engine && Engine->GA)

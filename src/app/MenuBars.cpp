@@ -61,18 +61,18 @@ const MenuBarDef& ToolWindowMenu()
     return bar;
 }
 
-void MenuHandlers::add(const QString& itemName, std::function<bool()> handler)
+void MenuHandlers::Add(const QString& itemName, std::function<bool()> handler)
 {
     m_handlers.insert(itemName.toLower(), std::move(handler));
 }
 
-bool MenuHandlers::handle(const QString& itemName) const
+bool MenuHandlers::Handle(const QString& itemName) const
 {
     auto it = m_handlers.constFind(itemName.toLower());
     return it != m_handlers.constEnd() && *it && (*it)();
 }
 
-bool MenuHandlers::has(const QString& itemName) const
+bool MenuHandlers::Has(const QString& itemName) const
 {
     return m_handlers.contains(itemName.toLower());
 }
@@ -142,7 +142,7 @@ QMenuBar* BuildMenuBar(const MenuBarDef& def, QWidget* window, const MenuHandler
                 action->setMenuRole(QAction::QuitRole);
             const QString name = item.name;
             QObject::connect(action, &QAction::triggered, window, [name, handlers] {
-                if (handlers && handlers->handle(name))
+                if (handlers && handlers->Handle(name))
                     return;
                 RunStandardMenuCommand(name);
             });

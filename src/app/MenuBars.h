@@ -38,10 +38,10 @@ const MenuBarDef& ToolWindowMenu();
 // handled the command.
 class MenuHandlers {
 public:
-    void add(const QString& itemName, std::function<bool()> handler);
+    void Add(const QString& itemName, std::function<bool()> handler);
     // Runs the handler of the item; false when there is none or it declined.
-    bool handle(const QString& itemName) const;
-    bool has(const QString& itemName) const;
+    bool Handle(const QString& itemName) const;
+    bool Has(const QString& itemName) const;
 
 private:
     QHash<QString, std::function<bool()>> m_handlers;

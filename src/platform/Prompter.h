@@ -1,6 +1,11 @@
 #pragma once
+#include "platform/DebugLog.h"
+
+#include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -23,6 +28,57 @@ struct MessageDialogSpec {
 
 enum class DialogButton { None, Action, Alternate, Cancel };
 
+// The program's input dialog: a prompt, a one-line text field and, when a list
+// and its label are given, a pop-up list of choices. The answer is the typed
+// text, or the chosen row + "|" + the typed text while the list is shown; an
+// empty text on Cancel.
+struct InputBoxRequest {
+    QString prompt;
+    QString title;                 // empty: the program's name
+    QString defaultValue;
+    qint64 left = 0;               // screen position without a parent; below 1 centres
+    qint64 top = 0;
+    QString fontName;              // not installed (or empty): the dialog's default font
+    qint64 fontSize = 12;
+    QWidget* parent = nullptr;     // only from the main thread
+    QString okCaption = QStringLiteral("OK");
+    std::optional<QStringList> list;
+    QString listLabel;
+    QString valueLabel;
+};
+
+// Shows the input dialog on the main thread and returns its answer. The window
+// layer installs it; without one, input boxes are answered with Cancel.
+using InputBoxHandler = std::function<QString(const InputBoxRequest&)>;
+
+namespace detail {
+inline QMutex& inputBoxHandlerMutex()
+{
+    static QMutex m;
+    return m;
+}
+inline InputBoxHandler& inputBoxHandlerSlot()
+{
+    static InputBoxHandler h;
+    return h;
+}
+} // namespace detail
+
+// Installs the input dialog's handler and returns the previous one. Any thread.
+inline InputBoxHandler setInputBoxHandler(InputBoxHandler handler)
+{
+    QMutexLocker lock(&detail::inputBoxHandlerMutex());
+    InputBoxHandler old = std::move(detail::inputBoxHandlerSlot());
+    detail::inputBoxHandlerSlot() = std::move(handler);
+    return old;
+}
+
+inline InputBoxHandler inputBoxHandler()
+{
+    QMutexLocker lock(&detail::inputBoxHandlerMutex());
+    return detail::inputBoxHandlerSlot();
+}
+
 // Everything that asks the user something goes through one Prompter, so tests
 // answer without blocking and work off the main thread never touches a widget.
 class Prompter {
@@ -31,6 +87,19 @@ public:
     // The simple message box: a text and an OK button.
     virtual void MessageBox(const QString& text) = 0;
     virtual DialogButton MessageDialog(const MessageDialogSpec& spec) = 0;
+    // The input dialog. The default hands the request to the installed input
+    // box handler, which shows the dialog on the main thread (calls from other
+    // threads wait there for the answer); without one it logs the prompt and
+    // answers as Cancel does.
+    virtual QString InputBox(const InputBoxRequest& request)
+    {
+        const InputBoxHandler handler = inputBoxHandler();
+        if (!handler) {
+            DebugLog(QStringLiteral("InputBox without a dialog: ") + request.prompt);
+            return QString();
+        }
+        return handler(request);
+    }
 };
 
 // The prompter in force. The default one shows Qt dialogs on the main thread

@@ -173,7 +173,7 @@ TEST(MenuBars, SharedDefinitionsAndHandlersByName)
     QWidget window;
     MenuHandlers handlers;
     int closed = 0;
-    handlers.add(QStringLiteral("CloseWindow"), [&] { ++closed; return true; });
+    handlers.Add(QStringLiteral("CloseWindow"), [&] { ++closed; return true; });
     QMenuBar* bar = BuildMenuBar(tool, &window, &handlers);
     QAction* close = bar->findChild<QAction*>(QStringLiteral("CloseWindow"));
     ASSERT_NE(close, nullptr);
