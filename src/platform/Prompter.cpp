@@ -60,7 +60,11 @@ public:
             box.setInformativeText(spec.explanation);
             QPushButton* action = box.addButton(spec.actionCaption, QMessageBox::AcceptRole);
             QPushButton* alternate = spec.alternateVisible ? box.addButton(spec.alternateCaption, QMessageBox::DestructiveRole) : nullptr;
-            QPushButton* cancel = spec.cancelVisible ? box.addButton(spec.cancelCaption, QMessageBox::RejectRole) : nullptr;
+            // The cancel button answers the Escape key also when it is not shown.
+            QPushButton* cancel = box.addButton(spec.cancelCaption, QMessageBox::RejectRole);
+            box.setEscapeButton(cancel);
+            if (!spec.cancelVisible)
+                cancel->hide();
             box.setDefaultButton(action);
             box.exec();
             QAbstractButton* clicked = box.clickedButton();
@@ -68,7 +72,7 @@ public:
                 return DialogButton::Action;
             if (alternate && clicked == alternate)
                 return DialogButton::Alternate;
-            if (cancel && clicked == cancel)
+            if (clicked == cancel)
                 return DialogButton::Cancel;
             return DialogButton::None;
         });
