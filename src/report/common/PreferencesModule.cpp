@@ -1,0 +1,364 @@
+#include "report/common/PreferencesModule.h"
+
+#include "platform/AppData.h"
+#include "platform/AtomicFile.h"
+#include "platform/DebugLog.h"
+#include "platform/Exceptions.h"
+#include "platform/Prompter.h"
+#include "platform/Variant.h"
+#include "report/common/CredentialStore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace PreferencesModule {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const QString kPasswordName = QStringLiteral("ServerPassword");
+
+struct State {
+    QMutex lock;
+    QString appName;
+    std::optional<std::vector<Pref>> prefs;  // the store, from its first use on
+    bool passwordRunOnly = false;
+    QString setAsideFile;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// Computes the application name (lock held or not needed: the name is pure).
+QString computeAppName()
+{
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty())
+        name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return AppNameFrom(name);
+}
+
+QString appNameLocked(State& s)
+{
+    if (s.appName.isEmpty())
+        s.appName = computeAppName();
+    return s.appName;
+}
+
+// The file's path, or empty when the platform has no application-data folder.
+QString preferencesPathLocked(State& s)
+{
+    QString folder;
+    try {
+        folder = platform::applicationDataFolder();
+    } catch (const platform::RuntimeException&) {
+        return QString();
+    }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return QString();
+    return QDir(folder).filePath(appNameLocked(s) + QStringLiteral(" Preferences.json"));
+}
+
+void showFolderMissing()
+{
+    platform::prompter().MessageBox(QStringLiteral("System Error\n\nApplicationData directory is missing."));
+}
+
+Pref* findLocked(State& s, const QString& name)
+{
+    for (Pref& p : *s.prefs)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+void setLocked(State& s, const QString& name, const QString& type, const QVariant& value)
+{
+    if (Pref* p = findLocked(s, name))
+        p->Value = value;
+    else
+        s.prefs->push_back(Pref(name, type, value));
+}
+
+QString jsonToText(const json& v)
+{
+    switch (v.type()) {
+    case json::value_t::string: return QString::fromStdString(v.get<std::string>());
+    case json::value_t::boolean: return v.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
+    case json::value_t::number_integer: return QString::number(v.get<qint64>());
+    case json::value_t::number_unsigned: return QString::number(v.get<quint64>());
+    case json::value_t::number_float: return platform::numberToText(v.get<double>());
+    case json::value_t::null: return QString();
+    default: return QString::fromStdString(v.dump());
+    }
+}
+
+json valueToJson(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long: return v.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return v.toULongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: return v.toDouble();
+    default: return platform::variantToText(v).toStdString();
+    }
+}
+
+// Parses the file's records; nullopt when the text is no readable store.
+std::optional<std::vector<Pref>> parseStore(const QByteArray& text)
+{
+    json root = json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    if (root.is_discarded())
+        return std::nullopt;
+    std::vector<Pref> prefs;
+    if (!root.is_array())
+        return prefs;  // an empty store is written as an empty object
+    for (const json& e : root) {
+        if (!e.is_object() || !e.contains("name") || !e.contains("type") || !e.contains("data"))
+            return std::nullopt;
+        Pref p(jsonToText(e["name"]), jsonToText(e["type"]), jsonToText(e["data"]));
+        bool known = false;
+        for (Pref& q : prefs)
+            if (q.Name.compare(p.Name, Qt::CaseInsensitive) == 0) {
+                q.Value = p.Value;
+                known = true;
+            }
+        if (!known)
+            prefs.push_back(std::move(p));
+    }
+    return prefs;
+}
+
+// Keeps an unreadable file under a new name beside it, so that the next save
+// does not overwrite what the user had stored.
+QString setAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
+    if (!QFile::rename(path, target))
+        return QString();
+    return target;
+}
+
+// Creates and fills the store on its first use. Returns true when the data
+// folder was missing (the caller shows the message once the lock is free).
+bool ensureLoadedLocked(State& s)
+{
+    if (s.prefs)
+        return false;
+    s.prefs.emplace();
+    const QString path = preferencesPathLocked(s);
+    if (path.isEmpty())
+        return true;
+    QFile f(path);
+    if (f.exists() && f.open(QIODevice::ReadOnly)) {
+        const QByteArray text = f.readAll();
+        f.close();
+        if (std::optional<std::vector<Pref>> loaded = parseStore(text)) {
+            *s.prefs = std::move(*loaded);
+        } else {
+            s.setAsideFile = setAside(path);
+            platform::DebugLog(QStringLiteral("The report preferences file could not be read and was kept as ") +
+                               (s.setAsideFile.isEmpty() ? path : s.setAsideFile) + QStringLiteral("; starting with empty settings."));
+        }
+    }
+    // The password never stands in the file; a stray one from elsewhere is dropped.
+    s.prefs->erase(std::remove_if(s.prefs->begin(), s.prefs->end(),
+                                  [](const Pref& p) { return p.Name.compare(kPasswordName, Qt::CaseInsensitive) == 0; }),
+                   s.prefs->end());
+    QString secret;
+    const auto r = reportcommon::credentialStore().read(appNameLocked(s), kPasswordName, &secret);
+    s.passwordRunOnly = (r == reportcommon::CredentialStore::Result::Unavailable);
+    if (r == reportcommon::CredentialStore::Result::Ok)
+        setLocked(s, kPasswordName, QStringLiteral("String"), secret);
+    return false;
+}
+
+} // namespace
+
+QString AppNameFrom(const QString& executableName)
+{
+    QString name = executableName;
+    name.remove(QStringLiteral(".exe"), Qt::CaseInsensitive);
+    name.remove(QStringLiteral(".debug"), Qt::CaseInsensitive);
+    if (name.startsWith(QStringLiteral("Debug"), Qt::CaseInsensitive))
+        name = name.mid(5);
+    return name;
+}
+
+QString AppName()
+{
+    State& s = state();
+    QMutexLocker lock(&s.lock);
+    return appNameLocked(s);
+}
+
+QString AppDataDirectory()
+{
+    try {
+        return platform::applicationDataFolder();
+    } catch (const platform::RuntimeException&) {
+        return QString();
+    }
+}
+
+QString AppImageDirectory()
+{
+    const QString data = AppDataDirectory();
+    if (data.isEmpty())
+        return QString();
+    const QString images = QDir(data).filePath(QStringLiteral("Images"));
+    if (!QFileInfo(images).isDir())
+        platform::makePrivateFolder(images);  // the caller's own work fails when this did
+    return images;
+}
+
+QString GetPreferencesFile()
+{
+    State& s = state();
+    QString path;
+    {
+        QMutexLocker lock(&s.lock);
+        path = preferencesPathLocked(s);
+    }
+    if (path.isEmpty())
+        showFolderMissing();
+    return path;
+}
+
+QVariant GetPref(const QString& name)
+{
+    State& s = state();
+    bool missing = false;
+    QVariant result;
+    {
+        QMutexLocker lock(&s.lock);
+        missing = ensureLoadedLocked(s);
+        if (const Pref* p = findLocked(s, name)) {
+            const QString& type = p->Type;
+            if (type.compare(QLatin1String("String"), Qt::CaseInsensitive) == 0 ||
+                type.compare(QLatin1String("Array"), Qt::CaseInsensitive) == 0) {
+                result = platform::variantToText(p->Value);
+            } else if (type.compare(QLatin1String("Boolean"), Qt::CaseInsensitive) == 0) {
+                if (p->Value.typeId() == QMetaType::Bool)
+                    result = p->Value.toBool();
+                else if (platform::isNumericVariant(p->Value))
+                    result = p->Value.toDouble() != 0.0;
+                else
+                    result = platform::variantToText(p->Value).trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+            } else if (type.compare(QLatin1String("Integer"), Qt::CaseInsensitive) == 0) {
+                if (p->Value.typeId() == QMetaType::Bool)
+                    result = qint64(p->Value.toBool() ? 1 : 0);
+                else if (platform::isNumericVariant(p->Value))
+                    result = p->Value.toLongLong();
+                else
+                    result = static_cast<qint64>(platform::textToNumber(platform::variantToText(p->Value)));
+            }
+        }
+    }
+    if (missing)
+        showFolderMissing();
+    return result;
+}
+
+void SetPref(const QString& name, const QString& type, const QVariant& value)
+{
+    State& s = state();
+    bool missing = false;
+    {
+        QMutexLocker lock(&s.lock);
+        missing = ensureLoadedLocked(s);
+        setLocked(s, name, type, value);
+    }
+    if (missing)
+        showFolderMissing();
+}
+
+bool WritePrefs()
+{
+    State& s = state();
+    bool missing = false;
+    bool ok = false;
+    {
+        QMutexLocker lock(&s.lock);
+        missing = ensureLoadedLocked(s);
+        const QString path = preferencesPathLocked(s);
+        if (path.isEmpty()) {
+            missing = true;
+        } else {
+            json root = json::array();
+            const Pref* password = nullptr;
+            for (const Pref& p : *s.prefs) {
+                if (p.Name.compare(kPasswordName, Qt::CaseInsensitive) == 0) {
+                    password = &p;
+                    continue;
+                }
+                json rec = json::object();
+                rec["name"] = p.Name.toStdString();
+                rec["type"] = p.Type.toStdString();
+                rec["data"] = valueToJson(p.Value);
+                root.push_back(std::move(rec));
+            }
+            if (root.empty())
+                root = json::object();
+            const std::string text = root.dump(2);
+            QString error;
+            ok = platform::writeFileAtomically(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error);
+            if (!ok)
+                platform::DebugLog(QStringLiteral("The report preferences could not be saved: ") + error);
+            if (password) {
+                const auto r = reportcommon::credentialStore().write(appNameLocked(s), kPasswordName,
+                                                                     platform::variantToText(password->Value));
+                s.passwordRunOnly = (r != reportcommon::CredentialStore::Result::Ok);
+            }
+        }
+    }
+    if (missing)
+        showFolderMissing();
+    return ok;
+}
+
+bool PasswordIsKeptForThisRunOnly()
+{
+    State& s = state();
+    QMutexLocker lock(&s.lock);
+    ensureLoadedLocked(s);
+    return s.passwordRunOnly;
+}
+
+QString SetAsideFile()
+{
+    State& s = state();
+    QMutexLocker lock(&s.lock);
+    return s.setAsideFile;
+}
+
+void ResetForTesting()
+{
+    State& s = state();
+    QMutexLocker lock(&s.lock);
+    s.appName.clear();
+    s.prefs.reset();
+    s.passwordRunOnly = false;
+    s.setAsideFile.clear();
+}
+
+} // namespace PreferencesModule

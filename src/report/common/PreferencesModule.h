@@ -1,0 +1,68 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+// The report engine's own settings store and the names of its per-user
+// folders. Settings are named, typed values ("String", "Boolean", "Integer",
+// "Array"; type names and setting names match ignoring case) kept in memory
+// and written whole to "<AppName> Preferences.json" in the application-data
+// folder on request. The mail-server password (ServerPassword) never goes into
+// that file: it lives in the desktop's credential store, or for the run only
+// where the desktop has none.
+//
+// Every operation takes one lock for its whole work, so the store may be used
+// from any thread; message boxes are shown after the lock is released.
+
+namespace PreferencesModule {
+
+// One setting, as stored.
+class Pref {
+public:
+    Pref() = default;
+    Pref(QString name, QString type, QVariant value)
+        : Name(std::move(name)), Type(std::move(type)), Value(std::move(value)) {}
+    QString Name;   // as first stored
+    QString Type;   // as first stored ("boolean" stays "boolean")
+    QVariant Value; // as passed by the writer; after a load always text
+};
+
+// The name the report engine uses for its folder and files: the program's
+// application name (its executable's name where none is set), with every
+// ".exe" and ".debug" removed and a leading "Debug" dropped. Worked out once.
+QString AppName();
+// The same rule applied to a given name.
+QString AppNameFrom(const QString& executableName);
+
+// The report engine's data folder (the program's application-data folder) and
+// its "Images" folder of stored report pictures, each made when missing. Empty
+// when the platform has no application-data folder.
+QString AppDataDirectory();
+QString AppImageDirectory();
+
+// The path of the report preferences file (which need not exist). Empty, after
+// the message "System Error" / "ApplicationData directory is missing.", when
+// the platform has no application-data folder.
+QString GetPreferencesFile();
+
+// The stored value converted by its stored type; a null variant when the
+// setting is not stored or its type is none of the four.
+QVariant GetPref(const QString& name);
+// Stores a setting in memory only. An existing name keeps its first name form
+// and type; only the value changes.
+void SetPref(const QString& name, const QString& type, const QVariant& value);
+// Writes the whole store to the file (atomically), the password to the
+// credential store. Returns false when the file could not be written.
+bool WritePrefs();
+
+// True when the desktop has no credential store, so that the password is kept
+// for this run only.
+bool PasswordIsKeptForThisRunOnly();
+
+// The name under which a preferences file that could not be read was kept
+// aside during this run's load; empty when none was.
+QString SetAsideFile();
+
+// Forgets the store and the worked-out name, as a new run would (tests).
+void ResetForTesting();
+
+} // namespace PreferencesModule

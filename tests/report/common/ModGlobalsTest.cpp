@@ -1,0 +1,128 @@
+#include "ReportCommonTestSupport.h"
+
+#include "platform/Exceptions.h"
+#include "report/common/modGlobals.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QSignalSpy>
+#include <stdexcept>
+
+using namespace reporttest;
+using platform::DialogButton;
+using Icon = platform::MessageDialogSpec::Icon;
+
+class ModGlobalsTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_old = platform::setPrompter(&prompter); }
+    void TearDown() override { platform::setPrompter(m_old); }
+    FakePrompter prompter;
+
+private:
+    platform::Prompter* m_old = nullptr;
+};
+
+TEST_F(ModGlobalsTest, AlertShowsTheButtonsItIsGivenAndReportsTheAnswer)
+{
+    struct Case { DialogButton pressed; qint64 expected; };
+    const Case cases[] = {
+        {DialogButton::Action, 1}, {DialogButton::Cancel, 2}, {DialogButton::Alternate, 3}, {DialogButton::None, 0}};
+    for (const Case& c : cases) {
+        prompter.answers = {c.pressed};
+        EXPECT_EQ(modGlobals::Alert(modGlobals::AlertTypes::Caution, "Message", "Explanation", "Do", "Stop", "Other"), c.expected);
+    }
+    const platform::MessageDialogSpec& spec = prompter.dialogs.back();
+    EXPECT_EQ(spec.icon, Icon::Caution);
+    EXPECT_EQ(spec.message, QStringLiteral("Message"));
+    EXPECT_EQ(spec.explanation, QStringLiteral("Explanation"));
+    EXPECT_EQ(spec.actionCaption, QStringLiteral("Do"));
+    EXPECT_TRUE(spec.cancelVisible);
+    EXPECT_EQ(spec.cancelCaption, QStringLiteral("Stop"));
+    EXPECT_TRUE(spec.alternateVisible);
+    EXPECT_EQ(spec.alternateCaption, QStringLiteral("Other"));
+
+    // One button only: the others are hidden, and pressing it gives 1.
+    prompter.answers = {DialogButton::Action};
+    EXPECT_EQ(modGlobals::Alert(modGlobals::AlertTypes::Question, "Q", "", "OK", "", ""), 1);
+    EXPECT_FALSE(prompter.dialogs.back().cancelVisible);
+    EXPECT_FALSE(prompter.dialogs.back().alternateVisible);
+    EXPECT_EQ(prompter.dialogs.back().icon, Icon::Question);
+}
+
+TEST_F(ModGlobalsTest, AlertIcons)
+{
+    struct Case { qint64 type; Icon icon; };
+    const Case cases[] = {{0, Icon::Stop}, {1, Icon::Note}, {2, Icon::Caution}, {3, Icon::Note}, {4, Icon::Question}, {9, Icon::Note}};
+    for (const Case& c : cases) {
+        modGlobals::Alert(static_cast<modGlobals::AlertTypes>(c.type), "m", "e", "OK", "", "");
+        EXPECT_EQ(prompter.dialogs.back().icon, c.icon) << c.type;
+    }
+}
+
+TEST_F(ModGlobalsTest, MessageBoxIsANoteWithOneButton)
+{
+    modGlobals::MessageBox("Validation Error", "Invalid Margin");
+    ASSERT_EQ(prompter.dialogs.size(), 1u);
+    const platform::MessageDialogSpec& spec = prompter.dialogs[0];
+    EXPECT_EQ(spec.icon, Icon::Note);
+    EXPECT_EQ(spec.message, QStringLiteral("Validation Error"));
+    EXPECT_EQ(spec.explanation, QStringLiteral("Invalid Margin"));
+    EXPECT_FALSE(spec.cancelVisible);
+    EXPECT_FALSE(spec.alternateVisible);
+}
+
+namespace outer::inner {
+struct CustomFailure : std::exception {};
+} // namespace outer::inner
+
+TEST(ModGlobals, TypeOfException)
+{
+    EXPECT_EQ(modGlobals::TypeOfException(nullptr), QString());
+    const platform::NilObjectException nil(QStringLiteral("x"));
+    EXPECT_EQ(modGlobals::TypeOfException(&nil), QStringLiteral("NilObjectException"));
+    const std::runtime_error re("y");
+    EXPECT_EQ(modGlobals::TypeOfException(&re), QStringLiteral("std.runtime_error"));
+    const outer::inner::CustomFailure custom;
+    EXPECT_EQ(modGlobals::TypeOfException(&custom), QStringLiteral("outer.inner.CustomFailure"));
+}
+
+TEST(PopupMenuTags, RowsCarryTagsAndSetFromTagSelectsTheFirstMatch)
+{
+    QComboBox menu;
+    QSignalSpy changes(&menu, &QComboBox::currentIndexChanged);
+    modPopupMenuExtends::SetFromTag(&menu, 1);
+    EXPECT_EQ(menu.currentIndex(), -1);
+
+    modPopupMenuExtends::AddRowAndTag(&menu, "five", qint64(5));
+    modPopupMenuExtends::AddRowAndTag(&menu, "Default", QStringLiteral("Default"));
+    modPopupMenuExtends::AddRowAndTag(&menu, "none", QVariant());
+    modPopupMenuExtends::AddRowAndTag(&menu, "five again", 5);
+    EXPECT_EQ(menu.count(), 4);
+    EXPECT_EQ(menu.currentIndex(), -1);  // adding selects nothing
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_TRUE(menu.itemData(2).isNull());
+
+    struct Case { QVariant tag; int row; };
+    const Case cases[] = {
+        {qint64(5), 0},          {5, 0},         {5.0, 0},  {QStringLiteral("default"), 1}, {QStringLiteral("DEFAULT"), 1},
+        {QVariant(), 2},         {QString(), 2}, {QStringLiteral("5"), 0}, {qint64(6), -1}, {QStringLiteral("Other"), -1},
+    };
+    for (const Case& c : cases) {
+        menu.setCurrentIndex(1);
+        modPopupMenuExtends::SetFromTag(&menu, c.tag);
+        EXPECT_EQ(menu.currentIndex(), c.row) << c.tag.toString().toStdString();
+    }
+}
+
+TEST(PopupMenuTags, MenuItemsCarryTags)
+{
+    QMenu menu;
+    QAction* a = modPopupMenuExtends::AddRowAndTag(&menu, "First", qint64(7));
+    QAction* b = modPopupMenuExtends::AddRowAndTag(&menu, "Second", QStringLiteral("tag"));
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions().at(0), a);
+    EXPECT_EQ(menu.actions().at(1), b);
+    EXPECT_EQ(a->text(), QStringLiteral("First"));
+    EXPECT_EQ(a->data().toLongLong(), 7);
+    EXPECT_EQ(b->data().toString(), QStringLiteral("tag"));
+}

@@ -1,0 +1,217 @@
+#include "ReportCommonTestSupport.h"
+
+#include <QFileInfo>
+#include <QThread>
+#include <nlohmann/json.hpp>
+
+using namespace reporttest;
+using json = nlohmann::ordered_json;
+
+namespace {
+json parseFile(const QByteArray& text)
+{
+    return json::parse(text.constData(), text.constData() + text.size());
+}
+} // namespace
+
+TEST(PreferencesAppName, DerivedFromTheProgramName)
+{
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"Kestrome.exe", "Kestrome"},       {"Kestrome.debug.exe", "Kestrome"}, {"DebugKestrome.exe", "Kestrome"},
+        {"debugKestrome", "Kestrome"},      {"Kes.EXEtrome.Debug", "Kestrome"}, {"Kestrome", "Kestrome"},
+        {"Debug", ""},                      {"Debugger", "ger"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreferencesModule::AppNameFrom(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+class PreferencesModuleTest : public ReportSettingsTest {};
+
+TEST_F(PreferencesModuleTest, FoldersAndFileLocation)
+{
+    EXPECT_EQ(PreferencesModule::AppName(), QStringLiteral("Kestrome"));
+    const QString file = PreferencesModule::GetPreferencesFile();
+    EXPECT_EQ(QFileInfo(file).absoluteFilePath(), QFileInfo(prefsPath()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(dataFolder()).isDir());
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    const QString images = PreferencesModule::AppImageDirectory();
+    EXPECT_EQ(QFileInfo(images).fileName(), QStringLiteral("Images"));
+    EXPECT_TRUE(QFileInfo(images).isDir());
+    EXPECT_TRUE(prompter.boxes.empty());
+}
+
+TEST_F(PreferencesModuleTest, RoundTripKeepsTypesAndKeepsThePasswordOutOfTheFile)
+{
+    PreferencesModule::SetPref("DontSortFieldnames", "boolean", true);
+    PreferencesModule::SetPref("ConnectionType", "Integer", qint64(5));
+    PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("smtp.example.test"));
+    PreferencesModule::SetPref("ConnectionFavorites", "Array", QStringLiteral("a,x||b,y"));
+    PreferencesModule::SetPref("ServerPassword", "String", QStringLiteral("c2VjcmV0LXBhc3M="));
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+
+    const QByteArray text = prefsText();
+    EXPECT_FALSE(text.contains("ServerPassword"));
+    EXPECT_FALSE(text.contains("c2VjcmV0LXBhc3M="));
+    const json root = parseFile(text);
+    ASSERT_TRUE(root.is_array());
+    ASSERT_EQ(root.size(), 4u);
+    EXPECT_EQ(root[0]["name"], "DontSortFieldnames");
+    EXPECT_EQ(root[0]["type"], "boolean");
+    EXPECT_TRUE(root[0]["data"].is_boolean());
+    EXPECT_TRUE(root[1]["data"].is_number_integer());
+    EXPECT_EQ(root[1]["data"].get<int>(), 5);
+    EXPECT_TRUE(root[2]["data"].is_string());
+    EXPECT_EQ(store.entries.value("Kestrome/ServerPassword"), QStringLiteral("c2VjcmV0LXBhc3M="));
+    EXPECT_EQ(QFileInfo(prefsPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+    restart();
+    const QVariant sort = PreferencesModule::GetPref("dontsortfieldnames");
+    EXPECT_EQ(sort.typeId(), QMetaType::Bool);
+    EXPECT_TRUE(sort.toBool());
+    const QVariant type = PreferencesModule::GetPref("ConnectionType");
+    EXPECT_EQ(type.typeId(), QMetaType::LongLong);
+    EXPECT_EQ(type.toLongLong(), 5);
+    EXPECT_EQ(PreferencesModule::GetPref("ServerAddress").toString(), QStringLiteral("smtp.example.test"));
+    EXPECT_EQ(PreferencesModule::GetPref("ConnectionFavorites").toString(), QStringLiteral("a,x||b,y"));
+    EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), QStringLiteral("c2VjcmV0LXBhc3M="));
+    EXPECT_FALSE(PreferencesModule::PasswordIsKeptForThisRunOnly());
+}
+
+TEST_F(PreferencesModuleTest, NamesAndTypesIgnoreCaseAndTheFirstTypeStays)
+{
+    EXPECT_TRUE(PreferencesModule::GetPref("Never").isNull());
+    EXPECT_EQ(PreferencesModule::GetPref("Never").toString(), QString());
+    EXPECT_EQ(PreferencesModule::GetPref("Never").toLongLong(), 0);
+    EXPECT_FALSE(PreferencesModule::GetPref("Never").toBool());
+
+    PreferencesModule::SetPref("ServerPort", "String", QStringLiteral("25"));
+    PreferencesModule::SetPref("SERVERPORT", "Integer", qint64(587));
+    const QVariant port = PreferencesModule::GetPref("serverport");
+    EXPECT_EQ(port.typeId(), QMetaType::QString);
+    EXPECT_EQ(port.toString(), QStringLiteral("587"));
+
+    PreferencesModule::SetPref("Odd", "Colour", QStringLiteral("red"));
+    EXPECT_TRUE(PreferencesModule::GetPref("Odd").isNull());
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    const json root = parseFile(prefsText());
+    ASSERT_EQ(root.size(), 2u);
+    EXPECT_EQ(root[0]["name"], "ServerPort");
+    EXPECT_EQ(root[0]["type"], "String");
+    EXPECT_EQ(root[0]["data"], 587);  // the value in its own kind, under the first type
+    EXPECT_EQ(root[1]["type"], "Colour");
+
+    restart();
+    EXPECT_EQ(PreferencesModule::GetPref("ServerPort").toString(), QStringLiteral("587"));
+    EXPECT_TRUE(PreferencesModule::GetPref("Odd").isNull());
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    EXPECT_EQ(parseFile(prefsText()).size(), 2u);  // still saved and loaded
+}
+
+TEST_F(PreferencesModuleTest, EmptyStoreIsAnEmptyObject)
+{
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    const json root = parseFile(prefsText());
+    EXPECT_TRUE(root.is_object());
+    EXPECT_TRUE(root.empty());
+    restart();
+    EXPECT_TRUE(PreferencesModule::GetPref("Anything").isNull());
+    EXPECT_TRUE(PreferencesModule::SetAsideFile().isEmpty());
+}
+
+TEST_F(PreferencesModuleTest, UnreadableFileIsKeptAsideBeforeAnythingIsWritten)
+{
+    struct Case { const char* what; QByteArray text; };
+    const Case cases[] = {
+        {"not JSON", QByteArray("[{\"name\": \"ConnectionFavorites\", \"type\": \"Array\", \"data\": \"fav,conn")},
+        {"record without data", QByteArray("[{\"name\": \"ConnectionFavorites\", \"type\": \"Array\"}]")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        QDir(dataFolder()).removeRecursively();
+        writePrefsText(c.text);
+
+        EXPECT_TRUE(PreferencesModule::GetPref("ConnectionFavorites").isNull());
+        const QString aside = PreferencesModule::SetAsideFile();
+        ASSERT_FALSE(aside.isEmpty());
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.text);
+        EXPECT_FALSE(QFileInfo::exists(prefsPath()));
+
+        PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail"));
+        ASSERT_TRUE(PreferencesModule::WritePrefs());
+        EXPECT_TRUE(QFileInfo::exists(aside));
+        EXPECT_TRUE(parseFile(prefsText()).is_array());
+    }
+}
+
+TEST_F(PreferencesModuleTest, FileWrittenByHandReadsAsText)
+{
+    writePrefsText(R"([{"name":"EMailSecureConnection","type":"boolean","data":true},
+                      {"name":"ConnectionType","type":"Integer","data":"3"},
+                      {"name":"ServerPort","type":"String","data":465},
+                      {"name":"ServerPassword","type":"String","data":"leaked"}])");
+    EXPECT_TRUE(PreferencesModule::GetPref("EMailSecureConnection").toBool());
+    EXPECT_EQ(PreferencesModule::GetPref("ConnectionType").toLongLong(), 3);
+    EXPECT_EQ(PreferencesModule::GetPref("ServerPort").toString(), QStringLiteral("465"));
+    // A password found in the file is not taken; the next save drops it.
+    EXPECT_TRUE(PreferencesModule::GetPref("ServerPassword").isNull());
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    EXPECT_FALSE(prefsText().contains("leaked"));
+}
+
+TEST_F(PreferencesModuleTest, WithoutCredentialStoreThePasswordLivesForTheRunOnly)
+{
+    store.available = false;
+    PreferencesModule::SetPref("ServerPassword", "String", QStringLiteral("cnVub25seQ=="));
+    EXPECT_TRUE(PreferencesModule::PasswordIsKeptForThisRunOnly());
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    EXPECT_FALSE(prefsText().contains("cnVub25seQ=="));
+    EXPECT_FALSE(prefsText().contains("ServerPassword"));
+    EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), QStringLiteral("cnVub25seQ=="));
+    EXPECT_TRUE(PreferencesModule::PasswordIsKeptForThisRunOnly());
+
+    restart();
+    EXPECT_TRUE(PreferencesModule::GetPref("ServerPassword").isNull());
+
+    // Once the desktop has its store again, the next save keeps the password there.
+    store.available = true;
+    restart();
+    PreferencesModule::SetPref("ServerPassword", "String", QStringLiteral("YmFjaw=="));
+    EXPECT_FALSE(PreferencesModule::PasswordIsKeptForThisRunOnly());
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    restart();
+    EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), QStringLiteral("YmFjaw=="));
+}
+
+TEST_F(PreferencesModuleTest, StoreIsSafeFromSeveralThreads)
+{
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back(QThread::create([t] {
+            for (int i = 0; i < 200; ++i) {
+                PreferencesModule::SetPref(QStringLiteral("Key%1").arg(i % 10), "Integer", qint64(t * 1000 + i));
+                (void)PreferencesModule::GetPref(QStringLiteral("Key%1").arg((i + 3) % 10));
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto& th : threads)
+        th->wait();
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    EXPECT_EQ(parseFile(prefsText()).size(), 10u);
+}
+
+TEST(KeychainCredentialStore, AnswersWithoutHangingWhetherOrNotTheDesktopHasAStore)
+{
+    // Only reads an entry that no one writes; on CI there is no secret service
+    // and the answer is Unavailable, on a desktop NotFound.
+    reportcommon::KeychainCredentialStore store;
+    QString secret;
+    const auto r = store.read(QStringLiteral("Kestrome test of an absent entry"), QStringLiteral("none"), &secret);
+    EXPECT_NE(r, reportcommon::CredentialStore::Result::Ok);
+    EXPECT_TRUE(secret.isEmpty());
+}

@@ -1,0 +1,282 @@
+#include "ReportCommonTestSupport.h"
+
+#include "report/common/ccOKCancel.h"
+#include "report/common/winImageViewer.h"
+#include "report/common/winPreferences.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <nlohmann/json.hpp>
+
+using namespace reporttest;
+using platform::DialogButton;
+
+namespace {
+QComboBox* connectionTypes(winPreferences& w) { return w.findChild<QComboBox*>(); }
+QList<QLineEdit*> fields(winPreferences& w) { return w.findChildren<QLineEdit*>(); }  // address, port, user, password
+} // namespace
+
+class WinPreferencesTest : public ReportSettingsTest {};
+
+TEST_F(WinPreferencesTest, EmptyStoreOpensWithDefaultsAndStoresWhatTheLoadingChanged)
+{
+    {
+        winPreferences w;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Preferences"));
+        EXPECT_EQ(w.size(), QSize(440, 320));
+        EXPECT_EQ(w.lblEmailServer()->text(), QStringLiteral("EMail Server Address:"));
+        EXPECT_EQ(w.chkUseSecureConnection()->text(), QStringLiteral("Use Secure Connection"));
+        for (QLineEdit* f : fields(w))
+            EXPECT_TRUE(f->text().isEmpty());
+        EXPECT_EQ(fields(w).at(3)->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(w.chkSortDBColumns()->isChecked());
+        EXPECT_FALSE(w.chkUseSecureConnection()->isChecked());
+        QComboBox* types = connectionTypes(w);
+        ASSERT_EQ(types->count(), 4);
+        EXPECT_EQ(types->itemText(0), QStringLiteral("SSL v2.3"));
+        EXPECT_EQ(types->itemData(0).toLongLong(), 1);
+        EXPECT_EQ(types->itemData(1).toLongLong(), 3);
+        EXPECT_EQ(types->itemData(2).toLongLong(), 4);
+        EXPECT_EQ(types->currentText(), QStringLiteral("TLS v1.2"));
+        EXPECT_FALSE(types->isEnabled());
+        w.ccOKCancelInstance()->pbRight()->click();  // Cancel
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+    }
+    EXPECT_FALSE(QFileInfo::exists(prefsPath()));
+    EXPECT_EQ(PreferencesModule::GetPref("ConnectionType").toLongLong(), 5);
+    EXPECT_EQ(PreferencesModule::GetPref("DontSortFieldnames").typeId(), QMetaType::Bool);
+    EXPECT_FALSE(PreferencesModule::GetPref("DontSortFieldnames").toBool());
+}
+
+TEST_F(WinPreferencesTest, StoredValuesAreShownAndEveryChangeIsStoredAtOnce)
+{
+    PreferencesModule::SetPref("EMailSecureConnection", "boolean", true);
+    PreferencesModule::SetPref("ConnectionType", "Integer", qint64(2));
+    PreferencesModule::SetPref("DontSortFieldnames", "boolean", true);
+    PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail.example.test"));
+    PreferencesModule::SetPref("ServerPort", "String", QStringLiteral("587"));
+    winPreferences w;
+    QComboBox* types = connectionTypes(w);
+    EXPECT_TRUE(types->isEnabled());
+    EXPECT_EQ(types->currentText(), QStringLiteral("TLS v1.2"));
+    EXPECT_EQ(PreferencesModule::GetPref("ConnectionType").toLongLong(), 5);
+    EXPECT_FALSE(w.chkSortDBColumns()->isChecked());
+    EXPECT_EQ(fields(w).at(0)->text(), QStringLiteral("mail.example.test"));
+    EXPECT_EQ(fields(w).at(1)->text(), QStringLiteral("587"));
+
+    w.chkSortDBColumns()->setChecked(true);
+    EXPECT_FALSE(PreferencesModule::GetPref("DontSortFieldnames").toBool());
+    w.chkSortDBColumns()->setChecked(false);
+    EXPECT_TRUE(PreferencesModule::GetPref("DontSortFieldnames").toBool());
+
+    types->setCurrentIndex(1);
+    EXPECT_EQ(PreferencesModule::GetPref("ConnectionType").toLongLong(), 3);
+    w.chkUseSecureConnection()->setChecked(false);
+    EXPECT_FALSE(types->isEnabled());
+    EXPECT_EQ(types->currentIndex(), 1);
+    EXPECT_EQ(PreferencesModule::GetPref("ConnectionType").toLongLong(), 3);
+    w.chkUseSecureConnection()->setChecked(true);
+    EXPECT_TRUE(types->isEnabled());
+
+    fields(w).at(1)->setText(QStringLiteral("abc"));  // taken as typed
+    EXPECT_EQ(PreferencesModule::GetPref("ServerPort").toString(), QStringLiteral("abc"));
+
+    w.ccOKCancelInstance()->pbLeft()->click();  // OK writes the whole store
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    const QByteArray text = prefsText();
+    EXPECT_TRUE(text.contains("\"abc\""));
+    EXPECT_TRUE(text.contains("mail.example.test"));
+}
+
+TEST_F(WinPreferencesTest, PasswordIsKeptAsBase64AndReadsBackUnchanged)
+{
+    const QString password = QStringLiteral("p\u00e4ss-") + QString(70, u'x');  // more than 57 bytes
+    {
+        winPreferences w;
+        EXPECT_FALSE(w.lblPasswordRunOnly()->isVisibleTo(&w));
+        fields(w).at(3)->setText(password);
+        const QString stored = PreferencesModule::GetPref("ServerPassword").toString();
+        const QStringList lines = stored.split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[0].size(), 76);
+        EXPECT_EQ(winPreferences::decodePassword(stored), password);
+        w.ccOKCancelInstance()->pbLeft()->click();
+    }
+    EXPECT_FALSE(prefsText().contains("ServerPassword"));
+    restart();
+    winPreferences again;
+    EXPECT_EQ(fields(again).at(3)->text(), password);
+}
+
+TEST_F(WinPreferencesTest, WithoutCredentialStoreTheWindowSaysThePasswordIsForThisRun)
+{
+    store.available = false;
+    winPreferences w;
+    EXPECT_TRUE(w.lblPasswordRunOnly()->isVisibleTo(&w));
+    fields(w).at(3)->setText(QStringLiteral("secret"));
+    w.ccOKCancelInstance()->pbLeft()->click();
+    EXPECT_FALSE(prefsText().contains("ServerPassword"));
+    EXPECT_FALSE(prefsText().contains(winPreferences::encodePassword(QStringLiteral("secret")).toLatin1()));
+}
+
+TEST_F(WinPreferencesTest, OnlyTheButtonBarFollowsTheCorner)
+{
+    winPreferences w;
+    w.show();
+    const QPoint bar = w.ccOKCancelInstance()->pos();
+    const QPoint box = w.grpEmailSettings()->pos();
+    w.resize(640, 420);
+    EXPECT_EQ(w.ccOKCancelInstance()->pos(), bar + QPoint(200, 100));
+    EXPECT_EQ(w.grpEmailSettings()->pos(), box);
+}
+
+// ---- winImageViewer ---------------------------------------------------------
+
+class WinImageViewerTest : public ReportSettingsTest {
+protected:
+    void SetUp() override
+    {
+        ReportSettingsTest::SetUp();
+        folder = PreferencesModule::AppImageDirectory();
+        m_oldOpen = winImageViewer::setOpenFolderHandler([this](const QString& f) { opened << f; });
+        m_oldStore = winImageViewer::setStoreImageHandler([this] { ++storeCalls; });
+    }
+    void TearDown() override
+    {
+        winImageViewer::setOpenFolderHandler(m_oldOpen);
+        winImageViewer::setStoreImageHandler(m_oldStore);
+        ReportSettingsTest::TearDown();
+    }
+    void picture(const QString& name, const char* format, QColor colour, QSize size = {8, 6})
+    {
+        QImage img(size, QImage::Format_ARGB32);
+        img.fill(colour);
+        ASSERT_TRUE(img.save(QDir(folder).filePath(name), format));
+    }
+    QStringList rows(winImageViewer& w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.lst()->topLevelItemCount(); ++i)
+            out << w.lst()->topLevelItem(i)->text(0);
+        return out;
+    }
+    QString selected(winImageViewer& w)
+    {
+        const auto items = w.lst()->selectedItems();
+        return items.isEmpty() ? QString() : items.first()->text(0);
+    }
+
+    QString folder;
+    QStringList opened;
+    int storeCalls = 0;
+
+private:
+    winImageViewer::OpenFolderHandler m_oldOpen;
+    winImageViewer::StoreImageHandler m_oldStore;
+};
+
+TEST_F(WinImageViewerTest, ListsPngFilesSortedAndShowsTheFirst)
+{
+    picture("zeta.png", "PNG", Qt::red, {5, 4});
+    picture("B.PNG", "PNG", Qt::blue, {7, 3});
+    picture("c.jpg", "JPEG", Qt::green);
+    QFile notes(QDir(folder).filePath("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("x");
+    notes.close();
+    ASSERT_TRUE(QDir(folder).mkdir("album.png"));
+
+    winImageViewer w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Manage Stored Images"));
+    EXPECT_EQ(w.lst()->headerItem()->text(0), QStringLiteral("Images"));
+    EXPECT_EQ(rows(w), (QStringList{"album.png", "B.PNG", "zeta.png"}));
+    EXPECT_EQ(selected(w), QStringLiteral("album.png"));
+    EXPECT_TRUE(w.imgDisplay()->pixmap().isNull());  // a folder has no picture of its own
+    EXPECT_EQ(w.imgDisplay()->height(), w.lst()->height());
+
+    w.lst()->setCurrentItem(w.lst()->topLevelItem(1));
+    EXPECT_EQ(w.imgDisplay()->pixmap().size(), QSize(7, 3));
+    w.lst()->setCurrentItem(w.lst()->topLevelItem(0));  // the folder: the preview keeps what it showed
+    EXPECT_EQ(w.imgDisplay()->pixmap().size(), QSize(7, 3));
+}
+
+TEST_F(WinImageViewerTest, EmptyFolderAndAdd)
+{
+    winImageViewer w;
+    EXPECT_TRUE(rows(w).isEmpty());
+    EXPECT_TRUE(selected(w).isEmpty());
+    EXPECT_TRUE(w.imgDisplay()->pixmap().isNull());
+
+    winImageViewer::setStoreImageHandler([this] {
+        ++storeCalls;
+        picture("b.png", "PNG", Qt::black);
+        picture("a.png", "PNG", Qt::white);
+    });
+    w.segAddEditDelete1_Action(0);
+    EXPECT_EQ(rows(w), (QStringList{"a.png", "b.png"}));
+    EXPECT_EQ(selected(w), QStringLiteral("a.png"));  // the first row, not the picture just stored
+    w.segAddEditDelete1_Action(7);
+    EXPECT_EQ(rows(w).size(), 2);
+}
+
+TEST_F(WinImageViewerTest, OnlyAClickOnDeleteDeletes)
+{
+    picture("a.png", "PNG", Qt::red);
+    picture("b.png", "PNG", Qt::blue);
+    winImageViewer w;
+    w.lst()->setCurrentItem(w.lst()->topLevelItem(1));
+
+    // Escape or the close box (no button), Cancel, Go To Images Folder.
+    prompter.answers = {DialogButton::None, DialogButton::Action, DialogButton::Cancel};
+    w.Handle_Delete();
+    EXPECT_EQ(selected(w), QStringLiteral("a.png"));  // rebuilt
+    w.lst()->setCurrentItem(w.lst()->topLevelItem(1));
+    w.Handle_Delete();
+    EXPECT_EQ(selected(w), QStringLiteral("b.png"));  // Cancel changes nothing
+    w.Handle_Delete();
+    EXPECT_EQ(opened, QStringList{folder});
+    EXPECT_EQ(rows(w), (QStringList{"a.png", "b.png"}));
+
+    ASSERT_EQ(prompter.dialogs.size(), 3u);
+    const platform::MessageDialogSpec& q = prompter.dialogs[0];
+    EXPECT_EQ(q.icon, platform::MessageDialogSpec::Icon::Question);
+    EXPECT_EQ(q.message, QStringLiteral("Remove Image?"));
+    EXPECT_EQ(q.explanation, QStringLiteral("Do wish to delete the image from the stored images folder?"));
+    EXPECT_EQ(q.actionCaption, QStringLiteral("Cancel"));  // the default button
+    EXPECT_EQ(q.alternateCaption, QStringLiteral("Delete"));
+    EXPECT_EQ(q.cancelCaption, QStringLiteral("Go To Images Folder"));
+
+    w.lst()->setCurrentItem(w.lst()->topLevelItem(1));
+    prompter.answers = {DialogButton::Alternate};
+    w.Handle_Delete();
+    EXPECT_EQ(rows(w), QStringList{"a.png"});
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("b.png")));
+}
+
+TEST_F(WinImageViewerTest, DeletingAFolderNamedLikeAPictureLeavesItAlone)
+{
+    ASSERT_TRUE(QDir(folder).mkpath("x.png/inner"));
+    QFile inside(QDir(folder).filePath("x.png/inner/keep.png"));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write("data");
+    inside.close();
+
+    winImageViewer w;
+    ASSERT_EQ(selected(w), QStringLiteral("x.png"));
+    prompter.answers = {DialogButton::Alternate};
+    w.Handle_Delete();
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("x.png/inner/keep.png")));
+    EXPECT_EQ(rows(w), QStringList{"x.png"});
+
+    // Nothing selected: no question at all.
+    w.lst()->clearSelection();
+    const std::size_t asked = prompter.dialogs.size();
+    w.Handle_Delete();
+    EXPECT_EQ(prompter.dialogs.size(), asked);
+}
