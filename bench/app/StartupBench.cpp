@@ -62,6 +62,13 @@ void BM_SecondStart(benchmark::State& state)
         return;
     }
     QTemporaryDir home;
+    // Usage analytics off, so the program sends nothing anywhere.
+    QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("Kestrome")));
+    {
+        QFile f(QDir(home.path()).filePath(QStringLiteral("Kestrome/Kestrome.preferences")));
+        f.open(QIODevice::WriteOnly);
+        f.write("appAnalyticsEnabled\t-1\n");
+    }
     stop([&] { QProcess* p = startProgram(home.path()); waitForTray(p, 20000); QThread::msleep(500); return p; }()); // first start
     long rss = 0;
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include "app/KestromeApplication.h"
 #include "app/MenuBars.h"
 #include "app/TrayItem.h"
+#include "diagnostics/LogToAnalytics.h"
 #include "ui/ProjectPictures.h"
 #include "browser/ksTimelineSlider.h"
 #include "plist/plistHooks.h"
@@ -14,6 +15,11 @@
 
 int RunKestrome(int argc, char** argv)
 {
+    Engine::AnalyticsFactory = [] {
+        auto ga = std::make_shared<LogToAnalytics>();
+        ga->start();
+        return std::shared_ptr<AnalyticsSink>(ga);
+    };
     Kestrome app;
     KestromeApplication qapp(argc, argv, app);
     QApplication::setApplicationName(AppInfo::kPackageInfo);

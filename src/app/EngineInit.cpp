@@ -2,6 +2,7 @@
 #include "app/Engine.h"
 #include "app/NamedStrings.h"
 #include "app/modScreenshots.h"
+#include "diagnostics/BugReporter.h"
 
 namespace {
 const QString kAPP = QStringLiteral("APP");
@@ -23,8 +24,8 @@ void Engine::Init()
 
     // 3. Resources folder: set by the window layer's hooks (ui::InstallEngineHooks) before Init.
 
-    // 4. Bug reporter.
-    Log(kAPP, QStringLiteral("Start-up: the bug reporter is not part of this build"), false);
+    // 4. Bug reporter: from here on crashes reach it.
+    BugReporter::init();
 
     // 5. Window open marks: no window is open, so the process runs as a background agent.
     ForegroundFlags = std::make_unique<NamedStrings>();

@@ -1,6 +1,7 @@
 #include "app/AppInfo.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "diagnostics/BugReporter.h"
 #include "ui/ksAbout.h"
 #include "ui/ksLog.h"
 
@@ -84,10 +85,10 @@ void Engine::DoMenuItem(qint64 tag)
         QDesktopServices::openUrl(QUrl(AppInfo::kWebSite));
         return;
     case 106:
-        notAvailable(*this, tag, QStringLiteral("Report Bug"));
+        BugReporter::showBugReport();
         return;
     case 107:
-        notAvailable(*this, tag, QStringLiteral("Request Feature"));
+        BugReporter::showFeatureRequest();
         return;
     case 109:
         Log(kAPP, QStringLiteral("Update check skipped: the updater is not part of this build"), false);

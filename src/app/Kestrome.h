@@ -1,10 +1,8 @@
 #pragma once
+#include <exception>
 #include <memory>
 
 class Engine;
-namespace platform {
-class RuntimeException;
-}
 namespace Tembra {
 class UpdateInitiater;
 }
@@ -32,7 +30,7 @@ public:
     void Activate();
     void AppearanceChanged();
     // True: handled, the program goes on.
-    bool UnhandledException(const platform::RuntimeException& e);
+    bool UnhandledException(const std::exception& e);
 
     // Asks the application to quit with exit code 0: the quit confirmation
     // decides, then Close runs and the event loop ends.

@@ -24,24 +24,18 @@ void onSignal(int)
 
 void ReportUnhandledException(const std::exception& e)
 {
+    // The bug reporter works from any thread and hands a worker's exception to
+    // the main thread itself.
     Kestrome* app = App();
-    const auto* rt = dynamic_cast<const platform::RuntimeException*>(&e);
-    platform::RuntimeException wrapped(QString::fromUtf8(e.what()));
-    const platform::RuntimeException& ex = rt ? *rt : wrapped;
     if (!app) {
-        platform::DebugLog(ex.TypeName() + QStringLiteral(": ") + ex.Message());
+        platform::DebugLog(QStringLiteral("Unhandled exception: ") + QString::fromUtf8(e.what()));
         return;
     }
-    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
-        // Reported from the main thread.
-        auto copy = std::make_shared<platform::RuntimeException>(ex);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [copy] {
-            if (Kestrome* a = App())
-                a->UnhandledException(*copy);
-        }, Qt::QueuedConnection);
-        return;
+    try {
+        app->UnhandledException(e);
+    } catch (...) {
+        std::terminate();
     }
-    app->UnhandledException(ex);
 }
 
 KestromeApplication::KestromeApplication(int& argc, char** argv, Kestrome& app) : QApplication(argc, argv), m_app(app)

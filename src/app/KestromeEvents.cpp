@@ -3,6 +3,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
+#include "diagnostics/BugReporter.h"
 #include "ui/UiHooks.h"
 
 #include <QApplication>
@@ -90,11 +91,7 @@ void Kestrome::AppearanceChanged()
     Engine->CreateStatusItem();
 }
 
-bool Kestrome::UnhandledException(const platform::RuntimeException& e)
+bool Kestrome::UnhandledException(const std::exception& e)
 {
-    const QString text = e.TypeName() + QStringLiteral(": ") + e.Message();
-    platform::DebugLog(text);
-    if (Engine)
-        Engine->Log(kAPP, QStringLiteral("Unhandled exception ") + text, false);
-    return true;
+    return BugReporter::UnhandledException(e);
 }

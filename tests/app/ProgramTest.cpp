@@ -28,6 +28,15 @@ TEST(Program, StartsInTheTrayAndQuitsOnSigterm)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
     QTemporaryDir home;
+    // Usage analytics off, so the program sends nothing anywhere; the file has
+    // nothing else, so every other setting starts from its default.
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("Kestrome"));
+    QDir().mkpath(folder);
+    {
+        QFile f(QDir(folder).filePath(QStringLiteral("Kestrome.preferences")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("appAnalyticsEnabled\t-1\n");
+    }
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
@@ -45,7 +54,6 @@ TEST(Program, StartsInTheTrayAndQuitsOnSigterm)
     }, 20000);
     EXPECT_TRUE(inTray) << output.constData();
 
-    const QString folder = QDir(home.path()).filePath(QStringLiteral("Kestrome"));
     const QString prefs = QDir(folder).filePath(QStringLiteral("Kestrome.preferences"));
     EXPECT_TRUE(waitFor([&] {
         QFile f(prefs);

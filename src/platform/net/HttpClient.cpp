@@ -1,0 +1,283 @@
+#include "platform/net/HttpClient.h"
+#include "platform/net/CurlSupport.h"
+
+#include <QMutex>
+
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
+
+namespace platform::net {
+
+namespace {
+// A peer that closes its end makes a write raise SIGPIPE, which would end the
+// process. The signal is blocked on this thread while a transfer runs and a
+// pending one is taken away before the mask is restored.
+class SigPipeGuard {
+public:
+    SigPipeGuard()
+    {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe, &m_old);
+    }
+    ~SigPipeGuard()
+    {
+        if (!m_wasPending) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe, nullptr, &none) > 0) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+
+private:
+    sigset_t m_old;
+    bool m_wasPending = false;
+};
+} // namespace
+
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return QByteArray();
+}
+
+QByteArray formUrlEncode(const QList<QPair<QString, QString>>& fields)
+{
+    QByteArray out;
+    for (const auto& f : fields) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(f.first);
+        out += '=';
+        out += QUrl::toPercentEncoding(f.second);
+    }
+    return out;
+}
+
+struct HttpClient::Impl {
+    CURL* handle = nullptr;
+    QStringList caFiles;
+    std::atomic<bool> aborted{false};
+    QMutex callbackMutex;
+    std::function<void()> connected;
+
+    // Per exchange.
+    HttpResponse* response = nullptr;
+    qint64 maxBytes = 0;
+    bool tooLarge = false;
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        const size_t n = size * count;
+        if (self->maxBytes > 0 && self->response->body.size() + qint64(n) > self->maxBytes) {
+            self->tooLarge = true;
+            return 0; // stops the transfer
+        }
+        self->response->body.append(data, qsizetype(n));
+        return n;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        const size_t n = size * count;
+        QByteArray line(data, qsizetype(n));
+        line = line.trimmed();
+        if (line.startsWith("HTTP/")) {
+            // A new response (after 100 Continue or a redirect): its own headers.
+            self->response->headers.clear();
+        } else if (const int colon = line.indexOf(':'); colon > 0) {
+            self->response->headers.append(QPair<QByteArray, QByteArray>(line.left(colon).trimmed(), line.mid(colon + 1).trimmed()));
+        }
+        return n;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<Impl*>(user)->aborted.load() ? 1 : 0;
+    }
+
+    static int onPrereq(void* user, char*, char*, int, int)
+    {
+        auto* self = static_cast<Impl*>(user);
+        std::function<void()> cb;
+        {
+            QMutexLocker lock(&self->callbackMutex);
+            cb = self->connected;
+        }
+        if (cb)
+            cb();
+        return self->aborted.load() ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+    }
+};
+
+HttpClient::HttpClient() : d(std::make_unique<Impl>())
+{
+    detail::ensureCurlGlobalInit();
+    d->handle = curl_easy_init();
+}
+
+HttpClient::~HttpClient()
+{
+    if (d->handle)
+        curl_easy_cleanup(d->handle);
+}
+
+void HttpClient::addCaCertificateFile(const QString& path)
+{
+    if (!d->caFiles.contains(path))
+        d->caFiles << path;
+}
+
+void HttpClient::setConnectedCallback(std::function<void()> callback)
+{
+    QMutexLocker lock(&d->callbackMutex);
+    d->connected = std::move(callback);
+}
+
+void HttpClient::abort()
+{
+    d->aborted.store(true);
+}
+
+void HttpClient::clearAbort()
+{
+    d->aborted.store(false);
+}
+
+HttpResponse HttpClient::perform(const HttpRequest& request)
+{
+    HttpResponse response;
+    auto fail = [&](NetError e, const QString& text) {
+        response.error = e;
+        response.errorText = text;
+        return response;
+    };
+    if (!d->handle)
+        return fail(NetError::Other, QStringLiteral("the HTTP client could not be created"));
+    if (d->aborted.load())
+        return fail(NetError::Aborted, QStringLiteral("aborted"));
+    const QString scheme = request.url.scheme().toLower();
+    if (!request.url.isValid() || request.url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return fail(NetError::InvalidRequest, QStringLiteral("not an HTTP or HTTPS URL: ") + request.url.toDisplayString());
+    if (request.method.isEmpty() || request.method.contains(' ') || request.method.contains('\r') || request.method.contains('\n'))
+        return fail(NetError::InvalidRequest, QStringLiteral("bad request method"));
+    // Names under the reserved "invalid" domain never resolve (RFC 6761): answer
+    // at once instead of asking the resolver.
+    {
+        const QString host = request.url.host().toLower();
+        if (host == QLatin1String("invalid") || host.endsWith(QLatin1String(".invalid"))) {
+            response.curlCode = 6; // CURLE_COULDNT_RESOLVE_HOST
+            return fail(NetError::HostNotFound, QStringLiteral("Could not resolve host: ") + request.url.host());
+        }
+    }
+
+    CURL* h = d->handle;
+    // A reset keeps the connection cache, so the next request to the same
+    // host reuses the connection.
+    curl_easy_reset(h);
+    QString caError;
+    if (!detail::applyTlsPolicy(h, "http,https", d->caFiles, &caError))
+        return fail(NetError::TlsFailed, caError);
+
+    const QByteArray url = request.url.toEncoded();
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    const QByteArray method = request.method.toUpper();
+    if (method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else {
+        if (method == "POST") {
+            curl_easy_setopt(h, CURLOPT_POST, 1L);
+        } else {
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+        }
+        if (method == "POST" || !request.body.isEmpty()) {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+        }
+    }
+
+    curl_slist* headers = nullptr;
+    // No "Expect: 100-continue" round trip for larger bodies.
+    headers = curl_slist_append(headers, "Expect:");
+    for (const auto& hdr : request.headers) {
+        if (hdr.first.isEmpty() || hdr.first.contains(':') || hdr.first.contains('\r') || hdr.first.contains('\n')
+            || hdr.second.contains('\r') || hdr.second.contains('\n')) {
+            curl_slist_free_all(headers);
+            return fail(NetError::InvalidRequest, QStringLiteral("bad request header"));
+        }
+        const QByteArray line = hdr.second.isEmpty() ? hdr.first + ';' : hdr.first + ": " + hdr.second;
+        headers = curl_slist_append(headers, line.constData());
+    }
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(qMax(0, request.timeoutMs)));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, request.connectTimeoutMs)));
+    if (request.followRedirects) {
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+        if (scheme == QLatin1String("https"))
+            curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    }
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, d.get());
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, d.get());
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, d.get());
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Impl::onPrereq);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, d.get());
+
+    d->response = &response;
+    d->maxBytes = request.maxResponseBytes;
+    d->tooLarge = false;
+    CURLcode code;
+    {
+        SigPipeGuard guard;
+        code = curl_easy_perform(h);
+    }
+    d->response = nullptr;
+    curl_slist_free_all(headers);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
+
+    response.curlCode = int(code);
+    if (code != CURLE_OK) {
+        NetError e = detail::mapCurlError(code);
+        if (code == CURLE_WRITE_ERROR && d->tooLarge)
+            e = NetError::TooLarge;
+        if (d->aborted.load())
+            e = NetError::Aborted;
+        QString text = QString::fromUtf8(curl_easy_strerror(code));
+        if (errorBuffer[0])
+            text += QStringLiteral(": ") + QString::fromUtf8(errorBuffer).trimmed();
+        response.status = 0;
+        response.headers.clear();
+        response.body.clear();
+        return fail(e, text);
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    response.status = int(status);
+    return response;
+}
+
+} // namespace platform::net

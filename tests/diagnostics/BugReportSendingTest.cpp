@@ -1,0 +1,296 @@
+#include "AppTestSupport.h"
+#include "DiagnosticsTestSupport.h"
+#include "platform/net/AsyncHttpClient.h"
+
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using testsupport::HttpsTestServer;
+using testsupport::HttpTestRequest;
+using testsupport::HttpTestResponse;
+
+namespace {
+
+// A report window that is online and points at a local HTTPS server whose CA
+// it trusts.
+class SendingFixture {
+public:
+    SendingFixture()
+    {
+        seams.online();
+        platform::net::HttpClient::addTrustedCaCertificateFile(server.caFile());
+        BugReporter::settings().endpointHost = server.hostAndPort();
+    }
+    ~SendingFixture() { platform::net::HttpClient::clearTrustedCaCertificateFiles(); }
+
+    void answer(int status, const QByteArray& body, bool drop = false)
+    {
+        server.setHandler([=](const HttpTestRequest&) {
+            HttpTestResponse r;
+            r.status = status;
+            r.body = body;
+            r.dropConnection = drop;
+            return r;
+        });
+    }
+    // Clicks Send and waits for the exchange to end.
+    void sendAndWait(BugReporter& w)
+    {
+        QSignalSpy done(w.sock(), &platform::net::AsyncHttpClient::finished);
+        w.SendButton()->click();
+        ASSERT_TRUE(done.wait(15000));
+    }
+    QString savePath(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    EngineFixture fx;
+    FakeSystemInfo sys;
+    ReporterSeams seams;
+    HttpsTestServer server;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(BugReportSending, PostsTheReportAndClosesOnOk)
+{
+    SendingFixture f;
+    f.fx.engine().Log(QStringLiteral("APP"), QStringLiteral("a log line"), false);
+    const QByteArray answers[] = {"OK", "ok thanks", "oK\r\nmore", "Ok"};
+    for (const QByteArray& body : answers) {
+        f.answer(200, body);
+        BugReporter w;
+        w.ReasonText = QStringLiteral("Feature Request");
+        w.iDescription()->setPlainText(QStringLiteral("Please add\nthis & that = 100%"));
+        w.CheckSending();
+        QSignalSpy closed(&w, &QDialog::finished);
+        f.sendAndWait(w);
+        EXPECT_EQ(closed.count(), 1) << body.constData();
+        EXPECT_EQ(w.Status()->text(), QStringLiteral("Page Received: 200"));
+    }
+    const QList<HttpTestRequest> requests = f.server.requests();
+    ASSERT_EQ(requests.size(), 4);
+    const HttpTestRequest& r = requests.first();
+    EXPECT_EQ(r.method, QByteArray("POST"));
+    EXPECT_EQ(r.path, QByteArray("/bugreporter.php"));
+    EXPECT_EQ(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    const auto form = r.form();
+    EXPECT_EQ(form.value(QStringLiteral("reason")), QStringLiteral("Feature Request"));
+    const QString text = form.value(QStringLiteral("text"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Reason: ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nDescription:\nPlease add\nthis & that = 100%\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("a log line")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("a log line\n"))) << "the last empty line, without a line end after it";
+    EXPECT_TRUE(f.seams.suggestedNames.isEmpty());
+    EXPECT_TRUE(f.fx.prompter.messages().isEmpty());
+}
+
+TEST(BugReportSending, OkOnlyCountsAtTheStartOfTheBody)
+{
+    SendingFixture f;
+    struct Case {
+        int status;
+        const char* body;
+        bool success;
+    };
+    const Case cases[] = {
+        {500, "OK", true},
+        {200, "", false},
+        {200, "NOT OK", false},
+        {200, "Error: database down", false},
+        {404, "O", false},
+    };
+    for (const Case& c : cases) {
+        f.answer(c.status, c.body);
+        f.seams.saveAnswers = {QString()}; // the user cancels the save
+        f.fx.prompter.messages();
+        BugReporter w;
+        w.CheckSending();
+        QSignalSpy closed(&w, &QDialog::finished);
+        const qsizetype messagesBefore = f.fx.prompter.messages().size();
+        const qsizetype logBefore = f.fx.engine().AppLog.size();
+        f.sendAndWait(w);
+        EXPECT_EQ(closed.count(), c.success ? 1 : 0) << c.body;
+        EXPECT_EQ(w.Status()->text(), QStringLiteral("Page Received: %1").arg(c.status)) << c.body;
+        if (!c.success) {
+            const QStringList log = f.fx.engine().AppLog.linesFrom(logBefore);
+            ASSERT_EQ(log.size(), 2) << c.body;
+            EXPECT_TRUE(log[0].endsWith(QStringLiteral("] Bad response from bug reporting system")));
+            EXPECT_TRUE(log[1].endsWith(QStringLiteral("] ") + QString::fromUtf8(c.body)));
+            const QStringList messages = f.fx.prompter.messages().mid(messagesBefore);
+            ASSERT_EQ(messages.size(), 1) << c.body;
+            EXPECT_EQ(messages[0], QStringLiteral("Automated reporting system returned an error.\n\nPlease click OK to save the "
+                                                  "report to a local file then send it to us manually."));
+            EXPECT_EQ(f.seams.suggestedNames.last(), QStringLiteral("Report.txt"));
+        }
+    }
+}
+
+TEST(BugReportSending, FailedPostSavesTheReportToAFile)
+{
+    SendingFixture f;
+    f.answer(200, "Server busy");
+    const QString path = f.savePath(QStringLiteral("Report.txt"));
+    f.seams.saveAnswers = {path};
+    BugReporter w;
+    w.CheckSending();
+    QSignalSpy closed(&w, &QDialog::finished);
+    f.sendAndWait(w);
+    EXPECT_EQ(closed.count(), 1);
+    const QByteArray saved = readFile(path);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(saved.startsWith("Reason: "));
+    EXPECT_TRUE(saved.endsWith("\n\n")) << "every line ends with a line end, the last empty one included";
+    EXPECT_TRUE(saved.contains("] Bad response from bug reporting system\n")) << "the report is built anew after the failure";
+    EXPECT_EQ(f.fx.prompter.messages().last(), QStringLiteral("The file was saved.\n\nPlease email it to help@example.org. Thank you."));
+}
+
+TEST(BugReportSending, ConnectionErrors)
+{
+    SendingFixture f;
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        closedPort = probe.serverPort();
+    }
+
+    {
+        // The server drops the connection without an answer: nothing happens.
+        f.answer(200, "", true);
+        BugReporter w;
+        w.CheckSending();
+        QSignalSpy closed(&w, &QDialog::finished);
+        f.sendAndWait(w);
+        EXPECT_EQ(closed.count(), 0);
+        EXPECT_EQ(w.Status()->text(), QStringLiteral("Connected"));
+        EXPECT_TRUE(f.fx.prompter.messages().isEmpty());
+        EXPECT_TRUE(f.seams.suggestedNames.isEmpty());
+        EXPECT_TRUE(w.HaveInternet);
+    }
+    {
+        // Nothing listens: the status shows the code and the report is offered for saving.
+        BugReporter::settings().endpointHost = QStringLiteral("127.0.0.1:%1").arg(closedPort);
+        BugReporter w;
+        w.CheckSending();
+        f.sendAndWait(w);
+        EXPECT_EQ(w.Status()->text(), QStringLiteral("Error: 7"));
+        EXPECT_EQ(f.fx.prompter.messages().value(0),
+                  QStringLiteral("An error was encountered connecting to the automated reporting system.\n\nPlease click OK to save "
+                                 "the report to a local file then send it to us manually."));
+        EXPECT_EQ(f.seams.suggestedNames.size(), 1);
+        EXPECT_TRUE(w.HaveInternet);
+    }
+}
+
+TEST(BugReportSending, UnresolvedHostTurnsToSavingForGood)
+{
+    SendingFixture f;
+    // ".invalid" never resolves (RFC 6761).
+    BugReporter::settings().endpointHost = QStringLiteral("no-such-host.invalid");
+    BugReporter w;
+    w.CheckSending();
+    ASSERT_TRUE(w.HaveInternet);
+    f.sendAndWait(w);
+    EXPECT_FALSE(w.HaveInternet);
+    EXPECT_EQ(f.fx.prompter.messages(), QStringList{BugReporter::kInternetTrouble()});
+    EXPECT_EQ(f.seams.suggestedNames.size(), 1);
+    w.Timer1_Action();
+    EXPECT_EQ(w.SendButton()->text(), QStringLiteral("Save..."));
+    // The next click goes straight to the save dialog.
+    w.SendButton()->click();
+    EXPECT_EQ(f.seams.suggestedNames.size(), 2);
+}
+
+TEST(BugReportSending, UntrustedCertificateIsAnErrorNotASend)
+{
+    SendingFixture f;
+    platform::net::HttpClient::clearTrustedCaCertificateFiles();
+    BugReporter w;
+    w.CheckSending();
+    f.sendAndWait(w);
+    EXPECT_TRUE(f.server.requests().isEmpty()) << "no report text crosses an unverified connection";
+    EXPECT_EQ(w.Status()->text(), QStringLiteral("Error: 60"));
+    EXPECT_EQ(f.seams.suggestedNames.size(), 1);
+}
+
+TEST(BugReportSending, AltOrOfflineSavesInsteadOfPosting)
+{
+    SendingFixture f;
+    const QString path = f.savePath(QStringLiteral("alt.txt"));
+    f.seams.saveAnswers = {path};
+    f.seams.altDown = true;
+    BugReporter w;
+    w.CheckSending();
+    QSignalSpy closed(&w, &QDialog::finished);
+    w.SendButton()->click();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(f.server.requests().isEmpty());
+
+    f.seams.altDown = false;
+    f.seams.online(2);
+    BugReporter offline;
+    offline.CheckSending();
+    offline.SendButton()->click();
+    EXPECT_EQ(f.seams.suggestedNames.size(), 2);
+    EXPECT_TRUE(f.server.requests().isEmpty());
+}
+
+TEST(BugReportSending, SaveFailuresKeepTheWindowOpen)
+{
+    SendingFixture f;
+    f.seams.online(0);
+    BugReporter w;
+    w.CheckSending();
+    QSignalSpy closed(&w, &QDialog::finished);
+
+    f.seams.saveAnswers = {QString()};
+    w.SendButton()->click();
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(f.fx.prompter.messages().isEmpty());
+
+    const QString missing = f.savePath(QStringLiteral("no/such/folder/Report.txt"));
+    f.seams.saveAnswers = {missing};
+    w.SendButton()->click();
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(f.fx.prompter.messages(), QStringList{BugReporter::kFailedToCreateTextFile()});
+    EXPECT_FALSE(QFile::exists(missing));
+
+    // A file that cannot be replaced (a folder of that name) is no success either.
+    const QString folder = f.savePath(QStringLiteral("taken"));
+    QDir().mkpath(folder);
+    f.seams.saveAnswers = {folder};
+    w.SendButton()->click();
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(f.fx.prompter.messages().size(), 2);
+    EXPECT_FALSE(f.fx.prompter.messages().contains(QStringLiteral("The file was saved.\n\nPlease email it to help@example.org. Thank you.")));
+}
+
+TEST(BugReportSending, CancelClosesWithoutSendingOrSaving)
+{
+    SendingFixture f;
+    BugReporter w;
+    w.CheckSending();
+    QSignalSpy closed(&w, &QDialog::finished);
+    w.CancelButton()->click();
+    EXPECT_EQ(closed.count(), 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(f.server.requests().isEmpty());
+    EXPECT_TRUE(f.seams.suggestedNames.isEmpty());
+}
+
+TEST(BugReportSending, AutoSendTimerClicksSend)
+{
+    SendingFixture f;
+    f.answer(200, "OK");
+    BugReporter w;
+    w.CheckSending();
+    QSignalSpy closed(&w, &QDialog::finished);
+    // Fire the armed timer now rather than in a minute.
+    ASSERT_TRUE(w.AutoSendTimer()->isActive());
+    w.AutoSendTimer()->setInterval(10);
+    w.AutoSendTimer()->start();
+    ASSERT_TRUE(closed.wait(15000));
+    EXPECT_EQ(f.server.requests().size(), 1);
+}

@@ -1,0 +1,232 @@
+#include "DiagnosticsTestSupport.h"
+#include "diagnostics/TextLookup.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList rows(QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+// The control's rectangle in the window's coordinates.
+QRect inWindow(QWidget* control, QWidget* window)
+{
+    return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+}
+
+} // namespace
+
+TEST(BugReporterWindow, IsBuiltHiddenWithItsSettings)
+{
+    FakeSystemInfo sys;
+    BugReporter w;
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.size(), QSize(600, 500));
+    EXPECT_EQ(w.minimumSize(), QSize(600, 500));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("BugReporter"));
+    EXPECT_EQ(w.Tab()->currentIndex(), 0);
+    EXPECT_EQ(w.Tab()->tabText(0), QStringLiteral("Description"));
+    EXPECT_EQ(w.Tab()->tabText(1), QStringLiteral("Your details"));
+    EXPECT_EQ(w.SendButton()->text(), QStringLiteral("Send"));
+    EXPECT_FALSE(w.SendButton()->isDefault());
+    EXPECT_FALSE(w.CancelButton()->isDefault());
+    EXPECT_EQ(w.iClassification()->count(), 0);
+    EXPECT_EQ(w.iName()->text(), QStringLiteral("alice"));
+    EXPECT_EQ(w.iComputer()->text(), QStringLiteral("alice-pc"));
+    EXPECT_TRUE(w.iCompany()->text().isEmpty());
+    EXPECT_FALSE(w.iCompany()->isReadOnly());
+    EXPECT_TRUE(w.iDescription()->tabChangesFocus());
+    EXPECT_TRUE(w.Timer1()->isActive());
+    EXPECT_EQ(w.Timer1()->interval(), 500);
+    // The auto-send timer is armed for one minute, once.
+    EXPECT_TRUE(w.AutoSendTimer()->isActive());
+    EXPECT_TRUE(w.AutoSendTimer()->isSingleShot());
+    EXPECT_EQ(w.AutoSendTimer()->interval(), 60000);
+}
+
+TEST(BugReporterWindow, ControlsFollowAResize)
+{
+    FakeSystemInfo sys;
+    BugReporter w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(inWindow(w.iDescription(), &w), QRect(40, 134, 520, 136));
+    EXPECT_EQ(inWindow(w.iSteps(), &w), QRect(40, 314, 520, 117));
+    w.Tab()->setCurrentIndex(1);
+    EXPECT_EQ(inWindow(w.iComment(), &w), QRect(187, 254, 373, 177));
+    w.Tab()->setCurrentIndex(0);
+
+    w.resize(700, 600);
+    QTest::qWait(20);
+    ASSERT_EQ(w.size(), QSize(700, 600));
+    EXPECT_EQ(w.Tab()->size(), QSize(660, 534));
+    EXPECT_EQ(w.iDescription()->size(), QSize(620, 236));
+    EXPECT_EQ(inWindow(w.StepLabel(), &w).top(), 382);
+    EXPECT_EQ(inWindow(w.iSteps(), &w), QRect(40, 414, 620, 117));
+    EXPECT_EQ(w.SendButton()->pos(), QPoint(585, 560));
+    EXPECT_EQ(w.CancelButton()->pos(), QPoint(478, 560));
+    EXPECT_EQ(w.Status()->geometry(), QRect(20, 460, 346, 20));
+    w.Tab()->setCurrentIndex(1);
+    EXPECT_EQ(w.iComment()->size(), QSize(473, 277));
+    EXPECT_EQ(w.iName()->width(), 473);
+    EXPECT_EQ(inWindow(w.LabelName(), &w), QRect(40, 57, 135, 20));
+
+    // It never gets smaller than its first size.
+    w.resize(300, 200);
+    EXPECT_EQ(w.size(), QSize(600, 500));
+    w.hide();
+}
+
+TEST(BugReporterWindow, EscapeActsAsCancel)
+{
+    FakeSystemInfo sys;
+    BugReporter w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy finished(&w, &QDialog::finished);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.AutoSendTimer()->isActive());
+}
+
+TEST(BugReporterWindow, ClassificationLists)
+{
+    FakeSystemInfo sys;
+    BugReporter bug;
+    bug.SetClassificationBugReport();
+    EXPECT_EQ(rows(bug.iClassification()),
+              (QStringList{QString(), QStringLiteral("Not set"), QStringLiteral("Crash"), QStringLiteral("Application frozen"),
+                           QString::fromUtf8("Donnée perdu"), QStringLiteral("Security problem"), QStringLiteral("Performance"),
+                           QStringLiteral("User interface"), QStringLiteral("Usability"), QStringLiteral("Bug"),
+                           QStringLiteral("Important bug")}));
+    EXPECT_EQ(bug.iClassification()->currentText(), QString());
+
+    BugReporter feature;
+    feature.SetClassificationFeatureRequest();
+    EXPECT_EQ(rows(feature.iClassification()),
+              (QStringList{QString(), QStringLiteral("Wish"), QStringLiteral("Feature request:"), QStringLiteral("Feature Order")}));
+    EXPECT_EQ(feature.iClassification()->currentText(), QString());
+}
+
+TEST(BugReporterWindow, AutoSendStopsOnEditOrTabChange)
+{
+    FakeSystemInfo sys;
+    const std::function<void(BugReporter&)> actions[] = {
+        [](BugReporter& w) { QTest::keyClick(w.iDescription(), Qt::Key_A); },
+        [](BugReporter& w) { w.iSteps()->setPlainText(QStringLiteral("x")); },
+        [](BugReporter& w) { w.Tab()->setCurrentIndex(1); },
+    };
+    for (const auto& act : actions) {
+        BugReporter w;
+        ASSERT_TRUE(w.AutoSendTimer()->isActive());
+        act(w);
+        EXPECT_FALSE(w.AutoSendTimer()->isActive());
+    }
+    // The comment field does not stop it.
+    BugReporter w;
+    w.iComment()->setPlainText(QStringLiteral("x"));
+    EXPECT_TRUE(w.AutoSendTimer()->isActive());
+}
+
+TEST(BugReporterWindow, DisableStepsHidesTheStepsAndGrowsTheDescription)
+{
+    FakeSystemInfo sys;
+    BugReporter w;
+    w.DisableSteps();
+    EXPECT_TRUE(w.StepLabel()->isHidden());
+    EXPECT_TRUE(w.iSteps()->isHidden());
+    EXPECT_EQ(w.iSteps()->toPlainText(), QStringLiteral("n/a"));
+    EXPECT_EQ(w.iDescription()->height(), 269);
+    // Changing the steps' text stopped the automatic send.
+    EXPECT_FALSE(w.AutoSendTimer()->isActive());
+    const QStringList report = w.MakeReport();
+    const qsizetype steps = report.indexOf(QStringLiteral("Steps:"));
+    ASSERT_GT(steps, 0);
+    EXPECT_EQ(report[steps + 1], QStringLiteral("n/a"));
+}
+
+TEST(BugReporterWindow, SendCaptionFollowsAltAndConnectivity)
+{
+    FakeSystemInfo sys;
+    ReporterSeams seams;
+    struct Case {
+        bool online;
+        bool alt;
+        const char* caption;
+    };
+    const Case cases[] = {{true, false, "Send"}, {true, true, "Save..."}, {false, false, "Save..."}, {false, true, "Save..."}};
+    for (const Case& c : cases) {
+        BugReporter w;
+        w.HaveInternet = c.online;
+        seams.altDown = c.alt;
+        w.Timer1_Action();
+        EXPECT_EQ(w.SendButton()->text(), QString::fromLatin1(c.caption)) << c.online << c.alt;
+    }
+    // The real timer does it too, within half a second.
+    BugReporter w;
+    w.HaveInternet = true;
+    seams.altDown = true;
+    ASSERT_TRUE(waitUntil([&] { return w.SendButton()->text() == QStringLiteral("Save..."); }, 1500));
+    seams.altDown = false;
+    ASSERT_TRUE(waitUntil([&] { return w.SendButton()->text() == QStringLiteral("Send"); }, 1500));
+}
+
+TEST(BugReporterWindow, ConnectivityNeedsThreeOfTheFiveSites)
+{
+    FakeSystemInfo sys;
+    ReporterSeams seams;
+    for (int answering = 0; answering <= 5; ++answering) {
+        seams.online(answering);
+        seams.looked.clear();
+        BugReporter w;
+        w.CheckSending();
+        EXPECT_EQ(w.HaveInternet, answering >= 3) << answering;
+        EXPECT_EQ(w.SendButton()->text(), answering >= 3 ? QStringLiteral("Send") : QStringLiteral("Save...")) << answering;
+        EXPECT_EQ(seams.looked, BugReporter::settings().probeSites) << "all five are always asked";
+    }
+}
+
+TEST(BugReporterWindow, PresetCompanyAndEmail)
+{
+    FakeSystemInfo sys;
+    BugReporter::SetCompanyName(QStringLiteral("ACME"), true);
+    BugReporter::SetEmailAddress(QStringLiteral("me@acme.test"), false);
+    BugReporter w;
+    BugReporter::SetCompanyName(QString(), false);
+    BugReporter::SetEmailAddress(QString(), false);
+    EXPECT_EQ(w.iCompany()->text(), QStringLiteral("ACME"));
+    EXPECT_TRUE(w.iCompany()->isReadOnly());
+    EXPECT_EQ(w.iEmail()->text(), QStringLiteral("me@acme.test"));
+    EXPECT_FALSE(w.iEmail()->isReadOnly());
+    BugReporter later;
+    EXPECT_FALSE(later.iCompany()->isReadOnly());
+}
+
+TEST(BugReporterTexts, DefaultsAndLookupKeys)
+{
+    EXPECT_EQ(BugReporter::kSave(), QStringLiteral("Save..."));
+    EXPECT_EQ(BugReporter::kClassificationDataLoss(), QString::fromUtf8("Donnée perdu"));
+    EXPECT_EQ(BugReporter::kFailedToCreateTextFile(), QString::fromUtf8("Impossible de créé un fichier texte."));
+    EXPECT_TRUE(BugReporter::kReasonException().endsWith(QStringLiteral("fix it: ")));
+    EXPECT_EQ(BugReporter::kFileSaved(), QStringLiteral("The file was saved.\n\nPlease email it to %. Thank you."));
+    EXPECT_EQ(BugReporter::kquitLabel(), QStringLiteral("Quit"));
+
+    QStringList asked;
+    diagnostics::setTranslator([&](const QString& key, const QString&) {
+        asked << key;
+        return key == QLatin1String("BugReporter.kquitLabel") ? QStringLiteral("Beenden") : QString();
+    });
+    EXPECT_EQ(BugReporter::kquitLabel(), QStringLiteral("Beenden"));
+    EXPECT_EQ(BugReporter::kSend(), QStringLiteral("Send"));
+    diagnostics::setTranslator({});
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("BugReporter.kquitLabel"), QStringLiteral("BugReporter.kSend")}));
+    EXPECT_EQ(BugReporter::kquitLabel(), QStringLiteral("Quit"));
+}

@@ -1,0 +1,53 @@
+#include "diagnostics/SystemInformation.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace diagnostics;
+
+TEST(SystemInformation, LinuxSourcesGiveSaneFigures)
+{
+    SystemInfoSource sys; // the system's own sources
+    EXPECT_FALSE(sys.UserName().isEmpty());
+    EXPECT_FALSE(sys.ComputerName().isEmpty());
+    EXPECT_FALSE(sys.OSName().isEmpty());
+    EXPECT_GE(sys.ProcessorCount(0), 1);
+    EXPECT_EQ(sys.UserName(), sys.UserName()) << "the same answer for the whole run";
+
+    const double ram = sys.PhysicalRAM();
+    EXPECT_GT(ram, 64.0 * 1024 * 1024);
+    const VMStatistics vm = sys.VMStatus();
+    EXPECT_EQ(vm.totalPhysical, ram);
+    EXPECT_GT(vm.availablePhysical, 0);
+    EXPECT_LE(vm.availablePhysical, vm.totalPhysical);
+    EXPECT_GE(vm.memoryLoad, 0);
+    EXPECT_LE(vm.memoryLoad, 100);
+    EXPECT_GE(vm.totalVirtual, vm.totalPhysical);
+
+    // The process's own counters, in bytes.
+    const ProcessMemoryInfo pm = sys.ProcessMemory();
+    EXPECT_GT(pm.workingSetSize, 1024.0 * 1024);
+    EXPECT_GE(pm.peakWorkingSetSize, pm.workingSetSize);
+    EXPECT_GT(pm.pageFaultCount, 0);
+
+    EXPECT_TRUE(sys.CommandLine().contains(QStringLiteral("test_diagnostics")));
+    EXPECT_GT(sys.RuntimeMemoryUsed(), 0);
+    EXPECT_GT(sys.RuntimeObjectCount(), 0);
+
+    // The loopback interface, with its address, mask and hardware address.
+    const QStringList nics = sys.NetworkInterfaces();
+    EXPECT_TRUE(nics.contains(QStringLiteral("127.0.0.1/255.0.0.0, 00:00:00:00:00:00"))) << nics.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(SystemInformation, ASourceCanBeInstalledAndRemoved)
+{
+    struct Named : SystemInfoSource {
+        QString UserName() override { return QStringLiteral("someone"); }
+    } named;
+    SystemInfoSource* previous = SystemInformation::setSource(&named);
+    EXPECT_EQ(SystemInformation::UserName(), QStringLiteral("someone"));
+    SystemInformation::setSource(previous);
+    EXPECT_NE(SystemInformation::UserName(), QStringLiteral("someone"));
+}

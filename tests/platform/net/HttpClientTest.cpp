@@ -1,0 +1,290 @@
+#include "HttpsTestServer.h"
+#include "platform/net/AsyncHttpClient.h"
+#include "platform/net/HttpClient.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace platform::net;
+using testsupport::HttpsTestServer;
+using testsupport::HttpTestRequest;
+using testsupport::HttpTestResponse;
+
+namespace {
+
+HttpRequest post(const QUrl& url, const QByteArray& body)
+{
+    HttpRequest r;
+    r.method = "POST";
+    r.url = url;
+    r.body = body;
+    r.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "application/x-www-form-urlencoded"));
+    return r;
+}
+
+} // namespace
+
+TEST(HttpClient, PostsBodyAndHeadersAndReadsTheResponse)
+{
+    HttpsTestServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setHandler([](const HttpTestRequest&) {
+        HttpTestResponse r;
+        r.status = 201;
+        r.body = "created\r\nsecond line";
+        r.headers.append(QPair<QByteArray, QByteArray>("X-Kind", "test"));
+        return r;
+    });
+    HttpClient client;
+    client.addCaCertificateFile(server.caFile());
+    HttpRequest request = post(server.url(QStringLiteral("/bugreporter.php?x=1")), "a=1&b=2");
+    request.headers.append(QPair<QByteArray, QByteArray>("X-Custom", "value"));
+    const HttpResponse response = client.perform(request);
+
+    ASSERT_TRUE(response.ok()) << response.errorText.toStdString();
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(response.body, QByteArray("created\r\nsecond line"));
+    EXPECT_EQ(response.header("x-kind"), QByteArray("test"));
+    ASSERT_EQ(server.requests().size(), 1);
+    const HttpTestRequest got = server.requests().first();
+    EXPECT_EQ(got.method, QByteArray("POST"));
+    EXPECT_EQ(got.path, QByteArray("/bugreporter.php?x=1"));
+    EXPECT_EQ(got.body, QByteArray("a=1&b=2"));
+    EXPECT_EQ(got.header("X-Custom"), QByteArray("value"));
+    EXPECT_EQ(got.header("Expect"), QByteArray());
+}
+
+TEST(HttpClient, FormEncodingSurvivesTheRoundTrip)
+{
+    HttpsTestServer server;
+    HttpClient client;
+    client.addCaCertificateFile(server.caFile());
+    const QString awkward = QStringLiteral("a&b=c+d %e\r\nDonnée \"q\"\\ / ? #");
+    const HttpResponse response = client.perform(
+        post(server.url(QStringLiteral("/f")), formUrlEncode({{QStringLiteral("text"), awkward}, {QStringLiteral("reason"), QString()}})));
+    ASSERT_TRUE(response.ok()) << response.errorText.toStdString();
+    const auto form = server.requests().value(0).form();
+    EXPECT_EQ(form.value(QStringLiteral("text")), awkward);
+    EXPECT_TRUE(form.contains(QStringLiteral("reason")));
+    EXPECT_EQ(form.value(QStringLiteral("reason")), QString());
+}
+
+TEST(HttpClient, ReusesOneConnectionForLaterRequests)
+{
+    HttpsTestServer server;
+    HttpClient client;
+    client.addCaCertificateFile(server.caFile());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(client.perform(post(server.url(QStringLiteral("/collect")), "v=1")).ok());
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST(HttpClient, RefusesCertificatesItCannotVerify)
+{
+    {
+        // A CA the client was not told to trust.
+        HttpsTestServer server;
+        HttpClient client;
+        const HttpResponse r = client.perform(post(server.url(QStringLiteral("/")), "x"));
+        EXPECT_EQ(r.error, NetError::TlsFailed) << r.errorText.toStdString();
+        EXPECT_FALSE(r.errorText.isEmpty());
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+    {
+        // A trusted CA, but the certificate names another host.
+        HttpsTestServer server("other.example");
+        HttpClient client;
+        client.addCaCertificateFile(server.caFile());
+        const HttpResponse r = client.perform(post(server.url(QStringLiteral("/")), "x"));
+        EXPECT_EQ(r.error, NetError::TlsFailed) << r.errorText.toStdString();
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+}
+
+TEST(HttpClient, ProcessWideCaIsTrustedByEveryClient)
+{
+    HttpsTestServer server;
+    HttpClient::addTrustedCaCertificateFile(server.caFile());
+    HttpClient client;
+    const HttpResponse r = client.perform(post(server.url(QStringLiteral("/")), "x"));
+    HttpClient::clearTrustedCaCertificateFiles();
+    EXPECT_TRUE(r.ok()) << r.errorText.toStdString();
+    HttpClient after;
+    EXPECT_EQ(after.perform(post(server.url(QStringLiteral("/")), "x")).error, NetError::TlsFailed);
+}
+
+TEST(HttpClient, ReportsEachKindOfFailure)
+{
+    HttpsTestServer server;
+    server.setHandler([](const HttpTestRequest& req) {
+        HttpTestResponse r;
+        if (req.path == "/drop")
+            r.dropConnection = true;
+        if (req.path == "/slow")
+            r.delayMs = 1500;
+        if (req.path == "/big")
+            r.body = QByteArray(4096, 'x');
+        return r;
+    });
+    // A port that nothing listens on.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        closedPort = probe.serverPort();
+    }
+
+    struct Case {
+        const char* name;
+        QUrl url;
+        int timeoutMs;
+        qint64 maxBytes;
+        NetError expected;
+    };
+    const Case cases[] = {
+        {"dropped", server.url(QStringLiteral("/drop")), 10000, 1 << 20, NetError::ConnectionLost},
+        {"slow", server.url(QStringLiteral("/slow")), 300, 1 << 20, NetError::Timeout},
+        {"too large", server.url(QStringLiteral("/big")), 10000, 1000, NetError::TooLarge},
+        {"refused", QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(closedPort)), 10000, 1 << 20, NetError::ConnectFailed},
+        // ".invalid" never resolves (RFC 6761).
+        {"unresolved", QUrl(QStringLiteral("https://no-such-host.invalid/")), 10000, 1 << 20, NetError::HostNotFound},
+        {"not http", QUrl(QStringLiteral("ftp://127.0.0.1/")), 10000, 1 << 20, NetError::InvalidRequest},
+        {"no host", QUrl(QStringLiteral("https:///x")), 10000, 1 << 20, NetError::InvalidRequest},
+    };
+    HttpClient client;
+    client.addCaCertificateFile(server.caFile());
+    for (const Case& c : cases) {
+        HttpRequest request = post(c.url, "x");
+        request.timeoutMs = c.timeoutMs;
+        request.maxResponseBytes = c.maxBytes;
+        const HttpResponse r = client.perform(request);
+        EXPECT_EQ(r.error, c.expected) << c.name << ": " << r.errorText.toStdString();
+        EXPECT_FALSE(r.ok()) << c.name;
+        EXPECT_FALSE(r.errorText.isEmpty()) << c.name;
+        EXPECT_EQ(r.status, 0) << c.name;
+    }
+    // The client still works after the failures.
+    EXPECT_TRUE(client.perform(post(server.url(QStringLiteral("/")), "x")).ok());
+}
+
+TEST(HttpClient, FollowsRedirectsOnlyWhenAskedAndNeverDownToHttp)
+{
+    HttpsTestServer server;
+    server.setHandler([&](const HttpTestRequest& req) {
+        HttpTestResponse r;
+        if (req.path == "/moved") {
+            r.status = 302;
+            r.headers.append(QPair<QByteArray, QByteArray>("Location", server.url(QStringLiteral("/target")).toEncoded()));
+        } else if (req.path == "/down") {
+            r.status = 302;
+            r.headers.append(QPair<QByteArray, QByteArray>("Location", QStringLiteral("http://127.0.0.1:%1/target").arg(server.port()).toUtf8()));
+        } else {
+            r.body = "target";
+        }
+        return r;
+    });
+    HttpClient client;
+    client.addCaCertificateFile(server.caFile());
+    HttpRequest request;
+    request.url = server.url(QStringLiteral("/moved"));
+    HttpResponse r = client.perform(request);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.status, 302) << "not followed unless asked";
+
+    request.followRedirects = true;
+    r = client.perform(request);
+    ASSERT_TRUE(r.ok()) << r.errorText.toStdString();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, QByteArray("target"));
+
+    request.url = server.url(QStringLiteral("/down"));
+    r = client.perform(request);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(server.requests().size(), 4) << "the plain-HTTP target was never asked";
+}
+
+TEST(HttpClient, RejectsHeaderInjection)
+{
+    HttpsTestServer server;
+    HttpClient client;
+    client.addCaCertificateFile(server.caFile());
+    HttpRequest r = post(server.url(QStringLiteral("/")), "x");
+    r.headers.append(QPair<QByteArray, QByteArray>("X-A", "1\r\nX-Injected: 2"));
+    EXPECT_EQ(client.perform(r).error, NetError::InvalidRequest);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(AsyncHttpClient, DeliversConnectedAndFinishedOnTheOwnerThread)
+{
+    HttpsTestServer server;
+    server.setHandler([](const HttpTestRequest&) {
+        HttpTestResponse r;
+        r.body = "ok then";
+        return r;
+    });
+    AsyncHttpClient client;
+    client.addCaCertificateFile(server.caFile());
+    QThread* owner = QThread::currentThread();
+    QThread* connectedOn = nullptr;
+    QThread* finishedOn = nullptr;
+    QObject::connect(&client, &AsyncHttpClient::connected, [&] { connectedOn = QThread::currentThread(); });
+    QObject::connect(&client, &AsyncHttpClient::finished, [&](const HttpResponse&) { finishedOn = QThread::currentThread(); });
+    QSignalSpy finished(&client, &AsyncHttpClient::finished);
+    QSignalSpy connected(&client, &AsyncHttpClient::connected);
+
+    client.start(post(server.url(QStringLiteral("/")), "x"));
+    EXPECT_TRUE(client.isRunning());
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(connected.count(), 1);
+    EXPECT_EQ(connectedOn, owner);
+    EXPECT_EQ(finishedOn, owner);
+    EXPECT_FALSE(client.isRunning());
+    const auto response = finished.first().first().value<HttpResponse>();
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, QByteArray("ok then"));
+}
+
+TEST(AsyncHttpClient, DestroyingWhileRunningAbortsPromptly)
+{
+    HttpsTestServer server;
+    server.setHandler([](const HttpTestRequest&) {
+        HttpTestResponse r;
+        r.delayMs = 3000;
+        return r;
+    });
+    QElapsedTimer timer;
+    {
+        AsyncHttpClient client;
+        client.addCaCertificateFile(server.caFile());
+        client.start(post(server.url(QStringLiteral("/")), "x"));
+        ASSERT_TRUE(server.waitForRequests(1));
+        timer.start();
+    }
+    EXPECT_LT(timer.elapsed(), 2500);
+}
+
+TEST(AsyncHttpClient, AStartReplacesTheRunningExchange)
+{
+    HttpsTestServer server;
+    server.setHandler([](const HttpTestRequest& req) {
+        HttpTestResponse r;
+        r.delayMs = req.path == "/first" ? 3000 : 0;
+        r.body = req.path;
+        return r;
+    });
+    AsyncHttpClient client;
+    client.addCaCertificateFile(server.caFile());
+    QSignalSpy finished(&client, &AsyncHttpClient::finished);
+    client.start(post(server.url(QStringLiteral("/first")), "x"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    client.start(post(server.url(QStringLiteral("/second")), "x"));
+    ASSERT_TRUE(finished.wait(10000));
+    QTest::qWait(50);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.first().first().value<HttpResponse>().body, QByteArray("/second"));
+}
