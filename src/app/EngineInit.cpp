@@ -2,6 +2,7 @@
 #include "app/Engine.h"
 #include "app/NamedStrings.h"
 #include "app/modScreenshots.h"
+#include "capture/CaptureSetup.h"
 #include "diagnostics/BugReporter.h"
 
 namespace {
@@ -40,14 +41,14 @@ void Engine::Init()
     // 8. Settings.
     InitSettings();
 
-    // 9, 10. Capture and retention timers.
-    Log(kAPP, QStringLiteral("Start-up: the capture and retention timers are not part of this build"), false);
+    // 9, 10. Capture timer (first tick after 5 s) and retention timer (every 4 hours).
+    capture::CreateTimers(*this);
 
     // 11. Time database.
     InitTimeDatabase();
 
-    // 12. Screenshot and time-entry stores.
-    Log(kAPP, QStringLiteral("Start-up: the screenshot and time-entry stores are not part of this build"), false);
+    // 12. Screenshot-folder and time-entry stores.
+    capture::CreateStores(*this);
 
     // 13.
     Log(kAPP, QStringLiteral("Service timer interval is ") + QString::number(Interval) + QStringLiteral(" seconds"), false);

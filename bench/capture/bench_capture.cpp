@@ -1,0 +1,395 @@
+// Run with nothing else on the machine:
+//   bench_capture --benchmark_min_time=2
+// The capture benchmarks start a private Xvfb with a 1920x1080 and a
+// 3840x2160 screen painted with a desktop-like picture.
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+#include "capture/CleanupTimer.h"
+#include "capture/JpegFile.h"
+#include "capture/ScreenshotStore.h"
+#include "capture/Servicetimer.h"
+#include "capture/TimeEntries.h"
+#include "app/modScreenshots.h"
+#include "platform/Clock.h"
+#include "platform/DebugLog.h"
+#include "platform/screen/X11ScreenSource.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <turbojpeg.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr int kQuality = 70;
+
+// ---------------------------------------------------------------- X server
+
+struct XServer {
+    QProcess process;
+    QByteArray display;
+    bool running = false;
+
+    XServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        // The server picks a free display number and tells it on stdout.
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-screen", "1", "3840x2160x24", "-nolisten", "tcp", "-noreset"});
+        if (!process.waitForStarted(5000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && process.waitForReadyRead(10000))
+            number += process.readAllStandardOutput();
+        number = number.trimmed();
+        if (number.isEmpty())
+            return;
+        display = ':' + number;
+        running = true;
+        paint(0);
+        paint(1);
+    }
+    ~XServer()
+    {
+        process.terminate();
+        process.waitForFinished(3000);
+    }
+    QByteArray screen(int n) const { return display + '.' + QByteArray::number(n); }
+
+    // Windows, bars and lines of text, roughly what a desktop holds.
+    static QImage desktop(int w, int h)
+    {
+        QImage img(w, h, QImage::Format_RGB32);
+        QPainter p(&img);
+        QLinearGradient g(0, 0, w, h);
+        g.setColorAt(0, QColor(40, 70, 120));
+        g.setColorAt(1, QColor(150, 90, 60));
+        p.fillRect(img.rect(), g);
+        QRandomGenerator rng(7);
+        for (int i = 0; i < 12; ++i) {
+            const QRect r(rng.bounded(w - w / 3), rng.bounded(h - h / 3), w / 4 + rng.bounded(w / 4), h / 4 + rng.bounded(h / 4));
+            p.fillRect(r, QColor(245, 245, 245));
+            p.fillRect(QRect(r.topLeft(), QSize(r.width(), 28)), QColor(rng.bounded(256), rng.bounded(256), rng.bounded(256)));
+            p.setPen(Qt::black);
+            for (int y = r.top() + 44; y < r.bottom() - 10; y += 18) {
+                QString line;
+                for (int k = 0; k < r.width() / 8; ++k)
+                    line += QChar(rng.bounded(6) == 0 ? ' ' : QChar('a' + rng.bounded(26)));
+                p.drawText(r.left() + 8, y, line);
+            }
+        }
+        p.end();
+        return img;
+    }
+
+    void paint(int screenNo)
+    {
+        int sn = 0;
+        xcb_connection_t* c = xcb_connect(screen(screenNo).constData(), &sn);
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < sn; ++i)
+            xcb_screen_next(&it);
+        xcb_screen_t* s = it.data;
+        const QImage img = desktop(s->width_in_pixels, s->height_in_pixels);
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, s->root, 0, nullptr);
+        const quint32 maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
+        const int rows = qMax(1, int(maxBytes / quint32(img.bytesPerLine())));
+        for (int y = 0; y < img.height(); y += rows) {
+            const int h = qMin(rows, img.height() - y);
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, gc, quint16(img.width()), quint16(h), 0, qint16(y), 0, 24,
+                          quint32(img.bytesPerLine() * h), img.constScanLine(y));
+        }
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb_disconnect(c);
+    }
+};
+
+XServer& xserver()
+{
+    static XServer server;
+    return server;
+}
+
+// ---------------------------------------------------------------- reference
+
+// The fastest path that the same libraries allow: one shared-memory segment
+// kept between grabs, libjpeg-turbo encoding the X pixels in place, stdio.
+struct Reference {
+    xcb_connection_t* c = nullptr;
+    xcb_screen_t* s = nullptr;
+    xcb_shm_seg_t seg = 0;
+    void* addr = nullptr;
+    tjhandle tj = nullptr;
+
+    explicit Reference(const QByteArray& display)
+    {
+        int sn = 0;
+        c = xcb_connect(display.constData(), &sn);
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < sn; ++i)
+            xcb_screen_next(&it);
+        s = it.data;
+        const size_t bytes = size_t(s->width_in_pixels) * s->height_in_pixels * 4;
+        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        addr = shmat(id, nullptr, 0);
+        seg = xcb_generate_id(c);
+        free(xcb_request_check(c, xcb_shm_attach_checked(c, seg, quint32(id), 0)));
+        shmctl(id, IPC_RMID, nullptr);
+        tj = tjInitCompress();
+    }
+    ~Reference()
+    {
+        tjDestroy(tj);
+        xcb_shm_detach(c, seg);
+        shmdt(addr);
+        xcb_disconnect(c);
+    }
+    bool capture(const char* path)
+    {
+        const int w = s->width_in_pixels, h = s->height_in_pixels;
+        auto* reply = xcb_shm_get_image_reply(
+            c, xcb_shm_get_image(c, s->root, 0, 0, quint16(w), quint16(h), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg, 0), nullptr);
+        if (!reply)
+            return false;
+        free(reply);
+        unsigned char* jpeg = nullptr;
+        unsigned long size = 0;
+        if (tjCompress2(tj, static_cast<unsigned char*>(addr), w, w * 4, h, TJPF_BGRX, &jpeg, &size, TJSAMP_420, kQuality, 0) != 0)
+            return false;
+        FILE* f = std::fopen(path, "wb");
+        const bool ok = f && std::fwrite(jpeg, 1, size, f) == size;
+        if (f)
+            std::fclose(f);
+        tjFree(jpeg);
+        return ok;
+    }
+};
+
+// ---------------------------------------------------------------- engine
+
+// A Kestrome with its engine and settings in a private application-data folder.
+struct Program {
+    QTemporaryDir dir;
+    Kestrome app;
+    Program()
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+        platform::setDebugLogSink([](const QString&) {});
+        app.Engine = std::make_unique<Engine>();
+        app.Engine->InitSettings();
+        app.Engine->SetQuality(kQuality);
+    }
+};
+
+Program& program()
+{
+    static Program p;
+    return p;
+}
+
+// ---------------------------------------------------------------- capture
+
+void BM_ReferenceCapture(benchmark::State& state)
+{
+    if (!xserver().running) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    Reference ref(xserver().screen(int(state.range(0))));
+    QTemporaryDir out;
+    const QByteArray path = QFile::encodeName(out.filePath(QStringLiteral("9-30-00_disp-1_pos0x0.jpg")));
+    for (auto _ : state)
+        if (!ref.capture(path.constData()))
+            state.SkipWithError("reference capture failed");
+    state.SetLabel(state.range(0) == 0 ? "1920x1080" : "3840x2160");
+}
+
+// Grab, scale rule, encode and write of one display: the worker's share of a tick.
+void BM_OurDisplayCapture(benchmark::State& state)
+{
+    if (!xserver().running) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    platform::screen::X11ScreenSource source(xserver().screen(int(state.range(0))));
+    const auto displays = source.displays();
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("9-30-00_disp-1_pos0x0.jpg"));
+    for (auto _ : state) {
+        QImage picture = source.grab(displays[0]);
+        picture = capture::fitToDisplay(picture, displays[0].geometry.size());
+        if (!capture::saveJpeg(path, picture, kQuality))
+            state.SkipWithError("save failed");
+    }
+    state.SetLabel(state.range(0) == 0 ? "1920x1080" : "3840x2160");
+}
+
+// A whole tick through the capture timer, worker included.
+void BM_OurTick(benchmark::State& state)
+{
+    if (!xserver().running) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    program();
+    platform::screen::X11ScreenSource source(xserver().screen(int(state.range(0))));
+    platform::screen::ScreenSource* previous = platform::screen::setScreenSource(&source);
+    {
+        Servicetimer timer;
+        timer.setInterval(60000);
+        for (auto _ : state) {
+            timer.Event_Action();
+            timer.waitForIdle();
+        }
+    }
+    platform::screen::setScreenSource(previous);
+    state.SetLabel(state.range(0) == 0 ? "1920x1080" : "3840x2160");
+}
+
+// How long a tick holds the main thread (the worker's share is left out).
+void BM_TickMainThreadBlock(benchmark::State& state)
+{
+    if (!xserver().running) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    program();
+    platform::screen::X11ScreenSource source(xserver().screen(int(state.range(0))));
+    platform::screen::ScreenSource* previous = platform::screen::setScreenSource(&source);
+    {
+        Servicetimer timer;
+        timer.setInterval(60000);
+        for (auto _ : state) {
+            timer.Event_Action();
+            state.PauseTiming();
+            timer.waitForIdle();
+            state.ResumeTiming();
+        }
+    }
+    platform::screen::setScreenSource(previous);
+    state.SetLabel(state.range(0) == 0 ? "1920x1080" : "3840x2160");
+}
+
+BENCHMARK(BM_ReferenceCapture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OurDisplayCapture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OurTick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TickMainThreadBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
+
+// ---------------------------------------------------------------- retention
+
+void makeDay(const QString& folder, int files)
+{
+    QDir().mkpath(folder);
+    const QByteArray jpeg(2048, 'j');
+    for (int i = 0; i < files; ++i) {
+        QFile f(folder + QStringLiteral("/%1-%2-00_disp-1_pos0x0.jpg").arg(i / 60).arg(i % 60));
+        f.open(QIODevice::WriteOnly);
+        f.write(jpeg);
+    }
+}
+
+// 45 kept days of 2,000 files each: every day folder judged, none deleted.
+void BM_RetentionScan(benchmark::State& state)
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    const QString root = dir.filePath(QStringLiteral("Zoruvudiror"));
+    const QDate last(2024, 3, 31);
+    if (!made) {
+        for (int d = 0; d < 45; ++d)
+            makeDay(capture::dayFolderPath(root, last.addDays(-d)), 2000);
+        made = true;
+    }
+    const QDateTime cutoff = QDateTime(last, QTime(10, 0)).addDays(-45);
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const auto result = capture::cleanScreenshotTree(root, cutoff, [&](const QString&) { ++lines; });
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["days"] = 45;
+}
+BENCHMARK(BM_RetentionScan)->Unit(benchmark::kMicrosecond);
+
+// The same tree on the day its oldest day expires: that day's 2,000 files go.
+void BM_RetentionDeleteOneDay(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("Zoruvudiror"));
+    const QDate last(2024, 3, 31);
+    for (int d = 0; d < 45; ++d)
+        makeDay(capture::dayFolderPath(root, last.addDays(-d)), 2000);
+    const QDateTime cutoff = QDateTime(last, QTime(10, 0)).addDays(-44);
+    const QString oldest = capture::dayFolderPath(root, last.addDays(-44));
+    for (auto _ : state) {
+        const auto result = capture::cleanScreenshotTree(root, cutoff, [](const QString&) {});
+        benchmark::DoNotOptimize(result);
+        state.PauseTiming();
+        makeDay(oldest, 2000);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RetentionDeleteOneDay)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---------------------------------------------------------------- time entries
+
+void BM_GetEntriesWeek(benchmark::State& state)
+{
+    Program& p = program();
+    Engine& e = *p.app.Engine;
+    if (!e.TimeDB) {
+        e.InitTimeDatabase();
+        e.TimeDB->SQLExecute("INSERT INTO activities (id, name, publish) VALUES (101, 'Coding', 1), (102, 'Mail', 0), (103, 'Calls', 1)");
+        e.TimeDB->SQLExecute("BEGIN");
+        auto ps = e.TimeDB->Prepare("INSERT INTO entries (dateTime, activityId, entry, duration) VALUES (?, ?, ?, ?)");
+        QDateTime t(QDate(2020, 1, 1), QTime(8, 0));
+        for (int i = 0; i < 100000; ++i) {
+            ps->Bind(0, platform::sqlDateTime(t), 3);
+            ps->Bind(1, qint64(101 + i % 3), 1);
+            ps->Bind(2, QStringLiteral("entry %1").arg(i), 3);
+            ps->Bind(3, 0.25, 2);
+            ps->SQLExecute();
+            t = t.addSecs(900 + (i % 7) * 60);
+        }
+        e.TimeDB->SQLExecute("COMMIT");
+    }
+    qint64 rows = 0;
+    modScreenshots::TimeEntries store;
+    modScreenshots::LogStatementsKSW = true; // as in the running program
+    for (auto _ : state) {
+        auto rs = store.GetEntries(QDate(2021, 6, 7));
+        rows = rs ? rs->RecordCount() : 0;
+        benchmark::DoNotOptimize(rs);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_GetEntriesWeek)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,289 @@
+#include "capture/Servicetimer.h"
+#include "app/AppInfo.h"
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+#include "capture/JpegFile.h"
+#include "capture/ScreenshotStore.h"
+#include "platform/AppData.h"
+#include "platform/Clock.h"
+#include "platform/DebugLog.h"
+#include "platform/Exceptions.h"
+#include "platform/Prompter.h"
+
+#include <QPointer>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QString kAPP = QStringLiteral("APP");
+
+qint64 g_failureCount = 0;
+bool g_firstTick = true;
+bool g_messageBoxOpen = false;
+
+Engine& requireEngine()
+{
+    Kestrome* app = App();
+    if (!app || !app->Engine)
+        throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
+    return *app->Engine;
+}
+
+// Log lines of the worker; the application log takes its own lock.
+void logFromWorker(const QString& message)
+{
+    if (Kestrome* app = App(); app && app->Engine)
+        app->Engine->Log(kAPP, message, false);
+    else
+        platform::DebugLog(message);
+}
+
+} // namespace
+
+namespace capture {
+
+// One thread that works through the capture moments in the order the ticks
+// made them.
+class CaptureWorker {
+public:
+    using FailureReport = std::function<void(qint64 marker, const QString& message, const QStringList& stack)>;
+
+    explicit CaptureWorker(FailureReport report) : m_report(std::move(report)), m_thread([this] { run(); }) {}
+    ~CaptureWorker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void post(Servicetimer::MomentJob job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(job));
+        }
+        m_wake.notify_all();
+    }
+
+    bool waitForIdle(int timeoutMs)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_queue.empty() && !m_busy; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty()) // stopping, and everything handed over is written
+                return;
+            Servicetimer::MomentJob job = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            process(job);
+            lock.lock();
+            m_busy = false;
+            if (m_queue.empty())
+                m_idle.notify_all();
+        }
+    }
+
+    void process(const Servicetimer::MomentJob& job)
+    {
+        qint64 marker = 1510;
+        try {
+            for (const Servicetimer::DisplayJob& d : job.displays) {
+                marker = 1580;
+                QImage picture = job.source->grab(d.display);
+                if (picture.isNull()) {
+                    marker = 1600;
+                    logFromWorker(QStringLiteral("Could not capture screenshot from display ") + QString::number(d.number));
+                    continue;
+                }
+                marker = 1630;
+                const QSize size = d.display.geometry.size();
+                if (size.width() < picture.width() || size.height() < picture.height()) {
+                    marker = 1640;
+                    picture = fitToDisplay(picture, size);
+                }
+                marker = 1660;
+                QString reason;
+                if (!saveJpeg(d.path, picture, job.quality, &reason)) {
+                    marker = 1670;
+                    logFromWorker(QStringLiteral("ERROR: Couldn't save image ") + d.path);
+                    platform::DebugLog(QStringLiteral("Saving ") + d.path + QStringLiteral(" failed: ") + reason);
+                }
+                marker = 1710;
+            }
+        } catch (const platform::RuntimeException& e) {
+            m_report(marker, e.Message(), e.Stack());
+        } catch (const std::bad_alloc&) {
+            m_report(marker, QStringLiteral("Out of memory"), QStringList());
+        } catch (const std::exception& e) {
+            m_report(marker, QString::fromLocal8Bit(e.what()), QStringList());
+        }
+    }
+
+    FailureReport m_report;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Servicetimer::MomentJob> m_queue;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace capture
+
+Servicetimer::Servicetimer(QObject* parent) : QTimer(parent)
+{
+    setTimerType(Qt::PreciseTimer);
+    QPointer<Servicetimer> self(this);
+    m_worker = std::make_unique<capture::CaptureWorker>([self](qint64 marker, const QString& message, const QStringList& stack) {
+        // Back to the timer's thread: the failure count, the log window and
+        // the message box belong there.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, marker, message, stack] {
+                if (self)
+                    self->handleFailure(marker, message, stack);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(this, &QTimer::timeout, this, &Servicetimer::Event_Action);
+}
+
+Servicetimer::~Servicetimer()
+{
+    m_worker.reset();
+}
+
+qint64 Servicetimer::FailureCount()
+{
+    return g_failureCount;
+}
+
+void Servicetimer::ResetForTests()
+{
+    g_failureCount = 0;
+    g_firstTick = true;
+}
+
+bool Servicetimer::waitForIdle(int timeoutMs)
+{
+    return m_worker->waitForIdle(timeoutMs);
+}
+
+void Servicetimer::Event_Action()
+{
+    qint64 marker = -1;
+    try {
+        marker = 10;
+        if (g_firstTick) {
+            g_firstTick = false;
+            g_failureCount = 0;
+        }
+        Engine& engine = requireEngine();
+        marker = 30;
+        engine.Log(kAPP, QStringLiteral("ServiceTimer Action"), false);
+
+        marker = 80;
+        if (interval() != engine.GetInterval() * 1000) {
+            marker = 90;
+            engine.Log(kAPP, QStringLiteral("(Quick timer run, reset interval)"), false);
+            marker = 100;
+            setInterval(int(engine.GetInterval() * 1000));
+        }
+
+        marker = 700;
+        const QDateTime now = platform::clock().now();
+
+        marker = 710;
+        const QString appData = platform::applicationDataFolderPath();
+        marker = 730;
+        const QString dayFolder = capture::makeDayFolder(appData, now.date());
+
+        marker = 1380;
+        platform::screen::ScreenSource& source = platform::screen::screenSource();
+        const QList<platform::screen::Display> displays = source.displays();
+
+        marker = 1400;
+        QList<QRect> rects;
+        rects.reserve(displays.size());
+        for (const auto& d : displays)
+            rects << d.geometry;
+        marker = 1480;
+        const QPoint shift = capture::positionShift(rects);
+
+        // The names are fixed here, from this tick's clock reading; the
+        // worker only fills the files.
+        marker = 1510;
+        MomentJob job;
+        job.source = &source;
+        job.quality = int(engine.GetQuality());
+        const qint64 interval = engine.GetInterval();
+        qint64 number = 1;
+        for (const auto& d : displays) {
+            marker = 1520;
+            DisplayJob dj;
+            dj.display = d;
+            dj.number = number;
+            dj.path = dayFolder + QLatin1Char('/')
+                      + capture::screenshotFileName(now.time(), interval, number, qint64(d.geometry.left()) + shift.x(),
+                                                    qint64(d.geometry.top()) + shift.y());
+            job.displays << dj;
+            ++number;
+        }
+        marker = 1730;
+        if (!job.displays.isEmpty())
+            m_worker->post(std::move(job));
+    } catch (const platform::RuntimeException& e) {
+        handleFailure(marker, e.Message(), e.Stack());
+    } catch (const std::bad_alloc&) {
+        handleFailure(marker, QStringLiteral("Out of memory"), QStringList());
+    } catch (const std::exception& e) {
+        handleFailure(marker, QString::fromLocal8Bit(e.what()), QStringList());
+    }
+}
+
+void Servicetimer::handleFailure(qint64 marker, const QString& message, const QStringList& stack)
+{
+    ++g_failureCount;
+    QString stackText;
+    for (const QString& frame : stack)
+        stackText += frame + QLatin1Char('\n');
+    const QString text = QStringLiteral("ERROR at line ") + QString::number(marker) + QStringLiteral(", error message = '")
+                         + message + QStringLiteral("'\n\nStack:\n") + stackText;
+    platform::DebugLog(text);
+
+    Kestrome* app = App();
+    Engine* engine = app ? app->Engine.get() : nullptr;
+    if (engine) {
+        engine->Log(kAPP, text, false);
+        if (engine->GA)
+            engine->GA->AddEvent(QStringLiteral("ServiceTimer:Error"), QStringLiteral("App"), text, QStringLiteral("ServiceTimer"));
+    }
+    // From the second failure on the user hears of it, but a box that is
+    // still open is not joined by another one from later ticks.
+    if (g_failureCount >= 2 && !g_messageBoxOpen) {
+        struct BoxOpen {
+            BoxOpen() { g_messageBoxOpen = true; }
+            ~BoxOpen() { g_messageBoxOpen = false; }
+        } open;
+        if (engine && engine->hooks.showLogWindow)
+            engine->hooks.showLogWindow();
+        platform::prompter().MessageBox(
+            QStringLiteral("Kestrome encountered an unexpected error. Please send the contents of the log window to ")
+            + AppInfo::kSupportEmail);
+    }
+}

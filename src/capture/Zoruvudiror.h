@@ -1,0 +1,25 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace modScreenshots {
+
+// The read side of the screenshot store: the items of one day folder.
+class Zoruvudiror {
+public:
+    // The items of the day folder of the date (absolute paths) in ascending
+    // order of modification time; empty when there is no such folder.
+    // Throws NilObjectException for an invalid date.
+    QStringList FolderItemsForDate(const QDate& date);
+    QStringList FolderItemsForDate(qint64 year, qint64 month, qint64 day);
+};
+
+// The children of a folder (absolute paths), sorted ascending by key:
+// "CreationDate" (modification time; Linux keeps no reliable creation time),
+// "Name" or "NameInt" (the number at the start of the name, 0 without one);
+// the key ignores case. Equal keys are ordered by name, numbers in names by
+// value. Any other key is logged and gives an empty list.
+QStringList SortChildren(const QString& folder, const QString& key, const QString& direction = QStringLiteral("ASC"));
+
+} // namespace modScreenshots

@@ -1,0 +1,43 @@
+#pragma once
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+namespace platform::screen {
+
+// One entry of the monitor list.
+struct Display {
+    int index = 0;     // position in the list, from 0
+    QRect geometry;    // desktop coordinates in physical pixels
+    bool primary = false;
+    QString name;
+};
+
+// Where screenshots come from. The program uses the X11 desktop; tests install
+// a source of their own.
+class ScreenSource {
+public:
+    virtual ~ScreenSource() = default;
+    // The displays in a stable order, the primary one first. Empty when there
+    // is no desktop to capture.
+    virtual QList<Display> displays() = 0;
+    // A picture of the whole display at its physical pixel size, or a null
+    // image when it cannot be taken. May be called from any thread.
+    virtual QImage grab(const Display& display) = 0;
+};
+
+// The source in force: the one installed with setScreenSource, otherwise the
+// X11 desktop of $DISPLAY (opened on first use).
+ScreenSource& screenSource();
+// Installs a source (not owned) and returns the previous one; nullptr restores
+// the default.
+ScreenSource* setScreenSource(ScreenSource* source);
+
+// A source for one X11 screen. An empty name means $DISPLAY; a name with a
+// screen number (":1.1") picks that screen. A display that cannot be opened
+// gives a source with no displays.
+std::unique_ptr<ScreenSource> createX11ScreenSource(const QByteArray& displayName = QByteArray());
+
+} // namespace platform::screen

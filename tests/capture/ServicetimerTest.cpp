@@ -1,0 +1,200 @@
+#include "CaptureTestSupport.h"
+#include "capture/CaptureSetup.h"
+#include "capture/CleanupTimer.h"
+#include "capture/ScreenshotStore.h"
+#include "capture/Servicetimer.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ServicetimerTest : public ::testing::Test, public CaptureFixture {
+protected:
+    ServicetimerTest() { Servicetimer::ResetForTests(); }
+
+    // One tick, with everything it handed to the worker written and its
+    // reported failures delivered.
+    void tick()
+    {
+        timer.Event_Action();
+        ASSERT_TRUE(timer.waitForIdle());
+        QCoreApplication::sendPostedEvents();
+    }
+    QString dayFolder() const { return root() + QStringLiteral("/2024/3/7"); }
+    QStringList files() const { return QDir(dayFolder()).entryList(QDir::Files, QDir::Name); }
+    QSize storedSize(const QString& name) const { return QImageReader(dayFolder() + '/' + name).size(); }
+
+    FakeScreenSource screens;
+    Servicetimer timer;
+};
+
+} // namespace
+
+TEST_F(ServicetimerTest, FirstTickResetsThePeriodLaterTicksDoNot)
+{
+    timer.setInterval(5000);
+    tick();
+    EXPECT_EQ(timer.interval(), 60000);
+    EXPECT_EQ(messages(), (QStringList{"ServiceTimer Action", "(Quick timer run, reset interval)"}));
+    tick();
+    EXPECT_EQ(messages().mid(2), QStringList{"ServiceTimer Action"});
+    // No displays: the day folder is still made, nothing is written.
+    EXPECT_TRUE(QFileInfo(dayFolder()).isDir());
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(ServicetimerTest, OneFilePerDisplayNumberedInListOrder)
+{
+    screens.add(QRect(0, 0, 1280, 720));
+    screens.add(QRect(1280, 0, 1920, 1080));
+    screens.add(QRect(3200, 0, 800, 600));
+    screens.failGrab(1);
+    tick();
+    EXPECT_EQ(files(), (QStringList{"9-30-00_disp-1_pos0x0.jpg", "9-30-00_disp-3_pos3200x0.jpg"}));
+    EXPECT_TRUE(messages().contains("Could not capture screenshot from display 2"));
+    EXPECT_EQ(storedSize("9-30-00_disp-1_pos0x0.jpg"), QSize(1280, 720));
+    EXPECT_EQ(storedSize("9-30-00_disp-3_pos3200x0.jpg"), QSize(800, 600));
+    EXPECT_EQ(screens.grabbed(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(QFileInfo(dayFolder() + "/9-30-00_disp-1_pos0x0.jpg").permissions() & 0x0077, 0);
+}
+
+TEST_F(ServicetimerTest, NegativeOriginsAreShiftedAndSecondsFollowTheInterval)
+{
+    engine().SetInterval(30);
+    clock.advance(7);
+    screens.add(QRect(0, 0, 1920, 1080));
+    screens.add(QRect(-1920, -1080, 1920, 1080));
+    tick();
+    EXPECT_EQ(files(), (QStringList{"9-30-7_disp-1_pos1920x1080.jpg", "9-30-7_disp-2_pos0x0.jpg"}));
+}
+
+TEST_F(ServicetimerTest, OversizedPicturesAreScaledToTheDisplay)
+{
+    screens.add(QRect(0, 0, 1920, 1080), QSize(3840, 2160));
+    screens.add(QRect(1920, 0, 1920, 1080), QSize(1280, 2000));
+    screens.add(QRect(3840, 0, 1920, 1080), QSize(1600, 900));
+    tick();
+    EXPECT_EQ(storedSize("9-30-00_disp-1_pos0x0.jpg"), QSize(1920, 1080));
+    EXPECT_EQ(storedSize("9-30-00_disp-2_pos1920x0.jpg"), QSize(1920, 1080));
+    EXPECT_EQ(storedSize("9-30-00_disp-3_pos3840x0.jpg"), QSize(1600, 900));
+}
+
+TEST_F(ServicetimerTest, MissingDayFolderIsLoggedAndTheNextTickWrites)
+{
+    screens.add(QRect(0, 0, 640, 480));
+    screens.add(QRect(640, 0, 640, 480));
+    // A plain file where the day folder belongs: the folder cannot be made.
+    QDir().mkpath(root() + "/2024/3");
+    QFile blocker(dayFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    tick();
+    const QStringList log = messages();
+    EXPECT_TRUE(log.contains("ERROR: Couldn't save image " + dayFolder() + "/9-30-00_disp-1_pos0x0.jpg"));
+    EXPECT_TRUE(log.contains("ERROR: Couldn't save image " + dayFolder() + "/9-30-00_disp-2_pos640x0.jpg"));
+    EXPECT_EQ(Servicetimer::FailureCount(), 0); // a failed save is no failure of the tick
+    EXPECT_TRUE(prompter.messages().isEmpty());
+
+    ASSERT_TRUE(QFile::remove(dayFolder()));
+    clock.advance(60);
+    tick();
+    EXPECT_EQ(files(), (QStringList{"9-31-00_disp-1_pos0x0.jpg", "9-31-00_disp-2_pos640x0.jpg"}));
+}
+
+TEST_F(ServicetimerTest, FailureEndsTheMomentAndIsReportedFromTheSecondOn)
+{
+    screens.add(QRect(0, 0, 320, 200));
+    screens.add(QRect(320, 0, 320, 200));
+    screens.add(QRect(640, 0, 320, 200));
+    screens.throwOnGrab(1, QStringLiteral("grab broke"));
+    tick();
+    EXPECT_EQ(files(), QStringList{"9-30-00_disp-1_pos0x0.jpg"});
+    EXPECT_EQ(Servicetimer::FailureCount(), 1);
+    const QStringList log = messages();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().startsWith("ERROR at line 1580, error message = 'grab broke'\n\nStack:\n")) << log.last().toStdString();
+    ASSERT_FALSE(analytics->hits.isEmpty());
+    EXPECT_TRUE(analytics->hits.last().startsWith("event|ServiceTimer:Error|App|ERROR at line 1580"));
+    EXPECT_TRUE(analytics->hits.last().endsWith("|ServiceTimer"));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_EQ(logWindowShown, 0);
+
+    tick();
+    EXPECT_EQ(Servicetimer::FailureCount(), 2);
+    EXPECT_EQ(prompter.messages(),
+              QStringList{"Kestrome encountered an unexpected error. Please send the contents of the log window to support@wexmoor.example"});
+    EXPECT_EQ(logWindowShown, 1);
+}
+
+namespace {
+// A message box that stays open while more ticks fail.
+class TickingPrompter : public testsupport::RecordingPrompter {
+public:
+    std::function<void()> whileOpen;
+    void MessageBox(const QString& text) override
+    {
+        RecordingPrompter::MessageBox(text);
+        if (auto f = std::exchange(whileOpen, nullptr))
+            f();
+    }
+};
+} // namespace
+
+TEST_F(ServicetimerTest, FailingTicksDoNotPileUpMessageBoxes)
+{
+    TickingPrompter boxes;
+    screens.add(QRect(0, 0, 100, 100));
+    screens.throwOnGrab(0, QStringLiteral("no screen"));
+    tick();
+    boxes.whileOpen = [this] {
+        tick();
+        tick();
+    };
+    tick();
+    EXPECT_EQ(Servicetimer::FailureCount(), 4);
+    EXPECT_EQ(boxes.messages().size(), 1);
+    tick(); // the box is closed again: the next failure shows one
+    EXPECT_EQ(boxes.messages().size(), 2);
+}
+
+TEST_F(ServicetimerTest, TickWithoutEngineOnlyWritesTheDebugLog)
+{
+    screens.add(QRect(0, 0, 100, 100));
+    app.Engine.reset();
+    tick();
+    tick();
+    EXPECT_EQ(Servicetimer::FailureCount(), 2);
+    bool found = false;
+    for (const QString& line : debugLog.lines())
+        found = found || line.startsWith("ERROR at line 10, error message = 'The application engine does not exist.'");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(prompter.messages().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(root()));
+}
+
+TEST(CaptureSetup, TimersAndStoresAsTheStartUpNeedsThem)
+{
+    CaptureFixture f;
+    capture::CreateTimers(f.engine());
+    ASSERT_TRUE(f.engine().ServiceTimer);
+    ASSERT_TRUE(f.engine().CleanupTimer);
+    EXPECT_NE(dynamic_cast<Servicetimer*>(f.engine().ServiceTimer.get()), nullptr);
+    EXPECT_NE(dynamic_cast<CleanupTimer*>(f.engine().CleanupTimer.get()), nullptr);
+    EXPECT_EQ(f.engine().ServiceTimer->interval(), 5000);
+    EXPECT_EQ(f.engine().CleanupTimer->interval(), 14400000);
+    EXPECT_TRUE(f.engine().ServiceTimer->isActive());
+    EXPECT_TRUE(f.engine().CleanupTimer->isActive());
+    EXPECT_FALSE(f.engine().ServiceTimer->isSingleShot());
+    EXPECT_FALSE(f.engine().CleanupTimer->isSingleShot());
+    // SetInterval re-times the capture timer.
+    f.engine().SetInterval(120);
+    EXPECT_EQ(f.engine().ServiceTimer->interval(), 120000);
+
+    capture::CreateStores(f.engine());
+    EXPECT_TRUE(f.engine().Zoruvudiror);
+    EXPECT_TRUE(f.engine().TimeEntries);
+    EXPECT_TRUE(bool(f.engine().hooks.refreshActivityLists));
+}

@@ -1,0 +1,177 @@
+#include "CaptureTestSupport.h"
+#include "capture/JpegFile.h"
+#include "capture/Servicetimer.h"
+#include "platform/screen/X11ScreenSource.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+using platform::screen::X11ScreenSource;
+
+namespace {
+
+// A private X server with two screens of different sizes for the whole test
+// program.
+class PrivateXServer {
+public:
+    static PrivateXServer& instance()
+    {
+        static PrivateXServer server;
+        return server;
+    }
+    bool running() const { return m_running; }
+    QByteArray screen(int n) const { return m_display + '.' + QByteArray::number(n); }
+
+    ~PrivateXServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+private:
+    PrivateXServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        // The server picks a free display number and tells it on stdout.
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x720x24", "-screen", "1", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
+        if (!m_process.waitForStarted(5000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && m_process.waitForReadyRead(10000))
+            number += m_process.readAllStandardOutput();
+        number = number.trimmed();
+        if (number.isEmpty())
+            return;
+        m_display = ':' + number;
+        m_running = true;
+    }
+    QProcess m_process;
+    QByteArray m_display;
+    bool m_running = false;
+};
+
+// Paints the root window of a screen: the left half red, the right half blue.
+bool paintHalves(const QByteArray& display)
+{
+    int screenNo = 0;
+    xcb_connection_t* c = xcb_connect(display.constData(), &screenNo);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNo; ++i)
+        xcb_screen_next(&it);
+    xcb_screen_t* s = it.data;
+    const quint16 w = s->width_in_pixels, h = s->height_in_pixels;
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    quint32 red = 0xff0000, blue = 0x0000ff;
+    xcb_create_gc(c, gc, s->root, XCB_GC_FOREGROUND, &red);
+    xcb_rectangle_t left{0, 0, quint16(w / 2), h};
+    xcb_poly_fill_rectangle(c, s->root, gc, 1, &left);
+    xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &blue);
+    xcb_rectangle_t right{qint16(w / 2), 0, quint16(w - w / 2), h};
+    xcb_poly_fill_rectangle(c, s->root, gc, 1, &right);
+    xcb_free_gc(c, gc);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // round trip: drawn
+    xcb_disconnect(c);
+    return true;
+}
+
+void expectColor(const QImage& img, int x, int y, QRgb want)
+{
+    const QColor c = img.pixelColor(x, y);
+    EXPECT_NEAR(c.red(), qRed(want), 8) << x << "," << y;
+    EXPECT_NEAR(c.green(), qGreen(want), 8) << x << "," << y;
+    EXPECT_NEAR(c.blue(), qBlue(want), 8) << x << "," << y;
+}
+
+} // namespace
+
+TEST(X11Capture, GrabbedScreensDecodeBackAtTheirSizeAndColours)
+{
+    PrivateXServer& x = PrivateXServer::instance();
+    if (!x.running())
+        GTEST_SKIP() << "no Xvfb to start";
+    QTemporaryDir tmp;
+    for (auto [screen, size] : {std::pair{0, QSize(1280, 720)}, std::pair{1, QSize(1920, 1080)}}) {
+        ASSERT_TRUE(paintHalves(x.screen(screen)));
+        X11ScreenSource source(x.screen(screen));
+        ASSERT_TRUE(source.isConnected());
+        EXPECT_TRUE(source.usesSharedMemory());
+        const auto displays = source.displays();
+        ASSERT_EQ(displays.size(), 1);
+        EXPECT_EQ(displays[0].geometry, QRect(QPoint(0, 0), size));
+        for (int round = 0; round < 2; ++round) { // the second grab reuses the segment
+            const QImage picture = source.grab(displays[0]);
+            ASSERT_EQ(picture.size(), size);
+            const QString path = tmp.filePath(QStringLiteral("s%1_%2.jpg").arg(screen).arg(round));
+            QString error;
+            ASSERT_TRUE(capture::saveJpeg(path, picture, 70, &error)) << error.toStdString();
+            const QImage back(path);
+            ASSERT_EQ(back.size(), size);
+            expectColor(back, size.width() / 4, size.height() / 2, qRgb(255, 0, 0));
+            expectColor(back, size.width() * 3 / 4, size.height() / 2, qRgb(0, 0, 255));
+        }
+        // A rectangle partly off the screen is clipped to it.
+        platform::screen::Display off = displays[0];
+        off.geometry.translate(size.width() / 2, 0);
+        EXPECT_EQ(source.grab(off).size(), QSize(size.width() - size.width() / 2, size.height()));
+    }
+}
+
+TEST(X11Capture, TickWritesTheScreenOfAPrivateServer)
+{
+    PrivateXServer& x = PrivateXServer::instance();
+    if (!x.running())
+        GTEST_SKIP() << "no Xvfb to start";
+    ASSERT_TRUE(paintHalves(x.screen(1)));
+    CaptureFixture f;
+    Servicetimer::ResetForTests();
+    X11ScreenSource source(x.screen(1));
+    platform::screen::ScreenSource* previous = platform::screen::setScreenSource(&source);
+    {
+        Servicetimer timer;
+        timer.Event_Action();
+        ASSERT_TRUE(timer.waitForIdle());
+        QCoreApplication::sendPostedEvents();
+    }
+    platform::screen::setScreenSource(previous);
+    const QString file = f.root() + QStringLiteral("/2024/3/7/9-30-00_disp-1_pos0x0.jpg");
+    const QImage back(file);
+    EXPECT_EQ(back.size(), QSize(1920, 1080));
+    EXPECT_EQ(Servicetimer::FailureCount(), 0);
+}
+
+TEST(X11Capture, DesktopOfTheDisplayVariable)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set";
+    auto source = platform::screen::createX11ScreenSource();
+    const auto displays = source->displays();
+    ASSERT_FALSE(displays.isEmpty());
+    for (int i = 0; i < displays.size(); ++i) {
+        const auto& d = displays[i];
+        EXPECT_EQ(d.index, i);
+        EXPECT_EQ(source->grab(d).size(), d.geometry.size());
+    }
+}
+
+TEST(X11Capture, UnreachableDisplayHasNoScreens)
+{
+    X11ScreenSource source(QByteArray(":9876"));
+    EXPECT_FALSE(source.isConnected());
+    EXPECT_TRUE(source.displays().isEmpty());
+    EXPECT_TRUE(source.grab(platform::screen::Display{0, QRect(0, 0, 10, 10), true, QString()}).isNull());
+}
