@@ -1,0 +1,53 @@
+#pragma once
+#include <QFont>
+#include <QPointF>
+#include <QString>
+#include <Qt>
+
+class QPainter;
+
+namespace platform {
+
+// The attributes that decide how a text is laid out. Sizes are in points at
+// 72 layout units per inch: a size of 12 gives text 12 units high, whatever
+// the resolution of the device it is drawn on.
+struct TextStyle {
+    QString family = QStringLiteral("Arial");
+    double size = 12.0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+
+    QFont font() const;
+    bool operator==(const TextStyle&) const = default;
+};
+
+// The one text-layout helper of the report engine. Measuring and drawing go
+// through the same cached QTextLayout (hinting off), so a measured height is
+// exactly the height that drawing covers. Safe on any thread: the
+// application's thread keeps a cache of layouts; other threads (a report run
+// measuring its pages, a worker drawing into a QImage) lay out afresh each
+// time and get the same figures. CR, LF and CR LF all break lines.
+class TextLayout {
+public:
+    // Width of the widest line when the text is not wrapped.
+    static double StringWidth(const QString& text, const TextStyle& style);
+    // Height of one line (ascent + descent) and the ascent of the style's font.
+    static double LineHeight(const TextStyle& style);
+    static double Ascent(const TextStyle& style);
+    // Height of the text broken into lines no wider than wrapWidth; a
+    // wrapWidth of 0 or less breaks only at line ends. An empty text is one
+    // line high.
+    static double TextHeight(const QString& text, const TextStyle& style, double wrapWidth);
+    // Draws the text with its first baseline at (x, baselineY) in the
+    // painter's current pen colour. With a wrapWidth above 0 lines are broken
+    // at that width and aligned inside it (Qt::AlignLeft, AlignHCenter,
+    // AlignRight or AlignJustify).
+    static void Draw(QPainter& painter, const QString& text, const TextStyle& style, double x, double baselineY,
+        double wrapWidth = 0, Qt::Alignment alignment = Qt::AlignLeft);
+
+    // Drops every cached layout (tests and benchmarks).
+    static void ClearCache();
+};
+
+} // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+#include "report/pages/Item.h"
+
+#include <QImage>
+
+namespace ZRP_Vorlen {
+
+// A placed picture. The picture is shared, never copied; on construction and
+// on assignment of another picture it is normalised to the engine's picture
+// format (ARGB32 premultiplied), so that worker threads hand the main thread
+// a ready-to-draw QImage.
+class ImageItem : public Item, public IPlaced {
+public:
+    // A box at (0, 0) of the picture's size in pixels, taken as points.
+    explicit ImageItem(PicturePtr picture);
+    ImageItem(PicturePtr picture, double left, double top, double width, double height);
+    // A negative width, then a negative height, raise RuntimeException before
+    // the style set is checked.
+    ImageItem(PicturePtr picture, double left, double top, double width, double height, StylePtr style);
+    ImageItem(const ImageItem& source);
+
+    ItemPtr Clone() const override;
+    Rect Bounds() const override;
+    void Render(IRenderer* renderer, const View& view) const override;
+    QStringList Keys() const override;
+
+    double Left() const override { return m_dLeft; }
+    void setLeft(double v) override { changeValue(m_dLeft, v); }
+    double Top() const override { return m_dTop; }
+    void setTop(double v) override { changeValue(m_dTop, v); }
+    double Width() const { return m_dWidth; }
+    void setWidth(double v) { changeValue(m_dWidth, v); }
+    double Height() const { return m_dHeight; }
+    void setHeight(double v) { changeValue(m_dHeight, v); }
+
+    PicturePtr Image() const { return m_pict; }
+    void setImage(PicturePtr picture);
+    bool RetainAspectRatio() const { return m_bRetainAspectRatio; }
+    void setRetainAspectRatio(bool on) { m_bRetainAspectRatio = on; }
+
+protected:
+    bool LookupProperty(const QString& name, QVariant& value) const override;
+
+private:
+    void Validate();
+
+    bool m_bRetainAspectRatio = true;
+    double m_dHeight = 0;
+    double m_dLeft = 0;
+    double m_dTop = 0;
+    double m_dWidth = 0;
+    PicturePtr m_pict;
+};
+
+// A new picture holding the whole picture scaled by one factor so that it fits
+// width by height pixels. Throws NilObjectException for a missing picture;
+// returns no picture for an empty picture, an empty box or a result that
+// would have a side below one pixel.
+std::shared_ptr<QImage> ResizeImageToFit(const PicturePtr& picture, qint64 width, qint64 height);
+
+} // namespace ZRP_Vorlen

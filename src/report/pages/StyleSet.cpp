@@ -1,0 +1,215 @@
+#include "report/pages/StyleSet.h"
+
+#include "platform/Variant.h"
+#include "platform/graphics/Color.h"
+
+#include <cmath>
+
+namespace ZRP_Vorlen {
+
+bool AlmostEqual(double a, double b)
+{
+    if (a == b)
+        return true;
+    if (std::isnan(a) || std::isnan(b))
+        return false;
+    return std::nextafter(a, b) == b;
+}
+
+bool CastValue(const QVariant& value, QVariant& result)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        result = QVariant();
+        return true;
+    case QMetaType::Int:
+        result = QVariant(qint64(value.toInt()));
+        return true;
+    case QMetaType::QString:
+    case QMetaType::Bool:
+    case QMetaType::QColor:
+        result = value;
+        return true;
+    default:
+        if (platform::isNumericVariant(value)) {
+            result = QVariant(value.toDouble());
+            return true;
+        }
+        return false;
+    }
+}
+
+const QVariant* StyleSet::find(QStringView key) const
+{
+    for (const Entry& e : m_entries) {
+        if (e.key.size() == key.size() && QStringView(e.key).compare(key, Qt::CaseInsensitive) == 0)
+            return &e.value;
+    }
+    return nullptr;
+}
+
+StylePtr StyleSet::Clone() const
+{
+    auto copy = std::make_shared<StyleSet>();
+    for (const QString& key : Keys())
+        copy->setValue(key, Value(key));
+    return copy;
+}
+
+bool StyleSet::HasKey(const QString& key) const
+{
+    return find(key) != nullptr;
+}
+
+bool StyleSet::HasStyle(QStringView key) const
+{
+    return find(key) != nullptr;
+}
+
+QStringList StyleSet::Keys() const
+{
+    QStringList keys;
+    keys.reserve(m_entries.size());
+    for (const Entry& e : m_entries)
+        keys << e.key;
+    return keys;
+}
+
+QVariant StyleSet::Lookup(const QString& key, const QVariant& defaultValue) const
+{
+    const QVariant* v = find(key);
+    return v ? *v : defaultValue;
+}
+
+void StyleSet::Remove(const QString& key)
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].key.compare(key, Qt::CaseInsensitive) == 0) {
+            m_entries.removeAt(i);
+            return;
+        }
+    }
+}
+
+QVariant StyleSet::Value(const QString& key) const
+{
+    const QVariant* v = find(key);
+    if (!v)
+        throw platform::KeyNotFoundException();
+    return *v;
+}
+
+void StyleSet::setValue(const QString& key, const QVariant& value)
+{
+    QVariant cast;
+    if (!CastValue(value, cast))
+        throw platform::TypeMismatchException();
+    for (Entry& e : m_entries) {
+        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+            e.value = cast;
+            return;
+        }
+    }
+    m_entries.append(Entry{key, cast});
+}
+
+double styleDouble(const QVariant& v, double fallback)
+{
+    if (v.typeId() == QMetaType::QString)
+        return platform::textToNumber(v.toString());
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : fallback;
+}
+
+bool styleBool(const QVariant& v, bool fallback)
+{
+    if (!v.isValid())
+        return fallback;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return v.toBool();
+}
+
+QColor styleColor(const QVariant& v, const QColor& fallback)
+{
+    return platform::colorFromVariant(v).value_or(fallback);
+}
+
+QString styleText(const QVariant& v, const QString& fallback)
+{
+    if (!v.isValid())
+        return fallback;
+    return platform::variantToText(v);
+}
+
+TextAlignment styleAlignment(const QVariant& v)
+{
+    const QString text = platform::variantToText(v);
+    if (text.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)
+        return TextAlignment::Right;
+    if (text.compare(QLatin1String("center"), Qt::CaseInsensitive) == 0)
+        return TextAlignment::Center;
+    if (text.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0)
+        return TextAlignment::Left;
+    if (text.compare(QLatin1String("justify"), Qt::CaseInsensitive) == 0)
+        return TextAlignment::Justify;
+    return TextAlignment::Default;
+}
+
+QString StyleSet::TextFont() const { return styleText(Lookup(QStringLiteral("TextFont"), QStringLiteral("Arial")), QStringLiteral("Arial")); }
+void StyleSet::setTextFont(const QString& v) { setValue(QStringLiteral("TextFont"), v); }
+double StyleSet::TextSize() const { return styleDouble(Lookup(QStringLiteral("TextSize"), 13.0), 13.0); }
+void StyleSet::setTextSize(double v) { setValue(QStringLiteral("TextSize"), v); }
+QColor StyleSet::TextColor() const { return styleColor(Lookup(QStringLiteral("TextColor"), QColor(Qt::black)), Qt::black); }
+void StyleSet::setTextColor(const QColor& v) { setValue(QStringLiteral("TextColor"), v); }
+bool StyleSet::TextBold() const { return styleBool(Lookup(QStringLiteral("TextBold"), false), false); }
+void StyleSet::setTextBold(bool v) { setValue(QStringLiteral("TextBold"), v); }
+bool StyleSet::TextItalic() const { return styleBool(Lookup(QStringLiteral("TextItalic"), false), false); }
+void StyleSet::setTextItalic(bool v) { setValue(QStringLiteral("TextItalic"), v); }
+bool StyleSet::TextUnderline() const { return styleBool(Lookup(QStringLiteral("TextUnderline"), false), false); }
+void StyleSet::setTextUnderline(bool v) { setValue(QStringLiteral("TextUnderline"), v); }
+TextAlignment StyleSet::TextAlign() const { return styleAlignment(Value(QStringLiteral("TextAlign"))); }
+
+void StyleSet::setTextAlign(TextAlignment v)
+{
+    setTextAlign(qint64(v));
+}
+
+void StyleSet::setTextAlign(qint64 v)
+{
+    static const char* const names[] = {"default", "left", "center", "right", "justify"};
+    if (v < 0 || v > 4)
+        return;
+    setValue(QStringLiteral("TextAlign"), QString::fromLatin1(names[v]));
+}
+
+QColor StyleSet::FillColor() const
+{
+    const QColor clear(0, 0, 0, 0);
+    return styleColor(Lookup(QStringLiteral("FillColor"), clear), clear);
+}
+void StyleSet::setFillColor(const QColor& v) { setValue(QStringLiteral("FillColor"), v); }
+QColor StyleSet::LineColor() const { return styleColor(Lookup(QStringLiteral("LineColor"), QColor(Qt::black)), Qt::black); }
+void StyleSet::setLineColor(const QColor& v) { setValue(QStringLiteral("LineColor"), v); }
+double StyleSet::LineWidth() const { return styleDouble(Lookup(QStringLiteral("LineWidth"), 1.0), 1.0); }
+void StyleSet::setLineWidth(double v) { setValue(QStringLiteral("LineWidth"), v); }
+
+QVariant ResolveStyle(const StyleSet* style, QStringView key, const QVariant& defaultValue,
+    std::span<const StylePtr> stack)
+{
+    if (style) {
+        if (const QVariant* v = style->find(key))
+            return *v;
+    }
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (*it == nullptr)
+            continue;
+        if (const QVariant* v = (*it)->find(key))
+            return *v;
+    }
+    return defaultValue;
+}
+
+} // namespace ZRP_Vorlen

@@ -1,0 +1,132 @@
+#include "report/pages/TextItem.h"
+
+#include "platform/graphics/Graphics.h"
+#include "report/pages/Render.h"
+#include "report/pages/ShapeItems.h"
+#include "report/pages/StyleSet.h"
+
+#include <QStringDecoder>
+
+namespace ZRP_Vorlen {
+
+TextItem::TextItem()
+    : TextItem(QString(), 0, 0, 0, 0, std::make_shared<StyleSet>())
+{
+}
+
+TextItem::TextItem(const QString& text, double left, double top, double width, double height)
+    : TextItem(text, left, top, width, height, std::make_shared<StyleSet>())
+{
+}
+
+TextItem::TextItem(const QString& text, double left, double top, double width, double height, StylePtr style)
+    : Item(std::move(style))
+{
+    checkSize(width, height);
+    m_dLeft = left;
+    m_dTop = top;
+    m_sText = text;
+    m_dWidth = width;
+    m_dHeight = height;
+}
+
+TextItem::TextItem(const TextItem& other)
+    : Item(NoStyle{})
+    , IPlaced()
+    , m_AutoAdjustHeight(other.m_AutoAdjustHeight)
+    , m_dHeight(other.m_dHeight)
+    , m_dLeft(other.m_dLeft)
+    , m_dTop(other.m_dTop)
+    , m_dWidth(other.m_dWidth)
+    , m_sText(other.m_sText)
+    , m_WrapLines(other.m_WrapLines)
+{
+    shareFrom(other);
+    FieldName = other.FieldName;
+}
+
+ItemPtr TextItem::Clone() const
+{
+    return std::make_shared<TextItem>(*this);
+}
+
+Rect TextItem::Bounds() const
+{
+    return Rect(m_dLeft, m_dTop, m_dWidth, m_AutoAdjustHeight ? CalculateTextHeight() : m_dHeight);
+}
+
+void TextItem::Render(IRenderer* renderer, const View& view) const
+{
+    if (!renderer)
+        throw platform::NilObjectException();
+    renderer->PlainText(*this, view);
+}
+
+void TextItem::setText(const QString& text)
+{
+    if (text == m_sText)
+        return;
+    m_sText = text;
+    ItemChanged(*this);
+}
+
+std::shared_ptr<QImage> TextItem::picString() const
+{
+    if (!m_picString)
+        m_picString = std::make_shared<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return m_picString;
+}
+
+void TextItem::ApplyTextStyle(platform::Graphics& g) const
+{
+    const StyleSet* s = m_oStyle.get();
+    g.setBold(styleBool(ResolveStyle(s, u"TextBold", false), false));
+    g.setItalic(styleBool(ResolveStyle(s, u"TextItalic", false), false));
+    g.setForeColor(styleColor(ResolveStyle(s, u"TextColor", QColor(Qt::black)), Qt::black));
+    g.setUnderline(styleBool(ResolveStyle(s, u"TextUnderline", false), false));
+    g.setTextFont(styleText(ResolveStyle(s, u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial")));
+    const double size = styleDouble(ResolveStyle(s, u"TextSize", 13.0), 13.0);
+    g.setTextSize(size < 1 ? 1.0 : size);
+}
+
+double TextItem::CalculateTextHeight() const
+{
+    const std::shared_ptr<QImage> picture = picString();
+    platform::Graphics g(*picture);
+    ApplyTextStyle(g);
+    const double measured = g.TextHeight(m_sText, m_dWidth);
+    const double result = std::max(m_dHeight, measured + 2.0);
+    if (oBackgroundRect)
+        oBackgroundRect->setHeight(result);
+    return result;
+}
+
+QStringList TextItem::Keys() const
+{
+    static const QStringList keys{QStringLiteral("type"), QStringLiteral("text"), QStringLiteral("left"),
+        QStringLiteral("top"), QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("metadata"),
+        QStringLiteral("style")};
+    return keys;
+}
+
+bool TextItem::LookupProperty(const QString& name, QVariant& value) const
+{
+    if (keyIs(name, "type")) value = QStringLiteral("text");
+    else if (keyIs(name, "text")) value = m_sText;
+    else if (keyIs(name, "top")) value = m_dTop;
+    else if (keyIs(name, "left")) value = m_dLeft;
+    else if (keyIs(name, "width")) value = m_dWidth;
+    else if (keyIs(name, "height")) value = m_dHeight;
+    else if (keyIs(name, "metadata")) value = metadataValue();
+    else if (keyIs(name, "style")) value = styleValue();
+    else return false;
+    return true;
+}
+
+QString BuildEncoding(const QByteArray& bytes, std::optional<QStringConverter::Encoding> encoding)
+{
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    return decoder.decode(bytes);
+}
+
+} // namespace ZRP_Vorlen

@@ -1,0 +1,84 @@
+#pragma once
+#include "report/pages/Item.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QStringConverter>
+#include <optional>
+
+namespace platform { class Graphics; }
+
+namespace ZRP_Vorlen {
+
+class RectItem;
+
+// A placed text box. With AutoAdjustHeight the box grows to the text
+// measured at its width with its own style set (plus 2 points), through the
+// same text-layout helper the renderers draw with.
+class TextItem : public Item, public IPlaced {
+public:
+    TextItem();
+    TextItem(const QString& text, double left, double top, double width, double height);
+    // A negative width, then a negative height, raise RuntimeException.
+    TextItem(const QString& text, double left, double top, double width, double height, StylePtr style);
+    // Takes text, box, FieldName, AutoAdjustHeight, WrapLines and shares the
+    // style set and metadata; not Aggregate, Formatting, Tag, the scratch
+    // picture or the background rectangle.
+    TextItem(const TextItem& other);
+
+    ItemPtr Clone() const override;
+    Rect Bounds() const override;
+    void Render(IRenderer* renderer, const View& view) const override;
+    QStringList Keys() const override;
+
+    double Left() const override { return m_dLeft; }
+    void setLeft(double v) override { changeValue(m_dLeft, v); }
+    double Top() const override { return m_dTop; }
+    void setTop(double v) override { changeValue(m_dTop, v); }
+    double Width() const { return m_dWidth; }
+    void setWidth(double v) { changeValue(m_dWidth, v); }
+    // The stored height, never the measured one.
+    double Height() const { return m_dHeight; }
+    void setHeight(double v) { changeValue(m_dHeight, v); }
+
+    QString Text() const { return m_sText; }
+    // Case counts: only a different text is stored and notified.
+    void setText(const QString& text);
+    bool AutoAdjustHeight() const { return m_AutoAdjustHeight; }
+    void setAutoAdjustHeight(bool on) { m_AutoAdjustHeight = on; }
+    bool WrapLines() const { return m_WrapLines; }
+    void setWrapLines(bool on) { m_WrapLines = on; }
+
+    // The scratch picture that measurement draws on, made 1 by 1 on first use.
+    std::shared_ptr<QImage> picString() const;
+    void setPicString(std::shared_ptr<QImage> picture) { m_picString = std::move(picture); }
+
+    // The rectangle drawn behind the text; measuring sets its height.
+    std::shared_ptr<RectItem> oBackgroundRect;
+
+    // Sets g's text attributes from the item's own style set alone.
+    void ApplyTextStyle(platform::Graphics& g) const;
+
+protected:
+    bool LookupProperty(const QString& name, QVariant& value) const override;
+
+private:
+    double CalculateTextHeight() const;
+
+    bool m_AutoAdjustHeight = false;
+    double m_dHeight = 0;
+    double m_dLeft = 0;
+    double m_dTop = 0;
+    double m_dWidth = 0;
+    mutable std::shared_ptr<QImage> m_picString;
+    QString m_sText;
+    bool m_WrapLines = false;
+};
+
+// Brings a text into UTF-8: bytes without an encoding are read as UTF-8, bytes
+// in a named encoding are converted from it. A QString is already Unicode and
+// is returned unchanged.
+QString BuildEncoding(const QByteArray& bytes, std::optional<QStringConverter::Encoding> encoding = std::nullopt);
+inline QString BuildEncoding(const QString& text) { return text; }
+
+} // namespace ZRP_Vorlen
