@@ -1,4 +1,5 @@
 #include "app/NamedStrings.h"
+#include "platform/Variant.h"
 
 #include "app/VIRariva.h"
 #include "platform/AtomicFile.h"
@@ -232,96 +233,12 @@ void NamedStrings::Save(const QString& file)
 
 QString NamedStrings::NumberToText(double value)
 {
-    char buf[512];
-    std::to_chars_result r;
-    // Whole numbers of up to 17 digits in plain digits; the shortest form would
-    // write 1000000 as 1e+06.
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e17)
-        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    else
-        r = std::to_chars(buf, buf + sizeof buf, value);
-    if (r.ec != std::errc())
-        return QString();
-    return QString::fromLatin1(buf, r.ptr - buf);
+    return platform::numberToText(value);
 }
 
 double NamedStrings::TextToNumber(const QString& text)
 {
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    const auto isDigit = [&](qsizetype k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
-
-    QByteArray digits;  // the number without its sign, as std::from_chars reads it
-    qsizetype intDigits = 0, fracDigits = 0;
-    qsizetype firstNonZero = -1;  // position of the leading significant digit, counted from the point
-    while (isDigit(i)) {
-        if (firstNonZero < 0 && text[i] != u'0')
-            firstNonZero = intDigits;
-        digits += char(text[i].unicode());
-        ++intDigits;
-        ++i;
-    }
-    if (i < n && text[i] == u'.') {
-        qsizetype j = i + 1;
-        QByteArray frac;
-        while (isDigit(j)) {
-            if (firstNonZero < 0 && text[j] != u'0')
-                firstNonZero = intDigits + fracDigits;
-            frac += char(text[j].unicode());
-            ++fracDigits;
-            ++j;
-        }
-        if (intDigits > 0 || fracDigits > 0) {
-            if (fracDigits > 0) {
-                if (intDigits == 0)
-                    digits += '0';
-                digits += '.';
-                digits += frac;
-            }
-            i = j;
-        }
-    }
-    if (intDigits == 0 && fracDigits == 0)
-        return 0.0;
-
-    qint64 exponent = 0;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        QByteArray exp("e");
-        if (j < n && (text[j] == u'+' || text[j] == u'-')) {
-            exp += char(text[j].unicode());
-            ++j;
-        }
-        if (isDigit(j)) {
-            bool expNegative = exp.endsWith('-');
-            while (isDigit(j)) {
-                exp += char(text[j].unicode());
-                if (exponent < 100000)
-                    exponent = exponent * 10 + (text[j].unicode() - u'0');
-                ++j;
-            }
-            if (expNegative)
-                exponent = -exponent;
-            digits += exp;
-        }
-    }
-
-    double value = 0.0;
-    const auto r = std::from_chars(digits.constData(), digits.constData() + digits.size(), value,
-                                   std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: the decimal magnitude decides.
-        const qint64 magnitude = exponent + (intDigits - firstNonZero);
-        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (r.ec != std::errc()) {
-        value = 0.0;
-    }
-    return negative ? -value : value;
+    return platform::textToNumber(text);
 }
 
 void NamedStrings::Set(const QString& key, double value)

@@ -22,11 +22,17 @@ QString numberToText(double value)
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
-    if (std::fabs(value) < 1e15 && value == std::trunc(value))
-        return QString::number(static_cast<qint64>(value));
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
+    char buf[512];
+    std::to_chars_result r;
+    // Whole numbers of up to 17 digits in plain digits; the shortest form would
+    // write 1000000 as 1e+06.
+    if (value == std::trunc(value) && std::fabs(value) < 1e17)
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    else
+        r = std::to_chars(buf, buf + sizeof buf, value);
+    if (r.ec != std::errc())
+        return QString();
+    return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
 }
 
 double textToNumber(QStringView text)
