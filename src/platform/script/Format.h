@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+
+// The framework's pattern number formatter, as scripts and report fields use it.
+// Pattern characters: "#" a digit when needed, "0" a digit or a zero, "." the
+// decimal point, "," thousands separators, "%" shows a percentage, "+" the sign
+// always, "-" a minus for negative numbers, "e"/"E" scientific notation
+// ("0.00e+00"), "\" takes the next character literally; any other character is
+// copied. Up to three sections separated by ";" are used for positive, negative
+// and zero values; a negative value shown through the negative section is
+// formatted without its sign.
+QString Format(double value, const QString& pattern);
+
+} // namespace platform

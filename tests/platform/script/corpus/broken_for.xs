@@ -1,0 +1,2 @@
+If True Then
+  For i As Integer = 1 To

@@ -1,0 +1,4 @@
+Dim a() As Integer
+Do
+  a.Append 1
+Loop

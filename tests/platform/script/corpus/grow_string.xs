@@ -1,0 +1,4 @@
+Dim s As String = "x"
+While True
+  s = s + s
+Wend

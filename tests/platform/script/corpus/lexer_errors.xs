@@ -1,0 +1,4 @@
+"unterminated
+#If Foo
+#EndIf
+_

@@ -1,0 +1,4 @@
+Sub R()
+  R
+End Sub
+R
