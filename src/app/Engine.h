@@ -13,6 +13,8 @@ class NamedStrings;
 class QMenu;
 class QSystemTrayIcon;
 class EasyStatusItem;
+class ksBundle;
+class ksBundleManager;
 namespace modScreenshots {
 class TimeEntries;
 class Zoruvudiror;
@@ -58,6 +60,9 @@ public:
     void CreateStatusItem();
     void DoMenuItem(qint64 tag);
     QString getMyAppName() const;
+    // The bundle that publishes to the named publish target, with the target's
+    // settings laid over its own; nullptr (after telling the user) when there is none.
+    std::shared_ptr<ksBundle> GetPublishBundle(const QString& name);
 
     // ---- settings
     QString GetActivities() const;

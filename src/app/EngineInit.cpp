@@ -2,7 +2,10 @@
 #include "app/Engine.h"
 #include "app/NamedStrings.h"
 #include "app/modScreenshots.h"
+#include "bundles/ksBundleManager.h"
 #include "capture/CaptureSetup.h"
+
+#include <QCoreApplication>
 #include "diagnostics/BugReporter.h"
 
 namespace {
@@ -53,8 +56,9 @@ void Engine::Init()
     // 13.
     Log(kAPP, QStringLiteral("Service timer interval is ") + QString::number(Interval) + QStringLiteral(" seconds"), false);
 
-    // 14. Bundles and their start-up hook.
-    Log(kAPP, QStringLiteral("Start-up: bundles are not part of this build"), false);
+    // 14. Bundles and their start-up hook, on the main thread, without the hook cache.
+    BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), m_appDataFolder);
+    BundleManager->RunHook(QStringLiteral("app:startup"), false);
 
     // 15. First start.
     if (FirstRun == 1) {

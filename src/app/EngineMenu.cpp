@@ -1,6 +1,7 @@
 #include "app/AppInfo.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "bundles/wBundleManager.h"
 #include "diagnostics/BugReporter.h"
 #include "ui/ksAbout.h"
 #include "ui/ksLog.h"
@@ -107,7 +108,11 @@ void Engine::DoMenuItem(qint64 tag)
         notAvailable(*this, tag, QStringLiteral("Reports"));
         return;
     case 114:
-        notAvailable(*this, tag, QStringLiteral("Bundles Manager"));
+        if (wBundleManager* w = wBundleManager::Instance()) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
         return;
     default:
         return;

@@ -3,6 +3,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
+#include "bundles/wBundleManager.h"
 #include "diagnostics/BugReporter.h"
 #include "ui/UiHooks.h"
 
@@ -24,6 +25,10 @@ void Kestrome::Open()
     auto engine = std::make_unique<::Engine>();
     Engine = std::move(engine);
     ui::InstallEngineHooks(*Engine);
+    wBundleManager::ManagerSource = [] {
+        Kestrome* a = App();
+        return a && a->Engine ? a->Engine->BundleManager.get() : nullptr;
+    };
     Engine->Init();
 }
 

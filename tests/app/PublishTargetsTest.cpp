@@ -2,6 +2,9 @@
 #include "app/PublishTargets.h"
 #include "app/VIRariva.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using platform::Dictionary;
@@ -131,6 +134,47 @@ TEST(PublishTargets, BundleWithoutSettingsGetsOnlyTheTargetName)
                                               [&](const QString&) -> std::optional<Dictionary> { return settings; }));
     EXPECT_EQ(settings.Count(), 1);
     EXPECT_EQ(settings.Value(QStringLiteral("publishTargetName")).toString(), QStringLiteral("t"));
+}
+
+} // namespace
+
+#include "app/NamedStrings.h"
+#include "bundles/ksBundle.h"
+#include "bundles/ksBundleManager.h"
+
+namespace {
+
+TEST(GetPublishBundle, RealBundleGetsTheTargetsSettings)
+{
+    Shown shown;
+    EngineFixture f;
+    f.engine().InitSettings();
+    const QString bundleFolder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Toggle.ksbundle"));
+    QDir().mkpath(bundleFolder);
+    {
+        QFile plist(QDir(bundleFolder).filePath(QStringLiteral("info.plist")));
+        ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+        plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                    "\t<key>name</key>\n\t<string>Toggle</string>\n"
+                    "\t<key>settings</key>\n\t<dict>\n"
+                    "\t\t<key>Workspace</key>\n\t\t<string></string>\n"
+                    "\t\t<key>Project Name</key>\n\t\t<string></string>\n"
+                    "\t</dict>\n\t<key>hooks</key>\n\t<dict>\n\t</dict>\n</dict>\n</plist>\n");
+    }
+    f.engine().BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
+    ASSERT_TRUE(f.engine().BundleManager->BundleNamed(QStringLiteral("toggle")));
+    f.engine().SetPublishTargets(QStringLiteral(R"([{"name":"Work","tag":"Toggle","settings":{"workspace":"Main","projectName":"P1"}}])"));
+
+    std::shared_ptr<ksBundle> bundle = f.engine().GetPublishBundle(QStringLiteral("work"));
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle, f.engine().BundleManager->BundleNamed(QStringLiteral("Toggle"))); // the manager's own object
+    EXPECT_EQ(bundle->Settings.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("Main"));
+    EXPECT_EQ(bundle->Settings.Value(QStringLiteral("projectName")).toString(), QStringLiteral("P1"));
+    EXPECT_EQ(bundle->Settings.Value(QStringLiteral("publishTargetName")).toString(), QStringLiteral("work"));
+    EXPECT_TRUE(shown.messages.isEmpty());
+
+    EXPECT_EQ(f.engine().GetPublishBundle(QStringLiteral("Home")), nullptr);
+    EXPECT_EQ(shown.messages, QStringList{QStringLiteral("Error locating the selected publish bundle. Please check settings and try again.")});
 }
 
 } // namespace

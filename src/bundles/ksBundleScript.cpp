@@ -1,0 +1,94 @@
+#include "bundles/ksBundleScript.h"
+
+#include "bundles/XojoScriptMessages.h"
+#include "bundles/ksBundle.h"
+#include "ui/InputBox.h"
+
+QString ksBundleScript::BundleName() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bundleName;
+}
+
+void ksBundleScript::setBundleName(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    m_bundleName = name;
+}
+
+QString ksBundleScript::Result() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_result;
+}
+
+void ksBundleScript::setResult(const QString& result)
+{
+    QMutexLocker lock(&m_mutex);
+    m_result = result;
+}
+
+void ksBundleScript::appendResult(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_result += text;
+    m_result += QLatin1Char('\n');
+}
+
+bool ksBundleScript::ScriptError() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_scriptError;
+}
+
+void ksBundleScript::setScriptError(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    m_scriptError = on;
+}
+
+QString ksBundleScript::CompilerErrorLine(const platform::XojoScriptLocation& location, qint64 errorNumber,
+                                          const platform::Dictionary& errorInfo)
+{
+    return QStringLiteral("Script compiler error ") + QString::number(errorNumber) + QStringLiteral(" at line ")
+           + QString::number(location.Line) + QStringLiteral(" column ") + QString::number(location.Column)
+           + QStringLiteral(": ") + XojoScriptMessages::ErrorCodeToString(errorNumber, errorInfo);
+}
+
+QString ksBundleScript::RuntimeErrorText(const QString& message, const QStringList& stack)
+{
+    QString text = QStringLiteral("Script runtime error ") + message + QStringLiteral(" at ");
+    for (const QString& entry : stack) {
+        text += QStringLiteral("    ");
+        text += entry;
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+bool ksBundleScript::CompilerError(const platform::XojoScriptLocation& location, qint64 errorNumber,
+                                   const platform::Dictionary& errorInfo)
+{
+    setScriptError(true);
+    ksBundle::LogApp(CompilerErrorLine(location, errorNumber, errorInfo));
+    return false;
+}
+
+QString ksBundleScript::Input(const QString& prompt)
+{
+    // The input box goes through the Prompter seam, which shows it on the main
+    // thread and waits there when the hook runs on a worker thread.
+    return InputBox::ShowDialog5(prompt, QStringLiteral("Bundle named '") + BundleName() + QLatin1Char('\''),
+                                 QString(), nullptr, QStringLiteral("OK"));
+}
+
+void ksBundleScript::Print(const QString& message)
+{
+    appendResult(message);
+}
+
+void ksBundleScript::RuntimeError(const platform::ScriptException& error)
+{
+    setScriptError(true);
+    ksBundle::LogApp(RuntimeErrorText(error.Message(), error.Stack()));
+}

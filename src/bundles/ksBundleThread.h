@@ -1,0 +1,41 @@
+#pragma once
+#include "bundles/ksBundle.h"
+
+#include <QMutex>
+#include <QThread>
+#include <atomic>
+
+// Runs one hook of one bundle on its own thread. Pollers on the main thread
+// wait for Complete; Result and the bundle's last status line are in place
+// before Complete turns true, and a run that fails still ends with Complete
+// set (and Failed), so no poller waits for ever.
+class ksBundleThread : public QThread {
+    Q_OBJECT
+public:
+    ksBundleThread(ksBundlePtr bundle, const QString& hook, bool useCache, const QString& params,
+                   QObject* parent = nullptr);
+    ~ksBundleThread() override;
+
+    const ksBundlePtr Bundle;
+    const QString Hook;
+    const bool UseCache;
+    const QString LastResult;
+
+    bool Complete() const { return m_complete.load(std::memory_order_acquire); }
+    // For a creator that answers from the hook cache without running.
+    void setComplete(bool on) { m_complete.store(on, std::memory_order_release); }
+    // True when the run ended by an exception.
+    bool Failed() const { return m_failed.load(std::memory_order_acquire); }
+
+    QString Result() const;
+    void setResult(const QString& result);
+
+protected:
+    void run() override;
+
+private:
+    mutable QMutex m_mutex;
+    QString m_result;
+    std::atomic<bool> m_complete{false};
+    std::atomic<bool> m_failed{false};
+};
