@@ -94,6 +94,7 @@ public:
 
     // ---- members
     AppLogList AppLog;
+    std::shared_ptr<ksBundleManager> BundleManager;
     std::unique_ptr<QTimer> CleanupTimer;
     std::unique_ptr<NamedStrings> ForegroundFlags;
     std::shared_ptr<AnalyticsSink> GA;
