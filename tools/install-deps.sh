@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth wmdocker
   fonts-liberation2 fonts-dejavu-core poppler-utils
-  clang libclang-rt-14-dev lua5.4 liblua5.4-dev
+  clang libclang-rt-14-dev lua5.4 liblua5.4-dev zbar-tools
 )
 
 missing=()

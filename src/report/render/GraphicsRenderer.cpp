@@ -1,5 +1,6 @@
 #include "report/render/GraphicsRenderer.h"
 
+#include "platform/DebugLog.h"
 #include "platform/graphics/Barcode.h"
 #include "platform/graphics/Graphics.h"
 #include "report/pages/BarcodeItem.h"
@@ -11,6 +12,7 @@
 #include "report/pages/TextItem.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ZRP_Vorlen {
 
@@ -18,12 +20,42 @@ namespace {
 enum ShapeKind { KindRect, KindRoundRect, KindOval };
 const QColor opaqueBlack(0, 0, 0);
 const QColor clearBlack(0, 0, 0, 0);
+
+bool isBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
 }
+
+QString toLF(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+bool hasLineEnd(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// Horizontal placement of a line of the measured width inside the box.
+qint64 placeLine(const QString& align, qint64 left, qint64 width, double measured)
+{
+    qint64 x = left;
+    if (align.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)
+        x = left + width - qint64(std::ceil(measured));
+    else if (align.compare(QLatin1String("center"), Qt::CaseInsensitive) == 0)
+        x = left + qint64(std::round(double(width) / 2 - measured / 2));
+    return std::max(x, left);
+}
+} // namespace
 
 GraphicsRenderer::GraphicsRenderer(platform::Graphics& g)
     : m_g(g)
 {
 }
+
+GraphicsRenderer::~GraphicsRenderer() = default;
 
 void GraphicsRenderer::begin(const StylePtr& style, QPointF offset)
 {
@@ -52,26 +84,36 @@ void GraphicsRenderer::UnwindTo(qsizetype depth)
         end();
 }
 
-QVariant GraphicsRenderer::resolve(const Item& item, QStringView key, const QVariant& fallback) const
+QVariant GraphicsRenderer::resolve(const Base& item, QStringView key, const QVariant& fallback) const
 {
     return ResolveStyle(item.Style().get(), key, fallback, std::span<const StylePtr>(m_styles.data(), m_styles.size()));
 }
 
-QRectF GraphicsRenderer::outputBox(double left, double top, double width, double height, const View& view) const
+void GraphicsRenderer::OutputBounds(const View& view, const ZRP_Vorlen::Rect& rect, qint64& left, qint64& top,
+    qint64& width, qint64& height) const
 {
-    const double x = view.ViewXFromX(left + m_offset.x());
-    const double y = view.ViewYFromY(top + m_offset.y());
-    return QRectF(x, y, view.ViewWFromWidth(width), view.ViewHFromHeight(height));
+    const double x = rect.Left() + m_offset.x();
+    const double y = rect.Top() + m_offset.y();
+    left = qint64(std::floor(view.ViewXFromX(x)));
+    top = qint64(std::floor(view.ViewYFromY(y)));
+    const qint64 right = qint64(std::ceil(view.ViewXFromX(rect.Width() + x)));
+    const qint64 bottom = qint64(std::ceil(view.ViewYFromY(rect.Height() + y)));
+    width = right - left;
+    height = bottom - top;
 }
 
 void GraphicsRenderer::BeginDocument(const Document& document, const View&)
 {
+    if (m_frames.isEmpty())
+        m_offset = QPointF();
     begin(document.Style(), QPointF());
 }
 
 void GraphicsRenderer::EndDocument(const Document&, const View&)
 {
     end();
+    if (m_frames.isEmpty())
+        m_offset = QPointF();
 }
 
 void GraphicsRenderer::BeginPage(const IPage& page, const View& view)
@@ -100,128 +142,100 @@ void GraphicsRenderer::EndGroup(const GroupItem&, const View&)
     end();
 }
 
-void GraphicsRenderer::shape(const Item& item, const View& view, double l, double t, double w, double h, int kind,
+void GraphicsRenderer::ApplyLineStyle(const View& view, platform::Graphics& target, const Item& item)
+{
+    target.setForeColor(styleColor(resolve(item, u"LineColor", opaqueBlack), opaqueBlack));
+    const double w = styleDouble(resolve(item, u"LineWidth", 1.0), 1.0);
+    qint64 pen = qint64(std::ceil(view.Scale * w));
+    if (pen == 0)
+        pen = 1;
+    target.setPenHeight(double(pen));
+    target.setPenWidth(double(pen));
+}
+
+void GraphicsRenderer::shape(const Item& item, const View& view, const ZRP_Vorlen::Rect& bounds, int kind,
     double cornerW, double cornerH)
 {
-    const QRectF box = outputBox(l, t, w, h, view);
-    if (box.width() <= 0 || box.height() <= 0)
+    qint64 l, t, w, h;
+    OutputBounds(view, bounds, l, t, w, h);
+    if (w == 0 || h == 0)
         return;
-    const double cw = view.ViewWFromWidth(cornerW), ch = view.ViewHFromHeight(cornerH);
+    const double cw = std::round(view.ViewWFromWidth(cornerW));
+    const double ch = std::round(view.ViewHFromHeight(cornerH));
+    // A fill colour that is fully transparent means no fill.
     const QColor fill = styleColor(resolve(item, u"FillColor", clearBlack), clearBlack);
-    if (fill.alpha() > 0) {
+    if (fill.alpha() != 0) {
         m_g.setForeColor(fill);
         if (kind == KindRect)
-            m_g.FillRect(box.x(), box.y(), box.width(), box.height());
+            m_g.FillRect(l, t, w, h);
         else if (kind == KindRoundRect)
-            m_g.FillRoundRect(box.x(), box.y(), box.width(), box.height(), cw, ch);
+            m_g.FillRoundRect(l, t, w, h, cw, ch);
         else
-            m_g.FillOval(box.x(), box.y(), box.width(), box.height());
+            m_g.FillOval(l, t, w, h);
     }
-    const double lineWidth = styleDouble(resolve(item, u"LineWidth", 1.0), 1.0);
-    const QColor line = styleColor(resolve(item, u"LineColor", opaqueBlack), opaqueBlack);
-    if (lineWidth <= 0 || line.alpha() == 0)
-        return;
-    const double pen = std::max(1.0, view.ViewWFromWidth(lineWidth));
-    m_g.setForeColor(line);
-    m_g.setPenWidth(pen);
-    m_g.setPenHeight(pen);
+    ApplyLineStyle(view, m_g, item);
     if (kind == KindRect)
-        m_g.DrawRect(box.x(), box.y(), box.width(), box.height());
+        m_g.DrawRect(l, t, w, h);
     else if (kind == KindRoundRect)
-        m_g.DrawRoundRect(box.x(), box.y(), box.width(), box.height(), cw, ch);
+        m_g.DrawRoundRect(l, t, w, h, cw, ch);
     else
-        m_g.DrawOval(box.x(), box.y(), box.width(), box.height());
+        m_g.DrawOval(l, t, w, h);
 }
 
 void GraphicsRenderer::Rect(const RectItem& item, const View& view)
 {
-    shape(item, view, item.Left(), item.Top(), item.Width(), item.Height(), KindRect);
+    shape(item, view, item.Bounds(), KindRect);
 }
 
 void GraphicsRenderer::RoundRect(const RoundRectItem& item, const View& view)
 {
-    shape(item, view, item.Left(), item.Top(), item.Width(), item.Height(), KindRoundRect, item.CornerWidth(),
-        item.CornerHeight());
+    shape(item, view, item.Bounds(), KindRoundRect, item.CornerWidth(), item.CornerHeight());
 }
 
 void GraphicsRenderer::Oval(const OvalItem& item, const View& view)
 {
-    shape(item, view, item.Left(), item.Top(), item.Width(), item.Height(), KindOval);
+    shape(item, view, item.Bounds(), KindOval);
 }
 
 void GraphicsRenderer::Line(const LineItem& item, const View& view)
 {
-    const double lineWidth = styleDouble(resolve(item, u"LineWidth", 1.0), 1.0);
-    const QColor color = styleColor(resolve(item, u"LineColor", opaqueBlack), opaqueBlack);
-    if (lineWidth <= 0 || color.alpha() == 0)
+    const double x1 = std::floor(view.ViewXFromX(item.X1() + m_offset.x()));
+    const double y1 = std::floor(view.ViewYFromY(item.Y1() + m_offset.y()));
+    const double x2 = std::floor(view.ViewXFromX(item.X2() + m_offset.x()));
+    const double y2 = std::floor(view.ViewYFromY(item.Y2() + m_offset.y()));
+    ApplyLineStyle(view, m_g, item);
+    if (x1 == x2 && y1 == y2) {
+        // A line of no length is still drawn: one pen-sized dot.
+        m_g.FillRect(x1, y1, m_g.PenWidth(), m_g.PenHeight());
         return;
-    const double pen = std::max(1.0, view.ViewWFromWidth(lineWidth));
-    m_g.setForeColor(color);
-    m_g.setPenWidth(pen);
-    m_g.setPenHeight(pen);
-    m_g.DrawLine(view.ViewXFromX(item.X1() + m_offset.x()), view.ViewYFromY(item.Y1() + m_offset.y()),
-        view.ViewXFromX(item.X2() + m_offset.x()), view.ViewYFromY(item.Y2() + m_offset.y()));
-}
-
-void GraphicsRenderer::PlainText(const TextItem& item, const View& view)
-{
-    const ZRP_Vorlen::Rect bounds = item.Bounds();
-    const QRectF box = outputBox(bounds.Left(), bounds.Top(), bounds.Width(), bounds.Height(), view);
-    if (box.width() <= 0 || box.height() <= 0 || item.Text().isEmpty())
-        return;
-    platform::TextStyle style;
-    style.family = styleText(resolve(item, u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
-    const double size = styleDouble(resolve(item, u"TextSize", 13.0), 13.0);
-    style.size = view.ViewHFromHeight(size < 1 ? 1.0 : size);
-    style.bold = styleBool(resolve(item, u"TextBold", false), false);
-    style.italic = styleBool(resolve(item, u"TextItalic", false), false);
-    style.underline = styleBool(resolve(item, u"TextUnderline", false), false);
-    const QColor color = styleColor(resolve(item, u"TextColor", opaqueBlack), opaqueBlack);
-    Qt::Alignment alignment = Qt::AlignLeft;
-    switch (styleAlignment(resolve(item, u"TextAlign", QStringLiteral("default")))) {
-    case TextAlignment::Center: alignment = Qt::AlignHCenter; break;
-    case TextAlignment::Right: alignment = Qt::AlignRight; break;
-    case TextAlignment::Justify: alignment = Qt::AlignJustify; break;
-    default: break;
     }
-    std::unique_ptr<platform::Graphics> clip = m_g.Clip(box.x(), box.y(), box.width(), box.height());
-    clip->setForeColor(color);
-    clip->setTextStyle(style);
-    // Unwrapped text is still aligned in its box: it is laid out at a width
-    // no line can reach, then placed.
-    double x = 0;
-    double wrapWidth = box.width();
-    if (!item.WrapLines()) {
-        const double natural = clip->StringWidth(item.Text());
-        wrapWidth = std::max(natural, box.width()) + 1;
-        if (alignment == Qt::AlignHCenter)
-            x = (box.width() - wrapWidth) / 2;
-        else if (alignment == Qt::AlignRight)
-            x = box.width() - wrapWidth;
-    }
-    clip->DrawString(BuildEncoding(item.Text()), x, clip->TextAscent(), wrapWidth, alignment);
+    m_g.DrawLine(x1, y1, x2, y2);
 }
 
 void GraphicsRenderer::Image(const ImageItem& item, const View& view)
 {
+    qint64 l, t, w, h;
+    OutputBounds(view, item.Bounds(), l, t, w, h);
+    if (w == 0 || h == 0)
+        return;
     const PicturePtr picture = item.Image();
-    const QRectF box = outputBox(item.Left(), item.Top(), item.Width(), item.Height(), view);
-    if (!picture || picture->isNull() || box.width() < 1 || box.height() < 1)
+    if (!picture || picture->isNull())
         return;
     if (item.RetainAspectRatio()) {
-        const auto scaled = ResizeImageToFit(picture, qint64(box.width()), qint64(box.height()));
-        if (scaled)
-            m_g.DrawPicture(*scaled, box.x(), box.y());
+        // Fitted into the box, kept at the top-left corner; a fit below one
+        // pixel draws nothing.
+        if (const auto fitted = ResizeImageToFit(picture, w, h))
+            m_g.DrawPicture(*fitted, double(l), double(t));
         return;
     }
-    m_g.DrawPicture(*picture, box.x(), box.y(), box.width(), box.height(), 0, 0, picture->width(),
-        picture->height());
+    m_g.DrawPicture(*picture, double(l), double(t), double(w), double(h), 0, 0, picture->width(), picture->height());
 }
 
 void GraphicsRenderer::Barcode(const BarcodeItem& item, const View& view)
 {
-    const QRectF box = outputBox(item.Left(), item.Top(), item.Width(), item.Height(), view);
-    if (box.width() <= 0 || box.height() <= 0)
+    qint64 l, t, w, h;
+    OutputBounds(view, item.Bounds(), l, t, w, h);
+    if (w == 0 || h == 0)
         return;
     m_g.setForeColor(styleColor(resolve(item, u"LineColor", opaqueBlack), opaqueBlack));
     platform::TextStyle text;
@@ -229,7 +243,172 @@ void GraphicsRenderer::Barcode(const BarcodeItem& item, const View& view)
     m_g.setTextStyle(text);
     const qint64 format = item.BarcodeFormat();
     const int symbology = (format >= 0 && format <= 0xFFFF) ? int(format) : -1;
-    platform::barcode::Draw(m_g, symbology, item.Text(), box.x(), box.y(), box.width(), box.height());
+    platform::barcode::Draw(m_g, symbology, item.Text(), double(l), double(t), double(w), double(h));
+}
+
+// ---- text ----
+
+void GraphicsRenderer::ApplyTextStyle(platform::Graphics& target, const Base& item) const
+{
+    target.setBold(styleBool(resolve(item, u"TextBold", false), false));
+    target.setItalic(styleBool(resolve(item, u"TextItalic", false), false));
+    target.setForeColor(styleColor(resolve(item, u"TextColor", opaqueBlack), opaqueBlack));
+    target.setUnderline(styleBool(resolve(item, u"TextUnderline", false), false));
+    target.setTextFont(styleText(resolve(item, u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial")));
+}
+
+void GraphicsRenderer::PlainText(const TextItem& item, const View& view)
+{
+    qint64 left, top, width, height;
+    OutputBounds(view, item.Bounds(), left, top, width, height);
+    if (width == 0 || height == 0)
+        return;
+    ApplyTextStyle(m_g, item);
+    const double size = styleDouble(resolve(item, u"TextSize", 13.0), 13.0);
+    m_g.setTextSize(double(float(view.Scale * size)));
+    if (m_g.TextSize() < 1.0)
+        return;
+    const QColor color = styleColor(resolve(item, u"TextColor", opaqueBlack), opaqueBlack);
+    const QString align = styleText(resolve(item, u"TextAlign", QString()), QString());
+    const bool justify = align.compare(QLatin1String("justify"), Qt::CaseInsensitive) == 0;
+    qint64 lineTop = top;
+    const QString text = BuildEncoding(item.Text());
+    const double textWidth = m_g.StringWidth(text);
+
+    if (item.WrapLines() && textWidth > view.Scale * item.Width()) {
+        const QStringList lines = TextParagraphCalculate(item, view.Scale);
+        const double wrapAt = view.Scale * item.Width();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString& line = lines.at(i);
+            const bool gap = line == QLatin1String("\n");
+            if (!gap) {
+                const qint64 x = placeLine(align, left, width, m_g.StringWidth(line));
+                std::unique_ptr<platform::Graphics> clip = m_g.Clip(left, top, width, height);
+                clip->setForeColor(color);
+                const double y = m_g.TextAscent() + double(lineTop - top);
+                const bool spread = justify && i + 1 < lines.size() && !isBlank(lines.at(i + 1));
+                if (spread)
+                    TextJustify(*clip, line, x - left, qint64(y), width);
+                else
+                    clip->DrawString(line, double(x - left), y, double(width));
+            }
+            // A paragraph gap takes one empty line.
+            const double advance = gap ? m_g.TextHeight() : m_g.TextHeight(line, wrapAt);
+            lineTop = qint64(double(lineTop) + advance);
+        }
+        return;
+    }
+
+    const qint64 x = placeLine(align, left, width, textWidth);
+    if (!m_pict) {
+        m_pict = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
+        m_measure = std::make_unique<platform::Graphics>(*m_pict);
+    }
+    ApplyTextStyle(*m_measure, item);
+    m_measure->setTextSize(double(float(size)));
+    const QString cut = FitTextToWidth(*m_measure, text, item.Width());
+    std::unique_ptr<platform::Graphics> clip = m_g.Clip(left, top, width, height);
+    clip->setForeColor(color);
+    const double y = m_g.TextAscent();
+    if (justify)
+        TextJustify(*clip, cut, x - left, qint64(y), width);
+    else
+        clip->DrawString(cut, double(x - left), y, double(width));
+}
+
+QStringList GraphicsRenderer::TextSplitStringHotfix(const QString& text, const QString& separator)
+{
+    return BuildEncoding(text).split(separator, Qt::KeepEmptyParts);
+}
+
+QStringList GraphicsRenderer::TextParagraphCalculate(const TextItem& item, double scale)
+{
+    ApplyTextStyle(m_g, item);
+    const QStringList words = TextSplitStringHotfix(item.Text(), QStringLiteral(" "));
+    const double limit = item.Width() * scale;
+    QStringList result;
+    QStringList current;
+    for (const QString& word : words) {
+        current.append(word);
+        if (m_g.StringWidth(current.join(QLatin1Char(' '))) > limit) {
+            current.removeLast();
+            if (!current.isEmpty())
+                result.append(current.join(QLatin1Char(' ')).trimmed());
+            current = QStringList{word};
+        }
+    }
+    result.append(current.join(QLatin1Char(' ')).trimmed());
+
+    for (qsizetype i = result.size() - 1; i >= 0; --i) {
+        if (!hasLineEnd(result.at(i)))
+            continue;
+        const QStringList pieces = TextSplitStringHotfix(toLF(result.at(i)), QStringLiteral("\n"));
+        result.removeAt(i);
+        for (qsizetype p = 0; p < pieces.size(); ++p)
+            result.insert(i + p, isBlank(pieces.at(p)) ? QStringLiteral("\n") : pieces.at(p));
+    }
+    return result;
+}
+
+QString GraphicsRenderer::FitTextToWidth(const platform::Graphics& g, const QString& text, double width)
+{
+    const QStringList lines = toLF(text).split(QLatin1Char('\n'));
+    QStringList kept;
+    for (const QString& line : lines) {
+        const double lineWidth = g.StringWidth(line);
+        if (lineWidth <= width) {
+            kept.append(line);
+            continue;
+        }
+        // Start from an estimate by the average character width and walk to
+        // the longest prefix that fits.
+        qsizetype n = qsizetype(width / (lineWidth / double(line.size())));
+        n = std::clamp<qsizetype>(n, 0, line.size());
+        if (g.StringWidth(line.left(n)) > width) {
+            while (n > 0 && g.StringWidth(line.left(n)) > width)
+                --n;
+        } else {
+            while (n < line.size() && g.StringWidth(line.left(n + 1)) <= width)
+                ++n;
+        }
+        QString prefix = line.left(n);
+        for (qsizetype i = prefix.size() - 1; i >= 0; --i) {
+            const QChar c = prefix.at(i);
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('-')) {
+                prefix.truncate(i + 1);
+                break;
+            }
+        }
+        kept.append(prefix);
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+void GraphicsRenderer::TextJustify(platform::Graphics& g, const QString& text, qint64 x, qint64 y, qint64 width)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    if (words.isEmpty())
+        return;
+    QList<double> widths;
+    widths.reserve(words.size());
+    double sum = 0;
+    for (const QString& word : words) {
+        widths.append(g.StringWidth(word));
+        sum += widths.last();
+    }
+    const double gap = words.size() > 1 ? (double(width) - sum) / double(words.size() - 1)
+                                        : std::numeric_limits<double>::infinity();
+    if (gap < 0) {
+        platform::DebugLog(QStringLiteral("Not enough space to draw the string \"") + text + QStringLiteral("\" in ")
+            + QString::number(gap) + QStringLiteral(" points."));
+        g.DrawString(text, double(x), double(y), double(width));
+        return;
+    }
+    double pos = double(x);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        g.DrawString(words.at(i), pos, double(y), 0);
+        pos += widths.at(i) + gap;
+    }
 }
 
 } // namespace ZRP_Vorlen

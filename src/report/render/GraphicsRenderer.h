@@ -1,20 +1,30 @@
 #pragma once
 #include "report/pages/Render.h"
 
+#include <QImage>
 #include <QPointF>
+#include <QStringList>
+#include <memory>
 
 namespace platform { class Graphics; }
 
 namespace ZRP_Vorlen {
 
+class Base;
+
 // The screen and printer back end: draws pages and their items onto the
 // Graphics it is given, under the view's transform. It keeps the style stack
 // (document, page, groups) and the group offset from the walk's Begin and End
-// calls and resolves every attribute through ResolveStyle.
+// calls and resolves every attribute through ResolveStyle. Boxes are turned
+// into whole device units with their edges rounded outwards; text is laid out
+// line by line here and drawn through a context clipped to its box.
 class GraphicsRenderer : public IRenderer {
 public:
     explicit GraphicsRenderer(platform::Graphics& g);
+    ~GraphicsRenderer() override;
 
+    // Drawn with libzint as vectors; data that does not encode draws a grey
+    // box with the reason.
     void Barcode(const BarcodeItem& item, const View& view) override;
     void BeginDocument(const Document& document, const View& view) override;
     void BeginGroup(const GroupItem& group, const View& view) override;
@@ -36,6 +46,18 @@ public:
     qsizetype NestingDepth() const { return m_frames.size(); }
     void UnwindTo(qsizetype depth);
 
+    // The text helpers, public for the tests. Widths are in g's units.
+    // Cuts every line of the text after the last space, tab or "-" that still
+    // fits the width (the break character kept), or after the last fitting
+    // character when the line has none; lines are joined with LF.
+    static QString FitTextToWidth(const platform::Graphics& g, const QString& text, double width);
+    // The layout lines of a wrapped text item at the given scale, measured
+    // on the output context; a paragraph gap is a lone LF.
+    QStringList TextParagraphCalculate(const TextItem& item, double scale);
+    // Spreads the words of one line over the width (y is the baseline).
+    static void TextJustify(platform::Graphics& g, const QString& text, qint64 x, qint64 y, qint64 width);
+    static QStringList TextSplitStringHotfix(const QString& text, const QString& separator);
+
 private:
     struct Frame {
         bool pushedStyle = false;
@@ -43,16 +65,21 @@ private:
     };
     void begin(const StylePtr& style, QPointF offset);
     void end();
-    QVariant resolve(const Item& item, QStringView key, const QVariant& fallback) const;
-    // The item's box in device units.
-    QRectF outputBox(double left, double top, double width, double height, const View& view) const;
-    void shape(const Item& item, const View& view, double l, double t, double w, double h, int kind,
-        double cornerW = 0, double cornerH = 0);
+    QVariant resolve(const Base& item, QStringView key, const QVariant& fallback) const;
+    // The rectangle in whole device units, edges rounded outwards.
+    void OutputBounds(const View& view, const ZRP_Vorlen::Rect& rect, qint64& left, qint64& top, qint64& width,
+        qint64& height) const;
+    void ApplyLineStyle(const View& view, platform::Graphics& target, const Item& item);
+    void ApplyTextStyle(platform::Graphics& target, const Base& item) const;
+    void shape(const Item& item, const View& view, const ZRP_Vorlen::Rect& bounds, int kind, double cornerW = 0,
+        double cornerH = 0);
 
     platform::Graphics& m_g;
-    QList<StylePtr> m_styles;
+    QList<StylePtr> m_styles;   // the style stack, outermost first
     QList<Frame> m_frames;
-    QPointF m_offset;
+    QPointF m_offset;           // the group offset in points
+    std::unique_ptr<QImage> m_pict;                 // 1 x 1 measuring picture, made on first use
+    std::unique_ptr<platform::Graphics> m_measure;  // its context
 };
 
 } // namespace ZRP_Vorlen

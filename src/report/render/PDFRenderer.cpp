@@ -1,0 +1,251 @@
+#include "report/render/PDFRenderer.h"
+
+#include "platform/DebugLog.h"
+#include "platform/graphics/Barcode.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/pdf/PdfDocument.h"
+#include "report/pages/BarcodeItem.h"
+#include "report/pages/GroupItem.h"
+#include "report/pages/ImageItem.h"
+#include "report/pages/Page.h"
+#include "report/pages/ShapeItems.h"
+#include "report/pages/TextItem.h"
+
+#include <QPainter>
+
+namespace ZRP_VorlenDynaPDF {
+
+namespace {
+enum ShapeKind { KindRect, KindRoundRect, KindOval };
+const QColor opaqueBlack(0, 0, 0);
+const QColor clearBlack(0, 0, 0, 0);
+
+QColor opaque(QColor c)
+{
+    c.setAlpha(255);
+    return c;
+}
+
+int alignCode(const QString& align)
+{
+    if (align.compare(QLatin1String("center"), Qt::CaseInsensitive) == 0)
+        return platform::PdfDocument::AlignCenter;
+    if (align.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)
+        return platform::PdfDocument::AlignRight;
+    if (align.compare(QLatin1String("justify"), Qt::CaseInsensitive) == 0)
+        return platform::PdfDocument::AlignJustify;
+    return platform::PdfDocument::AlignLeft;
+}
+} // namespace
+
+Renderer::Renderer(const QString& outputFile)
+    : m_fOut(outputFile)
+    , m_oPDF(std::make_unique<platform::PdfDocument>())
+{
+}
+
+Renderer::~Renderer() = default;
+
+int Renderer::SetFontsPath(const QString& folder, bool recursive)
+{
+    return m_oPDF->AddFontSearchPath(folder, recursive);
+}
+
+void Renderer::BeginDocument(const Document& document, const View&)
+{
+    m_dGroupX = 0;
+    m_dGroupY = 0;
+    m_oPDF->CreateNewPDF(m_fOut);
+    push(document.Style());
+}
+
+void Renderer::EndDocument(const Document& document, const View&)
+{
+    m_dGroupX = 0;
+    m_dGroupY = 0;
+    if (document.Style())
+        pop();
+    m_oPDF->CloseFile();
+    if (m_fOut.isEmpty())
+        m_sBuffer = m_oPDF->GetBuffer();
+}
+
+void Renderer::BeginPage(const IPage& page, const View&)
+{
+    m_oPDF->SetPageWidth(page.Width());
+    m_oPDF->SetPageHeight(page.Height());
+    m_oPDF->Append();
+    push(page.Style());
+}
+
+void Renderer::EndPage(const IPage& page, const View&)
+{
+    if (page.Style())
+        pop();
+    m_oPDF->EndPage();
+}
+
+void Renderer::BeginGroup(const GroupItem& group, const View&)
+{
+    m_dGroupX += group.Left();
+    m_dGroupY += group.Top();
+    push(group.Style());
+}
+
+void Renderer::EndGroup(const GroupItem& group, const View&)
+{
+    m_dGroupX -= group.Left();
+    m_dGroupY -= group.Top();
+    if (group.Style())
+        pop();
+}
+
+void Renderer::ApplyLineStyle(const View& view, const Item& item)
+{
+    m_oPDF->SetStrokeColor(opaque(styleColor(resolve(item.Style(), u"LineColor", opaqueBlack), opaqueBlack)));
+    const double w = styleDouble(resolve(item.Style(), u"LineWidth", 1.0), 1.0);
+    m_oPDF->SetLineWidth(view.Scale * w);
+}
+
+void Renderer::Line(const LineItem& item, const View& view)
+{
+    ApplyLineStyle(view, item);
+    m_oPDF->MoveTo(view.ViewXFromX(item.X1() + m_dGroupX), view.ViewYFromY(item.Y1() + m_dGroupY));
+    m_oPDF->LineTo(view.ViewXFromX(item.X2() + m_dGroupX), view.ViewYFromY(item.Y2() + m_dGroupY));
+    m_oPDF->ClosePath(platform::PdfDocument::StrokeOnly);
+}
+
+void Renderer::shape(const Item& item, const View& view, int kind)
+{
+    qint64 x, y, w, h;
+    OutputBounds(view, item.Bounds(), x, y, w, h);
+    if (w == 0 || h == 0)
+        return;
+    double cw = 0, ch = 0;
+    if (kind == KindRoundRect) {
+        const auto& rr = static_cast<const RoundRectItem&>(item);
+        cw = std::round(view.ViewWFromWidth(rr.CornerWidth()));
+        ch = std::round(view.ViewHFromHeight(rr.CornerHeight()));
+    }
+    ApplyLineStyle(view, item);
+    int mode = platform::PdfDocument::StrokeOnly;
+    // A fully transparent fill colour means no fill; any other is opaque.
+    const QColor fill = styleColor(resolve(item.Style(), u"FillColor", clearBlack), clearBlack);
+    if (fill.alpha() != 0) {
+        m_oPDF->SetFillColor(opaque(fill));
+        mode = platform::PdfDocument::FillStroke;
+    }
+    if (kind == KindRect)
+        m_oPDF->Rectangle(double(x), double(y), double(w), double(h), mode);
+    else if (kind == KindOval)
+        m_oPDF->Ellipse(double(x), double(y), double(w), double(h), mode);
+    else
+        m_oPDF->RoundRectEx(double(x), double(y), double(w), double(h), cw, ch, mode);
+}
+
+void Renderer::Rect(const RectItem& item, const View& view)
+{
+    shape(item, view, KindRect);
+}
+
+void Renderer::Oval(const OvalItem& item, const View& view)
+{
+    shape(item, view, KindOval);
+}
+
+void Renderer::RoundRect(const RoundRectItem& item, const View& view)
+{
+    shape(item, view, KindRoundRect);
+}
+
+QImage Renderer::PadImage(const QImage& picture, qint64 width, qint64 height)
+{
+    if (picture.isNull() || width <= 0 || height <= 0)
+        return picture;
+    if (double(picture.width()) / double(picture.height()) == double(width) / double(height))
+        return picture;
+    const int tw = int(double(width) * 4.166666666666667);
+    const int th = int(double(height) * 4.166666666666667);
+    QImage padded(std::max(tw, 1), std::max(th, 1), QImage::Format_ARGB32_Premultiplied);
+    padded.fill(Qt::white);
+    const auto fitted = ResizeImageToFit(std::make_shared<const QImage>(picture), tw, th);
+    if (fitted) {
+        QPainter p(&padded);
+        p.drawImage(0, 0, *fitted);
+    }
+    return padded;
+}
+
+void Renderer::Image(const ImageItem& item, const View& view)
+{
+    qint64 x, y, w, h;
+    OutputBounds(view, item.Bounds(), x, y, w, h);
+    if (w == 0 || h == 0)
+        return;
+    const PicturePtr picture = item.Image();
+    if (!picture || picture->isNull())
+        return;
+    if (!item.RetainAspectRatio()) {
+        m_oPDF->InsertPicture(*picture, double(x), double(y), double(w), double(h));
+        return;
+    }
+    const QString key = QStringLiteral("%1/%2/%3").arg(picture->cacheKey()).arg(w).arg(h);
+    auto it = m_padded.find(key);
+    if (it == m_padded.end())
+        it = m_padded.insert(key, PadImage(*picture, w, h));
+    m_oPDF->InsertPicture(*it, double(x), double(y), double(w), double(h));
+}
+
+void Renderer::Barcode(const BarcodeItem& item, const View& view)
+{
+    qint64 x, y, w, h;
+    OutputBounds(view, item.Bounds(), x, y, w, h);
+    if (w == 0 || h == 0)
+        return;
+    QPainter* p = m_oPDF->painter();
+    if (!p)
+        return;
+    p->save();
+    {
+        platform::Graphics g(p, int(w), int(h));
+        g.setForeColor(opaque(styleColor(resolve(item.Style(), u"LineColor", opaqueBlack), opaqueBlack)));
+        platform::TextStyle text;
+        text.family = styleText(resolve(item.Style(), u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
+        g.setTextStyle(text);
+        const qint64 format = item.BarcodeFormat();
+        const int symbology = (format >= 0 && format <= 0xFFFF) ? int(format) : -1;
+        platform::barcode::Draw(g, symbology, item.Text(), double(x), double(y), double(w), double(h));
+    }
+    p->restore();
+}
+
+void Renderer::PlainText(const TextItem& item, const View& view)
+{
+    qint64 x, y, w, h;
+    OutputBounds(view, item.Bounds(), x, y, w, h);
+    if (w == 0 || h == 0)
+        return;
+    const StylePtr own = item.Style();
+    const double size = view.Scale * styleDouble(resolve(own, u"TextSize", 13.0), 13.0);
+    qint64 style = 0;
+    if (styleBool(resolve(own, u"TextBold", false), false))
+        style |= platform::PdfDocument::StyleBold;
+    if (styleBool(resolve(own, u"TextItalic", false), false))
+        style |= platform::PdfDocument::StyleItalic;
+    if (styleBool(resolve(own, u"TextUnderline", false), false))
+        style |= platform::PdfDocument::StyleUnderline;
+    const QColor color = styleColor(resolve(own, u"TextColor", opaqueBlack), opaqueBlack);
+    const QString font = styleText(resolve(own, u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
+    const int align = alignCode(styleText(resolve(own, u"TextAlign", QString()), QString()));
+
+    m_oPDF->SetColors(opaque(color));
+    const int handle = m_oPDF->SetFont(font, style, size, true, 39);
+    if (handle < 0) {
+        platform::DebugLog(QStringLiteral("DynaPDF Font Error Code: ") + QString::number(handle));
+        m_oPDF->SetFont(QStringLiteral("Arial Unicode MS"), style, size, true, 39);
+    }
+    m_oPDF->SetTextRect(double(x), double(y), double(w), double(h));
+    m_oPDF->WriteFText(align, item.Text());
+}
+
+} // namespace ZRP_VorlenDynaPDF

@@ -1,0 +1,60 @@
+#pragma once
+#include "report/render/RendererFrame.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <memory>
+
+namespace platform { class PdfDocument; }
+
+namespace ZRP_VorlenDynaPDF {
+
+using namespace ZRP_Vorlen;
+
+// The PDF back end: writes the document walk as one PDF, into a file or, for
+// an empty path, into memory (m_sBuffer after EndDocument). Page sizes are
+// the pages' own, in points; the view of the callers is scale 1, origin 0, 0.
+// Failing to open, write or close the file raises IOException and leaves no
+// file behind.
+class Renderer : public IRenderer, protected RendererFrame {
+public:
+    explicit Renderer(const QString& outputFile = QString());
+    ~Renderer() override;
+
+    // Drawn with libzint as vectors in the box; data that does not encode
+    // gives a grey box with the reason.
+    void Barcode(const BarcodeItem& item, const View& view) override;
+    void BeginDocument(const Document& document, const View& view) override;
+    void BeginGroup(const GroupItem& group, const View& view) override;
+    void BeginPage(const IPage& page, const View& view) override;
+    void EndDocument(const Document& document, const View& view) override;
+    void EndGroup(const GroupItem& group, const View& view) override;
+    void EndPage(const IPage& page, const View& view) override;
+    void Image(const ImageItem& item, const View& view) override;
+    void Line(const LineItem& item, const View& view) override;
+    void Oval(const OvalItem& item, const View& view) override;
+    void PlainText(const TextItem& item, const View& view) override;
+    void Rect(const RectItem& item, const View& view) override;
+    void RoundRect(const RoundRectItem& item, const View& view) override;
+    int SetFontsPath(const QString& folder, bool recursive);
+
+    // The picture fitted to the box's proportions at 300 pixels per inch,
+    // top-left, the uncovered strip white; the picture itself when the
+    // proportions already agree.
+    static QImage PadImage(const QImage& picture, qint64 width, qint64 height);
+
+    QByteArray m_sBuffer;   // the PDF of an in-memory document
+
+private:
+    void ApplyLineStyle(const View& view, const Item& item);
+    void shape(const Item& item, const View& view, int kind);
+
+    QString m_fOut;
+    std::unique_ptr<platform::PdfDocument> m_oPDF;
+    // Padded pictures by source and box, so a repeated picture is stored once.
+    QHash<QString, QImage> m_padded;
+};
+
+} // namespace ZRP_VorlenDynaPDF

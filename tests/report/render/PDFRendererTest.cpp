@@ -1,0 +1,304 @@
+#include "report/render/PDFRenderer.h"
+
+#include "ToolRun.h"
+#include "platform/DebugLog.h"
+#include "report/pages/BarcodeItem.h"
+#include "report/pages/GroupItem.h"
+#include "report/pages/ImageItem.h"
+#include "report/pages/Page.h"
+#include "report/pages/ShapeItems.h"
+#include "report/pages/StyleSet.h"
+#include "report/pages/TextItem.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace ZRP_Vorlen;
+
+namespace {
+
+View unitView()
+{
+    View view;
+    view.Scale = 1;
+    return view;
+}
+
+void renderTo(const Document& doc, const QString& path)
+{
+    ZRP_VorlenDynaPDF::Renderer renderer(path);
+    doc.Render(&renderer, unitView());
+}
+
+DocumentPtr onePage(double w, double h, const ItemList& items)
+{
+    auto doc = std::make_shared<Document>();
+    auto page = std::make_shared<Page>(w, h);
+    for (const auto& item : items)
+        page->Append(item);
+    doc->AppendPage(page);
+    return doc;
+}
+
+struct Word {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+QList<Word> words(const QString& pdf)
+{
+    const auto r = testtools::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QList<Word> out;
+    const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    auto it = re.globalMatch(r.out);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.append({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+            m.captured(4).toDouble()});
+    }
+    return out;
+}
+
+QImage rasterize(const QString& pdf, const QString& base, int dpi = 72)
+{
+    testtools::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+        QStringLiteral("-singlefile"), pdf, base});
+    return QImage(base + QStringLiteral(".png"));
+}
+
+} // namespace
+
+TEST(PDFRenderer, InMemoryOrInAFile)
+{
+    QTemporaryDir dir;
+    const auto doc = onePage(612, 792, {std::make_shared<RectItem>(10, 10, 50, 50)});
+    ZRP_VorlenDynaPDF::Renderer memory;
+    doc->Render(&memory, unitView());
+    EXPECT_TRUE(memory.m_sBuffer.startsWith("%PDF-"));
+    EXPECT_TRUE(memory.m_sBuffer.trimmed().endsWith("%%EOF"));
+
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    ZRP_VorlenDynaPDF::Renderer file(path);
+    doc->Render(&file, unitView());
+    EXPECT_TRUE(file.m_sBuffer.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF-"));
+}
+
+TEST(PDFRenderer, EveryPageHasItsOwnSize)
+{
+    REQUIRE_TOOL("pdfinfo");
+    QTemporaryDir dir;
+    Document doc;
+    doc.AppendPage(std::make_shared<Page>(612, 792));
+    doc.AppendPage(std::make_shared<Page>(300, 200));
+    doc.AppendPage(std::make_shared<Page>(842, 595));
+    const QString path = dir.filePath(QStringLiteral("sizes.pdf"));
+    renderTo(doc, path);
+    const auto r = testtools::run(QStringLiteral("pdfinfo"),
+        {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3"), path});
+    EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
+    EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("Page\\s+1 size:\\s+612 x 792 pts"))));
+    EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("Page\\s+2 size:\\s+300 x 200 pts"))));
+    EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("Page\\s+3 size:\\s+842 x 595 pts"))));
+}
+
+TEST(PDFRenderer, TextSitsInItsBoxAndIsCutAtTheBottom)
+{
+    REQUIRE_TOOL("pdftotext");
+    QTemporaryDir dir;
+    auto text = std::make_shared<TextItem>(
+        QStringLiteral("first second third fourth fifth sixth seventh eighth ninth tenth"), 100, 100, 120, 40);
+    text->Style()->setTextSize(12);
+    auto group = std::make_shared<GroupItem>(0, 300, ItemList{std::make_shared<TextItem>(QStringLiteral("grouped"), 50, 10, 200, 30)});
+    const QString path = dir.filePath(QStringLiteral("text.pdf"));
+    renderTo(*onePage(612, 792, {text, group}), path);
+    const QList<Word> found = words(path);
+    QStringList shown;
+    for (const Word& w : found) {
+        shown << w.text;
+        if (w.text == QLatin1String("grouped")) {
+            EXPECT_NEAR(w.xMin, 50, 1.5);
+            EXPECT_GE(w.yMin, 310 - 0.5);
+            continue;
+        }
+        EXPECT_GE(w.xMin, 100 - 0.5) << w.text.toStdString();
+        EXPECT_LE(w.xMax, 220 + 0.5) << w.text.toStdString();
+        EXPECT_GE(w.yMin, 100 - 0.5) << w.text.toStdString();
+        EXPECT_LE(w.yMax, 140 + 0.5) << w.text.toStdString();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("first")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("grouped")));
+    // Only the lines that fit were written: the rest is nowhere in the file.
+    EXPECT_FALSE(shown.contains(QStringLiteral("tenth")));
+    EXPECT_LT(shown.size(), 11);
+}
+
+TEST(PDFRenderer, FontsAreEmbeddedAndAMissingFamilyIsLogged)
+{
+    REQUIRE_TOOL("pdffonts");
+    QTemporaryDir dir;
+    auto plain = std::make_shared<TextItem>(QStringLiteral("Arial text"), 10, 10, 300, 30);
+    auto bold = std::make_shared<TextItem>(QStringLiteral("Bold italic"), 10, 50, 300, 30);
+    bold->Style()->setTextBold(true);
+    bold->Style()->setTextItalic(true);
+    auto missing = std::make_shared<TextItem>(QStringLiteral("Fallback text"), 10, 90, 300, 30);
+    missing->Style()->setTextFont(QStringLiteral("Kestrome Missing Face"));
+    const QString path = dir.filePath(QStringLiteral("fonts.pdf"));
+    platform::DebugLogCapture log;
+    renderTo(*onePage(612, 792, {plain, bold, missing}), path);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("DynaPDF Font Error Code: -2")});
+
+    const auto r = testtools::run(QStringLiteral("pdffonts"), {path});
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+        // name type encoding emb sub uni object ID: "emb" is the fourth from the end.
+        const QStringList cols = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_GE(cols.size(), 7);
+        EXPECT_EQ(cols.at(cols.size() - 5), QStringLiteral("yes")) << line.toStdString();
+    }
+    QStringList shown;
+    for (const Word& w : words(path))
+        shown << w.text;
+    EXPECT_TRUE(shown.contains(QStringLiteral("Fallback")));
+}
+
+TEST(PDFRenderer, PicturesKeepTheirMasksAndAreStoredOnce)
+{
+    REQUIRE_TOOL("pdfimages");
+    QTemporaryDir dir;
+    auto opaque = std::make_shared<QImage>(40, 20, QImage::Format_ARGB32_Premultiplied);
+    opaque->fill(Qt::red);
+    auto clear = std::make_shared<QImage>(30, 30, QImage::Format_ARGB32_Premultiplied);
+    clear->fill(QColor(0, 0, 255, 128));
+    ItemList items;
+    for (int i = 0; i < 5; ++i) {
+        auto image = std::make_shared<ImageItem>(opaque, 10, 10 + 60 * i, 80, 40);   // same proportions
+        items.append(image);
+    }
+    items.append(std::make_shared<ImageItem>(clear, 200, 10, 30, 30));
+    const QString path = dir.filePath(QStringLiteral("pictures.pdf"));
+    renderTo(*onePage(612, 792, items), path);
+    const auto r = testtools::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    const QStringList rows = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QSet<QString> objects;
+    int images = 0, masks = 0;
+    for (const QString& row : rows) {
+        const QStringList cols = row.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_GE(cols.size(), 12);
+        if (cols.at(2) == QLatin1String("smask") || cols.at(2) == QLatin1String("mask"))
+            ++masks;
+        else
+            ++images;
+        if (cols.at(2) == QLatin1String("image"))
+            objects.insert(cols.at(10));   // object number of the picture
+    }
+    EXPECT_EQ(masks, 1) << r.out.toStdString();
+    EXPECT_EQ(images, 6);          // six placements ...
+    EXPECT_EQ(objects.size(), 2);  // ... of two stored pictures
+}
+
+TEST(PDFRenderer, PaddedPicturesKeepTheirProportions)
+{
+    QImage wide(400, 200, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(Qt::blue);
+    const QImage padded = ZRP_VorlenDynaPDF::Renderer::PadImage(wide, 72, 72);
+    ASSERT_EQ(padded.size(), QSize(300, 300));
+    EXPECT_EQ(padded.pixelColor(150, 75), QColor(Qt::blue));
+    EXPECT_EQ(padded.pixelColor(150, 225), QColor(Qt::white));
+    QImage same(200, 100, QImage::Format_ARGB32_Premultiplied);
+    same.fill(Qt::red);
+    EXPECT_EQ(ZRP_VorlenDynaPDF::Renderer::PadImage(same, 144, 72).cacheKey(), same.cacheKey());
+}
+
+TEST(PDFRenderer, ShapesFillOnlyWithAVisibleFillColour)
+{
+    REQUIRE_TOOL("pdftoppm");
+    QTemporaryDir dir;
+    auto half = std::make_shared<RectItem>(10, 10, 40, 40);
+    half->Style()->setFillColor(QColor(255, 0, 0, 128));   // any visible fill is opaque
+    auto clearFill = std::make_shared<RectItem>(60, 10, 40, 40);
+    clearFill->Style()->setFillColor(QColor(255, 0, 0, 0));
+    auto oval = std::make_shared<OvalItem>(110, 10, 40, 40);
+    oval->Style()->setFillColor(Qt::blue);
+    auto group = std::make_shared<GroupItem>(100, 50,
+        ItemList{std::make_shared<RoundRectItem>(60, 50, 40, 40, 10, 10)});
+    group->Item(0)->Style()->setFillColor(Qt::green);
+    const QString path = dir.filePath(QStringLiteral("shapes.pdf"));
+    renderTo(*onePage(300, 200, {half, clearFill, oval, group}), path);
+    const QImage img = rasterize(path, dir.filePath(QStringLiteral("shapes")));
+    ASSERT_EQ(img.size(), QSize(300, 200));
+    EXPECT_EQ(img.pixelColor(30, 30), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(80, 30), QColor(Qt::white));
+    EXPECT_LT(qGray(img.pixel(60, 30)), 100);   // the outline is there
+    EXPECT_EQ(img.pixelColor(130, 30), QColor(Qt::blue));
+    EXPECT_EQ(img.pixelColor(180, 120), QColor(Qt::green));   // 100 + 60 + 20, 50 + 50 + 20
+}
+
+TEST(PDFRenderer, BarcodesReadBack)
+{
+    REQUIRE_TOOL("pdftoppm");
+    REQUIRE_TOOL("zbarimg");
+    QTemporaryDir dir;
+    auto code = std::make_shared<BarcodeItem>(20, 20, 260, 80);
+    code->setBarcodeFormat(20);
+    code->setText(QStringLiteral("PDF-17"));
+    const QString path = dir.filePath(QStringLiteral("code.pdf"));
+    renderTo(*onePage(300, 120, {code}), path);
+    rasterize(path, dir.filePath(QStringLiteral("code")), 200);
+    const auto r = testtools::run(QStringLiteral("zbarimg"),
+        {QStringLiteral("--raw"), QStringLiteral("-q"), dir.filePath(QStringLiteral("code.png"))});
+    EXPECT_EQ(r.out.trimmed(), QStringLiteral("PDF-17"));
+}
+
+TEST(PDFRenderer, FailuresRaiseIOExceptionAndLeaveNoFile)
+{
+    QTemporaryDir dir;
+    const auto doc = onePage(100, 100, {});
+    ZRP_VorlenDynaPDF::Renderer bad(dir.filePath(QStringLiteral("no/such/folder/out.pdf")));
+    EXPECT_THROW(doc->Render(&bad, unitView()), platform::IOException);
+
+    // A walk that ends early leaves nothing behind.
+    const QString path = dir.filePath(QStringLiteral("abandoned.pdf"));
+    {
+        ZRP_VorlenDynaPDF::Renderer renderer(path);
+        renderer.BeginDocument(*doc, unitView());
+        renderer.BeginPage(*doc->Page(0), unitView());
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST(PDFRenderer, TextAlignmentAndScale)
+{
+    REQUIRE_TOOL("pdftotext");
+    const struct { const char* align; double expectMin; double expectMax; } cases[] = {
+        {"", 100, -1}, {"default", 100, -1}, {"RIGHT", -1, 400}, {"Center", -2, -2},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        auto text = std::make_shared<TextItem>(QStringLiteral("Aligned"), 100, 100, 300, 30);
+        text->Style()->setValue(QStringLiteral("TextAlign"), QString::fromLatin1(c.align));
+        const QString path = dir.filePath(QStringLiteral("a.pdf"));
+        renderTo(*onePage(612, 792, {text}), path);
+        const QList<Word> found = words(path);
+        ASSERT_EQ(found.size(), 1) << c.align;
+        const Word& w = found.first();
+        if (c.expectMin >= 0) {
+            EXPECT_NEAR(w.xMin, c.expectMin, 1.5) << c.align;
+        }
+        if (c.expectMax >= 0) {
+            EXPECT_NEAR(w.xMax, c.expectMax, 1.5) << c.align;
+        }
+        if (c.expectMin == -2) {
+            EXPECT_NEAR((w.xMin + w.xMax) / 2, 250, 1.5) << c.align;
+        }
+        // 13 points by default: the word is about that high.
+        EXPECT_NEAR(w.yMax - w.yMin, 13 * 1.15, 3) << c.align;
+    }
+}
