@@ -3,6 +3,7 @@
 #include "app/Kestrome.h"
 #include "bundles/wBundleManager.h"
 #include "diagnostics/BugReporter.h"
+#include "entries/ksEntryBrowser.h"
 #include "ui/ksAbout.h"
 #include "ui/ksLog.h"
 
@@ -102,7 +103,7 @@ void Engine::DoMenuItem(qint64 tag)
         }
         return;
     case 111:
-        notAvailable(*this, tag, QStringLiteral("Entry Browser"));
+        ksEntryBrowser::ShowEntryBrowser();
         return;
     case 113:
         notAvailable(*this, tag, QStringLiteral("Reports"));

@@ -1,0 +1,149 @@
+// Run with nothing else on the machine:
+//   bench_entries --benchmark_min_time=2
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+#include "app/modScreenshots.h"
+#include "capture/CaptureSetup.h"
+#include "entries/EntryDates.h"
+#include "entries/WeekLists.h"
+#include "entries/ksEntryBrowser.h"
+#include "entries/ksEntryBrowserRow.h"
+#include "platform/DebugLog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A program with its settings and a time.db of 100,000 entries from 2020 on
+// (one every 15 to 21 minutes, about three and a half years), plus one week
+// of 300 entries in June 2030.
+struct Program {
+    QTemporaryDir dir;
+    Kestrome app;
+    Program()
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+        platform::setDebugLogSink([](const QString&) {});
+        app.Engine = std::make_unique<Engine>();
+        Engine& e = *app.Engine;
+        e.InitSettings();
+        e.InitTimeDatabase();
+        capture::CreateStores(e);
+        e.WeekStart = 2;
+        e.SetActivities(R"([{"name":"Coding","id":101},{"name":"Mail","id":102},{"name":"Calls","id":103}])");
+        e.TimeDB->SQLExecute("INSERT INTO activities (id, name, publish, mappings, tag, meta) VALUES (101, 'Coding', 1, '', 0, ''), "
+                             "(102, 'Mail', 0, '', 0, ''), (103, 'Calls', 0, '', 0, '')");
+        e.TimeDB->SQLExecute("BEGIN");
+        auto ps = e.TimeDB->Prepare("INSERT INTO entries (dateTime, activityId, entry, duration) VALUES (?, ?, ?, ?)");
+        QDateTime t(QDate(2020, 1, 1), QTime(8, 0));
+        for (int i = 0; i < 100000; ++i) {
+            ps->Bind(0, entries::SqlDateTime(t), 3);
+            ps->Bind(1, qint64(101 + i % 3), 1);
+            ps->Bind(2, i % 5 ? QStringLiteral("entry %1").arg(i) : QString(), 3);
+            ps->Bind(3, i % 2 ? 0.25 : 0.0, 2);
+            ps->SQLExecute();
+            t = t.addSecs(900 + (i % 7) * 60);
+        }
+        QDateTime w(QDate(2030, 6, 3), QTime(0, 0));
+        for (int i = 0; i < 300; ++i) {
+            ps->Bind(0, entries::SqlDateTime(w.addSecs(i * 2000)), 3);
+            ps->Bind(1, qint64(101 + i % 3), 1);
+            ps->Bind(2, QStringLiteral("grid entry %1").arg(i), 3);
+            ps->Bind(3, i % 4 ? 0.5 : 0.0, 2);
+            ps->SQLExecute();
+        }
+        e.TimeDB->SQLExecute("COMMIT");
+    }
+};
+
+Program& program()
+{
+    static Program p;
+    return p;
+}
+
+void BM_WeekListQueries(benchmark::State& state)
+{
+    Engine& e = *program().app.Engine;
+    const entries::EntryWeekLists lists(e.TimeDB);
+    qint64 weeks = 0;
+    for (auto _ : state) {
+        const auto years = lists.Years();
+        const auto months = lists.Months(2021);
+        const auto w = lists.Weeks(2021, 6, e.WeekStart);
+        weeks = w ? w->size() : 0;
+        benchmark::DoNotOptimize(years);
+        benchmark::DoNotOptimize(months);
+    }
+    state.counters["weeks"] = double(weeks);
+}
+BENCHMARK(BM_WeekListQueries)->Unit(benchmark::kMillisecond);
+
+// The three queries one by one: 0 years, 1 months of a year, 2 weeks of a month.
+void BM_WeekListQuery(benchmark::State& state)
+{
+    Engine& e = *program().app.Engine;
+    const entries::EntryWeekLists lists(e.TimeDB);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: benchmark::DoNotOptimize(lists.Years()); break;
+        case 1: benchmark::DoNotOptimize(lists.Months(2021)); break;
+        default: benchmark::DoNotOptimize(lists.Weeks(2021, 6, e.WeekStart)); break;
+        }
+    }
+}
+BENCHMARK(BM_WeekListQuery)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshDateLists(benchmark::State& state)
+{
+    program();
+    ksEntryBrowser* w = ksEntryBrowser::Instance();
+    for (auto _ : state) {
+        w->RefreshDateLists();
+        QCoreApplication::sendPostedEvents();
+    }
+    state.counters["years"] = double(w->popYear()->count());
+    state.counters["weeks"] = double(w->popWeek()->count());
+}
+BENCHMARK(BM_RefreshDateLists)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayWeek300Rows(benchmark::State& state)
+{
+    program();
+    ksEntryBrowser* w = ksEntryBrowser::Instance();
+    w->popYear()->setCurrentIndex(w->popYear()->findText("2030"));
+    const int week = w->popWeek()->findText("2030-06-03 - 2030-06-09");
+    if (week < 0) {
+        state.SkipWithError("week not listed");
+        return;
+    }
+    w->popWeek()->setCurrentIndex(week);
+    for (auto _ : state) {
+        w->QueryWeek();
+        w->DisplayWeek();
+        // What the event loop then delivers: layouts, polish, deleted rows.
+        QCoreApplication::sendPostedEvents();
+    }
+    state.counters["rows"] = double(w->Rows.size());
+}
+BENCHMARK(BM_DisplayWeek300Rows)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (ksEntryBrowser* w = ksEntryBrowser::Existing())
+        delete w;
+    return 0;
+}

@@ -1,0 +1,11 @@
+#include "entries/EntryBrowserHooks.h"
+
+namespace entries {
+
+EntryBrowserHooks& Hooks()
+{
+    static EntryBrowserHooks hooks;
+    return hooks;
+}
+
+} // namespace entries

@@ -1,0 +1,67 @@
+#pragma once
+#include "platform/db/SQLiteDatabase.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+// What the entry browser's publish pane needs of the bundle that serves a
+// publish target. The program adapts its loaded bundles to this; tests use a
+// fake.
+namespace entries {
+
+class PublishBundle {
+public:
+    enum class HookRun {
+        Ran,    // the hook's script ran to its end (with or without errors)
+        NoHook, // the bundle has no such hook, or the hook names no script
+        Busy,   // a script of this bundle is still running; nothing ran
+    };
+
+    virtual ~PublishBundle() = default;
+    virtual QString Name() const = 0;
+    // The records the hook script reads (FirstRecord, NextRecord, ...).
+    virtual void SetRecords(const platform::db::RecordSetPtr& records) = 0;
+    // Replaces every hook parameter.
+    virtual void SetParams(const QString& startDate, const QString& endDate) = 0;
+    virtual void SetExitCode(qint64 code) = 0;
+    virtual void SetMsgBoxShown(bool shown) = 0;
+    // Runs the hook synchronously on the calling thread, without the cache and
+    // with an empty params text.
+    virtual HookRun RunHook(const QString& hook) = 0;
+    // Whether the last run failed to compile or raised an error.
+    virtual bool ScriptError() const = 0;
+    virtual qint64 ExitCode() const = 0;
+    virtual bool MsgBoxShown() const = 0;
+};
+
+using PublishBundlePtr = std::shared_ptr<PublishBundle>;
+
+// Gives the bundle of the publish target with that name, with the target's
+// settings laid over it, or nullptr after it has told the user why not.
+using PublishBundleProvider = std::function<PublishBundlePtr(const QString& targetName)>;
+
+// Installs the provider the publish panes use and returns the previous one.
+// Without one, no target has a bundle.
+PublishBundleProvider SetPublishBundleProvider(PublishBundleProvider provider);
+PublishBundleProvider GetPublishBundleProvider();
+
+// The exit codes hook scripts pass to ScriptComplete.
+constexpr qint64 kNoError = 0;
+constexpr qint64 kSilentError = -1;
+constexpr qint64 kError = 1;
+
+// How a publish run ended, and what the pane tells the user.
+struct PublishOutcome {
+    enum class Kind { Failed, Published, Aborted, Unknown };
+    Kind kind = Kind::Failed;
+    bool showLogWindow = false;
+    QString logLine;     // a line of the application log, or empty
+    QString messageBox;  // a message box after the log line, or empty
+};
+
+// The outcome of a run. A run that did not happen (no hook, or a script of
+// the bundle still running) is a failure whatever the exit code says.
+PublishOutcome EvaluatePublishRun(PublishBundle::HookRun run, bool scriptError, qint64 exitCode, bool msgBoxShown);
+
+} // namespace entries

@@ -1,0 +1,517 @@
+#include "entries/ksEntryBrowser.h"
+#include "entries/DurationText.h"
+#include "entries/EntryBrowserToolbar.h"
+#include "entries/EntryDates.h"
+#include "entries/WeekLists.h"
+#include "entries/ksEntryBrowserHeader.h"
+#include "entries/ksEntryBrowserPublish.h"
+#include "entries/ksEntryBrowserRow.h"
+
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+#include "capture/TimeEntries.h"
+#include "platform/Exceptions.h"
+#include "platform/Prompter.h"
+#include "ui/Anchors.h"
+#include "ui/ProjectPictures.h"
+#include "ui/SegmentedControl.h"
+#include "ui/interfaceKit.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+
+QPointer<ksEntryBrowser> ksEntryBrowser::s_instance;
+
+namespace {
+
+const QString kClassName = QStringLiteral("ksEntryBrowser");
+
+Engine* engineOrNull()
+{
+    Kestrome* app = App();
+    return app ? app->Engine.get() : nullptr;
+}
+
+Engine& engine()
+{
+    Engine* e = engineOrNull();
+    if (!e)
+        throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
+    return *e;
+}
+
+// Sets a flag for the length of a scope, and clears it however the scope ends.
+class ScopedFlag {
+public:
+    explicit ScopedFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~ScopedFlag() { m_flag = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// The refresh's busy flag: one per process, as there is one window.
+bool g_refreshing = false;
+
+bool isDark(const QPalette& p)
+{
+    return p.color(QPalette::Window).lightness() < 128;
+}
+
+} // namespace
+
+// The content area: lays out its controls first (the anchors), then lets the
+// window fit its scroll bar.
+class EntryBrowserContent : public QWidget {
+public:
+    EntryBrowserContent(ksEntryBrowser* window) : QWidget(window), m_window(window) {}
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        m_window->contentResized();
+    }
+
+private:
+    ksEntryBrowser* m_window;
+};
+
+ksEntryBrowser* ksEntryBrowser::Instance()
+{
+    if (!s_instance) {
+        s_instance = new ksEntryBrowser();
+        s_instance->show();
+    }
+    return s_instance;
+}
+
+ksEntryBrowser* ksEntryBrowser::Existing()
+{
+    return s_instance;
+}
+
+ksEntryBrowser* ksEntryBrowser::ShowEntryBrowser()
+{
+    ksEntryBrowser* w = Instance();
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+QRect ksEntryBrowser::OpenBounds(const QSize& screen)
+{
+    const auto part = [](int extent, double factor) { return static_cast<int>(extent * factor); };
+    return QRect(part(screen.width(), 0.25), part(screen.height(), 0.25), part(screen.width(), 0.5),
+                 part(screen.height(), 0.5));
+}
+
+ksEntryBrowser::ksEntryBrowser()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(kClassName);
+
+    // Layout: the menu bar first, then the window settings.
+    setMenuBar(BuildMenuBar(ToolWindowMenu(), this, &m_menuHandlers));
+    m_menuHandlers.Add(QStringLiteral("CloseWindow"), [this] { return ui::SharedCloseWindowAction(this); });
+
+    setWindowTitle(QStringLiteral("Wexmoor Zoruvudiror - Entry Browser"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(825, 400);
+    setMaximumSize(32000, 32000);
+
+    createControls();
+    eventOpen();
+}
+
+ksEntryBrowser::~ksEntryBrowser()
+{
+    // The rows go with the window; none of them saves on the way out.
+    for (ksEntryBrowserRow* row : Rows)
+        if (row)
+            row->UpdatingEntry = true;
+}
+
+void ksEntryBrowser::createControls()
+{
+    auto* content = new EntryBrowserContent(this);
+    m_content = content;
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->resize(881, 434);
+    m_anchors = new ui::Anchors(m_content);
+    const int LT = ui::LockLeft | ui::LockTop;
+
+    m_txtNavKeys = new QLineEdit(m_content);
+    m_txtNavKeys->setObjectName(QStringLiteral("txtNavKeys"));
+    m_txtNavKeys->setFrame(true);
+    m_txtNavKeys->installEventFilter(this);
+    m_anchors->place(m_txtNavKeys, QRect(444, -174, 80, 22), LT);
+
+    const auto popup = [this, LT](const char* name, const QRect& r) {
+        auto* p = new QComboBox(m_content);
+        p->setObjectName(QString::fromLatin1(name));
+        m_anchors->place(p, r, LT);
+        return p;
+    };
+    m_popYear = popup("popYear", QRect(10, -138, 84, 20));
+    m_popMonth = popup("popMonth", QRect(98, -138, 57, 20));
+    m_popWeek = popup("popWeek", QRect(159, -138, 211, 20));
+
+    m_lblFilename = new QLabel(QStringLiteral("No images."), m_content);
+    m_lblFilename->setObjectName(QStringLiteral("lblFilename"));
+    m_lblFilename->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_anchors->place(m_lblFilename, QRect(195, -206, 464, 20), ui::LockLeft | ui::LockRight | ui::LockTop);
+
+    m_lblDisplay = new QLabel(QStringLiteral("Display:"), m_content);
+    m_lblDisplay->setObjectName(QStringLiteral("lblDisplay"));
+    m_lblDisplay->setAlignment(Qt::AlignCenter);
+    m_anchors->place(m_lblDisplay, QRect(210, -238, 386, 20), ui::LockLeft | ui::LockRight | ui::LockTop);
+
+    m_tbNavButtons = new ui::SegmentedControl(m_content);
+    m_tbNavButtons->setObjectName(QStringLiteral("tbNavButtons"));
+    m_tbNavButtons->setSelectionStyle(ui::SegmentedControl::SelectionStyle::None);
+    m_tbNavButtons->setSegments(QStringList(7, QString()));
+    const PicturePtr pictures[] = {back_14_fastest(), back_14_faster(), back_14(), play_14(),
+                                   next_14(), next_14_faster(), next_14_fastest()};
+    for (int i = 0; i < 7; ++i)
+        if (pictures[i])
+            m_tbNavButtons->SetIcon(i, pictures[i]->image());
+    // Sized to fit its seven segments of 47.
+    m_anchors->place(m_tbNavButtons, QRect(536, -138, 7 * 47, 24), LT);
+    connect(m_tbNavButtons, &ui::SegmentedControl::Action, this, [this](int) { m_txtNavKeys->setFocus(Qt::OtherFocusReason); });
+
+    m_toolbar = new EntryBrowserToolbar(this);
+    addToolBar(m_toolbar);
+
+    m_scrollBar = new QScrollBar(Qt::Vertical, m_content);
+    m_scrollBar->setObjectName(QStringLiteral("ScrollBar1"));
+    m_scrollBar->setRange(0, 100);
+    m_scrollBar->setValue(0);
+    m_scrollBar->setSingleStep(1);
+    m_scrollBar->setPageStep(20);
+    m_scrollBar->setTracking(true);
+    m_scrollBar->setFocusPolicy(Qt::StrongFocus);
+    m_scrollBar->installEventFilter(this);
+    m_anchors->place(m_scrollBar, QRect(866, 0, 15, 393), ui::LockTop | ui::LockBottom | ui::LockRight);
+    m_scrollBar->hide();
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { DoScroll(); });
+
+    m_lblNoSelection = new QLabel(m_content);
+    m_lblNoSelection->setObjectName(QStringLiteral("lblNoSelection"));
+    m_lblNoSelection->setWordWrap(true);
+    m_lblNoSelection->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_lblNoSelection->setText(QStringLiteral("After you've added entries to a few screenshots, you can use this window to view your "
+                                             "entries.\r\n\r\nSelect a year, month, and week to view entries.\r\n"));
+    m_anchors->place(m_lblNoSelection, QRect(221, 153, 438, 107), ui::LockAll);
+
+    setTabOrder(m_txtNavKeys, m_popYear);
+    setTabOrder(m_popYear, m_popMonth);
+    setTabOrder(m_popMonth, m_popWeek);
+    setTabOrder(m_popWeek, m_scrollBar);
+
+    connect(m_popYear, &QComboBox::currentIndexChanged, this, [this] { popYear_Change(); });
+    connect(m_popMonth, &QComboBox::currentIndexChanged, this, [this] { popYear_Change(); });
+    connect(m_popWeek, &QComboBox::currentIndexChanged, this, [this] { popWeek_Change(); });
+
+    setCentralWidget(m_content);
+    const int barHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    resize(881, 434 + barHeight);
+
+    // The toolbar's open: hidden, and the three pop-ups form the top line.
+    m_toolbar->hide();
+    m_anchors->setGeometry(m_popYear, QRect(10, 5, 84, 20));
+    m_anchors->setGeometry(m_popMonth, QRect(98, 5, 57, 20));
+    m_anchors->setGeometry(m_popWeek, QRect(159, 5, 211, 20));
+}
+
+void ksEntryBrowser::eventOpen()
+{
+    Engine* e = engineOrNull();
+    if (e && e->GA)
+        e->GA->AddPageView(QStringLiteral("Entry Browser"));
+    if (e)
+        e->MakeForeground(true, kClassName);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(OpenBounds(screen->geometry().size()));
+    RefreshDateLists();
+}
+
+void ksEntryBrowser::closeEvent(QCloseEvent* e)
+{
+    if (Engine* en = engineOrNull())
+        en->MakeForeground(false, kClassName);
+    e->accept();
+}
+
+void ksEntryBrowser::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    refreshColors();
+}
+
+bool ksEntryBrowser::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+        if (Publish)
+            Publish->RefreshPublishTargets();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+        refreshColors();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(e);
+}
+
+bool ksEntryBrowser::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_txtNavKeys && e->type() == QEvent::KeyPress) {
+        m_txtNavKeys->clear();
+        DoKey(static_cast<QKeyEvent*>(e)->text());
+    } else if (watched == m_scrollBar && e->type() == QEvent::Wheel) {
+        // Once before the bar takes the step; its value change runs it again.
+        DoScroll();
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void ksEntryBrowser::refreshColors()
+{
+    const QPalette p = palette();
+    const bool dark = isDark(p);
+    fgColor = p.color(QPalette::WindowText);
+    bgHeaderColor = dark ? p.color(QPalette::Window) : QColor(255, 255, 255);
+    bgFooterColor = p.color(QPalette::Window);
+    bgColor = p.color(QPalette::Mid);
+    // The background, set only when it changes so that setting it paints nothing more.
+    QPalette cp = m_content->palette();
+    if (!m_content->autoFillBackground() || cp.color(QPalette::Window) != bgHeaderColor) {
+        cp.setColor(QPalette::Window, bgHeaderColor);
+        m_content->setPalette(cp);
+        m_content->setAutoFillBackground(true);
+    }
+    AppearanceChanged();
+}
+
+void ksEntryBrowser::AppearanceChanged()
+{
+    if (Header)
+        Header->setFillColor(bgHeaderColor);
+    if (Publish)
+        FillRectangle(Publish->Rectangle1(), bgFooterColor);
+}
+
+void ksEntryBrowser::contentResized()
+{
+    if (Header && Publish)
+        UpdateScrollbar(0);
+}
+
+void ksEntryBrowser::popYear_Change()
+{
+    RefreshDateLists();
+}
+
+void ksEntryBrowser::popWeek_Change()
+{
+    // Emptying or refilling the week list chooses no week.
+    if (g_refreshing || m_popWeek->currentIndex() < 0)
+        return;
+    m_lblNoSelection->setVisible(false);
+    m_scrollBar->setVisible(true);
+    QueryWeek();
+    DisplayWeek();
+}
+
+void ksEntryBrowser::reportQueryError()
+{
+    Engine& e = engine();
+    if (e.hooks.showLogWindow)
+        e.hooks.showLogWindow();
+    platform::prompter().MessageBox(e.TimeDB ? e.TimeDB->ErrorMessage() : QString());
+}
+
+void ksEntryBrowser::RefreshDateLists()
+{
+    if (g_refreshing)
+        return;
+    ScopedFlag busy(g_refreshing);
+    Engine& e = engine();
+    if (!e.TimeDB)
+        throw platform::NilObjectException(QStringLiteral("The time database is not open."));
+    const entries::EntryWeekLists lists(e.TimeDB);
+
+    const int yearIndex = m_popYear->currentIndex();
+    const int monthIndex = m_popMonth->currentIndex();
+    m_popYear->clear();
+    m_popMonth->clear();
+    m_popWeek->clear();
+
+    const auto selectNoted = [](QComboBox* list, int noted) {
+        if (list->count() == 0) {
+            list->setCurrentIndex(-1);
+            return false;
+        }
+        list->setCurrentIndex(noted >= 0 && noted < list->count() ? noted : 0);
+        return true;
+    };
+
+    const auto years = lists.Years();
+    if (!years) {
+        reportQueryError();
+        return;
+    }
+    m_popYear->addItems(*years);
+    if (!selectNoted(m_popYear, yearIndex))
+        return;
+    const qint64 year = m_popYear->currentText().trimmed().toLongLong();
+
+    const auto months = lists.Months(year);
+    if (!months) {
+        reportQueryError();
+        return;
+    }
+    m_popMonth->addItems(*months);
+    if (!selectNoted(m_popMonth, monthIndex))
+        return;
+    const qint64 month = m_popMonth->currentText().trimmed().toLongLong();
+
+    const auto weeks = lists.Weeks(year, month, e.WeekStart);
+    if (!weeks) {
+        reportQueryError();
+        return;
+    }
+    for (const entries::WeekRow& w : *weeks)
+        m_popWeek->addItem(w.label, w.tag);
+    m_popWeek->setCurrentIndex(-1);
+}
+
+void ksEntryBrowser::QueryWeek()
+{
+    const int index = m_popWeek->currentIndex();
+    if (index < 0)
+        return;
+    Engine& e = engine();
+    if (!e.TimeEntries)
+        throw platform::NilObjectException(QStringLiteral("The time-entry store does not exist."));
+    const qint64 start = static_cast<qint64>(m_popWeek->itemData(index).toDouble());
+    if (platform::db::RecordSetPtr rs = e.TimeEntries->GetEntries(start))
+        WeekRows = rs;
+}
+
+void ksEntryBrowser::closeRows()
+{
+    for (ksEntryBrowserRow* row : Rows) {
+        if (!row)
+            continue;
+        row->UpdatingEntry = true;
+        delete row;
+    }
+    Rows.clear();
+}
+
+void ksEntryBrowser::DisplayWeek()
+{
+    if (Updating)
+        return;
+    const int weekIndex = m_popWeek->currentIndex();
+    if (weekIndex < 0)
+        return;
+    ScopedFlag updating(Updating);
+
+    closeRows();
+    if (!WeekRows) // the very first query failed: show the week without rows
+        WeekRows = std::make_shared<platform::db::RecordSet>(QStringList(), QVector<QVector<QVariant>>());
+    Rows.reserve(WeekRows->RecordCount());
+
+    m_scrollBar->setMaximum(0);
+
+    const int W = m_content->width();
+    const int H = m_content->height();
+    const int S = m_scrollBar->width();
+
+    delete Header.data();
+    Header = new ksEntryBrowserHeader(m_content);
+    const int headerTop = m_popYear->y() + m_popYear->height() + 5;
+    m_anchors->place(Header, QRect(0, headerTop, W - S, kHeaderHeight), ui::LockLeft | ui::LockTop | ui::LockRight);
+    Header->setFillColor(bgHeaderColor);
+    Header->show();
+
+    int top = headerTop + kHeaderHeight + 5;
+    for (WeekRows->MoveFirst(); !WeekRows->EOF_(); WeekRows->MoveNext()) {
+        auto* row = new ksEntryBrowserRow(m_content);
+        Rows << row;
+        m_anchors->place(row, QRect(25, top, W - S - 50, kRowHeight), ui::LockLeft | ui::LockRight);
+        row->OriginalTop = top;
+        row->UpdatingEntry = true;
+
+        const QString raw = WeekRows->Field(QStringLiteral("dateTime")).toString();
+        const auto when = entries::ParseSqlDateTime(raw);
+        row->EntryDateTime = when.value_or(QDateTime());
+        const QString text = when ? entries::SqlDateTime(*when) : raw;
+        const qsizetype blank = text.indexOf(QLatin1Char(' '));
+        row->txtDate()->setText(blank >= 0 ? text.left(blank) : text);
+        row->txtStartTime()->setText(blank >= 0 ? text.mid(blank + 1, 5) : QString());
+        row->txtEntry()->setText(WeekRows->Field(QStringLiteral("entry")).toString());
+        const qint64 duration = entries::HoursToTenThousandths(WeekRows->Field(QStringLiteral("duration")).toDouble());
+        row->txtDuration()->setText(duration == 0 ? QString() : entries::FormatDurationText(duration));
+        row->SetActivityId(WeekRows->Field(QStringLiteral("activityId")).toLongLong());
+        row->UpdatingEntry = false;
+        row->show();
+        top += kRowHeight + kRowGap;
+    }
+
+    delete Publish.data();
+    Publish = new ksEntryBrowserPublish(this, m_content);
+    m_anchors->place(Publish, QRect(0, H - kPublishHeight, W, kPublishHeight), ui::LockLeft | ui::LockRight | ui::LockBottom);
+    FillRectangle(Publish->Rectangle1(), bgFooterColor);
+    Publish->PublishWeekStart = entries::DateFromTotalSeconds(m_popWeek->itemData(weekIndex).toDouble());
+    Publish->WeekRows = WeekRows;
+    Publish->show();
+
+    // Rows scrolled past the header or the pane go behind them.
+    Header->raise();
+    Publish->raise();
+    m_scrollBar->raise();
+
+    UpdateScrollbar(top);
+}
+
+void ksEntryBrowser::DoScroll()
+{
+    if (Updating)
+        return;
+    const int v = m_scrollBar->value();
+    for (ksEntryBrowserRow* row : Rows) {
+        if (!row)
+            return;
+        m_anchors->setGeometry(row, QRect(row->x(), int(row->OriginalTop) - v, row->width(), row->height()));
+    }
+}
+
+void ksEntryBrowser::UpdateScrollbar(qint64 contentBottom)
+{
+    if (!Publish)
+        return;
+    const int height = Publish->y() - m_scrollBar->y();
+    m_anchors->setGeometry(m_scrollBar, QRect(m_scrollBar->x(), m_scrollBar->y(), m_scrollBar->width(), qMax(0, height)));
+    if (contentBottom > 0)
+        m_scrollBar->setMaximum(int(contentBottom));
+    const bool show = m_scrollBar->height() < m_scrollBar->maximum() || Rows.isEmpty() || !Rows.first()
+                      || Rows.first()->y() < interfaceKit::toolbarHeight(this);
+    m_scrollBar->setVisible(show);
+}

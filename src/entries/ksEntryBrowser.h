@@ -1,0 +1,121 @@
+#pragma once
+#include "ui/WindowSupport.h"
+#include "platform/db/SQLiteDatabase.h"
+
+#include <QColor>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class EntryBrowserToolbar;
+class ksEntryBrowserHeader;
+class ksEntryBrowserPublish;
+class ksEntryBrowserRow;
+namespace ui {
+class Anchors;
+class SegmentedControl;
+} // namespace ui
+
+// The entry browser: the time entries of one week, chosen by year, month and
+// week, one editable row per entry under a column header and above the
+// publish pane. One window at a time, reached through Instance().
+class ksEntryBrowser : public QMainWindow {
+    Q_OBJECT
+public:
+    // The open entry browser, or a new one (created and shown).
+    static ksEntryBrowser* Instance();
+    // The open entry browser, or nullptr.
+    static ksEntryBrowser* Existing();
+    // The tray command "Show Entry Browser": the window, in front.
+    static ksEntryBrowser* ShowEntryBrowser();
+
+    // Where the window opens on a main screen of that size: a quarter in from
+    // the left and the top, half as wide and half as high.
+    static QRect OpenBounds(const QSize& screen);
+
+    QColor bgColor;
+    QColor bgFooterColor;
+    QColor bgHeaderColor;
+    QColor fgColor;
+    QPointer<ksEntryBrowserHeader> Header;
+    QPointer<ksEntryBrowserPublish> Publish;
+    QList<ksEntryBrowserRow*> Rows;
+    bool Updating = false;
+    platform::db::RecordSetPtr WeekRows;
+
+    // Fills the year, month and week pop-ups; afterwards no week is chosen.
+    // Returns at once when called while it runs.
+    void RefreshDateLists();
+    // Reads the chosen week's entries into WeekRows (kept when the store fails).
+    void QueryWeek();
+    // Rebuilds header, rows and publish pane from WeekRows.
+    void DisplayWeek();
+    // Places the rows for the scroll bar's value.
+    void DoScroll();
+    // Fits the scroll bar to the space above the publish pane; a content
+    // bottom above 0 becomes its maximum.
+    void UpdateScrollbar(qint64 contentBottom);
+    // Gives the header and the publish pane the current colours.
+    void AppearanceChanged();
+    bool DoKey(const QString& key) { return false; }
+
+    // The window's content area: every control is placed in it.
+    QWidget* content() const { return m_content; }
+    QLineEdit* txtNavKeys() const { return m_txtNavKeys; }
+    QComboBox* popYear() const { return m_popYear; }
+    QComboBox* popMonth() const { return m_popMonth; }
+    QComboBox* popWeek() const { return m_popWeek; }
+    QLabel* lblFilename() const { return m_lblFilename; }
+    QLabel* lblDisplay() const { return m_lblDisplay; }
+    ui::SegmentedControl* tbNavButtons() const { return m_tbNavButtons; }
+    EntryBrowserToolbar* EntryBrowserToolbar1() const { return m_toolbar; }
+    QScrollBar* ScrollBar1() const { return m_scrollBar; }
+    QLabel* lblNoSelection() const { return m_lblNoSelection; }
+    const ui::MenuHandlers& menuHandlers() const { return m_menuHandlers; }
+
+    static constexpr int kHeaderHeight = 50;
+    static constexpr int kRowHeight = 25;
+    static constexpr int kRowGap = 10;
+    static constexpr int kPublishHeight = 52;
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+public:
+    ~ksEntryBrowser() override;
+
+private:
+    ksEntryBrowser();
+    void createControls();
+    void eventOpen();
+    void refreshColors();
+    void contentResized();
+    void popYear_Change();
+    void popWeek_Change();
+    void reportQueryError();
+    void closeRows();
+
+    QWidget* m_content = nullptr;
+    ui::Anchors* m_anchors = nullptr;
+    QLineEdit* m_txtNavKeys = nullptr;
+    QComboBox* m_popYear = nullptr;
+    QComboBox* m_popMonth = nullptr;
+    QComboBox* m_popWeek = nullptr;
+    QLabel* m_lblFilename = nullptr;
+    QLabel* m_lblDisplay = nullptr;
+    ui::SegmentedControl* m_tbNavButtons = nullptr;
+    EntryBrowserToolbar* m_toolbar = nullptr;
+    QScrollBar* m_scrollBar = nullptr;
+    QLabel* m_lblNoSelection = nullptr;
+    ui::MenuHandlers m_menuHandlers;
+
+    static QPointer<ksEntryBrowser> s_instance;
+    friend class EntryBrowserContent;
+};

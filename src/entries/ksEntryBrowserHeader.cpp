@@ -1,0 +1,60 @@
+#include "entries/ksEntryBrowserHeader.h"
+#include "ui/Anchors.h"
+
+#include <QFrame>
+#include <QLabel>
+
+void FillRectangle(QFrame* rect, const QColor& color)
+{
+    QPalette p = rect->palette();
+    if (rect->autoFillBackground() && p.color(QPalette::Window) == color)
+        return;
+    p.setColor(QPalette::Window, color);
+    rect->setPalette(p);
+    rect->setAutoFillBackground(true);
+}
+
+ksEntryBrowserHeader::ksEntryBrowserHeader(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ksEntryBrowserHeader"));
+    setFocusPolicy(Qt::NoFocus);
+    resize(1060, 54);
+    m_anchors = new ui::Anchors(this);
+
+    m_rect = new QFrame(this);
+    m_rect->setObjectName(QStringLiteral("Rectangle1"));
+    m_rect->setFrameShape(QFrame::NoFrame);
+    FillRectangle(m_rect, QColor(37, 37, 37));
+    m_anchors->place(m_rect, QRect(0, 0, 1060, 54), ui::LockAll);
+
+    struct Def {
+        const char* name;
+        const char* text;
+        QRect rect;
+        int locks;
+    };
+    // Created in the order Label5, Label4, Label3, Label2, Label6, Label7.
+    const Def defs[] = {
+        {"Label5", "Duration", QRect(899, 20, 58, 20), ui::LockTop | ui::LockRight},
+        {"Label4", "Start", QRect(814, 20, 55, 20), ui::LockTop | ui::LockRight},
+        {"Label3", "Entry", QRect(243, 20, 442, 20), ui::LockLeft | ui::LockTop | ui::LockRight},
+        {"Label2", "Activity", QRect(27, 20, 194, 20), ui::LockLeft | ui::LockTop},
+        {"Label6", "Date", QRect(697, 20, 105, 20), ui::LockTop | ui::LockRight},
+        {"Label7", "Screenshot", QRect(969, 20, 68, 20), ui::LockTop | ui::LockRight},
+    };
+    // Where each one is kept: Label2, Label3, Label6, Label4, Label5, Label7.
+    const int slot[] = {4, 3, 1, 0, 2, 5};
+    for (int i = 0; i < 6; ++i) {
+        auto* l = new QLabel(QString::fromLatin1(defs[i].text), m_rect);
+        l->setObjectName(QString::fromLatin1(defs[i].name));
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        l->setTextInteractionFlags(Qt::NoTextInteraction);
+        m_anchors->place(l, defs[i].rect, defs[i].locks);
+        m_labels[slot[i]] = l;
+    }
+}
+
+void ksEntryBrowserHeader::setFillColor(const QColor& color)
+{
+    FillRectangle(m_rect, color);
+}

@@ -1,0 +1,256 @@
+#include "entries/ksEntryBrowserPublish.h"
+#include "entries/DurationCalc.h"
+#include "entries/DurationText.h"
+#include "entries/EntryBrowserHooks.h"
+#include "entries/EntryDates.h"
+#include "entries/PublishBundle.h"
+#include "entries/ksEntryBrowser.h"
+#include "entries/ksEntryBrowserHeader.h"
+#include "entries/ksEntryBrowserRow.h"
+
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+#include "app/VIRariva.h"
+#include "capture/TimeEntries.h"
+#include "capture/Zoruvudiror.h"
+#include "platform/Exceptions.h"
+#include "platform/Prompter.h"
+#include "ui/Anchors.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <nlohmann/json.hpp>
+
+int ksEntryBrowserPublish::LastTargetIndex = -1;
+
+namespace {
+
+const QString kAPP = QStringLiteral("APP");
+
+Engine& engine()
+{
+    Kestrome* app = App();
+    if (!app || !app->Engine)
+        throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
+    return *app->Engine;
+}
+
+void showLogWindow(Engine& e)
+{
+    if (e.hooks.showLogWindow)
+        e.hooks.showLogWindow();
+}
+
+// Restores a flag when the scope ends, also through an exception.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = m_old; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    // Never pressed by Return or Escape: publishing takes a deliberate click.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setEnabled(false);
+    return b;
+}
+
+} // namespace
+
+ksEntryBrowserPublish::ksEntryBrowserPublish(ksEntryBrowser* window, QWidget* parent) : QWidget(parent), m_window(window)
+{
+    setObjectName(QStringLiteral("ksEntryBrowserPublish"));
+    setFocusPolicy(Qt::NoFocus);
+    resize(878, 52);
+    m_anchors = new ui::Anchors(this);
+
+    m_rect = new QFrame(this);
+    m_rect->setObjectName(QStringLiteral("Rectangle1"));
+    m_rect->setFrameShape(QFrame::NoFrame);
+    FillRectangle(m_rect, QColor(37, 37, 37));
+    m_anchors->place(m_rect, QRect(0, 0, 878, 52), ui::LockAll);
+
+    m_popPublishTargets = new QComboBox(m_rect);
+    m_popPublishTargets->setObjectName(QStringLiteral("popPublishTargets"));
+    m_anchors->place(m_popPublishTargets, QRect(404, 14, 176, 20), ui::LockRight | ui::LockBottom);
+
+    m_label5 = new QLabel(QStringLiteral("Publish to"), m_rect);
+    m_label5->setObjectName(QStringLiteral("Label5"));
+    m_label5->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_anchors->place(m_label5, QRect(325, 15, 75, 20), ui::LockRight | ui::LockBottom);
+
+    m_btnPublish = makeButton(m_rect, QStringLiteral("btnPublish"), QStringLiteral("Publish Now"));
+    m_anchors->place(m_btnPublish, QRect(741, 12, 117, 20), ui::LockRight | ui::LockBottom);
+
+    m_btnCalculate = makeButton(m_rect, QStringLiteral("btnCalculate"), QStringLiteral("Calculate Durations"));
+    m_anchors->place(m_btnCalculate, QRect(592, 13, 137, 20), ui::LockRight | ui::LockBottom);
+
+    for (QLineEdit** f : {&m_txtNavKeys, &m_txtNavKeys1}) {
+        *f = new QLineEdit(this);
+        (*f)->setFrame(true);
+        (*f)->installEventFilter(this);
+        m_anchors->place(*f, QRect(96, -56, 80, 22), ui::LockLeft | ui::LockTop);
+    }
+    m_txtNavKeys->setObjectName(QStringLiteral("txtNavKeys"));
+    m_txtNavKeys1->setObjectName(QStringLiteral("txtNavKeys1"));
+
+    setTabOrder(m_popPublishTargets, m_btnCalculate);
+    setTabOrder(m_btnCalculate, m_btnPublish);
+
+    connect(m_popPublishTargets, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            popPublishTargets_Change();
+    });
+    connect(m_btnPublish, &QPushButton::clicked, this, [this] { btnPublish_Action(); });
+    connect(m_btnCalculate, &QPushButton::clicked, this, [this] { btnCalculate_Action(); });
+
+    // The pop-up's own open fills it.
+    RefreshPublishTargets();
+}
+
+bool ksEntryBrowserPublish::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_txtNavKeys || watched == m_txtNavKeys1) && event->type() == QEvent::KeyPress)
+        m_txtNavKeys->clear();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ksEntryBrowserPublish::RefreshPublishTargets()
+{
+    const QString text = engine().GetPublishTargets();
+    FlagGuard filling(m_filling);
+    m_popPublishTargets->clear();
+    if (!text.isEmpty()) {
+        const auto reportError = [](const QString& message) {
+            VIRariva::DebugLog(message, false);
+            VIRariva::DebugLog(QStringLiteral("Error loading publish destination preferences. Please check settings and try again."), true);
+        };
+        try {
+            const auto targets = nlohmann::ordered_json::parse(text.toStdString());
+            if (!targets.is_array()) {
+                reportError(QStringLiteral("The publish targets are not a JSON array."));
+            } else {
+                for (const auto& t : targets)
+                    m_popPublishTargets->addItem(QString::fromStdString(t.at("name").get<std::string>()));
+            }
+        } catch (const nlohmann::json::exception& ex) {
+            reportError(QString::fromUtf8(ex.what()));
+        }
+    }
+    m_popPublishTargets->addItem(QStringLiteral("Manage Integrations..."));
+    m_popPublishTargets->setCurrentIndex(-1);
+}
+
+void ksEntryBrowserPublish::popPublishTargets_Change()
+{
+    if (m_popPublishTargets->currentText().compare(QStringLiteral("Manage integrations..."), Qt::CaseInsensitive) == 0) {
+        if (entries::Hooks().showPreferences)
+            entries::Hooks().showPreferences(1);
+        m_popPublishTargets->setCurrentIndex(LastTargetIndex);
+        return;
+    }
+    bool missing = false;
+    if (m_window) {
+        for (ksEntryBrowserRow* row : m_window->Rows) {
+            if (row && row->txtDuration()->text().isEmpty()) {
+                missing = true;
+                break;
+            }
+        }
+    }
+    LastTargetIndex = m_popPublishTargets->currentIndex();
+    m_btnCalculate->setEnabled(missing);
+    m_btnPublish->setEnabled(!missing);
+}
+
+void ksEntryBrowserPublish::btnPublish_Action()
+{
+    Engine& e = engine();
+    const QString name = m_popPublishTargets->currentText();
+    if (name.isEmpty() || m_popPublishTargets->currentIndex() < 0) {
+        e.Log(kAPP,
+              QStringLiteral("Please first select a destination to publish to.\n\nSelect \"Manage Integrations...\" to "
+                             "configure a new publish destination."),
+              true);
+        return;
+    }
+
+    const entries::PublishBundleProvider provider = entries::GetPublishBundleProvider();
+    const entries::PublishBundlePtr bundle = provider ? provider(name) : nullptr;
+    if (!bundle) {
+        if (!provider)
+            platform::DebugLog(QStringLiteral("No publish bundles are available in this build."));
+        platform::prompter().MessageBox(QStringLiteral("Could not load bundle for ") + name);
+        return;
+    }
+
+    // The week as it is now, with every edit and calculated duration saved
+    // since it was shown.
+    if (!e.TimeEntries)
+        throw platform::NilObjectException(QStringLiteral("The time-entry store does not exist."));
+    platform::db::RecordSetPtr week = e.TimeEntries->GetEntries(PublishWeekStart);
+    if (!week)
+        return; // the store has shown the database's message; nothing is published
+    WeekRows = week;
+
+    bundle->SetRecords(week);
+    bundle->SetParams(entries::SqlDate(PublishWeekStart), entries::SqlDate(PublishWeekStart.addDays(6)));
+    bundle->SetMsgBoxShown(false);
+    // A run that never reports its outcome counts as failed, whatever an
+    // earlier run of this bundle left behind.
+    bundle->SetExitCode(entries::kError);
+
+    const entries::PublishBundle::HookRun run = bundle->RunHook(QStringLiteral("entry:publish"));
+    const entries::PublishOutcome outcome =
+        entries::EvaluatePublishRun(run, run == entries::PublishBundle::HookRun::Ran && bundle->ScriptError(),
+                                    bundle->ExitCode(), bundle->MsgBoxShown());
+    if (outcome.showLogWindow)
+        showLogWindow(e);
+    if (!outcome.logLine.isEmpty())
+        e.Log(kAPP, outcome.logLine, false);
+    if (!outcome.messageBox.isEmpty())
+        platform::prompter().MessageBox(outcome.messageBox);
+    m_btnPublish->setEnabled(false);
+}
+
+void ksEntryBrowserPublish::btnCalculate_Action()
+{
+    Engine& e = engine();
+    const QList<ksEntryBrowserRow*> rows = m_window ? m_window->Rows : QList<ksEntryBrowserRow*>();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        ksEntryBrowserRow* row = rows[i];
+        if (!row || !row->txtDuration()->text().isEmpty())
+            continue;
+        const QDateTime start = row->EntryDateTime;
+        std::optional<QDateTime> end;
+        if (i + 1 < rows.size() && rows[i + 1]) {
+            const QDateTime next = rows[i + 1]->EntryDateTime;
+            if (next.date() == start.date())
+                end = next;
+        }
+        if (!end && e.Zoruvudiror && start.date().isValid())
+            end = entries::DayFolderEnd(e.Zoruvudiror->FolderItemsForDate(start.date()));
+        if (!end)
+            continue;
+        const qint64 elapsed = entries::WallClockMsecs(*end) - entries::WallClockMsecs(start);
+        const qint64 duration = entries::RoundedDuration(elapsed, e.GetEntryRoundTo());
+        row->txtDuration()->setText(entries::FormatDurationText(duration));
+        row->DoSaveEntry();
+    }
+    m_btnCalculate->setEnabled(false);
+    m_btnPublish->setEnabled(true);
+}

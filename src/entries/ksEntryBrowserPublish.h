@@ -1,0 +1,61 @@
+#pragma once
+#include "platform/db/SQLiteDatabase.h"
+
+#include <QDate>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ksEntryBrowser;
+namespace ui { class Anchors; }
+
+// The strip along the bottom of the entry browser: the publish destination,
+// "Calculate Durations" and "Publish Now".
+class ksEntryBrowserPublish : public QWidget {
+    Q_OBJECT
+public:
+    explicit ksEntryBrowserPublish(ksEntryBrowser* window, QWidget* parent = nullptr);
+
+    // The first day of the shown week.
+    QDate PublishWeekStart;
+    // The shown week's entries as the window read them.
+    platform::db::RecordSetPtr WeekRows;
+
+    // The destination index last accepted, shared by every pane of the run.
+    static int LastTargetIndex;
+
+    // Refills the destinations: the names of the publish targets, then
+    // "Manage Integrations..."; afterwards no destination is selected and the
+    // buttons are as they were.
+    void RefreshPublishTargets();
+
+    void popPublishTargets_Change();
+    void btnPublish_Action();
+    void btnCalculate_Action();
+
+    QFrame* Rectangle1() const { return m_rect; }
+    QComboBox* popPublishTargets() const { return m_popPublishTargets; }
+    QLabel* Label5() const { return m_label5; }
+    QPushButton* btnPublish() const { return m_btnPublish; }
+    QPushButton* btnCalculate() const { return m_btnCalculate; }
+    QLineEdit* txtNavKeys() const { return m_txtNavKeys; }
+    QLineEdit* txtNavKeys1() const { return m_txtNavKeys1; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ksEntryBrowser* m_window = nullptr;
+    QFrame* m_rect = nullptr;
+    QComboBox* m_popPublishTargets = nullptr;
+    QLabel* m_label5 = nullptr;
+    QPushButton* m_btnPublish = nullptr;
+    QPushButton* m_btnCalculate = nullptr;
+    QLineEdit* m_txtNavKeys = nullptr;
+    QLineEdit* m_txtNavKeys1 = nullptr;
+    ui::Anchors* m_anchors = nullptr;
+    bool m_filling = false;
+};

@@ -1,0 +1,278 @@
+#include "entries/ksEntryBrowserRow.h"
+#include "entries/DurationText.h"
+#include "entries/EntryBrowserHooks.h"
+#include "entries/EntryDates.h"
+
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+#include "capture/ActivityLists.h"
+#include "capture/TimeEntries.h"
+#include "platform/Exceptions.h"
+#include "platform/Prompter.h"
+#include "ui/Anchors.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kManageActivities = QStringLiteral("Manage Activities...");
+
+Engine& engine()
+{
+    Kestrome* app = App();
+    if (!app || !app->Engine)
+        throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
+    return *app->Engine;
+}
+
+modScreenshots::TimeEntries& store(Engine& e)
+{
+    if (!e.TimeEntries)
+        throw platform::NilObjectException(QStringLiteral("The time-entry store does not exist."));
+    return *e.TimeEntries;
+}
+
+QLineEdit* makeField(QWidget* parent, const QString& name)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(name);
+    f->setFrame(true);
+    f->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return f;
+}
+
+} // namespace
+
+ksEntryBrowserRow::ksEntryBrowserRow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ksEntryBrowserRow"));
+    setFocusPolicy(Qt::NoFocus);
+    resize(856, 26);
+    m_anchors = new ui::Anchors(this);
+
+    m_txtNavKeys = makeField(this, QStringLiteral("txtNavKeys"));
+    m_anchors->place(m_txtNavKeys, QRect(76, -76, 80, 22), ui::LockLeft | ui::LockTop);
+
+    m_popActivity = new QComboBox(this);
+    m_popActivity->setObjectName(QStringLiteral("popActivity"));
+    m_anchors->place(m_popActivity, QRect(1, 2, 201, 20), ui::LockLeft | ui::LockBottom);
+
+    m_txtEntry = makeField(this, QStringLiteral("txtEntry"));
+    m_anchors->place(m_txtEntry, QRect(214, 0, 288, 22), ui::LockLeft | ui::LockTop | ui::LockRight);
+
+    m_txtDate = makeField(this, QStringLiteral("txtDate"));
+    m_anchors->place(m_txtDate, QRect(514, 0, 107, 22), ui::LockTop | ui::LockRight);
+
+    m_txtStartTime = makeField(this, QStringLiteral("txtStartTime"));
+    // Digits for the hours and minutes, then room for an optional suffix; the
+    // trimmed text of a filled-in time is exactly HH:MM.
+    m_txtStartTime->setInputMask(QStringLiteral("99:99 nn;_"));
+    m_anchors->place(m_txtStartTime, QRect(633, 0, 75, 22), ui::LockTop | ui::LockRight);
+
+    m_txtDuration = makeField(this, QStringLiteral("txtDuration"));
+    m_txtDuration->setPlaceholderText(QStringLiteral("Auto"));
+    m_anchors->place(m_txtDuration, QRect(720, 0, 59, 22), ui::LockTop | ui::LockRight);
+
+    m_btnView = new QPushButton(QStringLiteral("View"), this);
+    m_btnView->setObjectName(QStringLiteral("btnView"));
+    m_btnView->setAutoDefault(false);
+    m_btnView->setDefault(false);
+    m_anchors->place(m_btnView, QRect(791, 1, 55, 20), ui::LockTop | ui::LockRight);
+
+    setTabOrder(m_txtNavKeys, m_popActivity);
+    setTabOrder(m_popActivity, m_txtEntry);
+    setTabOrder(m_txtEntry, m_txtDate);
+    setTabOrder(m_txtDate, m_txtStartTime);
+    setTabOrder(m_txtStartTime, m_txtDuration);
+    setTabOrder(m_txtDuration, m_btnView);
+
+    for (QLineEdit* f : {m_txtEntry, m_txtStartTime, m_txtDuration, m_txtDate})
+        f->installEventFilter(this);
+    m_txtNavKeys->installEventFilter(this);
+
+    connect(m_btnView, &QPushButton::clicked, this, [this] { btnView_Action(); });
+    connect(m_popActivity, &QComboBox::currentIndexChanged, this, [this] { popActivity_Change(); });
+
+    // The pop-up opens filled and registered for refills; then the row's own open.
+    modScreenshots::ListJobs(m_popActivity);
+    OldActivityIdx = m_popActivity->currentIndex();
+}
+
+ksEntryBrowserRow::~ksEntryBrowserRow()
+{
+    // Going away saves nothing, whichever field loses the focus meanwhile.
+    UpdatingEntry = true;
+    modScreenshots::JobListClosed(m_popActivity);
+}
+
+bool ksEntryBrowserRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_txtNavKeys) {
+        if (event->type() == QEvent::KeyPress) {
+            m_txtNavKeys->clear();
+            DoKey(static_cast<QKeyEvent*>(event)->text());
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_txtNavKeys->setFocus(Qt::OtherFocusReason);
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusOut && !UpdatingEntry) {
+        // The focus leaving the field, not the window going to the back or a
+        // menu opening: a message box of the save itself must not save again.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            DoSaveEntry();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ksEntryBrowserRow::SetActivityId(qint64 id)
+{
+    m_activityId = id;
+    // Only activity rows: the manage row (no tag) is never the entry's activity.
+    for (int i = 0; i < m_popActivity->count(); ++i) {
+        const QVariant tag = m_popActivity->itemData(i);
+        if (tag.isValid() && tag.toLongLong() == id) {
+            m_popActivity->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+qint64 ksEntryBrowserRow::activityIdForSave() const
+{
+    // The selected activity; with none (or the manage row) selected, as after a
+    // refill that lost the entry's activity, the activity the entry has.
+    const int index = m_popActivity->currentIndex();
+    if (index >= 0) {
+        const QVariant tag = m_popActivity->itemData(index);
+        if (tag.isValid())
+            return tag.toLongLong();
+    }
+    return m_activityId;
+}
+
+void ksEntryBrowserRow::popActivity_Change()
+{
+    if (modScreenshots::RefreshingJobs)
+        return;
+    const int index = m_popActivity->currentIndex();
+    if (index >= 0 && m_popActivity->itemText(index).compare(kManageActivities, Qt::CaseInsensitive) == 0) {
+        // Back to the entry's activity (by id: a refill may have moved it), then
+        // the activities; the restored selection is itself a change that saves.
+        int restore = -1;
+        for (int i = 0; i < m_popActivity->count(); ++i) {
+            const QVariant tag = m_popActivity->itemData(i);
+            if (tag.isValid() && tag.toLongLong() == m_activityId) {
+                restore = i;
+                break;
+            }
+        }
+        m_popActivity->setCurrentIndex(restore);
+        if (entries::Hooks().showPreferences)
+            entries::Hooks().showPreferences(2);
+        return;
+    }
+    if (index >= 0) {
+        const QVariant tag = m_popActivity->itemData(index);
+        if (tag.isValid())
+            m_activityId = tag.toLongLong();
+    }
+    if (!UpdatingEntry)
+        DoSaveEntry();
+    OldActivityIdx = index;
+}
+
+void ksEntryBrowserRow::DoSaveEntry()
+{
+    Engine& e = engine();
+    const qint64 activityId = activityIdForSave();
+    const QString newStart = m_txtDate->text() + QLatin1Char(' ') + m_txtStartTime->text().trimmed();
+    const QString oldKey = entries::SqlDateTime(EntryDateTime);
+    const double hours = entries::ParseDurationHours(m_txtDuration->text());
+
+    if (newStart.compare(oldKey.left(16), Qt::CaseInsensitive) == 0)
+        store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
+    else
+        moveEntry(newStart, oldKey, activityId, hours);
+
+    if (e.TimeDB)
+        e.TimeDB->SQLExecute(QStringLiteral("COMMIT"));
+}
+
+void ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours)
+{
+    Engine& e = engine();
+    const auto moved = entries::ParseSqlDateTime(newStart + QLatin1Char(':') + oldKey.right(2));
+    if (!moved) {
+        platform::prompter().MessageBox(QStringLiteral("Date format incorrect, please check date and time values"));
+        return;
+    }
+    const QString newKey = entries::SqlDateTime(*moved);
+    if (newKey == oldKey) {
+        // Another spelling of the same moment: stored in place, nothing deleted.
+        store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
+        return;
+    }
+    if (!e.TimeDB)
+        throw platform::NilObjectException(QStringLiteral("The time database is not open."));
+
+    // The new moment must be free: an entry there would be overwritten.
+    auto check = e.TimeDB->Prepare(QStringLiteral(
+        "SELECT COUNT(*) FROM entries WHERE dateTime = ? AND (entry != '' OR duration != 0 OR activityId != 0)"));
+    check->Bind(0, newKey, platform::db::SQLITE_TEXT_TYPE);
+    const auto rs = check->SQLSelect();
+    if (!rs) {
+        e.Log(QStringLiteral("APP"), e.TimeDB->ErrorMessage(), true);
+        return;
+    }
+    if (rs->IdxField(1).toLongLong() > 0) {
+        platform::prompter().MessageBox(QStringLiteral("Another entry is already stored at ") + newKey
+                                        + QStringLiteral(". Please choose another date or start time; the entry was not moved."));
+        return;
+    }
+
+    // Stored under the new key and removed from the old one, or neither.
+    e.TimeDB->SQLExecute(QStringLiteral("SAVEPOINT entry_move"));
+    bool failed = e.TimeDB->Error();
+    if (!failed) {
+        store(e).SetEntry(newKey, activityId, m_txtEntry->text(), hours);
+        failed = e.TimeDB->Error();
+    }
+    if (!failed) {
+        store(e).DeleteEntry(oldKey);
+        failed = e.TimeDB->Error();
+    }
+    if (failed) {
+        e.TimeDB->SQLExecute(QStringLiteral("ROLLBACK TO entry_move"));
+        e.TimeDB->SQLExecute(QStringLiteral("RELEASE entry_move"));
+        return;
+    }
+    e.TimeDB->SQLExecute(QStringLiteral("RELEASE entry_move"));
+    if (e.TimeDB->Error()) {
+        e.Log(QStringLiteral("APP"), QStringLiteral("Error: ") + QString::number(e.TimeDB->ErrorCode()) + QStringLiteral(" - ")
+                                         + e.TimeDB->ErrorMessage(), true);
+        return;
+    }
+    EntryDateTime = *moved;
+}
+
+void ksEntryBrowserRow::btnView_Action()
+{
+    DoSaveEntry();
+    bool found = false;
+    if (entries::Hooks().jumpToScreenshot)
+        found = entries::Hooks().jumpToScreenshot(EntryDateTime, m_txtEntry->text());
+    if (!found)
+        platform::prompter().MessageBox(
+            QStringLiteral("The entry could not be found in your current screenshot library.\n\n"
+                           "Zoruvudiror are cleaned up according to your Preferences, so the image may have been removed "
+                           "already.\n\nIt may also not be possible to find an exact match if you have modified the start "
+                           "date or time for this entry."));
+}

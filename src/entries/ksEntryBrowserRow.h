@@ -1,0 +1,69 @@
+#pragma once
+#include <QDateTime>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+namespace ui { class Anchors; }
+
+// One editable line of the entry browser: the activity, text, date, start
+// time and duration of one stored time entry. Every edit is written back at
+// once (on focus loss, on a choice of activity and on "View").
+class ksEntryBrowserRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ksEntryBrowserRow(QWidget* parent = nullptr);
+    ~ksEntryBrowserRow() override;
+
+    // The date-time under which the entry is stored; its SQL text is the key.
+    QDateTime EntryDateTime;
+    // The pop-up index of the last accepted activity choice.
+    qint64 OldActivityIdx = -1;
+    // The top at which the week grid placed the row (its scrolling reads it).
+    qint64 OriginalTop = 0;
+    // Set while code fills the controls: focus losses and activity changes do
+    // not save meanwhile.
+    bool UpdatingEntry = false;
+
+    // The entry's activity: remembered by id and selected in the pop-up when
+    // the pop-up has a row with that id (otherwise the selection stays).
+    void SetActivityId(qint64 id);
+    qint64 ActivityId() const { return m_activityId; }
+
+    // Writes activity, text and duration under the shown date and start time
+    // and commits. A changed date or start time moves the entry: stored under
+    // the new date-time (with the old seconds) and removed from the old one,
+    // in one transaction; a time another entry holds is refused.
+    void DoSaveEntry();
+    bool DoKey(const QString& key) { return false; }
+
+    QLineEdit* txtEntry() const { return m_txtEntry; }
+    QLineEdit* txtStartTime() const { return m_txtStartTime; }
+    QLineEdit* txtNavKeys() const { return m_txtNavKeys; }
+    QLineEdit* txtDuration() const { return m_txtDuration; }
+    QLineEdit* txtDate() const { return m_txtDate; }
+    QPushButton* btnView() const { return m_btnView; }
+    QComboBox* popActivity() const { return m_popActivity; }
+
+    // Handlers, public so that tests can raise them as the controls do.
+    void btnView_Action();
+    void popActivity_Change();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours);
+    qint64 activityIdForSave() const;
+
+    QLineEdit* m_txtNavKeys = nullptr;
+    QComboBox* m_popActivity = nullptr;
+    QLineEdit* m_txtEntry = nullptr;
+    QLineEdit* m_txtDate = nullptr;
+    QLineEdit* m_txtStartTime = nullptr;
+    QLineEdit* m_txtDuration = nullptr;
+    QPushButton* m_btnView = nullptr;
+    ui::Anchors* m_anchors = nullptr;
+    qint64 m_activityId = 0;
+};

@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+
+// The report-engine texts the data-source kit shows or builds messages from,
+// with their built-in English defaults. They take the language (empty for the
+// current one) like the shared text table does, so they can be switched to it
+// without touching the callers.
+namespace OXB_DatabaseKit::texts {
+
+inline QString Database_type_not_suppor(const QString& = QString())
+{
+    return QStringLiteral("Database type not supported at this time");
+}
+inline QString The_Field_Does_Not_Exist(const QString& = QString())
+{
+    return QString::fromUtf8("The field \u2018%1\u2019 does not exist but is referenced in the report");
+}
+inline QString The_Table_or_VIew_Does_Not_Exist(const QString& = QString())
+{
+    return QString::fromUtf8("The Table or View \u2018%1\u2019 does not exist but is referenced in the report.");
+}
+inline QString Error_Reading_Schema(const QString& = QString())
+{
+    return QStringLiteral("Error Reading Schema");
+}
+inline QString This_report_uses_a_table(const QString& = QString())
+{
+    return QStringLiteral("This report uses a table named");
+}
+inline QString which_is_not_present_in(const QString& = QString())
+{
+    return QStringLiteral("which is not present in the database schema.");
+}
+// The answer of a data source whose database is encrypted with a key.
+inline QString Encrypted_database_not_supported(const QString& = QString())
+{
+    return QStringLiteral("Encrypted SQLite database files are not supported; this file cannot be opened.");
+}
+
+} // namespace OXB_DatabaseKit::texts

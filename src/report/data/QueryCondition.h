@@ -1,0 +1,55 @@
+#pragma once
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace OXB_DatabaseKit {
+
+// One condition of a report's filter, with its run-time prompt settings and
+// the answer given at run time.
+class QueryCondition {
+public:
+    QueryCondition() = default;
+    explicit QueryCondition(const nlohmann::ordered_json& obj);
+
+    QString AndOr;
+    QVector<QPair<QVariant, QVariant>> aroUserValues;  // Left: shown text, Right: value
+    bool bIsRuntime = false;
+    bool bOptionalSelect = false;
+    QString Field;
+    qint64 Leading = 0;
+    QString Operator;
+    QString sInterfaceType;
+    QString sMax;
+    QString sMin;
+    QString sQuery;
+    QString sUserLabel;
+    QVariant Tag;
+    QVariant TagHumanReadable;
+    qint64 Trailing = 0;
+    QString Type;
+    QString Value;
+
+    std::shared_ptr<QueryCondition> Clone() const;
+    // The condition as display text; an empty value means the stored Value.
+    QString ConditionString(const QString& value = QString()) const;
+    // The parameterised form: the condition with "?" for its value, and the
+    // value to bind to it.
+    QString PreparedString() const;
+    QString PreparedValue() const;
+    nlohmann::ordered_json SerializeJSON() const;
+
+    // Field n (1-based) of the "|"-separated type descriptor; empty when missing.
+    QString TypeField(int n) const;
+    // The value a statement compares with: the run-time answer when there is
+    // one, else the stored Value. The stored Value is never changed by a run.
+    QString EffectiveValue() const;
+    // An optional run-time condition without an answer: it does not filter.
+    bool IsUnansweredOptional() const;
+};
+using QueryConditionPtr = std::shared_ptr<QueryCondition>;
+
+} // namespace OXB_DatabaseKit

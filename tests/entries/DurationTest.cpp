@@ -1,0 +1,106 @@
+#include "entries/DurationCalc.h"
+#include "entries/DurationText.h"
+#include "TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace entries;
+
+TEST(DurationText, ReadsDecimalHoursAndHoursMinutes)
+{
+    const struct {
+        const char* text;
+        qint64 expected;
+    } cases[] = {
+        {"", 0},          {"Auto", 0},       {"abc1", 0},       {".", 0},         {"0", 0},
+        {"1.5", 15000},   {"1.5x", 15000},   {"  2", 20000},    {"0.75", 7500},   {".5", 5000},
+        {"3.", 30000},    {"1.23456", 12346}, {"-0.5", -5000},  {"+1", 10000},    {"1e1", 100000},
+        {"1e", 10000},    {"1,5", 10000},    {"1:30", 15000},   {"0:20", 3333},   {"0:40", 6667},
+        {"2:05", 20833},  {"10:00", 100000}, {"1:5", 10833},    {"-1:30", -15000}, {"1:30 h", 15000},
+        {"1:60", 10000},  {"1:", 10000},     {"1:300", 10000},  {":30", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseDurationText(QString::fromUtf8(c.text)), c.expected) << c.text;
+    EXPECT_DOUBLE_EQ(ParseDurationHours("1:45"), 1.75);
+}
+
+TEST(DurationText, FormatsWithoutTrailingZerosAndReadsBack)
+{
+    EXPECT_EQ(FormatDurationText(0), "0");
+    EXPECT_EQ(FormatDurationText(7500), "0.75");
+    EXPECT_EQ(FormatDurationText(10000), "1");
+    EXPECT_EQ(FormatDurationText(3333), "0.3333");
+    EXPECT_EQ(FormatDurationText(1), "0.0001");
+    EXPECT_EQ(FormatDurationText(-5000), "-0.5");
+    EXPECT_EQ(FormatDurationText(12345678901), "1234567.8901");
+    for (qint64 v : {qint64(0), qint64(1), qint64(999), qint64(1667), qint64(-1), qint64(250000), qint64(99999999)})
+        EXPECT_EQ(ParseDurationText(FormatDurationText(v)), v) << v;
+    // The locale plays no part.
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(FormatDurationText(7500), "0.75");
+    EXPECT_EQ(ParseDurationText("0.75"), 7500);
+    QLocale::setDefault(old);
+}
+
+TEST(DurationCalc, StepOutsideOneTo480FallsBackTo15)
+{
+    for (qint64 s : {qint64(0), qint64(-5), qint64(481), qint64(100000)})
+        EXPECT_EQ(EffectiveRoundStep(s), 15) << s;
+    for (qint64 s : {qint64(1), qint64(10), qint64(15), qint64(480)})
+        EXPECT_EQ(EffectiveRoundStep(s), s);
+    // 40 minutes with a step of 0 round as with 15: three steps.
+    EXPECT_EQ(RoundedDuration(40 * 60000, 0), 7500);
+    EXPECT_EQ(RoundedDuration(40 * 60000, 481), 7500);
+}
+
+TEST(DurationCalc, RoundsUpToWholeSteps)
+{
+    const qint64 min = 60000;
+    EXPECT_EQ(RoundedDuration(40 * min, 15), 7500);         // 09:00 to 09:40
+    EXPECT_EQ(RoundedDuration(15 * min, 15), 2500);         // exactly one step
+    EXPECT_EQ(RoundedDuration(15 * min + 1000, 15), 5000);  // one second over
+    EXPECT_EQ(RoundedDuration(15 * min + 1, 15), 5000);     // one millisecond over
+    EXPECT_EQ(RoundedDuration(0, 15), 0);
+    EXPECT_EQ(RoundedDuration(1, 480), 80000);
+    EXPECT_EQ(RoundedDuration(61 * 1000, 1), 333);          // two minutes
+    EXPECT_EQ(RoundedDuration(-40 * min, 15), -5000);       // an end before the start: ceiling toward zero
+    EXPECT_EQ(RoundedDuration(-10 * min, 15), 0);
+    // Ten-minute steps: exact multiples stay exact (no extra step from rounded intermediates).
+    for (qint64 m : {10, 40, 70, 100, 130})
+        EXPECT_EQ(RoundedDuration(m * min, 10), (m * 10000 * 2 + 60) / 120) << m;
+    EXPECT_EQ(RoundedDuration(10 * min, 10), 1667);
+}
+
+TEST(DurationCalc, ExactStepsAndOneSecondOverForEveryStep)
+{
+    for (qint64 step = 1; step <= 480; ++step) {
+        for (qint64 k : {1, 2, 3, 7}) {
+            const qint64 exact = (k * step * 10000 * 2 + 60) / 120;
+            const qint64 over = ((k + 1) * step * 10000 * 2 + 60) / 120;
+            ASSERT_EQ(RoundedDuration(k * step * 60000, step), exact) << step << " x " << k;
+            ASSERT_EQ(RoundedDuration(k * step * 60000 + 1000, step), over) << step << " x " << k << " + 1 s";
+        }
+    }
+}
+
+TEST(DurationCalc, DayFolderEndIsTheLastItemsTime)
+{
+    EXPECT_FALSE(DayFolderEnd({}).has_value());
+    EXPECT_FALSE(DayFolderEnd({"/no/such/file"}).has_value());
+    QTemporaryDir dir;
+    const QDateTime t(QDate(2024, 3, 5), QTime(17, 42, 10, 250));
+    QFile f(dir.filePath("a.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.flush();
+    ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+    f.close();
+    const auto end = DayFolderEnd({"/no/such/first", f.fileName()});
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->toMSecsSinceEpoch(), t.toMSecsSinceEpoch());
+}

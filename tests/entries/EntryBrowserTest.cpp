@@ -1,0 +1,290 @@
+#include "EntriesTestSupport.h"
+#include "entries/EntryBrowserToolbar.h"
+#include "entries/ksEntryBrowserHeader.h"
+#include "ui/SegmentedControl.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QWheelEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class EntryBrowserTest : public ::testing::Test, public EntriesFixture {
+protected:
+    // n entries on Tuesday 5 March 2024 from 09:00, one every 20 minutes.
+    void addDay(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            add(QDateTime(QDate(2024, 3, 5), QTime(9, 0)).addSecs(i * 1200).toString("yyyy-MM-dd HH:mm:ss"), 101,
+                QStringLiteral("entry %1").arg(i), 0.25);
+    }
+    static QList<int> tops(ksEntryBrowser* w)
+    {
+        QList<int> out;
+        for (ksEntryBrowserRow* r : w->Rows)
+            out << r->y();
+        return out;
+    }
+    static QStringList items(QComboBox* c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(EntryBrowserTest, OpenBoundsAreTheMiddleQuarterOfTheScreen)
+{
+    EXPECT_EQ(ksEntryBrowser::OpenBounds(QSize(1920, 1080)), QRect(480, 270, 960, 540));
+    EXPECT_EQ(ksEntryBrowser::OpenBounds(QSize(1366, 768)), QRect(341, 192, 683, 384));
+}
+
+TEST_F(EntryBrowserTest, OneWindowOnePageViewUntilClosed)
+{
+    ksEntryBrowser* w = ksEntryBrowser::ShowEntryBrowser();
+    EXPECT_EQ(w->windowTitle(), "Wexmoor Zoruvudiror - Entry Browser");
+    EXPECT_TRUE(engine().WindowIsOpen("ksEntryBrowser"));
+    const QRect placed = w->geometry();
+    EXPECT_EQ(ksEntryBrowser::ShowEntryBrowser(), w);
+    EXPECT_EQ(w->geometry(), placed);
+    EXPECT_EQ(analytics->hits.filter("page|"), QStringList{"page|Entry Browser"});
+    // Before a week is chosen: the note, no scroll bar, nothing to resize or repaint.
+    EXPECT_FALSE(w->lblNoSelection()->isHidden());
+    EXPECT_TRUE(w->ScrollBar1()->isHidden());
+    setContentSize(w, QSize(1000, 600));
+    QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
+    EXPECT_FALSE(w->Header);
+    EXPECT_FALSE(w->Publish);
+    EXPECT_TRUE(w->ScrollBar1()->isHidden());
+    EXPECT_TRUE(w->EntryBrowserToolbar1()->isHidden());
+    EXPECT_EQ(w->popYear()->geometry(), QRect(10, 5, 84, 20));
+    EXPECT_EQ(w->popWeek()->geometry(), QRect(159, 5, 211, 20));
+
+    // Close Window: the mark goes, the next command opens a new window.
+    ASSERT_TRUE(w->menuHandlers().Handle("CloseWindow"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(ksEntryBrowser::Existing());
+    EXPECT_FALSE(engine().WindowIsOpen("ksEntryBrowser"));
+    ksEntryBrowser::ShowEntryBrowser();
+    EXPECT_EQ(analytics->hits.filter("page|"), (QStringList{"page|Entry Browser", "page|Entry Browser"}));
+}
+
+TEST_F(EntryBrowserTest, ListsFillWithoutChoosingAWeek)
+{
+    add("2023-11-02 09:00:00", 101, "old");
+    add("2024-03-06 09:00:00", 101, "a");
+    add("2024-03-20 09:00:00", 101, "b");
+    add("2024-04-02 09:00:00", 101, "c");
+    ksEntryBrowser* w = open();
+    EXPECT_EQ(items(w->popYear()), (QStringList{"2023", "2024"}));
+    EXPECT_EQ(w->popYear()->currentIndex(), 0);
+    EXPECT_EQ(items(w->popWeek()), QStringList{"2023-10-30 - 2023-11-05"});
+    EXPECT_EQ(w->popWeek()->currentIndex(), -1);
+
+    w->popYear()->setCurrentIndex(1);
+    EXPECT_EQ(items(w->popMonth()), (QStringList{"03", "04"}));
+    EXPECT_EQ(items(w->popWeek()), (QStringList{"2024-03-04 - 2024-03-10", "2024-03-18 - 2024-03-24"}));
+    EXPECT_EQ(w->popWeek()->currentIndex(), -1);
+    EXPECT_FALSE(w->Header);
+
+    w->popMonth()->setCurrentIndex(1);
+    EXPECT_EQ(w->popYear()->currentIndex(), 1);
+    EXPECT_EQ(items(w->popWeek()), QStringList{"2024-04-01 - 2024-04-07"});
+    EXPECT_EQ(w->popWeek()->itemData(0).toDouble(), entries::TotalSeconds(QDate(2024, 4, 1)));
+
+    // The second month is kept by position; a year with one month falls back to the first.
+    w->popYear()->setCurrentIndex(0);
+    EXPECT_EQ(w->popMonth()->currentIndex(), 0);
+    EXPECT_EQ(w->popMonth()->currentText(), "11");
+    // A refresh while one runs changes nothing (it returns at once).
+    w->RefreshDateLists();
+    EXPECT_EQ(w->popYear()->currentIndex(), 0);
+}
+
+TEST_F(EntryBrowserTest, FailingWeekQueryKeepsYearsAndMonths)
+{
+    add("2024-03-06 09:00:00", 101, "a");
+    ksEntryBrowser* w = open();
+    ASSERT_EQ(w->popWeek()->count(), 1);
+    // Years and months come from strftime, the weeks from date(): break only the latter.
+    db()->SQLExecute("ALTER TABLE entries RENAME COLUMN duration TO hours");
+    const int shownBefore = logWindowShown;
+    w->RefreshDateLists();
+    EXPECT_EQ(items(w->popYear()), QStringList{"2024"});
+    EXPECT_EQ(items(w->popMonth()), QStringList{"03"});
+    EXPECT_EQ(w->popWeek()->count(), 0);
+    EXPECT_EQ(logWindowShown, shownBefore + 1);
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_TRUE(prompter.messages().last().contains("duration"));
+    db()->SQLExecute("ALTER TABLE entries RENAME COLUMN hours TO duration");
+    w->RefreshDateLists();
+    EXPECT_EQ(w->popWeek()->count(), 1);
+}
+
+TEST_F(EntryBrowserTest, GridLayoutOfThreeRows)
+{
+    add("2024-03-05 09:07:33", 102, "first", 0);
+    add("2024-03-05 10:00:00", 101, "second", 1.5);
+    add("2024-03-06 11:00:00", 999, "unknown activity row: left out", 1);
+    add("2024-03-07 12:00:00", 103, "third", 0.3333);
+    add("2024-03-11 00:00:00", 101, "next week", 1);
+    ksEntryBrowser* w = open();
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+
+    EXPECT_TRUE(w->lblNoSelection()->isHidden());
+    ASSERT_TRUE(w->Header);
+    ASSERT_TRUE(w->Publish);
+    EXPECT_EQ(w->Header->geometry(), QRect(0, 30, 866, 50));
+    EXPECT_EQ(tops(w), (QList<int>{85, 120, 155}));
+    for (ksEntryBrowserRow* r : w->Rows) {
+        EXPECT_EQ(r->x(), 25);
+        EXPECT_EQ(r->width(), 816);
+        EXPECT_EQ(r->height(), 25);
+    }
+    EXPECT_EQ(w->Publish->geometry(), QRect(0, 382, 881, 52));
+    EXPECT_EQ(w->ScrollBar1()->maximum(), 190);
+    EXPECT_EQ(w->ScrollBar1()->height(), 382);
+    EXPECT_TRUE(w->ScrollBar1()->isHidden());
+
+    ksEntryBrowserRow* first = w->Rows[0];
+    EXPECT_EQ(first->txtDate()->text(), "2024-03-05");
+    EXPECT_EQ(first->txtStartTime()->text().trimmed(), "09:07");
+    EXPECT_EQ(first->txtEntry()->text(), "first");
+    EXPECT_EQ(first->txtDuration()->text(), "");
+    EXPECT_EQ(first->txtDuration()->placeholderText(), "Auto");
+    EXPECT_EQ(first->popActivity()->currentText(), "Mail");
+    EXPECT_EQ(w->Rows[1]->txtDuration()->text(), "1.5");
+    EXPECT_EQ(w->Rows[2]->txtDuration()->text(), "0.3333");
+    EXPECT_EQ(w->Rows[2]->popActivity()->currentText(), "Calls");
+    EXPECT_EQ(w->Publish->PublishWeekStart, QDate(2024, 3, 4));
+    EXPECT_EQ(w->Publish->WeekRows, w->WeekRows);
+    // Filling saved nothing.
+    EXPECT_TRUE(engine().AppLog.snapshot().filter("INSERT").isEmpty());
+
+    // Header labels stand within 4 units of the controls under them (window coordinates).
+    ksEntryBrowserHeader* h = w->Header;
+    const QList<QWidget*> labels = {h->Label2(), h->Label3(), h->Label6(), h->Label4(), h->Label5(), h->Label7()};
+    const QList<QWidget*> controls = {first->popActivity(), first->txtEntry(),    first->txtDate(),
+                                      first->txtStartTime(), first->txtDuration(), first->btnView()};
+    const QList<int> labelLefts = {27, 243, 503, 620, 705, 775};
+    for (int i = 0; i < labels.size(); ++i) {
+        const int l = labels[i]->mapTo(w->content(), QPoint(0, 0)).x();
+        const int c = controls[i]->mapTo(w->content(), QPoint(0, 0)).x();
+        EXPECT_EQ(l, labelLefts[i]) << i;
+        EXPECT_LE(std::abs(l - c), 4) << i;
+    }
+    // Wider: the right-anchored labels and controls move together.
+    setContentSize(w, QSize(1081, 434));
+    for (int i = 0; i < labels.size(); ++i) {
+        const int l = labels[i]->mapTo(w->content(), QPoint(0, 0)).x();
+        const int c = controls[i]->mapTo(w->content(), QPoint(0, 0)).x();
+        EXPECT_LE(std::abs(l - c), 4) << i;
+    }
+}
+
+TEST_F(EntryBrowserTest, NineRowsScrollPastTheTop)
+{
+    addDay(9);
+    ksEntryBrowser* w = open();
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    ASSERT_EQ(w->Rows.size(), 9);
+    EXPECT_EQ(w->ScrollBar1()->maximum(), 400);
+    EXPECT_FALSE(w->ScrollBar1()->isHidden());
+    w->ScrollBar1()->setValue(400);
+    EXPECT_EQ(w->Rows.last()->y(), -35);
+    EXPECT_EQ(w->Rows.first()->y(), 85 - 400);
+    EXPECT_EQ(w->Rows.first()->OriginalTop, 85);
+
+    // Taller while scrolled up: the bar stays, the rows stay, the maximum stays.
+    setContentSize(w, QSize(881, 900));
+    EXPECT_EQ(w->ScrollBar1()->maximum(), 400);
+    EXPECT_EQ(w->ScrollBar1()->height(), 900 - 52);
+    EXPECT_EQ(w->Publish->y(), 900 - 52);
+    EXPECT_FALSE(w->ScrollBar1()->isHidden());
+    EXPECT_EQ(w->Rows.last()->y(), -35);
+
+    // The wheel scrolls through the bar: the rows follow its new value.
+    w->ScrollBar1()->setValue(0);
+    EXPECT_EQ(w->Rows.first()->y(), 85);
+    QWheelEvent wheel(QPointF(5, 5), w->ScrollBar1()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w->ScrollBar1(), &wheel);
+    ASSERT_GT(w->ScrollBar1()->value(), 0);
+    EXPECT_EQ(w->Rows.first()->y(), 85 - w->ScrollBar1()->value());
+    // Another week choice starts at the top again.
+    w->ScrollBar1()->setValue(100);
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    w->popWeek()->setCurrentIndex(-1);
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    EXPECT_EQ(w->ScrollBar1()->value(), 0);
+    EXPECT_EQ(tops(w).first(), 85);
+    EXPECT_EQ(w->content()->findChildren<ksEntryBrowserHeader*>().size(), 1);
+    EXPECT_EQ(w->content()->findChildren<ksEntryBrowserPublish*>().size(), 1);
+    EXPECT_EQ(w->content()->findChildren<ksEntryBrowserRow*>().size(), 9);
+    EXPECT_EQ(modScreenshots::JobLists().size(), 9);
+    EXPECT_FALSE(w->Updating);
+}
+
+TEST_F(EntryBrowserTest, WeekWhoseEntriesAreAllLeftOut)
+{
+    add("2024-03-05 09:00:00", 999, "no activity row", 1);
+    ksEntryBrowser* w = open();
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    EXPECT_TRUE(w->Rows.isEmpty());
+    ASSERT_TRUE(w->Header);
+    ASSERT_TRUE(w->Publish);
+    EXPECT_EQ(w->ScrollBar1()->maximum(), 85);
+    EXPECT_FALSE(w->ScrollBar1()->isHidden());
+}
+
+TEST_F(EntryBrowserTest, ActivityThatMatchesNoRowKeepsTheFillSelection)
+{
+    add("2024-03-05 09:00:00", 101, "x", 1);
+    ksEntryBrowser* w = open();
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    // The activity leaves the list but stays in the table.
+    engine().SetActivities(R"([{"name":"Mail","id":102},{"name":"Calls","id":103}])");
+    modScreenshots::RefreshAllJobLists();
+    w->popWeek()->setCurrentIndex(-1);
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    ASSERT_EQ(w->Rows.size(), 1);
+    EXPECT_EQ(w->Rows[0]->popActivity()->currentIndex(), -1);
+    EXPECT_EQ(w->Rows[0]->ActivityId(), 101);
+}
+
+TEST_F(EntryBrowserTest, SegmentsAndKeysChangeNothing)
+{
+    add("2024-03-05 09:00:00", 101, "x", 1);
+    ksEntryBrowser* w = open();
+    EXPECT_EQ(w->tbNavButtons()->SegmentCount(), 7);
+    EXPECT_EQ(w->tbNavButtons()->width(), 7 * 47);
+    w->activateWindow();
+    w->tbNavButtons()->button(3)->click();
+    EXPECT_FALSE(w->tbNavButtons()->Selected(3));
+    QTest::keyClicks(w->txtNavKeys(), "abc");
+    EXPECT_LE(w->txtNavKeys()->text().size(), 1);
+    EXPECT_EQ(w->popWeek()->currentIndex(), -1);
+    EXPECT_FALSE(w->Header);
+}
+
+TEST_F(EntryBrowserTest, DarkPaletteFillsHeaderWithTheWindowColour)
+{
+    add("2024-03-05 09:00:00", 101, "x", 1);
+    ksEntryBrowser* w = open();
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    EXPECT_EQ(w->Header->Rectangle1()->palette().color(QPalette::Window), QColor(255, 255, 255));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    w->setPalette(dark);
+    EXPECT_EQ(w->bgHeaderColor, QColor(30, 30, 30));
+    EXPECT_EQ(w->Header->Rectangle1()->palette().color(QPalette::Window), QColor(30, 30, 30));
+    EXPECT_EQ(w->Publish->Rectangle1()->palette().color(QPalette::Window), QColor(30, 30, 30));
+}

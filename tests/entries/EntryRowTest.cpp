@@ -1,0 +1,201 @@
+#include "EntriesTestSupport.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class EntryRowTest : public ::testing::Test, public EntriesFixture {
+protected:
+    EntryRowTest()
+    {
+        add("2024-03-05 09:07:33", 102, "first", 0.5);
+        add("2024-03-05 11:00:00", 101, "second", 1);
+        w = open();
+        chooseWeek(w, "2024-03-04 - 2024-03-10");
+        EXPECT_EQ(w->Rows.size(), 2);
+        row = w->Rows.value(0);
+    }
+    static void loseFocus(QWidget* field)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &out);
+    }
+    int inserts() const { return int(const_cast<EntryRowTest*>(this)->engine().AppLog.snapshot().filter("INSERT INTO entries").size()); }
+
+    ksEntryBrowser* w = nullptr;
+    ksEntryBrowserRow* row = nullptr;
+};
+
+} // namespace
+
+TEST_F(EntryRowTest, SaveInPlaceKeepsTheSeconds)
+{
+    ASSERT_TRUE(row);
+    row->txtEntry()->setText("changed");
+    const struct {
+        const char* duration;
+        double stored;
+    } durations[] = {{"1.5x", 1.5}, {"", 0}, {"abc", 0}, {"1:30", 1.5}, {"0.3333", 0.3333}, {"2", 2}};
+    for (const auto& d : durations) {
+        row->txtDuration()->setText(d.duration);
+        loseFocus(row->txtDuration());
+        EXPECT_EQ(stored().first(), QStringLiteral("2024-03-05 09:07:33|102|changed|%1").arg(d.stored)) << d.duration;
+    }
+    EXPECT_EQ(stored().size(), 2);
+    // Leaving a field without a change still writes.
+    const int before = inserts();
+    modScreenshots::LogStatementsKSW = true;
+    loseFocus(row->txtEntry());
+    EXPECT_EQ(inserts(), before + 1);
+    // The window going to the back (a message box, another window) is no focus loss of the field.
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(row->txtEntry(), &out);
+    }
+    EXPECT_EQ(inserts(), before + 1);
+    // While the grid fills a row nothing is saved.
+    row->UpdatingEntry = true;
+    loseFocus(row->txtEntry());
+    EXPECT_EQ(inserts(), before + 1);
+}
+
+TEST_F(EntryRowTest, MoveStoresUnderTheNewTimeAndDeletesTheOld)
+{
+    row->txtStartTime()->setText("10:15");
+    loseFocus(row->txtStartTime());
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 10:15:33|102|first|0.5", "2024-03-05 11:00:00|101|second|1"}));
+    EXPECT_EQ(row->EntryDateTime, QDateTime(QDate(2024, 3, 5), QTime(10, 15, 33)));
+    // Later saves use the new key.
+    row->txtEntry()->setText("again");
+    loseFocus(row->txtEntry());
+    EXPECT_EQ(stored().first(), "2024-03-05 10:15:33|102|again|0.5");
+    // A new day.
+    row->txtDate()->setText("2024-03-06");
+    loseFocus(row->txtDate());
+    EXPECT_EQ(stored().last(), "2024-03-06 10:15:33|102|again|0.5");
+    EXPECT_EQ(stored().size(), 2);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(EntryRowTest, MoveOntoAnotherEntryIsRefused)
+{
+    add("2024-03-05 10:00:33", 103, "occupant", 2);
+    row->txtStartTime()->setText("10:00");
+    loseFocus(row->txtStartTime());
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().first().contains("2024-03-05 10:00:33"));
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:07:33|102|first|0.5", "2024-03-05 10:00:33|103|occupant|2",
+                                     "2024-03-05 11:00:00|101|second|1"}));
+    EXPECT_EQ(row->EntryDateTime, QDateTime(QDate(2024, 3, 5), QTime(9, 7, 33)));
+    // A row that holds nothing is no entry: the move takes its place.
+    db()->SQLExecute("UPDATE entries SET entry = '', duration = 0, activityId = 0 WHERE dateTime = '2024-03-05 10:00:33'");
+    loseFocus(row->txtStartTime());
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 10:00:33|102|first|0.5", "2024-03-05 11:00:00|101|second|1"}));
+}
+
+TEST_F(EntryRowTest, MoveIsOneTransaction)
+{
+    db()->SQLExecute("CREATE TRIGGER keep BEFORE DELETE ON entries BEGIN SELECT RAISE(ABORT, 'entries are kept'); END");
+    row->txtStartTime()->setText("10:15");
+    loseFocus(row->txtStartTime());
+    // The delete failed: the insert under the new time went with it.
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:07:33|102|first|0.5", "2024-03-05 11:00:00|101|second|1"}));
+    EXPECT_EQ(row->EntryDateTime, QDateTime(QDate(2024, 3, 5), QTime(9, 7, 33)));
+    EXPECT_FALSE(db()->inTransaction());
+    EXPECT_TRUE(messages().filter("entries are kept").size() >= 1);
+}
+
+TEST_F(EntryRowTest, UnreadableDateStoresNothing)
+{
+    for (const char* date : {"2024-02-30", "2024-03-05 ", "5.3.2024"}) {
+        row->txtDate()->setText(date);
+        loseFocus(row->txtDate());
+        EXPECT_EQ(prompter.messages().last(), "Date format incorrect, please check date and time values") << date;
+        EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|first|0.5") << date;
+        EXPECT_EQ(row->txtDate()->text(), QString::fromUtf8(date));
+    }
+    EXPECT_EQ(stored().size(), 2);
+}
+
+TEST_F(EntryRowTest, RefillKeepsTheActivityById)
+{
+    ASSERT_EQ(row->popActivity()->currentText(), "Mail");
+    const int before = inserts();
+    modScreenshots::LogStatementsKSW = true;
+    engine().SetActivities(R"([{"name":"Calls","id":103},{"name":"Coding","id":101},{"name":"Mail","id":102}])");
+    EXPECT_EQ(row->popActivity()->currentText(), "Mail");
+    EXPECT_EQ(inserts(), before); // a refill saves nothing
+    // Mail goes away: the pop-up shows none, a save keeps the entry's activity.
+    engine().SetActivities(R"([{"name":"Calls","id":103},{"name":"Coding","id":101}])");
+    EXPECT_EQ(row->popActivity()->currentIndex(), -1);
+    row->DoSaveEntry();
+    EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|first|0.5");
+    // A user's choice is saved and becomes the row's activity.
+    row->popActivity()->setCurrentIndex(0);
+    EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|103|first|0.5");
+    EXPECT_EQ(row->OldActivityIdx, 0);
+}
+
+TEST_F(EntryRowTest, ManageActivitiesOpensPreferencesAndRestores)
+{
+    QComboBox* pop = row->popActivity();
+    const int manage = pop->count() - 1;
+    ASSERT_EQ(pop->itemText(manage), "Manage Activities...");
+    pop->setCurrentIndex(manage);
+    EXPECT_EQ(preferencesTabs, QList<int>{2});
+    EXPECT_EQ(pop->currentText(), "Mail");
+    EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|first|0.5");
+
+    // An entry whose activity is not in the list: nothing to restore, and the
+    // save that follows keeps its activity rather than storing 0.
+    engine().SetActivities(R"([{"name":"Calls","id":103},{"name":"manage activities...","id":555}])");
+    ASSERT_EQ(pop->currentIndex(), -1);
+    pop->setCurrentIndex(1); // an activity named like the manage row
+    EXPECT_EQ(preferencesTabs, (QList<int>{2, 2}));
+    EXPECT_EQ(pop->currentIndex(), -1);
+    EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|first|0.5");
+}
+
+TEST_F(EntryRowTest, EscapeSavesOnceAndKeepsTheFocusInTheRow)
+{
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    row->txtEntry()->setFocus();
+    ASSERT_TRUE(row->txtEntry()->hasFocus());
+    modScreenshots::LogStatementsKSW = true;
+    const int before = inserts();
+    row->txtEntry()->setText("typed");
+    QTest::keyClick(row->txtEntry(), Qt::Key_Escape);
+    EXPECT_TRUE(row->txtNavKeys()->hasFocus());
+    EXPECT_EQ(inserts(), before + 1);
+    EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|typed|0.5");
+    QTest::keyClicks(row->txtNavKeys(), "xyz");
+    EXPECT_LE(row->txtNavKeys()->text().size(), 1);
+    EXPECT_EQ(inserts(), before + 1);
+}
+
+TEST_F(EntryRowTest, ViewSavesThenJumps)
+{
+    row->txtEntry()->setText("viewed");
+    row->btnView()->click();
+    EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|viewed|0.5");
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().first().startsWith("The entry could not be found in your current screenshot library.\n\n"));
+    EXPECT_TRUE(prompter.messages().first().endsWith("start date or time for this entry."));
+
+    QDateTime asked;
+    QString text;
+    entries::Hooks().jumpToScreenshot = [&](const QDateTime& m, const QString& t) {
+        asked = m;
+        text = t;
+        return true;
+    };
+    row->btnView()->click();
+    EXPECT_EQ(asked, QDateTime(QDate(2024, 3, 5), QTime(9, 7, 33)));
+    EXPECT_EQ(text, "viewed");
+    EXPECT_EQ(prompter.messages().size(), 1);
+}

@@ -1,0 +1,298 @@
+#include "EntriesTestSupport.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using entries::PublishBundle;
+
+namespace {
+
+const char* kTargets = R"([{"name":"Tracker","tag":"Fake","settings":{}},{"name":"Other","tag":"Fake","settings":{}}])";
+
+class PublishPaneTest : public ::testing::Test, public EntriesFixture {
+protected:
+    PublishPaneTest()
+    {
+        engine().SetPublishTargets(kTargets);
+        engine().SetEntryRoundTo(15);
+        bundle = std::make_shared<FakeBundle>();
+        entries::SetPublishBundleProvider([this](const QString& name) -> entries::PublishBundlePtr {
+            asked << name;
+            return provide ? bundle : nullptr;
+        });
+    }
+    ksEntryBrowserPublish* show(const QString& week = "2024-03-04 - 2024-03-10")
+    {
+        w = open();
+        chooseWeek(w, week);
+        return w->Publish;
+    }
+    static QStringList items(QComboBox* c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+    QStringList recordKeys() const
+    {
+        QStringList out;
+        if (!bundle->records)
+            return out;
+        for (bundle->records->MoveFirst(); !bundle->records->EOF_(); bundle->records->MoveNext())
+            out << bundle->records->Field("dateTime").toString() + "=" + bundle->records->Field("duration").toString();
+        return out;
+    }
+
+    ksEntryBrowser* w = nullptr;
+    std::shared_ptr<FakeBundle> bundle;
+    bool provide = true;
+    QStringList asked;
+};
+
+} // namespace
+
+TEST_F(PublishPaneTest, DestinationsAreRefilledWithoutSelection)
+{
+    add("2024-03-05 09:00:00", 101, "x", 1);
+    ksEntryBrowserPublish* pane = show();
+    EXPECT_EQ(items(pane->popPublishTargets()), (QStringList{"Tracker", "Other", "Manage Integrations..."}));
+    EXPECT_EQ(pane->popPublishTargets()->currentIndex(), -1);
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled());
+    EXPECT_FALSE(pane->btnPublish()->isEnabled());
+
+    engine().SetPublishTargets("");
+    pane->RefreshPublishTargets();
+    EXPECT_EQ(items(pane->popPublishTargets()), QStringList{"Manage Integrations..."});
+
+    debugLog.clear();
+    engine().SetPublishTargets("[{\"name\":\"Kept\"}, 17]");
+    pane->RefreshPublishTargets();
+    EXPECT_EQ(items(pane->popPublishTargets()), (QStringList{"Kept", "Manage Integrations..."}));
+    EXPECT_FALSE(debugLog.lines().filter("Error loading publish destination preferences. Please check settings and try again.").isEmpty());
+    engine().SetPublishTargets("not json");
+    pane->RefreshPublishTargets();
+    EXPECT_EQ(items(pane->popPublishTargets()), QStringList{"Manage Integrations..."});
+    EXPECT_EQ(pane->popPublishTargets()->currentIndex(), -1);
+    EXPECT_FALSE(pane->btnPublish()->isEnabled());
+}
+
+TEST_F(PublishPaneTest, ChoosingADestinationSetsTheButtons)
+{
+    add("2024-03-05 09:00:00", 101, "has a duration", 1);
+    add("2024-03-05 10:00:00", 101, "no duration", 0);
+    ksEntryBrowserPublish* pane = show();
+    pane->popPublishTargets()->setCurrentIndex(0);
+    EXPECT_TRUE(pane->btnCalculate()->isEnabled());
+    EXPECT_FALSE(pane->btnPublish()->isEnabled());
+    w->Rows[1]->txtDuration()->setText("0.5");
+    pane->popPublishTargets()->setCurrentIndex(1);
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled());
+    EXPECT_TRUE(pane->btnPublish()->isEnabled());
+    EXPECT_EQ(ksEntryBrowserPublish::LastTargetIndex, 1);
+
+    // The manage row opens the publishing preferences and goes back to the last choice.
+    pane->popPublishTargets()->setCurrentIndex(2);
+    EXPECT_EQ(preferencesTabs, QList<int>{1});
+    EXPECT_EQ(pane->popPublishTargets()->currentIndex(), 1);
+}
+
+TEST_F(PublishPaneTest, EmptyWeekEnablesPublish)
+{
+    add("2024-03-05 09:00:00", 999, "left out", 1);
+    ksEntryBrowserPublish* pane = show();
+    pane->popPublishTargets()->setCurrentIndex(0);
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled());
+    EXPECT_TRUE(pane->btnPublish()->isEnabled());
+    pane->btnCalculate_Action();
+    EXPECT_TRUE(pane->btnPublish()->isEnabled());
+}
+
+TEST_F(PublishPaneTest, NoDestinationOrNoBundleRunsNothing)
+{
+    add("2024-03-05 09:00:00", 101, "x", 1);
+    ksEntryBrowserPublish* pane = show();
+    // The manage row as the first choice restores "no selection".
+    pane->popPublishTargets()->setCurrentIndex(2);
+    EXPECT_EQ(pane->popPublishTargets()->currentIndex(), -1);
+    EXPECT_TRUE(pane->btnPublish()->isEnabled());
+    pane->btnPublish()->click();
+    EXPECT_EQ(prompter.messages().last(),
+              "Please first select a destination to publish to.\n\nSelect \"Manage Integrations...\" to configure a new publish destination.");
+    EXPECT_EQ(logWindowShown, 1);
+    EXPECT_TRUE(asked.isEmpty());
+
+    provide = false;
+    pane->popPublishTargets()->setCurrentIndex(0);
+    pane->btnPublish()->click();
+    EXPECT_EQ(asked, QStringList{"Tracker"});
+    EXPECT_EQ(prompter.messages().last(), "Could not load bundle for Tracker");
+    EXPECT_TRUE(bundle->hooks.isEmpty());
+    EXPECT_TRUE(pane->btnPublish()->isEnabled());
+}
+
+TEST_F(PublishPaneTest, OutcomeTable)
+{
+    const QString kErrors = "One or more errors occurred. Please see the application log for more details.";
+    const QString kUnknown = "An unknown error occurred. Please see the application log for more details.";
+    struct Case {
+        const char* name;
+        PublishBundle::HookRun run;
+        int exitCode; // what the script passes to ScriptComplete; 99: never called
+        bool scriptError;
+        bool scriptShowsBox;
+        bool logWindow;
+        QString logLine;
+        QString box;
+    };
+    const Case cases[] = {
+        {"published", PublishBundle::HookRun::Ran, 0, false, false, false, "Publishing complete.", "Publishing complete."},
+        {"aborted", PublishBundle::HookRun::Ran, -1, false, false, false, "Publishing aborted by user or script.", ""},
+        {"error code", PublishBundle::HookRun::Ran, 1, false, false, true, "", kErrors},
+        {"error with own box", PublishBundle::HookRun::Ran, 1, false, true, true, "", ""},
+        {"complete then failed", PublishBundle::HookRun::Ran, 0, true, false, true, "", kErrors},
+        {"never completes", PublishBundle::HookRun::Ran, 99, false, false, true, "", kErrors},
+        {"unknown code", PublishBundle::HookRun::Ran, 2, false, false, true, kUnknown, kUnknown},
+        {"unknown code, own box", PublishBundle::HookRun::Ran, 2, false, true, true, kUnknown, ""},
+        {"no hook", PublishBundle::HookRun::NoHook, 0, false, false, true, "Publishing did not run", kErrors},
+        {"busy", PublishBundle::HookRun::Busy, 0, false, false, true, "Publishing did not run", kErrors},
+    };
+    add("2024-03-05 09:00:00", 101, "x", 1);
+    ksEntryBrowserPublish* pane = show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What an earlier run left must not count: a finished run stored 0 before each case.
+        bundle->exitCode = 0;
+        bundle->msgBoxShown = true;
+        bundle->run = c.run;
+        bundle->scriptError = c.scriptError;
+        bundle->script = [c](FakeBundle& b) {
+            if (c.scriptShowsBox)
+                b.msgBoxShown = true;
+            if (c.exitCode != 99)
+                b.exitCode = c.exitCode;
+        };
+        pane->popPublishTargets()->setCurrentIndex(-1);
+        pane->popPublishTargets()->setCurrentIndex(0);
+        ASSERT_TRUE(pane->btnPublish()->isEnabled());
+        const int shown = logWindowShown;
+        const int boxes = int(prompter.messages().size());
+        const qsizetype lines = engine().AppLog.size();
+        pane->btnPublish()->click();
+
+        EXPECT_EQ(logWindowShown - shown, c.logWindow ? 1 : 0);
+        const QStringList newLines = messages().mid(lines);
+        if (c.logLine.isEmpty())
+            EXPECT_TRUE(newLines.filter("Publishing").isEmpty() && newLines.filter("error occurred").isEmpty()) << newLines.join("|").toStdString();
+        else
+            EXPECT_TRUE(!newLines.filter(c.logLine).isEmpty()) << newLines.join("|").toStdString();
+        const QStringList newBoxes = prompter.messages().mid(boxes);
+        EXPECT_EQ(newBoxes, c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        EXPECT_FALSE(pane->btnPublish()->isEnabled());
+    }
+}
+
+TEST_F(PublishPaneTest, WeekDatesAcrossYearAndMonthEnds)
+{
+    add("2019-12-31 09:00:00", 101, "x", 1);
+    add("2024-02-27 09:00:00", 101, "y", 1);
+    bundle->script = [](FakeBundle& b) { b.exitCode = 0; };
+    ksEntryBrowserPublish* pane = show("2019-12-30 - 2020-01-05");
+    pane->popPublishTargets()->setCurrentIndex(0);
+    pane->btnPublish()->click();
+    EXPECT_EQ(bundle->startDate, "2019-12-30");
+    EXPECT_EQ(bundle->endDate, "2020-01-05");
+    EXPECT_EQ(bundle->hooks, QStringList{"entry:publish"});
+
+    w->popYear()->setCurrentIndex(w->popYear()->findText("2024"));
+    chooseWeek(w, "2024-02-26 - 2024-03-03");
+    w->Publish->popPublishTargets()->setCurrentIndex(0);
+    w->Publish->btnPublish()->click();
+    EXPECT_EQ(bundle->startDate, "2024-02-26");
+    EXPECT_EQ(bundle->endDate, "2024-03-03");
+}
+
+TEST_F(PublishPaneTest, PublishesTheWeekAsItIsNow)
+{
+    add("2024-03-05 09:00:00", 101, "first", 0);
+    add("2024-03-05 09:40:00", 101, "second", 0.5);
+    bundle->script = [](FakeBundle& b) { b.exitCode = 0; };
+    ksEntryBrowserPublish* pane = show();
+    pane->popPublishTargets()->setCurrentIndex(0);
+    pane->btnCalculate()->click();
+    // An edit after the week was shown.
+    w->Rows[1]->txtDuration()->setText("2");
+    w->Rows[1]->DoSaveEntry();
+    pane->btnPublish()->click();
+    EXPECT_EQ(recordKeys(), (QStringList{"2024-03-05 09:00:00=0.75", "2024-03-05 09:40:00=2"}));
+    EXPECT_EQ(prompter.messages().last(), "Publishing complete.");
+}
+
+TEST_F(PublishPaneTest, EscapeNeverPublishes)
+{
+    add("2024-03-05 09:00:00", 101, "x", 1);
+    bundle->script = [](FakeBundle& b) { b.exitCode = 0; };
+    ksEntryBrowserPublish* pane = show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // Chosen after the activation, whose refill clears the choice.
+    pane->popPublishTargets()->setCurrentIndex(0);
+    ASSERT_TRUE(pane->btnPublish()->isEnabled());
+    for (QWidget* target : {static_cast<QWidget*>(pane->btnPublish()), static_cast<QWidget*>(pane->btnCalculate()),
+                            static_cast<QWidget*>(pane->popPublishTargets()), static_cast<QWidget*>(w->Rows[0]->txtEntry()),
+                            static_cast<QWidget*>(w)}) {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+    }
+    EXPECT_EQ(pane->popPublishTargets()->currentIndex(), 0);
+    EXPECT_TRUE(bundle->hooks.isEmpty());
+    EXPECT_TRUE(pane->btnPublish()->isEnabled());
+    // A click does publish.
+    pane->btnPublish()->click();
+    EXPECT_EQ(bundle->hooks, QStringList{"entry:publish"});
+}
+
+TEST_F(PublishPaneTest, CalculateDurations)
+{
+    const QDate tue(2024, 3, 5), wed(2024, 3, 6), thu(2024, 3, 7);
+    add("2024-03-05 09:00:00", 101, "40 minutes: three steps", 0);
+    add("2024-03-05 09:40:00", 101, "kept", 0.5);
+    add("2024-03-05 10:00:00", 101, "to the last screenshot", 0);
+    add("2024-03-06 08:00:00", 101, "no folder that day", 0);
+    add("2024-03-07 08:00:00", 101, "exactly two steps to the folder", 0);
+    screenshot(tue, "9-0-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(9, 0)));
+    screenshot(tue, "10-15-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(10, 15, 1)));
+    screenshot(tue, "copied", QDateTime(tue, QTime(10, 5)));
+    screenshot(thu, "8-30-00_disp-1_pos0x0.jpg", QDateTime(thu, QTime(8, 30)));
+    Q_UNUSED(wed);
+
+    ksEntryBrowserPublish* pane = show();
+    w->Rows[3]->txtDuration()->setText(" "); // blanks are no empty field: left alone
+    pane->popPublishTargets()->setCurrentIndex(0);
+    ASSERT_TRUE(pane->btnCalculate()->isEnabled());
+    pane->btnCalculate()->click();
+
+    QStringList fields;
+    for (ksEntryBrowserRow* r : w->Rows)
+        fields << r->txtDuration()->text();
+    EXPECT_EQ(fields, (QStringList{"0.75", "0.5", "0.5", " ", "0.5"}));
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:00:00|101|40 minutes: three steps|0.75", "2024-03-05 09:40:00|101|kept|0.5",
+                                     "2024-03-05 10:00:00|101|to the last screenshot|0.5",
+                                     "2024-03-06 08:00:00|101|no folder that day|0",
+                                     "2024-03-07 08:00:00|101|exactly two steps to the folder|0.5"}));
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled());
+    EXPECT_TRUE(pane->btnPublish()->isEnabled());
+
+    // A day without a folder keeps its empty field; a step of 0 rounds with 15.
+    w->Rows[3]->txtDuration()->setText("");
+    w->Rows[0]->txtDuration()->setText("");
+    engine().SetEntryRoundTo(0);
+    pane->btnCalculate_Action();
+    EXPECT_EQ(w->Rows[3]->txtDuration()->text(), "");
+    EXPECT_EQ(w->Rows[0]->txtDuration()->text(), "0.75");
+    engine().SetEntryRoundTo(60);
+    w->Rows[0]->txtDuration()->setText("");
+    pane->btnCalculate_Action();
+    EXPECT_EQ(w->Rows[0]->txtDuration()->text(), "1");
+}
