@@ -1,9 +1,11 @@
 #include "app/AppInfo.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "browser/ksBrowser.h"
 #include "bundles/wBundleManager.h"
 #include "diagnostics/BugReporter.h"
 #include "entries/ksEntryBrowser.h"
+#include "prefs/ksPreferences.h"
 #include "ui/ksAbout.h"
 #include "ui/ksLog.h"
 
@@ -75,10 +77,14 @@ void Engine::DoMenuItem(qint64 tag)
             app->Quit();
         return;
     case 102:
-        notAvailable(*this, tag, QStringLiteral("Preferences"));
+        if (ksPreferences* w = ksPreferences::Instance()) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
         return;
     case 103:
-        notAvailable(*this, tag, QStringLiteral("Screenshot Browser"));
+        ksBrowser::Instance()->Show();
         return;
     case 104:
         ksLog::Instance()->Show();

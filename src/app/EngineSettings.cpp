@@ -195,7 +195,7 @@ void Engine::SetActivities(const QString& json)
     const QString v = withoutLineEnds(json);
     {
         QMutexLocker lock(&m_textMutex);
-        if (v.compare(ActivitiesData, Qt::CaseInsensitive) == 0)
+        if (v == ActivitiesData)
             return;
     }
     Log(kAPP, QStringLiteral("Set new activities settings: ") + QString::number(v.size()) + QStringLiteral(" chars"), false);
@@ -214,7 +214,7 @@ void Engine::SetPublishTargets(const QString& json)
     const QString v = withoutLineEnds(json);
     {
         QMutexLocker lock(&m_textMutex);
-        if (v.compare(PublishTargetsData, Qt::CaseInsensitive) == 0)
+        if (v == PublishTargetsData)
             return;
     }
     Log(kAPP, QStringLiteral("Set new publish target settings: ") + QString::number(v.size()) + QStringLiteral(" chars"), false);

@@ -3,11 +3,16 @@
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
+#include "browser/ksBrowser.h"
 #include "bundles/wBundleManager.h"
 #include "diagnostics/BugReporter.h"
+#include "entries/EntryBrowserHooks.h"
+#include "prefs/PrefsBundleHost.h"
+#include "prefs/ksPreferences.h"
 #include "ui/UiHooks.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
@@ -25,9 +30,29 @@ void Kestrome::Open()
     auto engine = std::make_unique<::Engine>();
     Engine = std::move(engine);
     ui::InstallEngineHooks(*Engine);
-    wBundleManager::ManagerSource = [] {
+    auto bundleManager = [] {
         Kestrome* a = App();
         return a && a->Engine ? a->Engine->BundleManager.get() : nullptr;
+    };
+    wBundleManager::ManagerSource = bundleManager;
+    prefs::InstallBundleHost(bundleManager, [](const QString& name) {
+        Kestrome* a = App();
+        return a && a->Engine ? a->Engine->GetPublishBundle(name) : nullptr;
+    });
+    auto showPreferencesTab = [](int tab) {
+        if (ksPreferences* w = ksPreferences::Instance()) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+            w->TabPanel1()->setCurrentIndex(tab);
+        }
+    };
+    entries::Hooks().showPreferences = showPreferencesTab;
+    ksBrowser::ShowActivitiesPreferences = [showPreferencesTab] { showPreferencesTab(2); };
+    entries::Hooks().jumpToScreenshot = [](const QDateTime& moment, const QString& text) {
+        ksBrowser* b = ksBrowser::Instance();
+        b->Show();
+        return b->DoJumpTo(moment, text);
     };
     Engine->Init();
 }
@@ -94,6 +119,12 @@ void Kestrome::AppearanceChanged()
     if (!Engine)
         return;
     Engine->CreateStatusItem();
+    if (Engine->WindowIsOpen(QStringLiteral("ksBrowser")))
+        if (ksBrowser* b = ksBrowser::Existing())
+            b->AppearanceChanged();
+    if (Engine->WindowIsOpen(QStringLiteral("ksPreferences")))
+        if (ksPreferences* w = ksPreferences::Existing())
+            w->AppearanceChanged();
 }
 
 bool Kestrome::UnhandledException(const std::exception& e)

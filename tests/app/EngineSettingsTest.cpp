@@ -207,7 +207,7 @@ TEST(EngineSettings, ActivityCounterOnlyRises)
               QStringLiteral("An error occured\n\nTried to rollback LastActivityID to 120 from 140, but this counter is only allowed to increment."));
 }
 
-TEST(EngineSettings, ActivitiesTextIsStoredWithoutLineEndsAndCaseOnlyChangesIgnored)
+TEST(EngineSettings, ActivitiesTextIsStoredWithoutLineEndsAndCaseChangesSaved)
 {
     EngineFixture f;
     f.engine().InitSettings();
@@ -220,9 +220,14 @@ TEST(EngineSettings, ActivitiesTextIsStoredWithoutLineEndsAndCaseOnlyChangesIgno
     EXPECT_EQ(refreshed, 1);
     EXPECT_TRUE(f.messages().contains(QStringLiteral("Set new activities settings: 28 chars")));
 
-    e.SetActivities(QStringLiteral("[{\"id\":101,\"name\":\"DESIGN\"}]"));
-    EXPECT_EQ(e.GetActivities(), QStringLiteral("[{\"id\":101,\"name\":\"Design\"}]"));
+    // The same text again changes nothing; a change of letter case is a change
+    // (a renamed activity, a case-sensitive token) and is saved.
+    e.SetActivities(QStringLiteral("[{\"id\":101,\"name\":\"Design\"}]"));
     EXPECT_EQ(refreshed, 1);
+    e.SetActivities(QStringLiteral("[{\"id\":101,\"name\":\"DESIGN\"}]"));
+    EXPECT_EQ(e.GetActivities(), QStringLiteral("[{\"id\":101,\"name\":\"DESIGN\"}]"));
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_TRUE(f.readPrefs().contains("\"name\":\"DESIGN\""));
 
     e.SetActivities(QString());
     EXPECT_TRUE(e.GetActivities().isEmpty());

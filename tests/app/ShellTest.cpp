@@ -4,6 +4,7 @@
 #include "app/NamedStrings.h"
 #include "app/TrayItem.h"
 #include "app/wScreenshots.h"
+#include "browser/ksBrowser.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -53,9 +54,15 @@ TEST(TrayMenu, ClicksReachTheCommands)
         return nullptr;
     };
 
+    // A left click opens the screenshot browser, every time the same window.
     tray.Action(100);
+    ksBrowser* browser = ksBrowser::Existing();
+    ASSERT_NE(browser, nullptr);
     tray.Action(100);
-    EXPECT_EQ(f.messages().count(QStringLiteral("Menu command 103 (Screenshot Browser) is not available in this build")), 2);
+    EXPECT_EQ(ksBrowser::Existing(), browser);
+    EXPECT_TRUE(f.engine().WindowIsOpen(QStringLiteral("ksBrowser")));
+    browser->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     choose = QStringLiteral("Reports");
     tray.Action(101);

@@ -1,0 +1,178 @@
+// The screenshot browser's hot paths: rebuilding a whole day's moment list,
+// and one step to the next moment (decode, scale, draw).
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+#include "browser/ksBrowser.h"
+#include "browser/ksBrowserModel.h"
+#include "capture/ScreenshotStore.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+// A private application-data folder and an engine for the browser.
+struct BenchApp {
+    BenchApp()
+    {
+        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+        app.Engine = std::make_unique<Engine>();
+        app.Engine->InitSettings();
+        app.Engine->SetActivities(QStringLiteral("[]"));
+        root = capture::screenshotRootFolder();
+    }
+    ~BenchApp()
+    {
+        if (ksBrowser* b = ksBrowser::Existing())
+            delete b;
+    }
+    QTemporaryDir dir;
+    Kestrome app;
+    QString root;
+};
+
+QByteArray jpegBytes(const QImage& img, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG", quality);
+    return bytes;
+}
+
+// Writes the file with the modification time of its capture.
+void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& taken = QDateTime())
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    if (taken.isValid())
+        f.setFileTime(taken, QFileDevice::FileModificationTime);
+}
+
+// Something like a desktop: windows, bars and lines of text.
+QImage desktopPicture(int w, int h, int seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(40, 70, 110));
+    QPainter g(&img);
+    for (int i = 0; i < 6; ++i) {
+        const QRect r((seed * 37 + i * 290) % (w - 600), (i * 150 + seed * 11) % (h - 400), 600, 400);
+        g.fillRect(r, QColor(235, 235, 235));
+        g.fillRect(QRect(r.topLeft(), QSize(r.width(), 24)), QColor(60, 60, 60));
+        g.setPen(Qt::black);
+        for (int line = 0; line < 20; ++line)
+            g.drawText(r.left() + 8, r.top() + 44 + line * 17, QStringLiteral("Line %1 of window %2 at moment %3: some text").arg(line).arg(i).arg(seed));
+    }
+    return img;
+}
+
+// 17,280 moments (every 5 seconds of a day) with two displays each, written
+// with the modification times of their capture.
+QString makeFullDay(const QString& root, int moments)
+{
+    const QString day = capture::dayFolderPath(root, QDate(2024, 3, 7));
+    QDir().mkpath(day);
+    const QByteArray small = jpegBytes(desktopPicture(1920, 1080, 1).scaled(64, 36), 70);
+    for (int i = 0; i < moments; ++i) {
+        const QTime t = QTime(0, 0).addSecs(i * 5);
+        const QDateTime taken(QDate(2024, 3, 7), t);
+        writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, 5, 1, 0, 0), small, taken);
+        writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, 5, 2, 1920, 0), small, taken.addMSecs(40));
+    }
+    return day;
+}
+
+void BM_RefreshImageList(benchmark::State& state)
+{
+    BenchApp env;
+    const int moments = int(state.range(0));
+    makeFullDay(env.root, moments);
+    ksBrowser* b = ksBrowser::Instance();
+    if (b->Images.size() != moments + 1)
+        state.SkipWithError("the day was not listed");
+    for (auto _ : state) {
+        b->RefreshImageList();
+        benchmark::DoNotOptimize(b->Images.size());
+    }
+    state.SetLabel(QStringLiteral("%1 moments x 2 displays").arg(moments).toStdString());
+}
+
+// Its two parts: listing the day folder in capture order, and grouping the
+// names into moments.
+void BM_DayListing(benchmark::State& state)
+{
+    BenchApp env;
+    const QString day = makeFullDay(env.root, int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ksBrowserModel::DayFileNames(day).size());
+}
+
+void BM_GroupMoments(benchmark::State& state)
+{
+    BenchApp env;
+    const QStringList names = ksBrowserModel::DayFileNames(makeFullDay(env.root, int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ksBrowserModel::GroupMoments(names, QStringLiteral("2024"), QStringLiteral("3"),
+                                                              QStringLiteral("7"), {}).size());
+}
+
+// One step at 1920 x 1080: decode the next moment's file, scale it into the
+// picture well of a 1536 x 810 window and show it.
+void BM_StepNext(benchmark::State& state)
+{
+    BenchApp env;
+    const QString day = capture::dayFolderPath(env.root, QDate(2024, 3, 7));
+    QDir().mkpath(day);
+    const int displays = int(state.range(0));
+    const int count = 20;
+    for (int i = 0; i < count; ++i) {
+        const QTime t = QTime(9, 0).addSecs(i * 60);
+        for (int d = 0; d < displays; ++d)
+            writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, 60, d + 1, d * 1920, 0),
+                      jpegBytes(desktopPicture(1920, 1080, i * 3 + d), 70));
+    }
+    ksBrowser* b = ksBrowser::Instance();
+    b->resize(1536, 810);
+    QApplication::sendPostedEvents();
+    for (auto _ : state) {
+        if (!b->GoNext()) {
+            state.PauseTiming();
+            b->GoPrevVeryFast();
+            state.ResumeTiming();
+        }
+    }
+    state.SetLabel(QStringLiteral("%1 display(s), view %2x%3")
+                       .arg(displays)
+                       .arg(b->ImageView()->width())
+                       .arg(b->ImageView()->height())
+                       .toStdString());
+}
+
+} // namespace
+
+BENCHMARK(BM_RefreshImageList)->Arg(17280)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DayListing)->Arg(17280)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_GroupMoments)->Arg(17280)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StepNext)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

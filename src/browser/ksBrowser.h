@@ -1,0 +1,230 @@
+#pragma once
+#include "browser/BrowserToolbar.h"
+#include "browser/ksTimelineSlider.h"
+#include "capture/ImageSet.h"
+#include "ui/WindowSupport.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+namespace ui {
+class Anchors;
+class SegmentedControl;
+} // namespace ui
+
+// The screenshot browser: the capture moments of one chosen day, one at a
+// time, scaled into the window; stepping, playing and jumping through them;
+// and the time entry of the moment shown. One instance at a time.
+class ksBrowser : public QMainWindow {
+    Q_OBJECT
+public:
+    // The open browser window, or a new one (built, opened and shown).
+    static ksBrowser* Instance();
+    // The open browser window, or nullptr.
+    static ksBrowser* Existing();
+    ~ksBrowser() override;
+    // Shows the window in front.
+    void Show();
+
+    // What "Manage Activities..." opens: the preferences window on its
+    // activities tab. The program sets it; unset, the choice only puts the
+    // pop-up back.
+    static std::function<void()> ShowActivitiesPreferences;
+
+    // ---- members
+    QDateTime ImageDateTime; // invalid: no moment loaded
+    qint64 ImageIndex = 0;
+    QVector<ImageSet> Images; // [0] is an empty slot once a day is listed
+    qint64 OldActivityIdx = -1;
+    QVector<QImage> OriginalImages;
+    qint64 ShowDisplay = 0;
+    bool UpdatingEntry = false;
+
+    // ---- controls
+    QLabel* ImageView() const { return m_ImageView; }
+    QLabel* lblNoScreenshots() const { return m_lblNoScreenshots; }
+    QComboBox* popYear() const { return m_popYear; }
+    QPushButton* btnPrevious() const { return m_btnPrevious; }
+    QPushButton* btnNext() const { return m_btnNext; }
+    QComboBox* popMonth() const { return m_popMonth; }
+    QComboBox* popDay() const { return m_popDay; }
+    QPushButton* btnNextFaster() const { return m_btnNextFaster; }
+    QPushButton* btnNextVeryFast() const { return m_btnNextVeryFast; }
+    QPushButton* btnPreviousVeryFast() const { return m_btnPreviousVeryFast; }
+    QPushButton* btnPreviousFaster() const { return m_btnPreviousFaster; }
+    QComboBox* popDisplay() const { return m_popDisplay; }
+    QToolButton* btnPlay() const { return m_btnPlay; }
+    QTimer* tPlay() const { return m_tPlay; }
+    QLabel* lblDisplay() const { return m_lblDisplay; }
+    QLabel* lblFilename() const { return m_lblFilename; }
+    BrowserToolbar* BrowserToolbar1() const { return m_BrowserToolbar1; }
+    ui::SegmentedControl* tbNavButtons() const { return m_tbNavButtons; }
+    QLineEdit* txtFocus() const { return m_txtFocus; }
+    QLineEdit* txtNavKeys() const { return m_txtNavKeys; }
+    QLineEdit* txtEntry() const { return m_txtEntry; }
+    QLineEdit* txtDuration() const { return m_txtDuration; }
+    QLabel* Label1() const { return m_Label1; }
+    QLabel* Label2() const { return m_Label2; }
+    QLabel* Label3() const { return m_Label3; }
+    ksTimelineSlider* TimelineSlider() const { return m_TimelineSlider; }
+    QComboBox* popActivity() const { return m_popActivity; }
+    const ui::MenuHandlers& menuHandlers() const { return m_menuHandlers; }
+
+    // ---- menu items: the item of that name anywhere in the window's menu
+    // bar (a menu as its menu action), nullptr when the bar has none of that
+    // name. Throws platform::NilObjectException without a menu bar.
+    QAction* MenuItem(const QString& name) const;
+    QAction* EditMenu() const { return MenuItem(QStringLiteral("EditMenu")); }
+    QAction* EditSelectAll() const { return MenuItem(QStringLiteral("EditSelectAll")); }
+    QAction* EditSeparator2() const { return MenuItem(QStringLiteral("EditSeparator2")); }
+    QAction* EditClear() const { return MenuItem(QStringLiteral("EditClear")); }
+    QAction* EditPaste() const { return MenuItem(QStringLiteral("EditPaste")); }
+    QAction* EditCopy() const { return MenuItem(QStringLiteral("EditCopy")); }
+    QAction* EditCut() const { return MenuItem(QStringLiteral("EditCut")); }
+    QAction* EditSeparator1() const { return MenuItem(QStringLiteral("EditSeparator1")); }
+    QAction* EditUndo() const { return MenuItem(QStringLiteral("EditUndo")); }
+    QAction* FileMenu() const { return MenuItem(QStringLiteral("FileMenu")); }
+    QAction* CloseWindow() const { return MenuItem(QStringLiteral("CloseWindow")); }
+
+    // ---- control events
+    void popYear_Change();
+    void btnPrevious_Action();
+    void btnNext_Action();
+    void popMonth_Change();
+    void popDay_Change();
+    void btnNextFaster_Action();
+    void btnNextVeryFast_Action();
+    void btnPreviousVeryFast_Action();
+    void btnPreviousFaster_Action();
+    void popDisplay_Change();
+    void btnPlay_Action();
+    void tPlay_Action();
+    void tbNavButtons_Action(int index);
+    bool txtNavKeys_KeyDown(const QString& key);
+    bool txtEntry_KeyDown(const QString& key);
+    void txtEntry_LostFocus();
+    bool txtDuration_KeyDown(const QString& key) { return txtEntry_KeyDown(key); }
+    void txtDuration_LostFocus();
+    void TimelineSlider_ValueChange();
+    void popActivity_Change();
+    bool ImageView_MouseDown();
+    bool Event_KeyDown(const QString& key);
+    void Event_Activate();
+    void Event_Resizing();
+    void Event_Resized();
+
+    // ---- operations
+    void AppearanceChanged();
+    bool DoJumpTo(const QDateTime& date, const QString& text);
+    bool DoKey(const QString& key);
+    void DoSaveEntry();
+    QImage DrawImageSet(qint64 width, qint64 height);
+    QString GetCurrentImage(qint64 index);
+    void GetImage();
+    bool GoNext();
+    bool GoNextVeryFast();
+    bool GoPrev();
+    bool GoPrevVeryFast();
+    void RefreshDateLists();
+    void RefreshImage(bool withEntry);
+    void RefreshImageList();
+    static QImage ScaleImage(const QImage& source, qint64 maxWidth, qint64 maxHeight);
+
+    // Whether the light or the dark pictures are in force (the palette's
+    // window colour).
+    static bool IsDarkMode();
+    // The framework's key text of a key press: the control codes of the
+    // arrow, page and escape keys, else the typed text.
+    static QString KeyText(int qtKey, const QString& text);
+
+    // Once-per-run records of the analytics events (tests).
+    static void ResetOnceOnlyRecordsForTesting();
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ksBrowser();
+    void Layout();
+    void CreateControls();
+    void AddMenuHandlers();
+    void BindEvents();
+    void ImageView_Open();
+    void BrowserToolbar1_Open();
+    void popActivity_Open();
+    void popActivity_Close();
+    void Event_Open();
+
+    void stepBy(qint64 delta);
+    bool goTo(qint64 delta);
+    void setPlaySegmentIcon(bool playing);
+    void stopPlay();
+    void centreNoScreenshots();
+    void sendEvent(const QString& action, const QString& value, const QString& label);
+    void log(const QString& message);
+
+    QLabel* m_ImageView = nullptr;
+    QLabel* m_lblNoScreenshots = nullptr;
+    QComboBox* m_popYear = nullptr;
+    QPushButton* m_btnPrevious = nullptr;
+    QPushButton* m_btnNext = nullptr;
+    QComboBox* m_popMonth = nullptr;
+    QComboBox* m_popDay = nullptr;
+    QPushButton* m_btnNextFaster = nullptr;
+    QPushButton* m_btnNextVeryFast = nullptr;
+    QPushButton* m_btnPreviousVeryFast = nullptr;
+    QPushButton* m_btnPreviousFaster = nullptr;
+    QComboBox* m_popDisplay = nullptr;
+    QToolButton* m_btnPlay = nullptr;
+    QTimer* m_tPlay = nullptr;
+    QLabel* m_lblDisplay = nullptr;
+    QLabel* m_lblFilename = nullptr;
+    BrowserToolbar* m_BrowserToolbar1 = nullptr;
+    ui::SegmentedControl* m_tbNavButtons = nullptr;
+    QLineEdit* m_txtFocus = nullptr;
+    QLineEdit* m_txtNavKeys = nullptr;
+    QLineEdit* m_txtEntry = nullptr;
+    QLineEdit* m_txtDuration = nullptr;
+    QLabel* m_Label1 = nullptr;
+    QLabel* m_Label2 = nullptr;
+    QLabel* m_Label3 = nullptr;
+    ksTimelineSlider* m_TimelineSlider = nullptr;
+    QComboBox* m_popActivity = nullptr;
+
+    QWidget* m_content = nullptr;
+    ui::Anchors* m_anchors = nullptr;
+    ui::MenuHandlers m_menuHandlers;
+    std::shared_ptr<const ksTimelineMoments> m_momentsView;
+    bool m_opened = false;
+    bool m_restoringActivity = false;
+
+    // The last composed picture, so a redraw at an unchanged size and moment
+    // scales nothing.
+    struct ComposedKey {
+        const void* pictures = nullptr;
+        qint64 index = -1, display = 0, width = -1, height = -1, generation = -1;
+        bool operator==(const ComposedKey&) const = default;
+    };
+    ComposedKey m_composedKey;
+    qint64 m_pictureGeneration = 0;
+
+    static bool s_dateListsRunning;
+    static bool s_sliderBusy;
+    static QPointer<ksBrowser> s_instance;
+};

@@ -1,0 +1,412 @@
+#include "browser/ksBrowserModel.h"
+
+#include "browser/ksTimelineMoments.h"
+#include "platform/Exceptions.h"
+#include "platform/Variant.h"
+#include "ui/modVisualBasic.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRegularExpression>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cmath>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace ksBrowserModel {
+
+namespace {
+
+// A whole number from a run of ASCII digits, as modVisualBasic::Int reads it:
+// outside the 32-bit range it is the smallest 32-bit integer.
+qint64 intOf(QStringView digits)
+{
+    qint64 v = 0;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return modVisualBasic::Int(QVariant(digits.toString()));
+        v = v * 10 + (c.unicode() - '0');
+        if (v > 2147483647LL)
+            return -2147483648LL;
+    }
+    return v;
+}
+
+// Text order in which runs of digits compare by value ("9-5-00" before
+// "10-0-00"), other characters without regard to case, then exactly.
+int naturalCompare(const QString& a, const QString& b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ie = i, je = j;
+            while (ie < a.size() && a[ie].isDigit())
+                ++ie;
+            while (je < b.size() && b[je].isDigit())
+                ++je;
+            qsizetype is = i, js = j;
+            while (is + 1 < ie && a[is] == QLatin1Char('0'))
+                ++is;
+            while (js + 1 < je && b[js] == QLatin1Char('0'))
+                ++js;
+            if (ie - is != je - js)
+                return ie - is < je - js ? -1 : 1;
+            const int c = QStringView(a).mid(is, ie - is).compare(QStringView(b).mid(js, je - js));
+            if (c != 0)
+                return c;
+            i = ie;
+            j = je;
+            continue;
+        }
+        const int c = QStringView(a).mid(i, 1).compare(QStringView(b).mid(j, 1), Qt::CaseInsensitive);
+        if (c != 0)
+            return c;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
+
+// The day of the date pop-ups with the time of a file name, carrying an
+// overflow of the time into the next day as a date calculation does.
+QDateTime momentTime(const QString& year, const QString& month, const QString& day, const QString& timeText)
+{
+    const QDate date(int(std::trunc(platform::textToNumber(year))), int(std::trunc(platform::textToNumber(month))),
+                     int(std::trunc(platform::textToNumber(day))));
+    if (!date.isValid())
+        return QDateTime();
+    const QList<QStringView> parts = QStringView(timeText).split(QLatin1Char('-'));
+    qint64 hms[3] = {0, 0, 0};
+    for (int i = 0; i < 3 && i < parts.size(); ++i) {
+        const double v = std::trunc(platform::textToNumber(parts[i]));
+        if (!std::isfinite(v) || v > 1e9)
+            return QDateTime();
+        hms[i] = qint64(v);
+    }
+    if (hms[0] < 24 && hms[1] < 60 && hms[2] < 60)
+        return QDateTime(date, QTime(int(hms[0]), int(hms[1]), int(hms[2])));
+    return QDateTime(date, QTime(0, 0)).addSecs(hms[0] * 3600 + hms[1] * 60 + hms[2]);
+}
+
+} // namespace
+
+QVector<ImageSet> GroupMoments(const QStringList& fileNames, const QString& year, const QString& month,
+                               const QString& day, const LogFn& log)
+{
+    static const QRegularExpression pattern(QStringLiteral("(\\d+-\\d+-\\d+)_disp-(\\d+)_pos(\\d+)x(\\d+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QVector<ImageSet> images(1);
+    images.reserve(fileNames.size() + 1);
+    QString currentTime;
+    for (const QString& name : fileNames) {
+        if (!name.contains(QLatin1String(".jpg"), Qt::CaseInsensitive))
+            continue;
+        if (!name.contains(QLatin1String("disp-"), Qt::CaseInsensitive)) {
+            ImageSet set;
+            set.Images << name;
+            set.Displays << 1;
+            set.Positions << ImageSet::Point{0, 0};
+            images << set;
+            currentTime.clear();
+            continue;
+        }
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (!m.hasMatch()) {
+            if (log)
+                log(QStringLiteral("Incorrect filename format: ") + name);
+            continue;
+        }
+        const QStringView timeText = m.capturedView(1);
+        const qint64 display = intOf(m.capturedView(2));
+        if (timeText != currentTime) {
+            currentTime = timeText.toString();
+            ImageSet set;
+            set.Time = momentTime(year, month, day, currentTime);
+            set.Images.reserve(2);
+            set.Displays.reserve(2);
+            set.Positions.reserve(2);
+            images << std::move(set);
+        }
+        ImageSet& set = images.last();
+        set.Images << name;
+        set.Displays << display;
+        set.Positions << ImageSet::Point{intOf(m.capturedView(3)), intOf(m.capturedView(4))};
+    }
+    return images;
+}
+
+QStringList DayFileNames(const QString& folder)
+{
+    struct Entry {
+        QByteArray name;
+        qint64 msecs = 0;
+    };
+    std::vector<Entry> entries;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return QStringList();
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        entries.push_back({QByteArray(e->d_name), 0});
+    }
+
+    // Most of the time goes into the kernel's stat of each entry; a day of
+    // short intervals holds tens of thousands, so large folders are read by a
+    // few threads, each on its own slice.
+    const int fd = ::dirfd(dir);
+    const auto statSlice = [&entries, fd](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            struct stat st;
+            if (::fstatat(fd, entries[i].name.constData(), &st, 0) == 0)
+                entries[i].msecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        }
+    };
+    const size_t n = entries.size();
+    const size_t workers = n < 4096 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    if (workers == 1) {
+        statSlice(0, n);
+    } else {
+        std::vector<std::thread> threads;
+        const size_t slice = (n + workers - 1) / workers;
+        for (size_t w = 1; w < workers; ++w)
+            threads.emplace_back(statSlice, std::min(n, w * slice), std::min(n, (w + 1) * slice));
+        statSlice(0, std::min(n, slice));
+        for (std::thread& t : threads)
+            t.join();
+    }
+    ::closedir(dir);
+
+    std::vector<std::pair<QString, qint64>> named;
+    named.reserve(n);
+    for (const Entry& e : entries)
+        named.emplace_back(QString::fromUtf8(e.name), e.msecs); // file names are UTF-8 here
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+        if (a.second != b.second)
+            return a.second < b.second;
+        return naturalCompare(a.first, b.first) < 0;
+    });
+    QStringList names;
+    names.reserve(qsizetype(n));
+    for (auto& e : named)
+        names << std::move(e.first);
+    return names;
+}
+
+std::optional<double> MinuteNumber(const ImageSet& set)
+{
+    if (!set.Time.isValid())
+        return std::nullopt;
+    return ksSlider::TotalSeconds(set.Time) / 60.0;
+}
+
+std::optional<std::pair<qint64, qint64>> MinuteRange(const QVector<ImageSet>& images)
+{
+    std::optional<qint64> first, last;
+    for (qsizetype i = 1; i < images.size(); ++i) {
+        if (!images[i].Time.isValid())
+            continue;
+        const qint64 m = ksSlider::MinuteNumber(ksSlider::TotalSeconds(images[i].Time));
+        if (!first)
+            first = m;
+        last = m;
+    }
+    if (!first)
+        return std::nullopt;
+    return std::make_pair(*first, *last);
+}
+
+qint64 MomentForValue(const QVector<ImageSet>& images, qint64 value)
+{
+    qint64 candidate = 0;
+    for (qsizetype i = 1; i < images.size(); ++i) {
+        const std::optional<double> m = MinuteNumber(images[i]);
+        if (!m)
+            continue;
+        if (*m > double(value))
+            break;
+        candidate = i;
+    }
+    return candidate;
+}
+
+std::optional<qint64> StepIndex(qint64 index, qint64 last, qint64 delta)
+{
+    if (delta > 0) {
+        if (index >= last)
+            return std::nullopt;
+        return std::min(index + delta, last);
+    }
+    if (delta < 0) {
+        if (index <= 1)
+            return std::nullopt;
+        return std::max(index + delta, qint64(1));
+    }
+    return std::nullopt;
+}
+
+QString SqlDateTime(const QDateTime& dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+double ParseDurationHours(const QString& text)
+{
+    const QString t = text.trimmed();
+    double hours = 0;
+    const qsizetype colon = t.indexOf(QLatin1Char(':'));
+    static const QRegularExpression leadingHours(QStringLiteral("^\\s*[+-]?\\d*\\s*$"));
+    if (colon >= 0 && leadingHours.match(t.left(colon)).hasMatch()) {
+        const double h = std::trunc(platform::textToNumber(t.left(colon)));
+        const double m = std::trunc(platform::textToNumber(t.mid(colon + 1)));
+        hours = h + (h < 0 ? -m : m) / 60.0;
+    } else {
+        hours = platform::textToNumber(t);
+    }
+    if (!std::isfinite(hours))
+        return 0;
+    return std::round(hours * 10000.0) / 10000.0;
+}
+
+QString DurationText(double hours)
+{
+    if (!(hours > 0))
+        return QString();
+    return platform::numberToText(hours);
+}
+
+QImage FailurePicture(const QString& message, qint64 width, qint64 height)
+{
+    const int w = int(std::clamp<qint64>(width, 100, 8000));
+    const int h = int(std::clamp<qint64>(height, 100, 8000));
+    QImage pic(w, h, QImage::Format_ARGB32_Premultiplied);
+    pic.fill(Qt::transparent);
+    const QString text = QStringLiteral("Error rendering image: ") + message;
+
+    QPainter g(&pic);
+    const QColor blue(0, 0, 255);
+    g.setPen(blue);
+    g.drawLine(QPointF(0, 0), QPointF(w, h));
+    g.drawLine(QPointF(0, h), QPointF(w, 0));
+    const QFontMetrics fm(g.font());
+    const int textHeight = fm.boundingRect(QRect(0, 0, 200, INT_MAX / 2), Qt::TextWordWrap, text).height();
+    const QRectF box(45, h / 2.0 - 20, 250, textHeight + 30);
+    g.fillRect(box, Qt::white);
+    g.setPen(blue);
+    g.drawRect(box);
+    g.drawText(QRectF(50, h / 2.0 - fm.ascent(), 200, textHeight + 2), Qt::TextWordWrap, text);
+    return pic;
+}
+
+Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVector<QImage>& originals,
+                      qint64 showDisplay, qint64 width, qint64 height)
+{
+    int line = __LINE__;
+#define KS_AT line = __LINE__
+    try {
+        KS_AT;
+        if (index < 0 || index >= images.size())
+            throw platform::OutOfBoundsException();
+        const ImageSet& set = images[index];
+
+        // The box that holds every picture drawn.
+        qint64 totalW = 0, totalH = 0;
+        if (showDisplay > 0) {
+            for (qsizetype i = 0; i < set.Displays.size(); ++i) {
+                if (set.Displays[i] != showDisplay)
+                    continue;
+                KS_AT;
+                if (i >= originals.size())
+                    throw platform::OutOfBoundsException();
+                totalW = originals[i].width();
+                totalH = originals[i].height();
+                break;
+            }
+        } else {
+            for (qsizetype i = 0; i < originals.size(); ++i) {
+                if (i >= set.Positions.size())
+                    continue;
+                const ImageSet::Point& p = set.Positions[i];
+                totalW = std::max(totalW, p.X + originals[i].width());
+                totalH = std::max(totalH, p.Y + originals[i].height());
+            }
+        }
+        KS_AT;
+        if (totalW <= 0 || totalH <= 0)
+            throw platform::InvalidArgumentException(QStringLiteral("Nothing to draw"));
+
+        const double scale = std::min(double(height) / double(totalH), double(width) / double(totalW));
+        const double pw = std::trunc(double(totalW) * scale);
+        const double ph = std::trunc(double(totalH) * scale);
+        KS_AT;
+        if (!(pw >= 1 && ph >= 1))
+            throw platform::InvalidArgumentException(QStringLiteral("The picture would be empty"));
+        KS_AT;
+        if (pw > 32767 || ph > 32767)
+            throw platform::OutOfMemoryException(QStringLiteral("The picture would be too large"));
+
+        QImage pic(int(pw), int(ph), QImage::Format_RGB32);
+        KS_AT;
+        if (pic.isNull())
+            throw platform::OutOfMemoryException();
+        pic.fill(Qt::black);
+        QPainter g(&pic);
+        for (qsizetype i = 0; i < originals.size(); ++i) {
+            if (showDisplay != 0) {
+                KS_AT;
+                if (i >= set.Displays.size())
+                    throw platform::OutOfBoundsException();
+                if (set.Displays[i] != showDisplay)
+                    continue;
+            }
+            if (i >= set.Positions.size())
+                continue;
+            const QImage& src = originals[i];
+            const int dw = int(std::trunc(double(src.width()) * scale));
+            const int dh = int(std::trunc(double(src.height()) * scale));
+            if (src.isNull() || dw <= 0 || dh <= 0)
+                continue;
+            const int dx = showDisplay > 0 ? 0 : int(std::trunc(double(set.Positions[i].X) * scale));
+            const int dy = showDisplay > 0 ? 0 : int(std::trunc(double(set.Positions[i].Y) * scale));
+            // Area-averaged scaling: sharp text at any size.
+            if (dw == src.width() && dh == src.height())
+                g.drawImage(QPoint(dx, dy), src);
+            else
+                g.drawImage(QPoint(dx, dy), src.scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        g.end();
+        return {pic, QString()};
+    } catch (const platform::RuntimeException& e) {
+        QString message = QStringLiteral("RuntimeException at line ") + QString::number(line)
+                        + QStringLiteral(" of DrawImageSet: ") + e.TypeName();
+        if (e.ErrorNumber() > 0)
+            message += QStringLiteral("__") + QString::number(e.ErrorNumber());
+        if (!e.Message().isEmpty())
+            message += QStringLiteral(": ") + e.Message();
+        return {FailurePicture(message, width, height), message};
+    }
+#undef KS_AT
+}
+
+QImage ScaleImage(const QImage& source, qint64 maxWidth, qint64 maxHeight)
+{
+    if (source.isNull() || source.width() <= 0 || source.height() <= 0)
+        return QImage();
+    const double r = std::min(double(maxHeight) / double(source.height()), double(maxWidth) / double(source.width()));
+    const int w = int(std::trunc(double(source.width()) * r));
+    const int h = int(std::trunc(double(source.height()) * r));
+    if (w <= 0 || h <= 0)
+        return QImage();
+    QImage out = source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    return out;
+}
+
+} // namespace ksBrowserModel

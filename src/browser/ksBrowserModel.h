@@ -1,0 +1,90 @@
+#pragma once
+#include "capture/ImageSet.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+// The parts of the screenshot browser that need no window: grouping a day's
+// files into capture moments, composing a moment into one picture, the step
+// bounds, and the texts of an entry's key and duration.
+namespace ksBrowserModel {
+
+using LogFn = std::function<void(const QString&)>;
+
+// The capture moments of one day's file names (in the order the files were
+// taken). Index 0 of the result is the empty slot; the moments follow.
+// Only names holding ".jpg" take part. A name holding "disp-" must match
+// "<h>-<m>-<s>_disp-<n>_pos<x>x<y>" (case ignored) or is logged as
+// "Incorrect filename format: " + name and left out; a time text that
+// differs from the previous file's starts a new moment. A ".jpg" name
+// without "disp-" is a moment of its own (display 1 at 0,0, no time).
+// year, month and day are the texts of the date pop-ups.
+QVector<ImageSet> GroupMoments(const QStringList& fileNames, const QString& year, const QString& month,
+                               const QString& day, const LogFn& log);
+
+// The names of a day folder's entries in the order SortChildren gives for
+// "CreationDate" (modification time in milliseconds, ties by name with
+// numbers compared by value), read with one directory pass: a day holds tens
+// of thousands of files.
+QStringList DayFileNames(const QString& folder);
+
+// The moment's minute number (total seconds / 60, not rounded), or nothing
+// for a moment without a time.
+std::optional<double> MinuteNumber(const ImageSet& set);
+
+// The first and the last moment (from index 1) that carry a time, as
+// truncated minute numbers; nothing when no moment has one.
+std::optional<std::pair<qint64, qint64>> MinuteRange(const QVector<ImageSet>& images);
+
+// The moment a timeline value selects: the last moment whose minute number
+// does not exceed the value, scanning up from index 1 and stopping at the
+// first moment past it; 0 when there is none. Moments without a time are
+// passed over.
+qint64 MomentForValue(const QVector<ImageSet>& images, qint64 value);
+
+// A step of delta moments from index within 1..last: nothing when the step
+// would not move (already at that end), else the new index, kept in range.
+std::optional<qint64> StepIndex(qint64 index, qint64 last, qint64 delta);
+
+// "2024-03-05 14:07:30"
+QString SqlDateTime(const QDateTime& dt);
+
+// A duration field's text as hours: "h:mm" (1:30 is 1.5) or a decimal number
+// with a point (1.5); the leading number counts and a text that begins with
+// no number reads as 0. Kept to four decimal places.
+double ParseDurationHours(const QString& text);
+
+// The stored duration as the field shows it: empty for 0 or less, else
+// decimal hours with a point.
+QString DurationText(double hours);
+
+// The composed picture of a moment, or the reason it could not be made.
+struct Composed {
+    QImage picture;
+    QString error; // empty on success
+};
+
+// Composes the moment at index of images from its decoded pictures (one per
+// file, same order as the moment's lists) into an opaque picture that fits
+// width x height. showDisplay 0 (or less) lays out every display by its
+// position inside the bounding box of all pictures; n > 0 shows the
+// pictures of display n alone. Any failure gives the failure picture, with
+// the message in error.
+Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVector<QImage>& originals,
+                      qint64 showDisplay, qint64 width, qint64 height);
+
+// The picture shown for a failed composition: crossed lines and a white box
+// with "Error rendering image: " + message. At least 100 x 100, at most
+// 8000 x 8000.
+QImage FailurePicture(const QString& message, qint64 width, qint64 height);
+
+// source scaled to fit maxWidth x maxHeight keeping its proportions (sizes
+// truncated), enlarged when smaller.
+QImage ScaleImage(const QImage& source, qint64 maxWidth, qint64 maxHeight);
+
+} // namespace ksBrowserModel

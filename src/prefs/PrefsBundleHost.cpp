@@ -1,0 +1,79 @@
+#include "prefs/PrefsBundleHost.h"
+
+#include "bundles/ksBundleManager.h"
+#include "bundles/ksBundleThread.h"
+#include "bundles/wBundle.h"
+#include "prefs/PrefsBundles.h"
+#include "prefs/ksPreferences.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace prefs {
+
+void InstallBundleHost(std::function<ksBundleManager*()> manager,
+                       std::function<ksBundlePtr(const QString& targetName)> publishBundle)
+{
+    // The bundle prepared last for each destination, for the run that follows.
+    auto prepared = std::make_shared<QHash<QString, std::weak_ptr<ksBundle>>>();
+
+    BundleCalls calls;
+    calls.bundlesForHook = [manager](const QString& hook) {
+        QStringList names;
+        if (ksBundleManager* m = manager ? manager() : nullptr) {
+            for (const ksBundlePtr& b : m->BundlesForHook(hook))
+                names << b->Name;
+        }
+        return names;
+    };
+    calls.bundleSettings = [manager](const QString& name) -> std::optional<platform::Dictionary> {
+        ksBundleManager* m = manager ? manager() : nullptr;
+        const ksBundlePtr b = m ? m->BundleNamed(name) : nullptr;
+        if (!b)
+            return std::nullopt;
+        platform::Dictionary copy;
+        if (!b->Settings.isNil()) {
+            const QVector<QVariant> keys = b->Settings.Keys();
+            const QVector<QVariant> values = b->Settings.Values();
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                copy.setValue(keys[i], values[i]);
+        }
+        return copy;
+    };
+    calls.bundleHasHook = [manager](const QString& name, const QString& hook) {
+        ksBundleManager* m = manager ? manager() : nullptr;
+        const ksBundlePtr b = m ? m->BundleNamed(name) : nullptr;
+        return b && b->HasHook(hook);
+    };
+    calls.prepareJobList = [publishBundle, prepared](const QString& target) -> std::optional<QString> {
+        const ksBundlePtr b = publishBundle ? publishBundle(target) : nullptr;
+        if (!b)
+            return std::nullopt;
+        prepared->insert(target.toLower(), b);
+        return b->GetHookCache(QString::fromLatin1(kHookListJobs), true, QString());
+    };
+    calls.startJobList = [prepared](const QString& target, const QString& label, const JobListRunPtr& run) {
+        const ksBundlePtr b = prepared->take(target.toLower()).lock();
+        if (!b || !run)
+            return false;
+        auto thread = std::make_shared<ksBundleThread>(b, QString::fromLatin1(kHookListJobs), true, QString());
+        QObject::connect(
+            thread.get(), &QThread::finished, QCoreApplication::instance(),
+            [thread, run] { run->finish(thread->Result()); }, Qt::SingleShotConnection);
+        auto* progress = new wBundle();
+        progress->Label1()->setText(label);
+        progress->BundleThread = thread;
+        thread->start();
+        return true;
+    };
+    setBundleCalls(std::move(calls));
+
+    wBundle::ActivitiesList = []() -> QWidget* {
+        ksPreferences* w = ksPreferences::Existing();
+        return w ? w->lstActivities() : nullptr;
+    };
+}
+
+} // namespace prefs

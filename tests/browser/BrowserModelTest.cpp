@@ -1,0 +1,322 @@
+#include "browser/BrowserToolbar.h"
+#include "browser/ksBrowserModel.h"
+#include "browser/ksTimelineMoments.h"
+
+#include <QAction>
+#include <QColor>
+#include <gtest/gtest.h>
+
+using namespace ksBrowserModel;
+
+namespace {
+
+QStringList g_log;
+const LogFn kLog = [](const QString& line) { g_log << line; };
+
+QVector<ImageSet> group(const QStringList& names)
+{
+    g_log.clear();
+    return GroupMoments(names, QStringLiteral("2024"), QStringLiteral("3"), QStringLiteral("7"), kLog);
+}
+
+ImageSet moment(int h, int m, int s = 0)
+{
+    ImageSet set;
+    set.Time = QDateTime(QDate(2024, 3, 7), QTime(h, m, s));
+    set.Images << QStringLiteral("x.jpg");
+    set.Displays << 1;
+    set.Positions << ImageSet::Point{0, 0};
+    return set;
+}
+
+qint64 minuteOf(int h, int m)
+{
+    return ksSlider::MinuteNumber(ksSlider::TotalSeconds(QDateTime(QDate(2024, 3, 7), QTime(h, m))));
+}
+
+QImage solid(int w, int h, QColor c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+// One moment at index 1 with the displays given as (number, x, y, w, h).
+struct Display {
+    qint64 number, x, y;
+    int w, h;
+};
+void makeMoment(const QVector<Display>& displays, QVector<ImageSet>* images, QVector<QImage>* pictures)
+{
+    images->resize(1);
+    ImageSet set;
+    set.Time = QDateTime(QDate(2024, 3, 7), QTime(9, 0));
+    pictures->clear();
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    int i = 0;
+    for (const Display& d : displays) {
+        set.Images << QStringLiteral("f.jpg");
+        set.Displays << d.number;
+        set.Positions << ImageSet::Point{d.x, d.y};
+        *pictures << solid(d.w, d.h, colours[i++ % 4]);
+    }
+    *images << set;
+}
+
+} // namespace
+
+TEST(GroupMoments, FilesOfOneTimeFormOneMomentInFileOrder)
+{
+    const auto images = group({"13-5-00_disp-1_pos0x0.jpg", "13-5-00_disp-2_pos1920x0.jpg", "13-6-00_disp-1_pos0x0.jpg"});
+    ASSERT_EQ(images.size(), 3); // the empty slot and two moments
+    EXPECT_TRUE(images[0].Images.isEmpty());
+    EXPECT_EQ(images[1].Images, (QVector<QString>{"13-5-00_disp-1_pos0x0.jpg", "13-5-00_disp-2_pos1920x0.jpg"}));
+    EXPECT_EQ(images[1].Displays, (QVector<qint64>{1, 2}));
+    EXPECT_EQ(images[1].Positions[1].X, 1920);
+    EXPECT_EQ(images[1].Positions[1].Y, 0);
+    EXPECT_EQ(images[1].Time, QDateTime(QDate(2024, 3, 7), QTime(13, 5, 0)));
+    EXPECT_EQ(images[2].Images.size(), 1);
+    EXPECT_EQ(images[2].Time, QDateTime(QDate(2024, 3, 7), QTime(13, 6, 0)));
+    EXPECT_TRUE(g_log.isEmpty());
+}
+
+TEST(GroupMoments, CaseOfExtensionAndDisplayMarkIsIgnored)
+{
+    const auto images = group({"9-0-00_DISP-1_POS0x0.JPG", "9-0-00_Disp-2_pos10X5.Jpg", "notes.txt", "9-1-00_disp-1_pos0x0.png"});
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images[1].Displays, (QVector<qint64>{1, 2}));
+    EXPECT_EQ(images[1].Positions[1].X, 10);
+    EXPECT_EQ(images[1].Positions[1].Y, 5);
+    EXPECT_TRUE(g_log.isEmpty()); // names without ".jpg" are passed over silently
+}
+
+TEST(GroupMoments, MalformedNamesAreLoggedAndLeftOut)
+{
+    const auto images = group({"13-5-00_disp-1_pos0x0.jpg", "13-5-00_disp-2_pos-1920x0.jpg", "disp-x.jpg"});
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images[1].Images.size(), 1);
+    EXPECT_EQ(g_log, (QStringList{"Incorrect filename format: 13-5-00_disp-2_pos-1920x0.jpg",
+                                  "Incorrect filename format: disp-x.jpg"}));
+}
+
+TEST(GroupMoments, RepeatedTimeTextAfterAnotherStartsANewMoment)
+{
+    const auto images = group({"9-5-00_disp-1_pos0x0.jpg", "9-6-00_disp-1_pos0x0.jpg", "9-5-00_disp-2_pos0x0.jpg",
+                               "09-05-00_disp-1_pos0x0.jpg"});
+    ASSERT_EQ(images.size(), 5);
+    EXPECT_EQ(images[3].Displays, (QVector<qint64>{2}));
+    // Differently written time texts are different moments, at the same time.
+    EXPECT_EQ(images[4].Time, images[1].Time);
+}
+
+TEST(GroupMoments, JpegWithoutDisplayMarkIsAMomentOfItsOwn)
+{
+    const auto images = group({"9-5-00_disp-1_pos0x0.jpg", "holiday.jpg", "9-5-00_disp-2_pos0x0.jpg"});
+    ASSERT_EQ(images.size(), 4);
+    EXPECT_EQ(images[2].Images, (QVector<QString>{"holiday.jpg"}));
+    EXPECT_EQ(images[2].Displays, (QVector<qint64>{1}));
+    EXPECT_FALSE(images[2].Time.isValid());
+    EXPECT_EQ(images[3].Displays, (QVector<qint64>{2})); // not merged with the first
+}
+
+TEST(GroupMoments, NumbersBeyondThirtyTwoBitsBecomeTheSmallestInteger)
+{
+    const auto images = group({"9-5-00_disp-99999999999_pos0x4294967296.jpg"});
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images[1].Displays[0], -2147483648LL);
+    EXPECT_EQ(images[1].Positions[0].Y, -2147483648LL);
+}
+
+TEST(GroupMoments, NoFilesGiveOnlyTheEmptySlot)
+{
+    EXPECT_EQ(group({}).size(), 1);
+}
+
+TEST(MomentLookup, ValueShowsTheLastMomentNotPastIt)
+{
+    const QVector<ImageSet> images = {ImageSet(), moment(9, 0), moment(9, 1), moment(9, 5)};
+    EXPECT_EQ(MomentForValue(images, minuteOf(9, 3)), 2);
+    EXPECT_EQ(MomentForValue(images, minuteOf(9, 5)), 3);
+    EXPECT_EQ(MomentForValue(images, minuteOf(9, 59)), 3);
+    EXPECT_EQ(MomentForValue(images, minuteOf(8, 59)), 0);
+    const auto range = MinuteRange(images);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->first, minuteOf(9, 0));
+    EXPECT_EQ(range->second, minuteOf(9, 5));
+}
+
+TEST(MomentLookup, MomentsBetweenMinutesNeedTheNextMinute)
+{
+    const QVector<ImageSet> images = {ImageSet(), moment(9, 0, 0), moment(9, 0, 40)};
+    EXPECT_EQ(MomentForValue(images, minuteOf(9, 0)), 1);
+    EXPECT_EQ(MomentForValue(images, minuteOf(9, 1)), 2);
+    // Loading 9:00:40 puts the timeline on 9:01 by rounding.
+    EXPECT_EQ(std::llround(*MinuteNumber(images[2])), minuteOf(9, 1));
+}
+
+TEST(MomentLookup, MomentsWithoutTimeArePassedOver)
+{
+    ImageSet noTime;
+    noTime.Images << QStringLiteral("holiday.jpg");
+    const QVector<ImageSet> images = {ImageSet(), noTime, moment(9, 0), noTime};
+    EXPECT_EQ(MomentForValue(images, minuteOf(10, 0)), 2);
+    const auto range = MinuteRange(images);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->first, range->second);
+    EXPECT_FALSE(MinuteRange({ImageSet(), noTime}));
+}
+
+TEST(StepIndex, StepsStayWithinTheDay)
+{
+    struct Case {
+        qint64 index, last, delta;
+        std::optional<qint64> expected;
+    } cases[] = {
+        {25, 30, 10, 30}, {30, 30, 10, std::nullopt}, {7, 30, -10, 1},  {1, 30, -1, std::nullopt},
+        {1, 40, 50, 40},  {40, 40, -50, 1},           {37, 40, 50, 40}, {30, 40, -50, 1},
+        {1, 1, 1, std::nullopt}, {1, 1, -1, std::nullopt}, {1, 0, 1, std::nullopt}, {0, -1, 1, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StepIndex(c.index, c.last, c.delta), c.expected) << c.index << " " << c.last << " " << c.delta;
+}
+
+TEST(EntryTexts, DurationReadsHoursAndMinutesOrDecimalHours)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"1.5", 1.5}, {"2", 2},     {"01:30", 1.5},  {"1:20", 1.3333}, {"0:45", 0.75}, {":15", 0.25},
+        {"abc", 0},   {"", 0},      {"  1.25", 1.25}, {"1.5x", 1.5},   {"10:00", 10},  {"2:", 2},
+    };
+    for (const auto& [text, hours] : cases)
+        EXPECT_DOUBLE_EQ(ParseDurationHours(QString::fromLatin1(text)), hours) << text;
+    EXPECT_EQ(DurationText(1.5), QStringLiteral("1.5"));
+    EXPECT_EQ(DurationText(0), QString());
+    EXPECT_EQ(DurationText(-1), QString());
+    EXPECT_EQ(SqlDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 30))), QStringLiteral("2024-03-05 14:07:30"));
+}
+
+TEST(DrawImageSet, SizesOfComposedMoments)
+{
+    struct Case {
+        const char* what;
+        QVector<Display> displays;
+        qint64 showDisplay, width, height;
+        QSize expected;
+    } cases[] = {
+        {"side by side", {{1, 0, 0, 1920, 1080}, {2, 1920, 0, 1920, 1080}}, 0, 1000, 500, {1000, 281}},
+        {"truncated, not rounded", {{1, 0, 0, 1920, 1080}, {2, 1920, 0, 1920, 1080}}, 0, 980, 620, {979, 275}},
+        {"stacked", {{1, 0, 0, 1920, 1080}, {2, 0, 1080, 1280, 1024}}, 0, 1000, 800, {730, 800}},
+        // The box holds the wide display that starts further left.
+        {"bounding box", {{1, 0, 1080, 3840, 2160}, {2, 1000, 0, 1920, 1080}}, 0, 1000, 800, {948, 800}},
+        {"enlarged", {{1, 0, 0, 1280, 720}}, 0, 3000, 2000, {3000, 1687}},
+        {"one display chosen", {{1, 0, 0, 1920, 1080}, {2, 1920, 0, 1280, 1024}}, 2, 1000, 1000, {1000, 800}},
+        {"negative choice draws nothing", {{1, 0, 0, 1920, 1080}, {2, 1920, 0, 1920, 1080}}, -1, 1000, 500, {1000, 281}},
+    };
+    for (const Case& c : cases) {
+        QVector<ImageSet> images;
+        QVector<QImage> pictures;
+        makeMoment(c.displays, &images, &pictures);
+        const Composed out = DrawImageSet(images, 1, pictures, c.showDisplay, c.width, c.height);
+        EXPECT_TRUE(out.error.isEmpty()) << c.what << ": " << out.error.toStdString();
+        EXPECT_EQ(out.picture.size(), c.expected) << c.what;
+    }
+}
+
+TEST(DrawImageSet, DisplaysLieWhereTheyStoodAndTheRestIsBlack)
+{
+    QVector<ImageSet> images;
+    QVector<QImage> pictures;
+    makeMoment({{1, 0, 0, 1920, 1080}, {2, 0, 1080, 1280, 1024}}, &images, &pictures);
+    const QImage all = DrawImageSet(images, 1, pictures, 0, 1000, 800).picture;
+    EXPECT_EQ(QColor(all.pixel(10, 10)), QColor(Qt::red));
+    EXPECT_EQ(QColor(all.pixel(10, 415)), QColor(Qt::green)); // second display from top 410
+    EXPECT_EQ(QColor(all.pixel(600, 600)), QColor(Qt::black)); // right of the narrower display
+
+    // The wide display that starts left of the other one is drawn whole.
+    makeMoment({{1, 0, 1080, 3840, 2160}, {2, 1000, 0, 1920, 1080}}, &images, &pictures);
+    const QImage wide = DrawImageSet(images, 1, pictures, 0, 1000, 800).picture;
+    EXPECT_EQ(QColor(wide.pixel(945, 790)), QColor(Qt::red));
+
+    // A chosen display is drawn alone from the top-left corner.
+    makeMoment({{1, 0, 0, 1920, 1080}, {2, 1920, 0, 1280, 1024}}, &images, &pictures);
+    const QImage one = DrawImageSet(images, 1, pictures, 2, 1000, 1000).picture;
+    EXPECT_EQ(QColor(one.pixel(5, 5)), QColor(Qt::green));
+    EXPECT_EQ(QColor(one.pixel(995, 795)), QColor(Qt::green));
+
+    const QImage none = DrawImageSet(images, 1, pictures, -1, 1000, 500).picture;
+    EXPECT_EQ(QColor(none.pixel(10, 10)), QColor(Qt::black));
+}
+
+TEST(DrawImageSet, FilesWithoutPositionsAreNeitherMeasuredNorDrawn)
+{
+    QVector<ImageSet> images;
+    QVector<QImage> pictures;
+    makeMoment({{1, 0, 0, 1000, 500}}, &images, &pictures);
+    pictures << solid(4000, 4000, Qt::white); // a second picture with no position entry
+    const Composed out = DrawImageSet(images, 1, pictures, 0, 1000, 1000);
+    EXPECT_EQ(out.picture.size(), QSize(1000, 500));
+    EXPECT_EQ(QColor(out.picture.pixel(500, 250)), QColor(Qt::red));
+}
+
+TEST(DrawImageSet, FailuresGiveTheFailurePicture)
+{
+    QVector<ImageSet> images;
+    QVector<QImage> pictures;
+    makeMoment({{1, 0, 0, 1920, 1080}}, &images, &pictures);
+
+    const Composed outside = DrawImageSet(images, 5, pictures, 0, 800, 600);
+    EXPECT_TRUE(outside.error.startsWith(QStringLiteral("RuntimeException at line "))) << outside.error.toStdString();
+    EXPECT_TRUE(outside.error.contains(QStringLiteral(" of DrawImageSet: OutOfBoundsException")));
+    EXPECT_EQ(outside.picture.size(), QSize(800, 600));
+    EXPECT_TRUE(outside.picture.hasAlphaChannel());
+
+    const Composed small = DrawImageSet(images, 5, pictures, 0, 60, 40);
+    EXPECT_EQ(small.picture.size(), QSize(100, 100));
+
+    // A display number the moment does not have: nothing to measure.
+    const Composed absent = DrawImageSet(images, 1, pictures, 3, 800, 600);
+    EXPECT_FALSE(absent.error.isEmpty());
+    EXPECT_EQ(absent.picture.size(), QSize(800, 600));
+
+    // A target too small for one pixel.
+    const Composed empty = DrawImageSet(images, 1, pictures, 0, 0, 600);
+    EXPECT_FALSE(empty.error.isEmpty());
+
+    // A moment whose displays lack a picture (one file was not found).
+    makeMoment({{1, 0, 0, 1920, 1080}, {2, 1920, 0, 1920, 1080}}, &images, &pictures);
+    pictures.removeLast();
+    EXPECT_TRUE(DrawImageSet(images, 1, pictures, 0, 1000, 500).error.isEmpty());
+    EXPECT_TRUE(DrawImageSet(images, 1, pictures, 2, 1000, 500).error.contains(QStringLiteral("OutOfBoundsException")));
+}
+
+TEST(ScaleImage, FitsTheBoxKeepingProportions)
+{
+    const struct {
+        QSize source;
+        qint64 w, h;
+        QSize expected;
+    } cases[] = {
+        {{1920, 1080}, 1000, 700, {1000, 562}},
+        {{800, 600}, 1600, 1600, {1600, 1200}},
+        {{1000, 700}, 1000, 490, {700, 489}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScaleImage(solid(c.source.width(), c.source.height(), Qt::gray), c.w, c.h).size(), c.expected);
+}
+
+TEST(BrowserToolbar, HoldsItsTenItemsInOrder)
+{
+    BrowserToolbar bar;
+    const QList<QAction*> items = bar.actions();
+    ASSERT_EQ(items.size(), 10);
+    EXPECT_EQ(items.first(), bar.tiYear);
+    EXPECT_EQ(items.first()->text(), QStringLiteral("Year"));
+    EXPECT_EQ(items.last(), bar.tiNavigation);
+    EXPECT_EQ(items.last()->text(), QStringLiteral("Navigation"));
+    EXPECT_EQ(BrowserToolbar::ItemStyle(bar.ToolItem4), BrowserToolbar::FlexibleSpace);
+    EXPECT_EQ(BrowserToolbar::ItemStyle(bar.ToolItem7), BrowserToolbar::FixedSpace);
+    EXPECT_EQ(bar.tiDisplayLabel->text(), QStringLiteral("Display:"));
+    for (QAction* a : items) {
+        EXPECT_TRUE(a->isEnabled());
+        EXPECT_TRUE(a->toolTip().isEmpty() || a->toolTip() == a->text());
+    }
+}

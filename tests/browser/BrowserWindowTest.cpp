@@ -1,0 +1,621 @@
+#include "AppTestSupport.h"
+#include "browser/ksBrowser.h"
+#include "browser/ksBrowserModel.h"
+#include "capture/ActivityLists.h"
+#include "capture/CleanupTimer.h"
+#include "capture/ScreenshotStore.h"
+#include "capture/TimeEntries.h"
+#include "capture/Zoruvudiror.h"
+#include "ui/Anchors.h"
+#include "ui/ProjectPictures.h"
+#include "ui/SegmentedControl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindowStateChangeEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A day folder of real JPEG files below the engine's screenshot tree, with
+// modification times in capture order.
+class DayFolder {
+public:
+    DayFolder(const QString& root, const QDate& date) : m_path(capture::dayFolderPath(root, date)), m_date(date)
+    {
+        QDir().mkpath(m_path);
+    }
+    // One file per display: (x, y, width, height), colour by display number.
+    void add(const QTime& time, const QVector<QRect>& displays)
+    {
+        static const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+        for (int i = 0; i < displays.size(); ++i) {
+            const QRect& d = displays[i];
+            const QString name = capture::screenshotFileName(time, time.second() ? 1 : 60, i + 1, d.x(), d.y());
+            QImage img(d.size(), QImage::Format_RGB32);
+            img.fill(colours[i % 3]);
+            const QString path = m_path + QLatin1Char('/') + name;
+            EXPECT_TRUE(img.save(path, "JPG", 80));
+            QFile f(path);
+            f.open(QIODevice::ReadWrite);
+            f.setFileTime(QDateTime(m_date, QTime(0, 0)).addSecs(++m_order), QFileDevice::FileModificationTime);
+        }
+    }
+    void addMinutes(const QTime& from, int count, const QVector<QRect>& displays = {QRect(0, 0, 64, 36)})
+    {
+        for (int i = 0; i < count; ++i)
+            add(from.addSecs(60 * i), displays);
+    }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    QDate m_date;
+    qint64 m_order = 0;
+};
+
+class BrowserWindowTest : public ::testing::Test, public EngineFixture {
+protected:
+    BrowserWindowTest()
+    {
+        engine().InitSettings();
+        engine().InitTimeDatabase();
+        engine().TimeEntries = std::make_shared<modScreenshots::TimeEntries>();
+        engine().Zoruvudiror = std::make_shared<modScreenshots::Zoruvudiror>();
+        engine().SetActivities(QStringLiteral(R"([{"name":"Coding","id":101},{"name":"Mail","id":102}])"));
+        engine().TimeDB->SQLExecute("INSERT INTO activities (id, name, publish, mappings, tag, meta) VALUES "
+                                    "(101, 'Coding', 1, '', 0, ''), (102, 'Mail', 0, '', 0, '')");
+        ksBrowser::ResetOnceOnlyRecordsForTesting();
+        analytics->hits.clear();
+    }
+    ~BrowserWindowTest() override
+    {
+        if (ksBrowser* b = ksBrowser::Existing())
+            delete b;
+        ksBrowser::ShowActivitiesPreferences = nullptr;
+    }
+
+    QString root() const { return QDir(folder()).filePath(QStringLiteral("Zoruvudiror")); }
+    DayFolder day(const QDate& date) { return DayFolder(root(), date); }
+
+    ksBrowser* open()
+    {
+        ksBrowser* b = ksBrowser::Instance();
+        return b;
+    }
+    QString entryRow(const QString& key, const QString& columns = QStringLiteral("activityId, entry, duration"))
+    {
+        auto rs = engine().TimeDB->SQLSelect(QStringLiteral("SELECT %1 FROM entries WHERE dateTime = '%2'").arg(columns, key));
+        if (!rs || rs->EOF_())
+            return QStringLiteral("<none>");
+        QStringList parts;
+        for (qint64 i = 1; i <= rs->FieldCount(); ++i)
+            parts << rs->IdxField(i).toString();
+        return parts.join(QLatin1Char('|'));
+    }
+    qint64 entryCount()
+    {
+        auto rs = engine().TimeDB->SQLSelect(QStringLiteral("SELECT count(*) FROM entries"));
+        return rs ? rs->IdxField(1).toLongLong() : -1;
+    }
+    QStringList eventsWith(const QString& action) const
+    {
+        QStringList out;
+        for (const QString& h : analytics->hits)
+            if (h.startsWith(QStringLiteral("event|") + action + QLatin1Char('|')))
+                out << h;
+        return out;
+    }
+    static qint64 minuteOf(const QDate& d, const QTime& t)
+    {
+        return ksSlider::MinuteNumber(ksSlider::TotalSeconds(QDateTime(d, t)));
+    }
+};
+
+const QDate kDay(2024, 3, 7);
+
+} // namespace
+
+TEST_F(BrowserWindowTest, OpeningShowsTheFirstMomentOfTheNewestDay)
+{
+    day(QDate(2023, 12, 30)).addMinutes(QTime(8, 0), 2);
+    day(QDate(2024, 2, 28)).addMinutes(QTime(8, 0), 2);
+    DayFolder d = day(kDay);
+    d.add(QTime(9, 0), {QRect(0, 0, 320, 180), QRect(320, 0, 320, 180)});
+    d.addMinutes(QTime(9, 1), 479);
+    day(QDate(2024, 3, 2)).addMinutes(QTime(8, 0), 1);
+
+    ksBrowser* b = open();
+    EXPECT_TRUE(engine().WindowIsOpen(QStringLiteral("ksBrowser")));
+    EXPECT_EQ(b->popYear()->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(b->popMonth()->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(b->popDay()->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(b->popDay()->itemText(1), QStringLiteral("2"));
+    EXPECT_EQ(b->Images.size(), 481);
+    EXPECT_EQ(b->ImageIndex, 1);
+    EXPECT_EQ(b->ImageDateTime, QDateTime(kDay, QTime(9, 0)));
+    EXPECT_EQ(b->OriginalImages.size(), 2);
+    EXPECT_EQ(b->lblFilename()->text(), QStringLiteral("1/480: 2 displays"));
+    QStringList rows;
+    for (int i = 0; i < b->popDisplay()->count(); ++i)
+        rows << b->popDisplay()->itemText(i);
+    EXPECT_EQ(rows, (QStringList{"All", "1", "2"}));
+    // Timeline over the day in minutes.
+    EXPECT_EQ(b->TimelineSlider()->Minimum(), minuteOf(kDay, QTime(9, 0)));
+    EXPECT_EQ(b->TimelineSlider()->Maximum(), minuteOf(kDay, QTime(16, 59)));
+    EXPECT_EQ(b->TimelineSlider()->Value(), minuteOf(kDay, QTime(9, 0)));
+    EXPECT_EQ(b->TimelineSlider()->LargeChange(), 4);
+    EXPECT_FALSE(b->tPlay()->isActive());
+    EXPECT_FALSE(b->BrowserToolbar1()->isVisible());
+    EXPECT_EQ(b->popYear()->y(), 5);
+    EXPECT_EQ(b->ImageView()->y(), 40);
+    EXPECT_FALSE(b->ImageView()->pixmap().isNull());
+    EXPECT_TRUE(analytics->hits.contains(QStringLiteral("page|Screenshot Browser")));
+    EXPECT_EQ(eventsWith(QStringLiteral("Width")).size(), 1);
+    EXPECT_EQ(ksBrowser::Instance(), b); // one window at a time
+}
+
+TEST_F(BrowserWindowTest, DayListingHasTheOrderOfSortChildren)
+{
+    DayFolder d = day(kDay);
+    d.addMinutes(QTime(9, 0), 3, {QRect(0, 0, 16, 16), QRect(16, 0, 16, 16)});
+    // Ties in time: ordered by name, numbers by value.
+    const QDateTime tie(kDay, QTime(12, 0));
+    for (const char* name : {"10-0-00_disp-1_pos0x0.jpg", "9-59-00_disp-1_pos0x0.jpg", "B.txt", "a.txt", "9-59-00_disp-10_pos0x0.jpg",
+                             "9-59-00_disp-2_pos0x0.jpg"}) {
+        QFile f(d.path() + QLatin1Char('/') + QLatin1String(name));
+        f.open(QIODevice::WriteOnly);
+        f.setFileTime(tie, QFileDevice::FileModificationTime);
+    }
+    QDir().mkpath(d.path() + QStringLiteral("/sub"));
+    QStringList expected;
+    for (const QString& p : modScreenshots::SortChildren(d.path(), QStringLiteral("CreationDate")))
+        expected << QFileInfo(p).fileName();
+    EXPECT_EQ(ksBrowserModel::DayFileNames(d.path()), expected);
+    EXPECT_EQ(expected.size(), 13);
+    EXPECT_TRUE(ksBrowserModel::DayFileNames(d.path() + QStringLiteral("/missing")).isEmpty());
+}
+
+TEST_F(BrowserWindowTest, DateListsAreNewestFirstByNumberAndFoldersOnly)
+{
+    for (int y : {2017, 2018, 2019})
+        QDir().mkpath(root() + QStringLiteral("/%1/1/1").arg(y));
+    for (int m : {2, 10})
+        QDir().mkpath(root() + QStringLiteral("/2019/%1/1").arg(m));
+    QFile stray(root() + QStringLiteral("/2020"));
+    stray.open(QIODevice::WriteOnly);
+    stray.close();
+
+    ksBrowser* b = open();
+    QStringList years, months;
+    for (int i = 0; i < b->popYear()->count(); ++i)
+        years << b->popYear()->itemText(i);
+    for (int i = 0; i < b->popMonth()->count(); ++i)
+        months << b->popMonth()->itemText(i);
+    EXPECT_EQ(years, (QStringList{"2019", "2018", "2017"}));
+    EXPECT_EQ(months, (QStringList{"10", "2", "1"}));
+    EXPECT_EQ(b->lblFilename()->text(), QStringLiteral("No images"));
+    EXPECT_FALSE(b->UpdatingEntry);
+
+    // The selection is kept by position: the third-newest stays third-newest.
+    b->popYear()->setCurrentIndex(2);
+    EXPECT_EQ(b->popYear()->currentText(), QStringLiteral("2017"));
+    QDir().mkpath(root() + QStringLiteral("/2021/1/1"));
+    b->RefreshDateLists();
+    EXPECT_EQ(b->popYear()->currentText(), QStringLiteral("2018"));
+}
+
+TEST_F(BrowserWindowTest, MissingTreeIsLoggedAndReentryIsRefused)
+{
+    ksBrowser* b = open();
+    EXPECT_TRUE(messages().contains(QStringLiteral("RefreshDateLists:: folder doesn't exist")));
+    EXPECT_TRUE(messages().contains(QStringLiteral("GetImage:: no image sets")) || b->Images.isEmpty());
+    EXPECT_EQ(b->popYear()->count(), 0);
+    EXPECT_FALSE(b->UpdatingEntry);
+    b->Event_Activate();
+    EXPECT_TRUE(messages().contains(QStringLiteral("Browser.Activate:: folder doesn't exist or doesn't contain enough images")));
+    const QWidget* content = b->centralWidget();
+    const QLabel* label = b->lblNoScreenshots();
+    EXPECT_EQ(label->x(), ui::CenteredEdge(content->width(), label->width()));
+    EXPECT_EQ(label->y(), ui::CenteredEdge(content->height(), 57));
+    EXPECT_NE(label->y(), 264);
+
+    // A tree with a single year folder is still too little.
+    QDir().mkpath(root() + QStringLiteral("/2024"));
+    const qsizetype before = messages().size();
+    b->Event_Activate();
+    EXPECT_EQ(messages().mid(before).count(QStringLiteral("Browser.Activate:: folder doesn't exist or doesn't contain enough images")), 1);
+    // Nothing to save without a moment.
+    b->txtEntry()->setText(QStringLiteral("lost"));
+    b->txtEntry_LostFocus();
+    EXPECT_EQ(entryCount(), 0);
+}
+
+TEST_F(BrowserWindowTest, SliderRangeReachesAnEarlierDayAndAOneMinuteDay)
+{
+    day(QDate(2024, 3, 8)).addMinutes(QTime(9, 0), 3);
+    day(kDay).addMinutes(QTime(7, 0), 2);
+    DayFolder oneMinute = day(QDate(2024, 3, 6));
+    oneMinute.add(QTime(12, 0, 0), {QRect(0, 0, 64, 36)});
+    oneMinute.add(QTime(12, 0, 30), {QRect(0, 0, 64, 36)});
+
+    ksBrowser* b = open();
+    ksTimelineSlider* s = b->TimelineSlider();
+    ASSERT_EQ(b->popDay()->currentText(), QStringLiteral("8"));
+    b->popDay()->setCurrentIndex(1); // the 7th, earlier than the old minimum: two passes
+    EXPECT_EQ(s->Minimum(), minuteOf(kDay, QTime(7, 0)));
+    EXPECT_EQ(s->Maximum(), minuteOf(kDay, QTime(7, 1)));
+    EXPECT_EQ(s->LargeChange(), 0);
+
+    const qint64 m = minuteOf(QDate(2024, 3, 6), QTime(12, 0));
+    // All moments in one minute: the range cannot be met; the earlier minimum
+    // lay above it.
+    b->popDay()->setCurrentIndex(2);
+    EXPECT_EQ(s->Value(), m);
+    EXPECT_EQ(s->Minimum(), m);
+    EXPECT_EQ(s->Maximum(), m + 1);
+    EXPECT_EQ(b->Images.size(), 3);
+    EXPECT_EQ(eventsWith(QStringLiteral("Day Select")).size(), 2);
+}
+
+TEST_F(BrowserWindowTest, SteppingByOneTenAndFiftyStopsAtBothEnds)
+{
+    day(kDay).addMinutes(QTime(9, 0), 40);
+    ksBrowser* b = open();
+    ASSERT_EQ(b->Images.size(), 41);
+
+    EXPECT_FALSE(b->GoPrev());
+    EXPECT_FALSE(b->GoPrevVeryFast());
+    EXPECT_TRUE(b->GoNextVeryFast());
+    EXPECT_EQ(b->ImageIndex, 40);
+    EXPECT_FALSE(b->GoNext());
+    EXPECT_FALSE(b->GoNextVeryFast());
+    EXPECT_TRUE(b->GoPrevVeryFast());
+    EXPECT_EQ(b->ImageIndex, 1);
+
+    b->ImageIndex = 35;
+    b->btnNextFaster()->click();
+    EXPECT_EQ(b->ImageIndex, 40);
+    b->btnNextFaster()->click(); // at the end: no move, no second event
+    EXPECT_EQ(b->ImageIndex, 40);
+    EXPECT_EQ(eventsWith(QStringLiteral("Next Faster")).size(), 1);
+    b->ImageIndex = 7;
+    b->tbNavButtons_Action(1); // the segment pushes the back-10 button
+    EXPECT_EQ(b->ImageIndex, 1);
+    EXPECT_EQ(b->ImageDateTime, QDateTime(kDay, QTime(9, 0)));
+    EXPECT_EQ(b->TimelineSlider()->Value(), minuteOf(kDay, QTime(9, 0)));
+    b->tbNavButtons_Action(2); // back 1 from the first: nothing, but the first click is counted
+    EXPECT_EQ(b->ImageIndex, 1);
+    EXPECT_EQ(eventsWith(QStringLiteral("Previous")).size(), 1);
+    b->tbNavButtons_Action(4);
+    EXPECT_EQ(b->ImageIndex, 2);
+    EXPECT_EQ(b->lblFilename()->text(), QStringLiteral("2/40"));
+
+    // Keys: arrows and page keys step, others are logged.
+    EXPECT_TRUE(b->txtNavKeys_KeyDown(ksBrowser::KeyText(Qt::Key_PageDown, QString())));
+    EXPECT_EQ(b->ImageIndex, 40);
+    EXPECT_TRUE(b->txtNavKeys_KeyDown(ksBrowser::KeyText(Qt::Key_Left, QString())));
+    EXPECT_TRUE(b->txtNavKeys_KeyDown(ksBrowser::KeyText(Qt::Key_Left, QString())));
+    EXPECT_EQ(b->ImageIndex, 38);
+    EXPECT_FALSE(b->Event_KeyDown(QStringLiteral(" ")));
+    EXPECT_FALSE(b->Event_KeyDown(QStringLiteral(" ")));
+    EXPECT_EQ(messages().count(QStringLiteral("Unknown key: 32")), 2);
+    EXPECT_EQ(eventsWith(QStringLiteral("KeyDown")),
+              (QStringList{"event|KeyDown|App|12|ScreenshotBrowser-NavKeys", "event|KeyDown|App|28|ScreenshotBrowser-NavKeys",
+                           "event|KeyDown|App|32|ScreenshotBrowser"}));
+}
+
+TEST_F(BrowserWindowTest, TimelineValueShowsTheMomentAtOrBeforeIt)
+{
+    DayFolder d = day(kDay);
+    d.add(QTime(9, 0), {QRect(0, 0, 64, 36)});
+    d.add(QTime(9, 1), {QRect(0, 0, 64, 36)});
+    d.add(QTime(9, 5), {QRect(0, 0, 64, 36)});
+    ksBrowser* b = open();
+    b->TimelineSlider()->SetValue(minuteOf(kDay, QTime(9, 3)));
+    EXPECT_EQ(b->ImageIndex, 2);
+    EXPECT_EQ(b->ImageDateTime, QDateTime(kDay, QTime(9, 1)));
+    b->TimelineSlider()->SetValue(minuteOf(kDay, QTime(9, 5)));
+    EXPECT_EQ(b->ImageIndex, 3);
+    b->TimelineSlider()->setEnabled(false);
+    b->TimelineSlider()->SetValue(minuteOf(kDay, QTime(9, 0)));
+    EXPECT_EQ(b->ImageIndex, 3);
+}
+
+TEST_F(BrowserWindowTest, EntryIsSavedOnFocusLossAndActivityChange)
+{
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    ksBrowser* b = open();
+    const QString key = QStringLiteral("2024-03-07 09:00:00");
+    ASSERT_EQ(b->popActivity()->count(), 3);
+    EXPECT_EQ(b->popActivity()->currentIndex(), -1);
+
+    // Entering and leaving an empty field writes the moment's row.
+    b->txtEntry_LostFocus();
+    EXPECT_EQ(entryRow(key), QStringLiteral("0||0"));
+
+    b->txtEntry()->setText(QStringLiteral("Fixing bugs!"));
+    b->txtDuration()->setText(QStringLiteral("1:30"));
+    b->txtDuration_LostFocus();
+    EXPECT_EQ(entryRow(key), QStringLiteral("0|Fixing bugs!|1.5"));
+    b->txtEntry_LostFocus();
+    EXPECT_TRUE(analytics->hits.contains(QStringLiteral("event|Entry|App|12|ScreenshotBrowser-TextBox")));
+    EXPECT_TRUE(analytics->hits.contains(QStringLiteral("event|Duration|App|1:30|ScreenshotBrowser-TextBox")));
+
+    b->popActivity()->setCurrentIndex(1);
+    EXPECT_EQ(entryRow(key), QStringLiteral("102|Fixing bugs!|1.5"));
+    EXPECT_EQ(b->OldActivityIdx, 1);
+    EXPECT_TRUE(analytics->hits.contains(QStringLiteral("event|Activity Select|App|1|ScreenshotBrowser-ListBox")));
+
+    // "Manage Activities..." opens the activities and saves nothing.
+    int shown = 0;
+    ksBrowser::ShowActivitiesPreferences = [&] { ++shown; };
+    b->txtDuration()->setText(QStringLiteral("2.25"));
+    b->popActivity()->setCurrentIndex(2);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(b->popActivity()->currentIndex(), 1);
+    EXPECT_EQ(entryRow(key), QStringLiteral("102|Fixing bugs!|1.5"));
+
+    // The next moment shows its own (empty) entry; coming back shows the stored one.
+    EXPECT_TRUE(b->GoNext());
+    EXPECT_EQ(b->txtEntry()->text(), QString());
+    EXPECT_EQ(b->txtDuration()->text(), QString());
+    EXPECT_EQ(b->popActivity()->currentIndex(), -1);
+    EXPECT_EQ(entryCount(), 1); // loading saved nothing
+    EXPECT_TRUE(b->GoPrev());
+    EXPECT_EQ(b->txtEntry()->text(), QStringLiteral("Fixing bugs!"));
+    EXPECT_EQ(b->txtDuration()->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(b->popActivity()->currentIndex(), 1);
+}
+
+TEST_F(BrowserWindowTest, FocusLeavingTheFieldSavesAndEscapeMovesTheFocus)
+{
+    day(kDay).addMinutes(QTime(9, 0), 2);
+    ksBrowser* b = open();
+    b->Show();
+    QApplication::setActiveWindow(b);
+    b->txtEntry()->setFocus();
+    b->txtEntry()->setText(QStringLiteral("typed"));
+    b->txtEntry_KeyDown(ksBrowser::KeyText(Qt::Key_Escape, QString()));
+    if (!b->txtNavKeys()->hasFocus())
+        GTEST_SKIP() << "no focus changes on this platform";
+    EXPECT_EQ(entryRow(QStringLiteral("2024-03-07 09:00:00"), QStringLiteral("entry")), QStringLiteral("typed"));
+}
+
+TEST_F(BrowserWindowTest, JumpToAnEntryTriesTheNextMinuteOnce)
+{
+    DayFolder d = day(kDay);
+    d.add(QTime(9, 0, 0), {QRect(0, 0, 64, 36)});
+    d.add(QTime(9, 0, 40), {QRect(0, 0, 64, 36)});
+    d.add(QTime(9, 5, 0), {QRect(0, 0, 64, 36)});
+    day(QDate(2024, 3, 8)).addMinutes(QTime(10, 0), 2);
+    engine().TimeEntries->SetEntry(QStringLiteral("2024-03-07 09:00:40"), 101, QStringLiteral("Review"), 0.5);
+    engine().TimeEntries->SetEntry(QStringLiteral("2024-03-07 09:05:00"), 102, QStringLiteral("Last one"), 0);
+
+    ksBrowser* b = open();
+    ASSERT_EQ(b->popDay()->currentText(), QStringLiteral("8"));
+    EXPECT_TRUE(b->DoJumpTo(QDateTime(kDay, QTime(9, 0, 40)), QStringLiteral("REVIEW")));
+    EXPECT_EQ(b->ImageDateTime, QDateTime(kDay, QTime(9, 0, 40)));
+    EXPECT_EQ(b->txtDuration()->text(), QStringLiteral("0.5"));
+    EXPECT_TRUE(messages().contains(QStringLiteral("Check next entry")));
+    EXPECT_TRUE(b->DoJumpTo(QDateTime(kDay, QTime(9, 5)), QStringLiteral("Last one")));
+    EXPECT_EQ(b->ImageIndex, 3);
+    EXPECT_TRUE(b->DoJumpTo(QDateTime(kDay, QTime(9, 0)), QString()));
+
+    EXPECT_FALSE(b->DoJumpTo(QDateTime(kDay, QTime(9, 0)), QStringLiteral("Nowhere")));
+    EXPECT_EQ(messages().last(), QStringLiteral("Entry not found"));
+
+    const qsizetype before = messages().size();
+    EXPECT_FALSE(b->DoJumpTo(QDateTime(QDate(2022, 1, 1), QTime(9, 0)), QStringLiteral("x")));
+    const QStringList after = messages().mid(before);
+    EXPECT_EQ(after.size(), 1);
+    EXPECT_EQ(after.value(0), QStringLiteral("DoJumpTo(2022-01-01 09:00:00; x)"));
+}
+
+TEST_F(BrowserWindowTest, MissingFileIsReportedOnceAndStopsPlaying)
+{
+    DayFolder d = day(kDay);
+    d.add(QTime(9, 0), {QRect(0, 0, 64, 36), QRect(64, 0, 64, 36)});
+    d.add(QTime(9, 1), {QRect(0, 0, 64, 36), QRect(64, 0, 64, 36)});
+    ksBrowser* b = open();
+    ASSERT_TRUE(QFile::remove(d.path() + QStringLiteral("/9-1-00_disp-2_pos64x0.jpg")));
+    b->btnPlay()->click();
+    EXPECT_TRUE(b->tPlay()->isActive());
+    EXPECT_TRUE(analytics->hits.contains(QStringLiteral("event|Play|App|1|ScreenshotBrowser-Button")));
+
+    b->tPlay_Action();
+    EXPECT_EQ(b->ImageIndex, 2);
+    EXPECT_EQ(prompter.messages(), (QStringList{"Image file not found"}));
+    EXPECT_EQ(logWindowShown, 1);
+    EXPECT_EQ(b->OriginalImages.size(), 1);
+    EXPECT_FALSE(b->tPlay()->isActive());
+    EXPECT_FALSE(b->btnPlay()->isChecked());
+    // What was found is still shown: the first display.
+    EXPECT_FALSE(b->ImageView()->pixmap().isNull());
+}
+
+TEST_F(BrowserWindowTest, PlayingStopsAtTheLastMoment)
+{
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    ksBrowser* b = open();
+    b->tbNavButtons_Action(3);
+    EXPECT_TRUE(b->tPlay()->isActive());
+    b->tPlay_Action();
+    b->tPlay_Action();
+    EXPECT_EQ(b->ImageIndex, 3);
+    EXPECT_TRUE(b->tPlay()->isActive());
+    b->tPlay_Action();
+    EXPECT_EQ(b->ImageIndex, 3);
+    EXPECT_FALSE(b->tPlay()->isActive());
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(BrowserWindowTest, DisplayChoiceShowsOneDisplay)
+{
+    DayFolder d = day(kDay);
+    d.add(QTime(9, 0), {QRect(0, 0, 320, 180), QRect(320, 0, 320, 180)});
+    d.add(QTime(9, 1), {QRect(0, 0, 320, 180)});
+    ksBrowser* b = open();
+    b->popDisplay()->setCurrentIndex(2);
+    EXPECT_EQ(b->ShowDisplay, 2);
+    const QImage one = b->DrawImageSet(640, 360);
+    EXPECT_EQ(one.size(), QSize(640, 360));
+    EXPECT_GT(QColor(one.pixel(320, 180)).green(), 200); // display 2 alone, enlarged
+    EXPECT_TRUE(b->GoNext());
+    EXPECT_EQ(b->popDisplay()->currentIndex(), 0); // the next moment has one display
+    EXPECT_EQ(b->ShowDisplay, 2);
+    EXPECT_TRUE(eventsWith(QStringLiteral("Display Select")).size() == 1);
+}
+
+TEST_F(BrowserWindowTest, ResizingRedrawsAndHalvesTheTimeline)
+{
+    day(kDay).addMinutes(QTime(9, 0), 2, {QRect(0, 0, 640, 360)});
+    ksBrowser* b = open();
+    b->Show();
+    b->resize(1001, 700);
+    QApplication::sendPostedEvents();
+    const int w = b->centralWidget()->width();
+    EXPECT_EQ(b->TimelineSlider()->width(), w / 2);
+    const QSize shown = b->ImageView()->pixmap().size();
+    EXPECT_LE(shown.width(), b->ImageView()->width() - 20);
+    EXPECT_LE(shown.height(), b->ImageView()->height() - 20);
+    b->txtEntry()->setText(QStringLiteral("typing"));
+    b->Event_Resizing();
+    EXPECT_EQ(b->txtEntry()->text(), QStringLiteral("typing"));
+}
+
+TEST_F(BrowserWindowTest, AppearanceGivesTheWhitePicturesInTheDark)
+{
+    const auto previous = ProjectPictures::setLookups(
+        {[](const QStringList& files) -> PicturePtr {
+             QImage img(2, 2, QImage::Format_ARGB32);
+             img.fill(files.join(QString()).contains(QStringLiteral("_white")) ? Qt::white : Qt::black);
+             return std::make_shared<const Picture>(QList<QImage>{img});
+         },
+         {}});
+    ProjectPictures::resetCacheForTesting();
+    const QPalette original = QApplication::palette();
+    ksBrowser* b = open();
+    EXPECT_EQ(QColor(b->tbNavButtons()->Icon(3).pixel(0, 0)), QColor(Qt::black));
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QApplication::setPalette(dark);
+    b->AppearanceChanged();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(QColor(b->tbNavButtons()->Icon(i).pixel(0, 0)), QColor(Qt::white)) << i;
+    QApplication::setPalette(original);
+    b->AppearanceChanged();
+    EXPECT_EQ(QColor(b->tbNavButtons()->Icon(6).pixel(0, 0)), QColor(Qt::black));
+
+    ProjectPictures::setLookups(previous);
+    ProjectPictures::resetCacheForTesting();
+}
+
+TEST_F(BrowserWindowTest, CloseWindowClosesAndCleanupRefreshOnlyWhileOpen)
+{
+    day(kDay).addMinutes(QTime(9, 0), 2);
+    ksBrowser* b = open();
+    EXPECT_FALSE(b->menuHandlers().Has(QStringLiteral("EditCopy")));
+    ASSERT_NE(b->CloseWindow(), nullptr);
+    EXPECT_EQ(b->CloseWindow()->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+    ASSERT_NE(b->EditMenu(), nullptr);
+    EXPECT_NE(b->EditSelectAll(), nullptr);
+    EXPECT_EQ(b->MenuItem(QStringLiteral("NoSuchItem")), nullptr);
+    EXPECT_TRUE(b->menuHandlers().Handle(QStringLiteral("CloseWindow")));
+    EXPECT_FALSE(engine().WindowIsOpen(QStringLiteral("ksBrowser")));
+    EXPECT_EQ(ksBrowser::Existing(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ksBrowser* again = open();
+    EXPECT_NE(again, nullptr);
+    EXPECT_TRUE(engine().WindowIsOpen(QStringLiteral("ksBrowser")));
+    EXPECT_TRUE(again->menuHandlers().Handle(QStringLiteral("FileClose")));
+    EXPECT_FALSE(engine().WindowIsOpen(QStringLiteral("ksBrowser")));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(BrowserWindowTest, CleanupRefreshesTheDateListsOfTheOpenWindow)
+{
+    day(QDate(2024, 3, 5)).addMinutes(QTime(9, 0), 1);
+    day(kDay).addMinutes(QTime(9, 0), 1);
+    ksBrowser* b = open();
+    ASSERT_EQ(b->popDay()->count(), 2);
+    engine().SetCleanupDays(1); // the clock stands on 7 March: the 5th is past
+    CleanupTimer timer;
+    timer.Event_Action();
+    EXPECT_FALSE(QDir(root() + QStringLiteral("/2024/3/5")).exists());
+    EXPECT_EQ(b->popDay()->count(), 1);
+    EXPECT_EQ(b->popDay()->currentText(), QStringLiteral("7"));
+}
+
+TEST_F(BrowserWindowTest, ChangesMadeWhileUpdatingAreIgnoredAndRestoreClearsTheFocus)
+{
+    DayFolder d = day(kDay);
+    d.addMinutes(QTime(9, 0), 2, {QRect(0, 0, 32, 18), QRect(32, 0, 32, 18)});
+    day(QDate(2024, 3, 6)).addMinutes(QTime(9, 0), 2);
+    ksBrowser* b = open();
+    analytics->hits.clear();
+    const QVector<ImageSet> before = b->Images;
+    b->UpdatingEntry = true;
+    b->popDay()->setCurrentIndex(1);
+    b->popDisplay()->setCurrentIndex(1);
+    b->popActivity()->setCurrentIndex(0);
+    b->txtEntry_LostFocus();
+    b->txtDuration_LostFocus();
+    b->UpdatingEntry = false;
+    EXPECT_TRUE(analytics->hits.isEmpty());
+    EXPECT_EQ(b->Images.size(), before.size());
+    EXPECT_EQ(b->ShowDisplay, 0);
+    EXPECT_EQ(entryCount(), 0);
+
+    b->Show();
+    QApplication::setActiveWindow(b);
+    b->txtEntry()->setFocus();
+    QWindowStateChangeEvent restored(Qt::WindowMinimized);
+    QApplication::sendEvent(b, &restored);
+    EXPECT_EQ(b->focusWidget() && b->focusWidget()->hasFocus() ? b->focusWidget() : nullptr, nullptr);
+}
+
+namespace {
+// Answers the message box by asking the browser for its date lists again,
+// as a clean-up run arriving while the box is open would.
+class ReenteringPrompter : public testsupport::RecordingPrompter {
+public:
+    void MessageBox(const QString& text) override
+    {
+        RecordingPrompter::MessageBox(text);
+        if (ksBrowser* b = ksBrowser::Existing())
+            b->RefreshDateLists();
+    }
+};
+} // namespace
+
+TEST_F(BrowserWindowTest, RefreshWhileARefreshRunsIsRefusedOnce)
+{
+    DayFolder d = day(kDay);
+    d.addMinutes(QTime(9, 1), 2);
+    // Listed, but there is no picture behind it.
+    ASSERT_TRUE(QFile::link(d.path() + QStringLiteral("/gone"), d.path() + QStringLiteral("/9-0-00_disp-1_pos0x0.jpg")));
+    ksBrowser* b = open();
+    EXPECT_EQ(b->Images.size(), 4);
+
+    ReenteringPrompter reentering;
+    b->TimelineSlider()->SetMinimum(0); // the refresh sets the range and so shows 9:00
+    b->RefreshDateLists();
+    EXPECT_EQ(reentering.messages().value(0), QStringLiteral("Image file not found"));
+    EXPECT_TRUE(messages().contains(QStringLiteral("RefreshDateLists:: already running")));
+    EXPECT_FALSE(b->UpdatingEntry);
+    const qsizetype before = messages().size();
+    b->RefreshDateLists();
+    EXPECT_FALSE(messages().mid(before).contains(QStringLiteral("RefreshDateLists:: already running")));
+}

@@ -1,0 +1,206 @@
+#include "PrefsTestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+QString activitiesJson(const QStringList& names)
+{
+    QStringList parts;
+    qint64 id = 101;
+    for (const QString& n : names)
+        parts << QStringLiteral("{\"id\":%1,\"name\":\"%2\",\"publish\":true,\"mappings\":{}}").arg(id++).arg(n);
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+qint64 dbActivityCount(Engine& e)
+{
+    auto rs = e.TimeDB->SQLSelect(QStringLiteral("SELECT COUNT(*) FROM activities"));
+    return rs ? rs->IdxField(1).toLongLong() : -1;
+}
+
+} // namespace
+
+TEST_F(PrefsTest, StoredActivitiesComeBackSortedAndAreWrittenInRowOrder)
+{
+    engine().SetActivities(activitiesJson({QStringLiteral("Zeta"), QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    ksPreferences* w = open();
+    EXPECT_EQ(rowTexts(w->lstActivities()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Zeta")}));
+    const QString json = w->ActivitiesToJson();
+    EXPECT_TRUE(json.startsWith(QStringLiteral("[{\"id\":102,\"name\":\"Alpha\"")));
+    EXPECT_LT(json.indexOf(QStringLiteral("Beta")), json.indexOf(QStringLiteral("Zeta")));
+    // Every listed activity's database row is written.
+    EXPECT_EQ(dbActivityCount(engine()), 3);
+}
+
+TEST_F(PrefsTest, UnreadableStoredTextsLeaveTheListsEmpty)
+{
+    engine().SetActivities(QStringLiteral("word"));
+    ksPreferences* w = open();
+    EXPECT_EQ(w->lstActivities()->topLevelItemCount(), 0);
+    EXPECT_FALSE(w->Loading);
+    w->ActivitiesFromJson(QStringLiteral("[{\"name\":\"No id\"},{\"id\":7,\"name\":\"Kept\"}]"));
+    EXPECT_FALSE(w->Loading);
+    EXPECT_EQ(rowTexts(w->lstActivities()), QStringList{QStringLiteral("Kept")});
+    EXPECT_TRUE(f->messages().contains(QStringLiteral("Skipped a stored activity without an id or a name.")));
+}
+
+TEST_F(PrefsTest, AddingAnActivity)
+{
+    engine().SetActivities(activitiesJson({QStringLiteral("Zeta")}));
+    ASSERT_EQ(engine().GetLastActivityId(), 100);
+    ksPreferences* w = open();
+    w->TabPanel1()->setCurrentIndex(2);
+    clearEvents();
+    f->prompter.queueInputAnswer(QStringLiteral("Alpha"));
+    w->btnAddActivity_Action();
+
+    const auto boxes = f->prompter.inputBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].prompt, QStringLiteral("Enter a name for the new activity."));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Add Activity"));
+    EXPECT_EQ(boxes[0].okCaption, QStringLiteral("Create"));
+    EXPECT_EQ(rowTexts(w->lstActivities()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zeta")}));
+    EXPECT_EQ(selectedRow(w->lstActivities()), 0);
+    EXPECT_EQ(engine().GetLastActivityId(), 101);
+    ASSERT_TRUE(w->selectedActivity());
+    EXPECT_EQ(w->selectedActivity()->ID, 101);
+    EXPECT_TRUE(w->selectedActivity()->Publish);
+    EXPECT_TRUE(w->controlVisible(w->chkActPublish()));
+    EXPECT_TRUE(engine().GetActivities().contains(QStringLiteral("{\"id\":101,\"name\":\"Alpha\",\"publish\":true,\"mappings\":{}}")));
+    EXPECT_EQ(events(), (QStringList{QStringLiteral("event|Add Activity|App|1|Preferences-Button"),
+                                     QStringLiteral("event|Added Activity|App|1|Preferences-Set")}));
+}
+
+TEST_F(PrefsTest, AddingADuplicateNameInAnotherCaseAsksAgain)
+{
+    engine().SetActivities(activitiesJson({QStringLiteral("Meeting")}));
+    ksPreferences* w = open();
+    const QString before = engine().GetActivities();
+
+    // meeting -> name-used box -> Cancel: nothing added.
+    f->prompter.queueInputAnswer(QStringLiteral("meeting"));
+    w->DoAddActivity(QString());
+    ASSERT_EQ(f->prompter.dialogs().size(), 1);
+    EXPECT_EQ(f->prompter.dialogs()[0].message, QStringLiteral("That name has already been used, please enter a unique name."));
+    EXPECT_EQ(f->prompter.dialogs()[0].actionCaption, QStringLiteral("Enter New Name"));
+    EXPECT_EQ(f->prompter.dialogs()[0].icon, platform::MessageDialogSpec::Icon::Caution);
+    EXPECT_EQ(w->lstActivities()->topLevelItemCount(), 1);
+    EXPECT_EQ(engine().GetActivities(), before);
+    EXPECT_EQ(engine().GetLastActivityId(), 100);
+
+    // MEETING -> box -> Enter New Name -> "Meeting " (trailing blank) is new.
+    f->prompter.queueInputAnswer(QStringLiteral("MEETING"));
+    f->prompter.queueAnswer(platform::DialogButton::Action);
+    f->prompter.queueInputAnswer(QStringLiteral("Meeting "));
+    w->DoAddActivity(QString());
+    EXPECT_EQ(f->prompter.inputBoxes().size(), 3);
+    EXPECT_EQ(rowTexts(w->lstActivities()), (QStringList{QStringLiteral("Meeting"), QStringLiteral("Meeting ")}));
+
+    // Cancel on the prompt adds nothing.
+    w->DoAddActivity(QString());
+    EXPECT_EQ(w->lstActivities()->topLevelItemCount(), 2);
+}
+
+TEST_F(PrefsTest, RemovingAnActivityMovesTheSelection)
+{
+    struct Case {
+        int remove;
+        QStringList left;
+        int selected;
+    };
+    const Case cases[] = {
+        {0, {QStringLiteral("B"), QStringLiteral("C")}, 0},
+        {1, {QStringLiteral("A"), QStringLiteral("C")}, 0},
+        {2, {QStringLiteral("A"), QStringLiteral("B")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remove);
+        engine().SetActivities(activitiesJson({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        ksPreferences* w = open();
+        w->TabPanel1()->setCurrentIndex(2);
+        ksPreferences::selectRow(w->lstActivities(), c.remove);
+        clearEvents();
+        f->prompter.queueAnswer(platform::DialogButton::Action);
+        w->btnRemoveActivity_Action();
+        EXPECT_EQ(rowTexts(w->lstActivities()), c.left);
+        EXPECT_EQ(selectedRow(w->lstActivities()), c.selected);
+        ASSERT_TRUE(w->selectedActivity());
+        EXPECT_EQ(w->selectedActivity()->Activity, c.left[c.selected]);
+        EXPECT_FALSE(engine().GetActivities().contains(QStringLiteral("\"") + QString(QChar('A' + c.remove)) + QStringLiteral("\"")));
+        EXPECT_EQ(events(), QStringList{QStringLiteral("event|Remove Activity|App|1|Preferences-Button")});
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // No database row is deleted.
+    EXPECT_EQ(dbActivityCount(engine()), 3);
+}
+
+TEST_F(PrefsTest, RemovingTheOnlyActivityOrNoneOrDeclining)
+{
+    engine().SetActivities(activitiesJson({QStringLiteral("Only")}));
+    ksPreferences* w = open();
+    w->TabPanel1()->setCurrentIndex(2);
+
+    clearEvents();
+    w->btnRemoveActivity_Action();
+    EXPECT_EQ(events(), QStringList{QStringLiteral("event|Remove Activity|App|0|Preferences-Button")});
+    EXPECT_TRUE(f->prompter.dialogs().isEmpty());
+
+    ksPreferences::selectRow(w->lstActivities(), 0);
+    f->prompter.queueAnswer(platform::DialogButton::Cancel);
+    w->btnRemoveActivity_Action();
+    ASSERT_EQ(f->prompter.dialogs().size(), 1);
+    EXPECT_EQ(f->prompter.dialogs()[0].message, QStringLiteral("Are you sure you want to remove the activity \"Only\"?"));
+    EXPECT_EQ(f->prompter.dialogs()[0].icon, platform::MessageDialogSpec::Icon::Question);
+    EXPECT_EQ(w->lstActivities()->topLevelItemCount(), 1);
+
+    f->prompter.queueAnswer(platform::DialogButton::Action);
+    w->btnRemoveActivity_Action();
+    EXPECT_EQ(w->lstActivities()->topLevelItemCount(), 0);
+    EXPECT_FALSE(w->controlVisible(w->chkActPublish()));
+    EXPECT_FALSE(w->controlVisible(w->lblPublishTranslations()));
+    EXPECT_EQ(engine().GetActivities(), QStringLiteral("{}"));
+}
+
+TEST_F(PrefsTest, PublishSwitchStoresForTheSelectedActivityOnly)
+{
+    engine().SetActivities(QStringLiteral("[{\"id\":101,\"name\":\"A\",\"publish\":false,\"mappings\":{}},"
+                                          "{\"id\":102,\"name\":\"B\",\"publish\":true,\"mappings\":{}}]"));
+    ksPreferences* w = open();
+    w->TabPanel1()->setCurrentIndex(2);
+    const QString before = engine().GetActivities();
+    ksPreferences::selectRow(w->lstActivities(), 0);
+    EXPECT_FALSE(w->chkActPublish()->isChecked());
+    EXPECT_EQ(engine().GetActivities(), before); // showing stores nothing
+
+    ksPreferences::selectRow(w->lstActivities(), 1);
+    w->chkActPublish()->setChecked(false);
+    EXPECT_EQ(engine().GetActivities(), QStringLiteral("[{\"id\":101,\"name\":\"A\",\"publish\":false,\"mappings\":{}},"
+                                                       "{\"id\":102,\"name\":\"B\",\"publish\":false,\"mappings\":{}}]"));
+    auto rs = engine().TimeDB->SQLSelect(QStringLiteral("SELECT publish FROM activities WHERE id = 102"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).toLongLong(), 0);
+}
+
+TEST_F(PrefsTest, ContextMenuOfTheHiddenActionsButtons)
+{
+    ksPreferences* w = open();
+    QMenu menu;
+    EXPECT_FALSE(w->btnActivityActions_ConstructContextualMenu(&menu, 0, 0));
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Rename Activity..."));
+}
+
+TEST_F(PrefsTest, AFailingDatabaseWriteDoesNotStopTheSave)
+{
+    engine().SetActivities(activitiesJson({QStringLiteral("A"), QStringLiteral("B")}));
+    ksPreferences* w = open();
+    engine().TimeDB->SQLExecute(QStringLiteral("DROP TABLE activities"));
+    const QString json = w->ActivitiesToJson();
+    EXPECT_TRUE(json.contains(QStringLiteral("\"A\"")) && json.contains(QStringLiteral("\"B\"")));
+    EXPECT_EQ(f->messages().filter(QStringLiteral("Activity Set Error: ")).size(), 2);
+    EXPECT_FALSE(engine().TimeDB->inTransaction());
+}

@@ -1,0 +1,266 @@
+#include "PrefsTestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+extern QList<qint64> g_menuItemsRun;
+
+TEST_F(PrefsTest, OpeningFillsTheControlsAndStoresNothing)
+{
+    engine().SetInterval(30);
+    engine().SetEntryRoundTo(15);
+    engine().SetWeekStart(2);
+    engine().SetCheckForUpdates(true);
+    engine().SetAppAnalyticsEnabled(false);
+    engine().SetPublishTargets(QStringLiteral("[{\"name\":\"Office\",\"tag\":\"Timesheet\",\"settings\":{}}]"));
+    engine().SetActivities(QStringLiteral("[{\"id\":101,\"name\":\"Admin\",\"publish\":true,\"mappings\":{}}]"));
+    const QByteArray before = f->readPrefs();
+    const qsizetype logLines = f->messages().size();
+    clearEvents();
+
+    ksPreferences* w = open();
+    EXPECT_EQ(w->txtInterval()->text(), QStringLiteral("30"));
+    EXPECT_EQ(w->txtCleanupDays()->text(), QStringLiteral("45"));
+    EXPECT_EQ(w->txtQuality()->text(), QStringLiteral("70"));
+    EXPECT_EQ(w->popWeekStart()->currentIndex(), 1);
+    EXPECT_EQ(w->popRoundTo()->currentText(), QStringLiteral("15"));
+    EXPECT_TRUE(w->chkCheckForUpdates()->isChecked());
+    EXPECT_FALSE(w->chkAppAnalyticsEnabled()->isChecked());
+    EXPECT_EQ(rowTexts(w->lstPublishTargets()), QStringList{QStringLiteral("Office")});
+    EXPECT_EQ(rowTexts(w->lstActivities()), QStringList{QStringLiteral("Admin")});
+    EXPECT_FALSE(w->Loading);
+    EXPECT_EQ(w->TabPanel1()->currentIndex(), 0);
+    EXPECT_FALSE(w->controlVisible(w->lstTargetSettings()));
+    EXPECT_FALSE(w->controlVisible(w->chkActPublish()));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Wexmoor Zoruvudiror - Preferences"));
+    EXPECT_EQ(w->size(), QSize(558, 535));
+    EXPECT_EQ(w->TabPanel1()->geometry(), QRect(20, 20, 518, 475));
+    const QRect screen = QGuiApplication::screens().first()->geometry();
+    EXPECT_EQ(w->pos(), QPoint(screen.width() / 2 - 558 / 2, static_cast<int>(screen.height() * 0.1)));
+
+    EXPECT_EQ(f->readPrefs(), before);
+    EXPECT_EQ(f->messages().size(), logLines);
+    EXPECT_EQ(events(), QStringList{QStringLiteral("page|Preferences")});
+    EXPECT_TRUE(engine().WindowIsOpen(QStringLiteral("ksPreferences")));
+
+    // A second use reaches the same window without opening it again.
+    EXPECT_EQ(open(), w);
+    EXPECT_EQ(events().size(), 1);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ksPreferences::Existing(), nullptr);
+    EXPECT_FALSE(engine().WindowIsOpen(QStringLiteral("ksPreferences")));
+    EXPECT_NE(open(), nullptr);
+    EXPECT_EQ(events().count(QStringLiteral("page|Preferences")), 2);
+}
+
+TEST_F(PrefsTest, UnmatchedStoredChoicesSelectNoRow)
+{
+    engine().SetEntryRoundTo(45);
+    engine().WeekStart = 0;
+    ksPreferences* w = open();
+    EXPECT_EQ(w->popRoundTo()->currentIndex(), -1);
+    EXPECT_EQ(w->popWeekStart()->currentIndex(), -1);
+}
+
+TEST_F(PrefsTest, NumberFieldsHoldTheirRangeAndStore)
+{
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shown;
+        qint64 stored;
+    };
+    const Case cases[] = {
+        {"quality", "5", "25", 25},      {"quality", "150", "100", 100}, {"quality", "999", "100", 100},
+        {"quality", "80", "80", 80},     {"interval", "", "2", 2},       {"interval", "0", "2", 2},
+        {"interval", "1", "2", 2},       {"interval", "999", "999", 999}, {"interval", "050", "050", 50},
+        {"cleanup", "", "2", 2},         {"cleanup", "1", "2", 2},       {"cleanup", "120", "120", 120},
+    };
+    ksPreferences* w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " '" + c.typed + "'");
+        clearEvents();
+        const QString field = QString::fromLatin1(c.field);
+        QLineEdit* edit = field == QLatin1String("quality")    ? w->txtQuality()
+                          : field == QLatin1String("interval") ? w->txtInterval()
+                                                               : w->txtCleanupDays();
+        edit->setText(QString::fromLatin1(c.typed));
+        if (edit == w->txtQuality())
+            w->txtQuality_LostFocus();
+        else if (edit == w->txtInterval())
+            w->txtInterval_LostFocus();
+        else
+            w->txtCleanupDays_LostFocus();
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+        const qint64 stored = edit == w->txtQuality()    ? engine().GetQuality()
+                              : edit == w->txtInterval() ? engine().GetInterval()
+                                                         : engine().GetCleanupDays();
+        EXPECT_EQ(stored, c.stored);
+        const QString action = edit == w->txtQuality()    ? QStringLiteral("Quality")
+                               : edit == w->txtInterval() ? QStringLiteral("Interval")
+                                                          : QStringLiteral("Cleanup Days");
+        EXPECT_EQ(events(), QStringList{QStringLiteral("event|%1|App|%2|Preferences-Set").arg(action).arg(c.stored)});
+    }
+    // The fields take three digits and nothing else.
+    w->txtInterval()->clear();
+    QTest::keyClicks(w->txtInterval(), QStringLiteral("12a34"));
+    EXPECT_EQ(w->txtInterval()->text(), QStringLiteral("123"));
+    EXPECT_EQ(w->txtInterval()->placeholderText(), QStringLiteral("##"));
+}
+
+TEST_F(PrefsTest, LeavingAnUnchangedFieldSendsItsEventButSavesNothing)
+{
+    ksPreferences* w = open();
+    const QByteArray before = f->readPrefs();
+    clearEvents();
+    w->txtQuality_LostFocus();
+    EXPECT_EQ(f->readPrefs(), before);
+    EXPECT_EQ(events(), QStringList{QStringLiteral("event|Quality|App|70|Preferences-Set")});
+}
+
+TEST_F(PrefsTest, ClosingWithTheCursorInAFieldStoresTheTypedValue)
+{
+    ksPreferences* w = open();
+    QApplication::setActiveWindow(w);
+    w->txtInterval()->setFocus();
+    w->txtInterval()->setText(QStringLiteral("120"));
+    w->close();
+    EXPECT_EQ(engine().GetInterval(), 120);
+    EXPECT_TRUE(f->readPrefs().contains("120"));
+}
+
+TEST_F(PrefsTest, StorageEstimate)
+{
+    struct Case {
+        const char* interval;
+        qint64 days;
+        qint64 low, high;
+    };
+    const Case cases[] = {{"60", 45, 11, 48}, {"30", 45, 23, 95}, {"300", 45, 2, 10}, {"2", 2, 15, 64},
+                          {"999", 999, 15, 63}, {"060", 45, 11, 48}, {"0", 45, 11, 48}, {"", 45, 11, 48}};
+    ksPreferences* w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        engine().SetCleanupDays(c.days);
+        w->txtCleanupDays()->setText(QString::number(c.days));
+        w->txtInterval()->setText(QString::fromLatin1(c.interval));
+        // An empty or zero interval (never stored, but typed) is counted as
+        // the smallest one rather than dividing by zero.
+        if (QByteArray(c.interval).toInt() < 2) {
+            w->CalculateStorageRequirements();
+            EXPECT_TRUE(w->lblSpaceNeeded()->text().contains(QStringLiteral("every ") + QString::fromLatin1(c.interval)));
+            continue;
+        }
+        w->CalculateStorageRequirements();
+        EXPECT_EQ(w->lblSpaceNeeded()->text(),
+                  QStringLiteral("Note: %1 days of screenshots every %2 seconds will take approximately %3 to %4 GB of "
+                                 "storage space on your hard drive, depending on how much you use your Mac per day.")
+                      .arg(c.days)
+                      .arg(QString::fromLatin1(c.interval))
+                      .arg(c.low)
+                      .arg(c.high));
+    }
+}
+
+TEST_F(PrefsTest, PopUpsAndSwitches)
+{
+    ksPreferences* w = open();
+    clearEvents();
+    w->popWeekStart()->setCurrentIndex(1);
+    EXPECT_EQ(engine().WeekStart, 2);
+    w->popWeekStart()->setCurrentIndex(0);
+    EXPECT_EQ(engine().WeekStart, 1);
+    w->popRoundTo()->setCurrentIndex(4);
+    EXPECT_EQ(engine().GetEntryRoundTo(), 120);
+    w->chkCheckForUpdates()->setChecked(!w->chkCheckForUpdates()->isChecked());
+    const bool updates = w->chkCheckForUpdates()->isChecked();
+    EXPECT_EQ(engine().GetCheckForUpdates(), updates);
+    EXPECT_EQ(events(), (QStringList{QStringLiteral("event|Week Start|App|2|Preferences-Set"),
+                                     QStringLiteral("event|Week Start|App|1|Preferences-Set"),
+                                     QStringLiteral("event|Round To|App|120|Preferences-Set"),
+                                     QStringLiteral("event|Check For Updates|App|%1|Preferences-Button")
+                                         .arg(updates ? 1 : 0)}));
+
+    // Switching analytics off is announced before it is stored, on after.
+    clearEvents();
+    struct Probe : AnalyticsSink {
+        Engine* e;
+        QStringList seen;
+        void AddEvent(const QString& a, const QString&, const QString& v, const QString&) override
+        {
+            seen << a + QLatin1Char('=') + v + (e->GetAppAnalyticsEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+        }
+        void AddPageView(const QString&) override {}
+    };
+    auto probe = std::make_shared<Probe>();
+    probe->e = &engine();
+    engine().GA = probe;
+    w->chkAppAnalyticsEnabled()->setChecked(false);
+    w->chkAppAnalyticsEnabled()->setChecked(true);
+    EXPECT_EQ(probe->seen, (QStringList{QStringLiteral("Allow App Analytics=0 on"), QStringLiteral("Allow App Analytics=1 on")}));
+    engine().GA = f->analytics;
+}
+
+TEST_F(PrefsTest, CheckNowLogsAndRunsTheUpdateCheck)
+{
+    ksPreferences* w = open();
+    clearEvents();
+    w->btnCheckNow()->click();
+    EXPECT_EQ(events(), QStringList{QStringLiteral("event|Check Now|App|1|Preferences-Button")});
+    EXPECT_EQ(f->messages().last(), QStringLiteral("Button click: Check Now"));
+    EXPECT_EQ(g_menuItemsRun, QList<qint64>{109});
+}
+
+TEST_F(PrefsTest, TabSwitchingClearsThePanesOfThePagesLeft)
+{
+    engine().SetPublishTargets(QStringLiteral("[{\"name\":\"Office\",\"tag\":\"Timesheet\",\"settings\":{\"a\":\"b\"}}]"));
+    engine().SetActivities(QStringLiteral("[{\"id\":101,\"name\":\"Admin\",\"publish\":true,\"mappings\":{}}]"));
+    ksPreferences* w = open();
+    clearEvents();
+    w->TabPanel1()->setCurrentIndex(1);
+    ksPreferences::selectRow(w->lstPublishTargets(), 0);
+    EXPECT_TRUE(w->controlVisible(w->lstTargetSettings()));
+    EXPECT_TRUE(w->lstTargetSettings()->isVisible());
+
+    w->TabPanel1()->setCurrentIndex(2);
+    EXPECT_FALSE(w->controlVisible(w->lstTargetSettings()));
+    ksPreferences::selectRow(w->lstActivities(), 0);
+    EXPECT_TRUE(w->controlVisible(w->chkActPublish()));
+    EXPECT_TRUE(w->chkActPublish()->isVisible());
+
+    w->TabPanel1()->setCurrentIndex(1);
+    EXPECT_FALSE(w->controlVisible(w->chkActPublish()));
+    EXPECT_EQ(selectedRow(w->lstActivities()), -1);
+    // The destination stays selected, its settings stay hidden until another
+    // selection.
+    EXPECT_EQ(selectedRow(w->lstPublishTargets()), 0);
+    EXPECT_FALSE(w->controlVisible(w->lstTargetSettings()));
+
+    w->TabPanel1()->setCurrentIndex(0);
+    EXPECT_EQ(events(), (QStringList{QStringLiteral("page|Entry Publishing"), QStringLiteral("page|Activities"),
+                                     QStringLiteral("page|Entry Publishing"), QStringLiteral("page|Application Settings")}));
+    EXPECT_FALSE(w->lstActivities()->isVisible());
+}
+
+TEST_F(PrefsTest, ParkedControlsStayOutOfSight)
+{
+    ksPreferences* w = open();
+    const QRect content(0, 0, w->width(), w->height());
+    for (QWidget* c : {static_cast<QWidget*>(w->txtFocus()), static_cast<QWidget*>(w->cbAddTargetType()),
+                       static_cast<QWidget*>(w->btnAddPublishTarget2()), static_cast<QWidget*>(w->Label13())})
+        EXPECT_FALSE(content.intersects(c->geometry())) << c->objectName().toStdString();
+    EXPECT_TRUE(w->lstPublishTargets_old()->isHidden());
+    EXPECT_TRUE(w->btnActivityActions()->isHidden());
+    EXPECT_TRUE(w->btnPublishTargetActions()->isHidden());
+}
