@@ -37,8 +37,7 @@ QString unescapeValue(const QString& v)
     return out;
 }
 
-// The first argument of an Exec command line (quoting rules of the desktop
-// entry specification).
+// The first argument of an Exec command line (the desktop-entry quoting rules).
 QString firstArgument(const QString& exec)
 {
     qsizetype i = 0;
