@@ -1,5 +1,6 @@
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "app/PublishAdapter.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
@@ -48,6 +49,7 @@ void Kestrome::Open()
         }
     };
     entries::Hooks().showPreferences = showPreferencesTab;
+    InstallPublishBundles();
     ksBrowser::ShowActivitiesPreferences = [showPreferencesTab] { showPreferencesTab(2); };
     entries::Hooks().jumpToScreenshot = [](const QDateTime& moment, const QString& text) {
         ksBrowser* b = ksBrowser::Instance();

@@ -2,7 +2,11 @@
 
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "bundles/ksBundleActivities.h"
+#include "bundles/ksBundleDevice.h"
+#include "bundles/ksBundleIter.h"
 #include "bundles/ksBundleScript.h"
+#include "bundles/ksHttps.h"
 #include "platform/DebugLog.h"
 #include "platform/Prompter.h"
 #include "platform/Variant.h"
@@ -66,7 +70,6 @@ ksBundle::ksBundle(const QString& infoPlist)
     Loaded = !Name.isEmpty();
 }
 
-ksBundle::~ksBundle() = default;
 
 bool ksBundle::HasHook(const QString& hook) const
 {
@@ -109,11 +112,38 @@ QString ksBundle::HookScriptFile(const QString& hook) const
     return FileInside(BundleItem, platform::variantToText(Hooks.Value(hook)));
 }
 
+// The script text as it is compiled. Plain text replacements, without regard
+// to case and blind to the script language (they reach string literals,
+// comments and parts of longer words alike):
+// - "#declare NAME VALUE" lines define macros: the line becomes a comment and
+//   every NAME in the text becomes VALUE (a declaration without a value
+//   removes the name; one without a name is left alone);
+// - then kAny -> -1, kNoError -> 0, kSilentError -> -1, kError -> 1.
 QString ksBundle::PrepareScript(const QString& scriptFile) const
 {
     if (scriptFile.isEmpty())
         return QString();
-    return FolderItemHelpers::Text(scriptFile);
+    QString source = FolderItemHelpers::Text(scriptFile);
+    const QStringList lines = source.split(EOL_());
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList parts = trimmed.split(QLatin1Char(' '));
+        if (parts.size() < 2 || parts.at(0).toLower() != QLatin1String("#declare") || parts.at(1).isEmpty())
+            continue;
+        const QString name = parts.at(1);
+        const QString value = trimmed.mid(name.size() + 10);
+        const qsizetype at = source.indexOf(trimmed, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            source.replace(at, trimmed.size(), QStringLiteral("// ") + trimmed);
+        source.replace(name, value, Qt::CaseInsensitive);
+    }
+    source.replace(QStringLiteral("kAny"), QStringLiteral("-1"), Qt::CaseInsensitive);
+    source.replace(QStringLiteral("kNoError"), QStringLiteral("0"), Qt::CaseInsensitive);
+    source.replace(QStringLiteral("kSilentError"), QStringLiteral("-1"), Qt::CaseInsensitive);
+    source.replace(QStringLiteral("kError"), QStringLiteral("1"), Qt::CaseInsensitive);
+    return source;
 }
 
 // One hook run:
@@ -153,6 +183,8 @@ QString ksBundle::RunHook(const QString& hook, bool useCache, const QString& par
     const QString source = PrepareScript(HookScriptFile(hook));
     if (!ActiveScript)
         ActiveScript = std::make_unique<ksBundleScript>();
+    Log(Name + QLatin1Char('[') + hook + QStringLiteral("] BEGIN"));
+    ExitCode = 1;
     ActiveScript->setResult(QString());
     ActiveScript->setBundleName(Name);
     ActiveScript->setScriptError(false);
@@ -169,6 +201,7 @@ QString ksBundle::RunHook(const QString& hook, bool useCache, const QString& par
         Status(QStringLiteral("[ScriptError] There were one or more errors running a script from bundle ") + Name
                + QStringLiteral(" for hook ") + hook + QStringLiteral(".\n\nSee application log for details on the error."));
     Status2(hook + QStringLiteral(" done"), QVariant());
+    Log(Name + QLatin1Char('[') + hook + QStringLiteral("] END"));
     return result;
 }
 
@@ -224,6 +257,7 @@ void ksBundle::Log(const QString& text)
 void ksBundle::MsgBox(const QString& text)
 {
     Status(text);
+    MsgBoxShown = true;
     // The prompter shows it on the main thread, also for a hook thread.
     platform::prompter().MessageBox(text);
 }
@@ -239,21 +273,91 @@ QString ksBundle::Setting2(const QString& key, const QString& defaultValue) cons
     return value.isEmpty() ? defaultValue : value;
 }
 
-void ksBundle::LogApp(const QString& line)
+void ksBundle::LogApp(const QString& line, bool show)
 {
-    logLine(line, false);
+    logLine(line, show);
 }
 
 const platform::ScriptBinding& ksBundle::scriptBinding()
 {
-    static const platform::ScriptBinding b = platform::ScriptClass<ksBundle>(QStringLiteral("ksBundle"))
-                                                 .method("Log", &ksBundle::Log)
-                                                 .method("MsgBox", &ksBundle::MsgBox)
-                                                 .method("PrintLn", &ksBundle::PrintLn)
-                                                 .method("Setting", &ksBundle::Setting)
-                                                 .method("Setting2", &ksBundle::Setting2)
-                                                 .method("Status", &ksBundle::Status)
-                                                 .method("Status2", &ksBundle::Status2)
-                                                 .build();
+    using B = ksBundle;
+    static const platform::ScriptBinding b =
+        platform::ScriptClass<ksBundle>(QStringLiteral("ksBundle"))
+            .method("Base64", &B::Base64)
+            .method("Base64Decode", &B::Base64Decode)
+            .method("Base64_2", &B::Base64_2)
+            .method("Close", &B::Close)
+            .method("DictGetDict", &B::DictGetDict)
+            .method("DictGetDictAt", &B::DictGetDictAt)
+            .method("DictGetStr", &B::DictGetStr)
+            .method("DictionaryClose", &B::DictionaryClose)
+            .method("DictionaryCount", &B::DictionaryCount)
+            .method("DictionaryCreate", static_cast<qint64 (B::*)(qint64)>(&B::DictionaryCreate))
+            .method("DictionaryGetDictionary", &B::DictionaryGetDictionary)
+            .method("DictionaryGetDictionaryAt", &B::DictionaryGetDictionaryAt)
+            .method("DictionaryGetString", &B::DictionaryGetString)
+            .method("DictionaryRemoveAt", &B::DictionaryRemoveAt)
+            .method("DictionarySetDictionary", &B::DictionarySetDictionary)
+            .method("DictionarySetString", &B::DictionarySetString)
+            .method("DictionaryToJson", &B::DictionaryToJson)
+            .method("DictRemoveAt", &B::DictRemoveAt)
+            .method("DictSetDict", &B::DictSetDict)
+            .method("DictSetStr", &B::DictSetStr)
+            .method("EOF", &B::EOF_)
+            .method("EOL", &B::EOL)
+            .method("FieldValue", &B::FieldValue)
+            .method("FirstRecord", &B::FirstRecord)
+            .method("GetActivity", &B::GetActivity)
+            .method("GetActivityEx", &B::GetActivityEx)
+            .method("GetHookCache", &B::GetHookCache)
+            .method("HasHook", &B::HasHook)
+            .method("HttpClose", &B::HttpClose)
+            .method("HttpCreateFromSetting", &B::HttpCreateFromSetting)
+            .method("HttpDoGetRequest", &B::HttpDoGetRequest)
+            .method("HttpDoPostRequest", &B::HttpDoPostRequest)
+            .method("HttpSetRequestHeader", &B::HttpSetRequestHeader)
+            .method("Input", &B::Input)
+            .method("IterClose", &B::IterClose)
+            .method("IterCreateOverJson", &B::IterCreateOverJson)
+            .method("IterGetDictionary", &B::IterGetDictionary)
+            .method("IterGetKey", &B::IterGetKey)
+            .method("IterNext", &B::IterNext)
+            .method("JsonClose", &B::JsonClose)
+            .method("JsonCount", &B::JsonCount)
+            .method("JsonCreate", static_cast<qint64 (B::*)(qint64)>(&B::JsonCreate))
+            .method("JsonGetDictionary", &B::JsonGetDictionary)
+            .method("JsonGetElement", &B::JsonGetElement)
+            .method("JsonGetElementAt", &B::JsonGetElementAt)
+            .method("JsonGetNumber", &B::JsonGetNumber)
+            .method("JsonGetString", &B::JsonGetString)
+            .method("JsonIsArray", &B::JsonIsArray)
+            .method("JsonParse", &B::JsonParse)
+            .method("JsonSetNumber", &B::JsonSetNumber)
+            .method("JsonSetString", &B::JsonSetString)
+            .method("JsonToDictionary", &B::JsonToDictionary)
+            .method("JsonToString", &B::JsonToString)
+            .method("JsonType", &B::JsonType)
+            .method("JsonTypeAt", &B::JsonTypeAt)
+            .method("Log", &B::Log)
+            .method("MsgBox", &B::MsgBox)
+            .method("MsgBox2", &B::MsgBox2)
+            .method("NextHandle", &B::NextHandle)
+            .method("NextRecord", &B::NextRecord)
+            .method("Open", &B::Open)
+            .method("Param", &B::Param)
+            .method("Param2", &B::Param2)
+            .method("PrintLn", &B::PrintLn)
+            .method("RecordCount", &B::RecordCount)
+            .method("RunHook", &B::RunHook)
+            .method("ScriptComplete", &B::ScriptComplete)
+            .method("Setting", &B::Setting)
+            .method("Setting2", &B::Setting2)
+            .method("Status", &B::Status)
+            .method("Status2", &B::Status2)
+            .method("TimeAdd", &B::TimeAdd)
+            .method("TimeAddOverflowed", &B::TimeAddOverflowed)
+            .method("TranslateJob", &B::TranslateJob)
+            .method("WriteLn", &B::WriteLn)
+            .build();
     return b;
 }

@@ -2,6 +2,7 @@
 #include "platform/DebugLog.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -75,6 +76,25 @@ public:
             if (clicked == cancel)
                 return DialogButton::Cancel;
             return DialogButton::None;
+        });
+    }
+
+    QString SaveFileDialog(const SaveFileRequest& request) override
+    {
+        if (!haveGui())
+            return Prompter::SaveFileDialog(request);
+        return onMainThread([&] {
+            QFileDialog dialog(nullptr, request.title, request.initialFolder);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setLabelText(QFileDialog::LookIn, request.prompt);
+            if (!request.suggestedName.isEmpty())
+                dialog.selectFile(request.suggestedName);
+            // Existing files are refused by the caller with its own message.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return QString();
+            return dialog.selectedFiles().constFirst();
         });
     }
 };

@@ -47,6 +47,14 @@ struct InputBoxRequest {
     QString valueLabel;
 };
 
+// The save-file dialog: where it opens, what it says and the name it offers.
+struct SaveFileRequest {
+    QString initialFolder;
+    QString prompt;
+    QString suggestedName;
+    QString title;
+};
+
 // Shows the input dialog on the main thread and returns its answer. The window
 // layer installs it; without one, input boxes are answered with Cancel.
 using InputBoxHandler = std::function<QString(const InputBoxRequest&)>;
@@ -99,6 +107,13 @@ public:
             return QString();
         }
         return handler(request);
+    }
+    // The save-file dialog; the absolute path chosen, or the empty text when
+    // the user cancels. The default logs the prompt and answers as Cancel.
+    virtual QString SaveFileDialog(const SaveFileRequest& request)
+    {
+        DebugLog(QStringLiteral("SaveFileDialog without a dialog: ") + request.prompt);
+        return QString();
     }
 };
 

@@ -178,3 +178,63 @@ TEST(GetPublishBundle, RealBundleGetsTheTargetsSettings)
 }
 
 } // namespace
+
+#include "app/PublishAdapter.h"
+#include "entries/PublishBundle.h"
+
+namespace {
+
+// A publish run through the program's adapter on a real bundle: the script
+// sees the week's dates and its exit code decides the outcome.
+TEST(PublishAdapter, RealBundleRunsItsPublishHook)
+{
+    Shown shown;
+    EngineFixture f;
+    f.engine().InitSettings();
+    const QString bundleFolder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Sheet.ksbundle"));
+    QDir().mkpath(bundleFolder + QStringLiteral("/scripts"));
+    {
+        QFile plist(QDir(bundleFolder).filePath(QStringLiteral("info.plist")));
+        ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+        plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                    "\t<key>name</key>\n\t<string>Sheet</string>\n"
+                    "\t<key>settings</key>\n\t<dict>\n\t</dict>\n"
+                    "\t<key>hooks</key>\n\t<dict>\n\t\t<key>entry:publish</key>\n\t\t<string>scripts/publish.xs</string>\n\t</dict>\n"
+                    "</dict>\n</plist>\n");
+        QFile script(QDir(bundleFolder).filePath(QStringLiteral("scripts/publish.xs")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("If Param(\"startDate\") = \"2024-03-04\" And Param(\"endDate\") = \"2024-03-10\" Then\n"
+                     "  ScriptComplete(kNoError)\n"
+                     "End If\n");
+    }
+    f.engine().BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
+    f.engine().SetPublishTargets(QStringLiteral(R"([{"name":"Work","tag":"Sheet","settings":{}}])"));
+    InstallPublishBundles();
+
+    entries::PublishBundlePtr bundle = entries::GetPublishBundleProvider()(QStringLiteral("Work"));
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->Name(), QStringLiteral("Sheet"));
+    struct Case {
+        QString start, end;
+        entries::PublishOutcome::Kind kind;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2024-03-04"), QStringLiteral("2024-03-10"), entries::PublishOutcome::Kind::Published},
+        // The script never reports success: the reset exit code makes it a failure.
+        {QStringLiteral("2024-03-11"), QStringLiteral("2024-03-17"), entries::PublishOutcome::Kind::Failed},
+    };
+    for (const Case& c : cases) {
+        bundle->SetParams(c.start, c.end);
+        bundle->SetExitCode(1);
+        bundle->SetMsgBoxShown(false);
+        const auto run = bundle->RunHook(QStringLiteral("entry:publish"));
+        EXPECT_EQ(run, entries::PublishBundle::HookRun::Ran);
+        EXPECT_FALSE(bundle->ScriptError());
+        EXPECT_EQ(entries::EvaluatePublishRun(run, bundle->ScriptError(), bundle->ExitCode(), bundle->MsgBoxShown()).kind, c.kind)
+            << c.start.toStdString();
+    }
+    EXPECT_EQ(bundle->RunHook(QStringLiteral("entry:listJobs")), entries::PublishBundle::HookRun::NoHook);
+    entries::SetPublishBundleProvider({});
+}
+
+} // namespace

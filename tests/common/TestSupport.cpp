@@ -55,6 +55,29 @@ void RecordingPrompter::queueInputAnswer(const QString& answer)
     m_inputAnswers.push_back(answer);
 }
 
+QString RecordingPrompter::SaveFileDialog(const platform::SaveFileRequest& request)
+{
+    QMutexLocker lock(&m_mutex);
+    m_saveDialogs << request;
+    if (m_saveAnswers.empty())
+        return QString();
+    const QString answer = m_saveAnswers.front();
+    m_saveAnswers.pop_front();
+    return answer;
+}
+
+QList<platform::SaveFileRequest> RecordingPrompter::saveDialogs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_saveDialogs;
+}
+
+void RecordingPrompter::queueSaveAnswer(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_saveAnswers.push_back(path);
+}
+
 QStringList RecordingPrompter::messages() const
 {
     QMutexLocker lock(&m_mutex);

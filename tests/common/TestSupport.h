@@ -27,6 +27,11 @@ public:
     // empty text, as Cancel, once they are used up).
     QList<platform::InputBoxRequest> inputBoxes() const;
     void queueInputAnswer(const QString& answer);
+    // Save dialogs asked so far, and the paths given to them in turn (the
+    // empty text, as Cancel, once they are used up).
+    QString SaveFileDialog(const platform::SaveFileRequest& request) override;
+    QList<platform::SaveFileRequest> saveDialogs() const;
+    void queueSaveAnswer(const QString& path);
 
 private:
     mutable QMutex m_mutex;
@@ -35,6 +40,8 @@ private:
     std::deque<platform::DialogButton> m_answers;
     QList<platform::InputBoxRequest> m_inputBoxes;
     std::deque<QString> m_inputAnswers;
+    QList<platform::SaveFileRequest> m_saveDialogs;
+    std::deque<QString> m_saveAnswers;
     platform::Prompter* m_previous = nullptr;
 };
 

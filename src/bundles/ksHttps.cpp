@@ -1,0 +1,89 @@
+#include "bundles/ksHttps.h"
+
+#include "platform/Variant.h"
+#include "platform/net/HttpClient.h"
+
+#include <limits>
+
+ksHttps::ksHttps() = default;
+ksHttps::~ksHttps() = default;
+
+QUrl ksHttps::SecureURL(const QString& url)
+{
+    QUrl u(url, QUrl::TolerantMode);
+    if (!u.isValid() || u.host().isEmpty())
+        return QUrl();
+    const QString scheme = u.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QUrl();
+    u.setScheme(QStringLiteral("https"));
+    return u;
+}
+
+QString ksHttps::LoggableURL(const QString& url)
+{
+    QUrl u(url, QUrl::TolerantMode);
+    if (!u.isValid())
+        return QStringLiteral("(unreadable URL)");
+    QString text = u.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (u.hasQuery())
+        text += QStringLiteral("?...");
+    return text;
+}
+
+namespace {
+// A header line must stay one line: no line breaks, no colon in the name.
+bool headerSafe(const QByteArray& name, const QByteArray& value)
+{
+    if (name.isEmpty() || name.contains(':') || name.contains(' '))
+        return false;
+    for (const QByteArray* p : {&name, &value})
+        if (p->contains('\r') || p->contains('\n') || p->contains('\0'))
+            return false;
+    return true;
+}
+} // namespace
+
+std::optional<QByteArray> ksHttps::Send(const QByteArray& method, const QString& url, qint64 timeoutSeconds,
+                                        const QString& contentType, const QByteArray& body)
+{
+    const QUrl secure = SecureURL(url);
+    if (secure.isEmpty())
+        return std::nullopt;
+
+    platform::net::HttpRequest request;
+    request.method = method;
+    request.url = secure;
+    const bool post = method == "POST";
+    if (post)
+        request.body = body;
+    const bool hasContentType = post && !contentType.trimmed().isEmpty();
+    for (qint64 i = 0; i < RequestHeadersCache.Count(); ++i) {
+        const QByteArray name = platform::variantToText(RequestHeadersCache.Key(i)).toUtf8();
+        const QByteArray value = platform::variantToText(RequestHeadersCache.ValueAt(i)).toUtf8();
+        if (value.isEmpty() || !headerSafe(name, value))
+            continue;
+        if (hasContentType && name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            continue;
+        request.headers.append({name, value});
+    }
+    if (hasContentType && headerSafe("Content-Type", contentType.toUtf8()))
+        request.headers.append({"Content-Type", contentType.toUtf8()});
+
+    if (timeoutSeconds <= 0) {
+        request.timeoutMs = 0;
+        request.connectTimeoutMs = 0;
+    } else {
+        const qint64 ms = timeoutSeconds > std::numeric_limits<int>::max() / 1000 ? std::numeric_limits<int>::max()
+                                                                                 : timeoutSeconds * 1000;
+        request.timeoutMs = int(ms);
+        request.connectTimeoutMs = int(ms);
+    }
+
+    if (!m_client)
+        m_client = std::make_unique<platform::net::HttpClient>();
+    const platform::net::HttpResponse response = m_client->perform(request);
+    if (!response.ok())
+        return std::nullopt;
+    return response.body;
+}

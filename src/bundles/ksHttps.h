@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/Dictionary.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+namespace platform::net {
+class HttpClient;
+}
+
+// The HTTPS client behind a script HTTP handle: a base URL taken from a bundle
+// setting and the request headers that go with every request. Every request
+// goes over TLS with the peer and host verified: a URL that names "http" is
+// sent as "https" (port 443 unless it names one); nothing falls back to plain
+// HTTP.
+class ksHttps {
+public:
+    ksHttps();
+    ~ksHttps();
+    ksHttps(const ksHttps&) = delete;
+    ksHttps& operator=(const ksHttps&) = delete;
+
+    QString BaseURL;
+    // Header name -> value; names ignore case. An empty value sends nothing.
+    platform::Dictionary RequestHeadersCache;
+
+    // The request URL of a path on this handle: base + "/" + path, unchanged.
+    QString RequestURL(const QString& path) const { return BaseURL + QLatin1Char('/') + path; }
+    // The URL as it is sent (https), or an empty QUrl when it cannot be.
+    static QUrl SecureURL(const QString& url);
+    // The URL as log lines show it: without user name, password or query.
+    static QString LoggableURL(const QString& url);
+
+    // Sends the request and returns the body of the response, whatever its
+    // status; nothing when no response came (no connection, TLS refused,
+    // time-out). timeoutSeconds <= 0 waits without a limit.
+    std::optional<QByteArray> Send(const QByteArray& method, const QString& url, qint64 timeoutSeconds,
+                                   const QString& contentType = QString(), const QByteArray& body = QByteArray());
+
+private:
+    std::unique_ptr<platform::net::HttpClient> m_client;
+};
