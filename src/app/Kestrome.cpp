@@ -1,5 +1,6 @@
 #include "app/Kestrome.h"
 #include "app/Engine.h"
+#include "platform/Exceptions.h"
 
 #include <atomic>
 
@@ -28,4 +29,12 @@ void Kestrome::ReleaseEngineAndUpdate()
 {
     Engine.reset();
     UpdateInitiater.reset();
+}
+
+Engine& RequireEngine()
+{
+    Kestrome* app = App();
+    if (!app || !app->Engine)
+        throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
+    return *app->Engine;
 }

@@ -42,3 +42,7 @@ public:
 
 // The registered application object, or nullptr before it exists.
 Kestrome* App();
+
+// The engine of the application object; throws NilObjectException while there
+// is none (before the Open event, or after the end of the run).
+::Engine& RequireEngine();

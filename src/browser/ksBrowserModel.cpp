@@ -1,4 +1,5 @@
 #include "browser/ksBrowserModel.h"
+#include "capture/Zoruvudiror.h"
 
 #include "browser/ksTimelineMoments.h"
 #include "platform/Exceptions.h"
@@ -38,42 +39,6 @@ qint64 intOf(QStringView digits)
     return v;
 }
 
-// Text order in which runs of digits compare by value ("9-5-00" before
-// "10-0-00"), other characters without regard to case, then exactly.
-int naturalCompare(const QString& a, const QString& b)
-{
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            qsizetype ie = i, je = j;
-            while (ie < a.size() && a[ie].isDigit())
-                ++ie;
-            while (je < b.size() && b[je].isDigit())
-                ++je;
-            qsizetype is = i, js = j;
-            while (is + 1 < ie && a[is] == QLatin1Char('0'))
-                ++is;
-            while (js + 1 < je && b[js] == QLatin1Char('0'))
-                ++js;
-            if (ie - is != je - js)
-                return ie - is < je - js ? -1 : 1;
-            const int c = QStringView(a).mid(is, ie - is).compare(QStringView(b).mid(js, je - js));
-            if (c != 0)
-                return c;
-            i = ie;
-            j = je;
-            continue;
-        }
-        const int c = QStringView(a).mid(i, 1).compare(QStringView(b).mid(j, 1), Qt::CaseInsensitive);
-        if (c != 0)
-            return c;
-        ++i;
-        ++j;
-    }
-    if (i < a.size() || j < b.size())
-        return i < a.size() ? 1 : -1;
-    return QString::compare(a, b, Qt::CaseSensitive);
-}
 
 // The day of the date pop-ups with the time of a file name, carrying an
 // overflow of the time into the next day as a date calculation does.
@@ -192,7 +157,7 @@ QStringList DayFileNames(const QString& folder)
     std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
         if (a.second != b.second)
             return a.second < b.second;
-        return naturalCompare(a.first, b.first) < 0;
+        return modScreenshots::NaturalCompare(a.first, b.first) < 0;
     });
     QStringList names;
     names.reserve(qsizetype(n));

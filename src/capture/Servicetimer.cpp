@@ -26,10 +26,7 @@ bool g_messageBoxOpen = false;
 
 Engine& requireEngine()
 {
-    Kestrome* app = App();
-    if (!app || !app->Engine)
-        throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
-    return *app->Engine;
+    return RequireEngine();
 }
 
 // Log lines of the worker; the application log takes its own lock.

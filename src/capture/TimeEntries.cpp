@@ -15,10 +15,7 @@ const QString kAPP = QStringLiteral("APP");
 
 Engine& engine()
 {
-    Kestrome* app = App();
-    if (!app || !app->Engine)
-        throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
-    return *app->Engine;
+    return RequireEngine();
 }
 
 void logErrorIfAny(Engine& e)

@@ -15,8 +15,17 @@ namespace modScreenshots {
 
 namespace {
 
+
+struct Child {
+    QString path;
+    QString name;
+    double number = 0;  // CreationDate and NameInt
+};
+
+} // namespace
+
 // Text order in which runs of digits compare by value: "9-5-00" before "10-0-00".
-int naturalCompare(const QString& a, const QString& b)
+int NaturalCompare(const QString& a, const QString& b)
 {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -51,14 +60,6 @@ int naturalCompare(const QString& a, const QString& b)
         return i < a.size() ? 1 : -1;
     return QString::compare(a, b, Qt::CaseSensitive);
 }
-
-struct Child {
-    QString path;
-    QString name;
-    double number = 0;  // CreationDate and NameInt
-};
-
-} // namespace
 
 QStringList SortChildren(const QString& folder, const QString& key, const QString& direction)
 {
@@ -99,7 +100,7 @@ QStringList SortChildren(const QString& folder, const QString& key, const QStrin
         }
         if (a.number != b.number)
             return a.number < b.number;
-        return naturalCompare(a.name, b.name) < 0;
+        return NaturalCompare(a.name, b.name) < 0;
     });
     QStringList out;
     out.reserve(qsizetype(children.size()));

@@ -20,6 +20,10 @@ public:
 // "Name" or "NameInt" (the number at the start of the name, 0 without one);
 // the key ignores case. Equal keys are ordered by name, numbers in names by
 // value. Any other key is logged and gives an empty list.
+// Text order in which runs of digits compare by value ("9-5-00" before
+// "10-0-00"), other characters without regard to case, then exactly.
+int NaturalCompare(const QString& a, const QString& b);
+
 QStringList SortChildren(const QString& folder, const QString& key, const QString& direction = QStringLiteral("ASC"));
 
 } // namespace modScreenshots

@@ -41,10 +41,7 @@ Engine* engineOrNull()
 
 Engine& engine()
 {
-    Engine* e = engineOrNull();
-    if (!e)
-        throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
-    return *e;
+    return RequireEngine();
 }
 
 // Sets a flag for the length of a scope, and clears it however the scope ends.

@@ -33,10 +33,7 @@ const QString kAPP = QStringLiteral("APP");
 
 Engine& engine()
 {
-    Kestrome* app = App();
-    if (!app || !app->Engine)
-        throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
-    return *app->Engine;
+    return RequireEngine();
 }
 
 void showLogWindow(Engine& e)

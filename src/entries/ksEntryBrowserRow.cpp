@@ -23,10 +23,7 @@ const QString kManageActivities = QStringLiteral("Manage Activities...");
 
 Engine& engine()
 {
-    Kestrome* app = App();
-    if (!app || !app->Engine)
-        throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
-    return *app->Engine;
+    return RequireEngine();
 }
 
 modScreenshots::TimeEntries& store(Engine& e)
