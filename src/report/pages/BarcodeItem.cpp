@@ -12,23 +12,13 @@ BarcodeItem::BarcodeItem(double left, double top, double width, double height)
 }
 
 BarcodeItem::BarcodeItem(double left, double top, double width, double height, StylePtr style)
-    : Item(std::move(style))
+    : BoxItem(std::move(style), left, top, width, height)
 {
-    checkSize(width, height);
-    m_dLeft = left;
-    m_dTop = top;
-    m_dWidth = width;
-    m_dHeight = height;
     m_iBarcodeFormat = 8;
 }
 
 BarcodeItem::BarcodeItem(const BarcodeItem& source)
-    : Item(NoStyle{})
-    , IPlaced()
-    , m_dHeight(source.m_dHeight)
-    , m_dLeft(source.m_dLeft)
-    , m_dTop(source.m_dTop)
-    , m_dWidth(source.m_dWidth)
+    : BoxItem(source)
     , m_iBarcodeFormat(source.m_iBarcodeFormat)
     , m_sText(source.m_sText)
 {
@@ -38,11 +28,6 @@ BarcodeItem::BarcodeItem(const BarcodeItem& source)
 ItemPtr BarcodeItem::Clone() const
 {
     return std::make_shared<BarcodeItem>(*this);
-}
-
-Rect BarcodeItem::Bounds() const
-{
-    return Rect(m_dLeft, m_dTop, m_dWidth, m_dHeight);
 }
 
 void BarcodeItem::Render(IRenderer* renderer, const View& view) const

@@ -29,24 +29,15 @@ static StylePtr sizeCheckedStyle(double width, double height, StylePtr style)
 }
 
 ImageItem::ImageItem(PicturePtr picture, double left, double top, double width, double height, StylePtr style)
-    : Item(sizeCheckedStyle(width, height, std::move(style)))
-    , m_dHeight(height)
-    , m_dLeft(left)
-    , m_dTop(top)
-    , m_dWidth(width)
+    : BoxItem(sizeCheckedStyle(width, height, std::move(style)), left, top, width, height)
     , m_pict(std::move(picture))
 {
     Validate();
 }
 
 ImageItem::ImageItem(const ImageItem& source)
-    : Item(NoStyle{})
-    , IPlaced()
+    : BoxItem(source)
     , m_bRetainAspectRatio(source.m_bRetainAspectRatio)
-    , m_dHeight(source.m_dHeight)
-    , m_dLeft(source.m_dLeft)
-    , m_dTop(source.m_dTop)
-    , m_dWidth(source.m_dWidth)
     , m_pict(source.m_pict)
 {
     shareFrom(source);
@@ -55,11 +46,6 @@ ImageItem::ImageItem(const ImageItem& source)
 ItemPtr ImageItem::Clone() const
 {
     return std::make_shared<ImageItem>(*this);
-}
-
-Rect ImageItem::Bounds() const
-{
-    return Rect(m_dLeft, m_dTop, m_dWidth, m_dHeight);
 }
 
 void ImageItem::Render(IRenderer* renderer, const View& view) const

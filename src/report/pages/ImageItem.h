@@ -9,7 +9,7 @@ namespace ZRP_Vorlen {
 // on assignment of another picture it is normalised to the engine's picture
 // format (ARGB32 premultiplied), so that worker threads hand the main thread
 // a ready-to-draw QImage.
-class ImageItem : public Item, public IPlaced {
+class ImageItem : public BoxItem {
 public:
     // A box at (0, 0) of the picture's size in pixels, taken as points.
     explicit ImageItem(PicturePtr picture);
@@ -20,18 +20,9 @@ public:
     ImageItem(const ImageItem& source);
 
     ItemPtr Clone() const override;
-    Rect Bounds() const override;
     void Render(IRenderer* renderer, const View& view) const override;
     QStringList Keys() const override;
 
-    double Left() const override { return m_dLeft; }
-    void setLeft(double v) override { changeValue(m_dLeft, v); }
-    double Top() const override { return m_dTop; }
-    void setTop(double v) override { changeValue(m_dTop, v); }
-    double Width() const { return m_dWidth; }
-    void setWidth(double v) { changeValue(m_dWidth, v); }
-    double Height() const { return m_dHeight; }
-    void setHeight(double v) { changeValue(m_dHeight, v); }
 
     PicturePtr Image() const { return m_pict; }
     void setImage(PicturePtr picture);
@@ -45,10 +36,6 @@ private:
     void Validate();
 
     bool m_bRetainAspectRatio = true;
-    double m_dHeight = 0;
-    double m_dLeft = 0;
-    double m_dTop = 0;
-    double m_dWidth = 0;
     PicturePtr m_pict;
 };
 

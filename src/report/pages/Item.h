@@ -51,6 +51,32 @@ private:
     static bool FindItemInContainer(const IContainer& container, const Item* item, QList<qint64>& path);
 };
 
+// An item placed in a box: left, top, width and height, the geometry that
+// rectangles, ovals, rounded rectangles, pictures, barcodes and texts share.
+class BoxItem : public Item, public IPlaced {
+public:
+    Rect Bounds() const override;
+    double Left() const override { return m_dLeft; }
+    void setLeft(double v) override { changeValue(m_dLeft, v); }
+    double Top() const override { return m_dTop; }
+    void setTop(double v) override { changeValue(m_dTop, v); }
+    double Width() const { return m_dWidth; }
+    void setWidth(double v) { changeValue(m_dWidth, v); }
+    double Height() const { return m_dHeight; }
+    void setHeight(double v) { changeValue(m_dHeight, v); }
+
+protected:
+    // Takes the style set, then refuses a negative width, then a negative height.
+    BoxItem(StylePtr style, double left, double top, double width, double height);
+    // Copies the box only; the kinds' copy constructors share the rest.
+    BoxItem(const BoxItem& other);
+
+    double m_dHeight = 0;
+    double m_dLeft = 0;
+    double m_dTop = 0;
+    double m_dWidth = 0;
+};
+
 // A list of child indexes, outermost first, resolved again from a root. An
 // absent list designates the root itself.
 class Path {

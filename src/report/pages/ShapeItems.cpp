@@ -39,14 +39,9 @@ static bool commonKey(const QString& name, QVariant& value, const QVariant& meta
         renderer->Operation(*this, view);                                   \
     }
 
-// ---- RectItem
+// ---- BoxItem
 
-RectItem::RectItem(double left, double top, double width, double height)
-    : RectItem(left, top, width, height, std::make_shared<StyleSet>())
-{
-}
-
-RectItem::RectItem(double left, double top, double width, double height, StylePtr style)
+BoxItem::BoxItem(StylePtr style, double left, double top, double width, double height)
     : Item(std::move(style))
 {
     checkSize(width, height);
@@ -56,7 +51,7 @@ RectItem::RectItem(double left, double top, double width, double height, StylePt
     m_dHeight = height;
 }
 
-RectItem::RectItem(const RectItem& other)
+BoxItem::BoxItem(const BoxItem& other)
     : Item(NoStyle{})
     , IPlaced()
     , m_dHeight(other.m_dHeight)
@@ -64,11 +59,32 @@ RectItem::RectItem(const RectItem& other)
     , m_dTop(other.m_dTop)
     , m_dWidth(other.m_dWidth)
 {
+}
+
+Rect BoxItem::Bounds() const
+{
+    return Rect(m_dLeft, m_dTop, m_dWidth, m_dHeight);
+}
+
+// ---- RectItem
+
+RectItem::RectItem(double left, double top, double width, double height)
+    : RectItem(left, top, width, height, std::make_shared<StyleSet>())
+{
+}
+
+RectItem::RectItem(double left, double top, double width, double height, StylePtr style)
+    : BoxItem(std::move(style), left, top, width, height)
+{
+}
+
+RectItem::RectItem(const RectItem& other)
+    : BoxItem(other)
+{
     shareFrom(other);
 }
 
 ItemPtr RectItem::Clone() const { return std::make_shared<RectItem>(*this); }
-Rect RectItem::Bounds() const { return Rect(m_dLeft, m_dTop, m_dWidth, m_dHeight); }
 KS_RENDER_AS(RectItem, Rect)
 
 QStringList RectItem::Keys() const
@@ -97,28 +113,17 @@ OvalItem::OvalItem(double left, double top, double width, double height)
 }
 
 OvalItem::OvalItem(double left, double top, double width, double height, StylePtr style)
-    : Item(std::move(style))
+    : BoxItem(std::move(style), left, top, width, height)
 {
-    checkSize(width, height);
-    m_dLeft = left;
-    m_dTop = top;
-    m_dWidth = width;
-    m_dHeight = height;
 }
 
 OvalItem::OvalItem(const OvalItem& other)
-    : Item(NoStyle{})
-    , IPlaced()
-    , m_dHeight(other.m_dHeight)
-    , m_dLeft(other.m_dLeft)
-    , m_dTop(other.m_dTop)
-    , m_dWidth(other.m_dWidth)
+    : BoxItem(other)
 {
     shareFrom(other);
 }
 
 ItemPtr OvalItem::Clone() const { return std::make_shared<OvalItem>(*this); }
-Rect OvalItem::Bounds() const { return Rect(m_dLeft, m_dTop, m_dWidth, m_dHeight); }
 KS_RENDER_AS(OvalItem, Oval)
 
 QStringList OvalItem::Keys() const
@@ -149,32 +154,21 @@ RoundRectItem::RoundRectItem(double left, double top, double width, double heigh
 
 RoundRectItem::RoundRectItem(double left, double top, double width, double height, double cornerWidth,
     double cornerHeight, StylePtr style)
-    : Item(std::move(style))
+    : BoxItem(std::move(style), left, top, width, height)
 {
-    checkSize(width, height);
-    m_dLeft = left;
-    m_dTop = top;
-    m_dWidth = width;
-    m_dHeight = height;
     m_dCornerWidth = cornerWidth;
     m_dCornerHeight = cornerHeight;
 }
 
 RoundRectItem::RoundRectItem(const RoundRectItem& other)
-    : Item(NoStyle{})
-    , IPlaced()
+    : BoxItem(other)
     , m_dCornerHeight(other.m_dCornerHeight)
     , m_dCornerWidth(other.m_dCornerWidth)
-    , m_dHeight(other.m_dHeight)
-    , m_dLeft(other.m_dLeft)
-    , m_dTop(other.m_dTop)
-    , m_dWidth(other.m_dWidth)
 {
     shareFrom(other);
 }
 
 ItemPtr RoundRectItem::Clone() const { return std::make_shared<RoundRectItem>(*this); }
-Rect RoundRectItem::Bounds() const { return Rect(m_dLeft, m_dTop, m_dWidth, m_dHeight); }
 KS_RENDER_AS(RoundRectItem, RoundRect)
 
 QStringList RoundRectItem::Keys() const

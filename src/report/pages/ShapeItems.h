@@ -6,70 +6,44 @@ namespace ZRP_Vorlen {
 // A rectangle. The constructors refuse a negative width or height (width
 // first); the setters store any value. Copies share the style set and the
 // metadata object; Aggregate, FieldName, Formatting and Tag are not copied.
-class RectItem : public Item, public IPlaced {
+class RectItem : public BoxItem {
 public:
     RectItem(double left, double top, double width, double height);
     RectItem(double left, double top, double width, double height, StylePtr style);
     RectItem(const RectItem& other);
 
     ItemPtr Clone() const override;
-    Rect Bounds() const override;
     void Render(IRenderer* renderer, const View& view) const override;
     QStringList Keys() const override;
 
-    double Left() const override { return m_dLeft; }
-    void setLeft(double v) override { changeValue(m_dLeft, v); }
-    double Top() const override { return m_dTop; }
-    void setTop(double v) override { changeValue(m_dTop, v); }
-    double Width() const { return m_dWidth; }
-    void setWidth(double v) { changeValue(m_dWidth, v); }
-    double Height() const { return m_dHeight; }
-    void setHeight(double v) { changeValue(m_dHeight, v); }
 
 protected:
     bool LookupProperty(const QString& name, QVariant& value) const override;
 
 private:
-    double m_dHeight = 0;
-    double m_dLeft = 0;
-    double m_dTop = 0;
-    double m_dWidth = 0;
 };
 
 // An oval given by its bounding rectangle. Not a RectItem, although it keeps
 // the same fields and rules.
-class OvalItem : public Item, public IPlaced {
+class OvalItem : public BoxItem {
 public:
     OvalItem(double left, double top, double width, double height);
     OvalItem(double left, double top, double width, double height, StylePtr style);
     OvalItem(const OvalItem& other);
 
     ItemPtr Clone() const override;
-    Rect Bounds() const override;
     void Render(IRenderer* renderer, const View& view) const override;
     QStringList Keys() const override;
 
-    double Left() const override { return m_dLeft; }
-    void setLeft(double v) override { changeValue(m_dLeft, v); }
-    double Top() const override { return m_dTop; }
-    void setTop(double v) override { changeValue(m_dTop, v); }
-    double Width() const { return m_dWidth; }
-    void setWidth(double v) { changeValue(m_dWidth, v); }
-    double Height() const { return m_dHeight; }
-    void setHeight(double v) { changeValue(m_dHeight, v); }
 
 protected:
     bool LookupProperty(const QString& name, QVariant& value) const override;
 
 private:
-    double m_dHeight = 0;
-    double m_dLeft = 0;
-    double m_dTop = 0;
-    double m_dWidth = 0;
 };
 
 // A rectangle with rounded corners; the corner sizes are not tested.
-class RoundRectItem : public Item, public IPlaced {
+class RoundRectItem : public BoxItem {
 public:
     RoundRectItem(double left, double top, double width, double height, double cornerWidth, double cornerHeight);
     RoundRectItem(double left, double top, double width, double height, double cornerWidth, double cornerHeight,
@@ -77,18 +51,9 @@ public:
     RoundRectItem(const RoundRectItem& other);
 
     ItemPtr Clone() const override;
-    Rect Bounds() const override;
     void Render(IRenderer* renderer, const View& view) const override;
     QStringList Keys() const override;
 
-    double Left() const override { return m_dLeft; }
-    void setLeft(double v) override { changeValue(m_dLeft, v); }
-    double Top() const override { return m_dTop; }
-    void setTop(double v) override { changeValue(m_dTop, v); }
-    double Width() const { return m_dWidth; }
-    void setWidth(double v) { changeValue(m_dWidth, v); }
-    double Height() const { return m_dHeight; }
-    void setHeight(double v) { changeValue(m_dHeight, v); }
     double CornerWidth() const { return m_dCornerWidth; }
     void setCornerWidth(double v) { changeValue(m_dCornerWidth, v); }
     double CornerHeight() const { return m_dCornerHeight; }
@@ -100,10 +65,6 @@ protected:
 private:
     double m_dCornerHeight = 0;
     double m_dCornerWidth = 0;
-    double m_dHeight = 0;
-    double m_dLeft = 0;
-    double m_dTop = 0;
-    double m_dWidth = 0;
 };
 
 // A straight line between two end points. Left and Top are the first end

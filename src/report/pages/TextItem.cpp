@@ -20,24 +20,14 @@ TextItem::TextItem(const QString& text, double left, double top, double width, d
 }
 
 TextItem::TextItem(const QString& text, double left, double top, double width, double height, StylePtr style)
-    : Item(std::move(style))
+    : BoxItem(std::move(style), left, top, width, height)
 {
-    checkSize(width, height);
-    m_dLeft = left;
-    m_dTop = top;
     m_sText = text;
-    m_dWidth = width;
-    m_dHeight = height;
 }
 
 TextItem::TextItem(const TextItem& other)
-    : Item(NoStyle{})
-    , IPlaced()
+    : BoxItem(other)
     , m_AutoAdjustHeight(other.m_AutoAdjustHeight)
-    , m_dHeight(other.m_dHeight)
-    , m_dLeft(other.m_dLeft)
-    , m_dTop(other.m_dTop)
-    , m_dWidth(other.m_dWidth)
     , m_sText(other.m_sText)
     , m_WrapLines(other.m_WrapLines)
 {

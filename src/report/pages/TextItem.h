@@ -15,7 +15,7 @@ class RectItem;
 // A placed text box. With AutoAdjustHeight the box grows to the text
 // measured at its width with its own style set (plus 2 points), through the
 // same text-layout helper the renderers draw with.
-class TextItem : public Item, public IPlaced {
+class TextItem : public BoxItem {
 public:
     TextItem();
     TextItem(const QString& text, double left, double top, double width, double height);
@@ -27,19 +27,11 @@ public:
     TextItem(const TextItem& other);
 
     ItemPtr Clone() const override;
+    // The measured height when AutoAdjustHeight is on; Height() is always the stored one.
     Rect Bounds() const override;
     void Render(IRenderer* renderer, const View& view) const override;
     QStringList Keys() const override;
 
-    double Left() const override { return m_dLeft; }
-    void setLeft(double v) override { changeValue(m_dLeft, v); }
-    double Top() const override { return m_dTop; }
-    void setTop(double v) override { changeValue(m_dTop, v); }
-    double Width() const { return m_dWidth; }
-    void setWidth(double v) { changeValue(m_dWidth, v); }
-    // The stored height, never the measured one.
-    double Height() const { return m_dHeight; }
-    void setHeight(double v) { changeValue(m_dHeight, v); }
 
     QString Text() const { return m_sText; }
     // Case counts: only a different text is stored and notified.
@@ -66,10 +58,6 @@ private:
     double CalculateTextHeight() const;
 
     bool m_AutoAdjustHeight = false;
-    double m_dHeight = 0;
-    double m_dLeft = 0;
-    double m_dTop = 0;
-    double m_dWidth = 0;
     mutable std::shared_ptr<QImage> m_picString;
     QString m_sText;
     bool m_WrapLines = false;
