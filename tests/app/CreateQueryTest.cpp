@@ -43,7 +43,6 @@ TEST(CreateQueryKSW, LoggedStatementRendersEachValueByType)
         EngineFixture f;
         modScreenshots::LogStatementsKSW = true;
         auto db = memoryDb();
-        f.engine().AppLog.size();
         const qsizetype before = f.engine().AppLog.size();
         auto ps = modScreenshots::CreateQueryKSW(db, c.sql, c.types, c.values);
         ASSERT_TRUE(ps) << c.name;

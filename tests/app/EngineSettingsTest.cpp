@@ -165,7 +165,6 @@ TEST(EngineSettings, SettersLogSaveAndSkipEqualValues)
     e.ServiceTimer = std::make_unique<QTimer>();
     e.ServiceTimer->setInterval(5000);
 
-    f.engine().AppLog.size();
     const qsizetype before = e.AppLog.size();
     e.SetInterval(60);
     EXPECT_EQ(e.AppLog.size(), before);

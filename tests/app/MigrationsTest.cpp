@@ -77,13 +77,12 @@ TEST(TimeDatabase, FirstStartCreatesCurrentLayoutAndRecordsOnlyActivities)
     EXPECT_EQ(QFileInfo(f.dbPath()).permissions() & 0x0077, 0);
 
     // The next start on that database changes nothing and logs no update.
-    EngineFixture* same = &f;
     auto second = std::make_unique<Engine>();
     second->GA = f.analytics;
     f.app.Engine = std::move(second);
     f.app.Engine->InitSettings();
     f.app.Engine->InitTimeDatabase();
-    for (const QString& m : withoutSql(same->messages()))
+    for (const QString& m : withoutSql(f.messages()))
         EXPECT_FALSE(m.startsWith(QStringLiteral("DB Update "))) << m.toStdString();
 }
 
