@@ -2,6 +2,7 @@
 #include "platform/Exceptions.h"
 
 #include <QHash>
+#include <vector>
 
 #include <cmath>
 
@@ -16,6 +17,35 @@ struct Dictionary::Impl {
     {
         for (qsizetype i = from; i < keys.size(); ++i)
             index[normalizedKey(keys[i])] = i;
+    }
+
+    // Tables held only by this one are freed here one after the other, not
+    // from inside each other's destructors, so a deep chain of nested tables
+    // cannot overflow the stack.
+    ~Impl()
+    {
+        std::vector<std::shared_ptr<Impl>> pending;
+        takeNested(pending);
+        while (!pending.empty()) {
+            std::shared_ptr<Impl> last = std::move(pending.back());
+            pending.pop_back();
+            last->takeNested(pending);
+        }
+    }
+
+    void takeNested(std::vector<std::shared_ptr<Impl>>& pending)
+    {
+        static const int dictionaryType = qMetaTypeId<Dictionary>();
+        for (QVector<QVariant>* list : {&values, &keys}) {
+            for (QVariant& v : *list) {
+                if (v.userType() != dictionaryType)
+                    continue;
+                std::shared_ptr<Impl> nested = v.value<Dictionary>().d;
+                v = QVariant();
+                if (nested && nested.use_count() == 1)
+                    pending.push_back(std::move(nested));
+            }
+        }
     }
 };
 

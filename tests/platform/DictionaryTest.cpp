@@ -206,3 +206,23 @@ TEST(Dictionary, Nil)
 }
 
 } // namespace
+
+TEST(Dictionary, DeepNestingIsFreedWithoutRecursion)
+{
+    // A chain far deeper than the stack could unwind recursively.
+    Dictionary kept;
+    kept.setValue(QStringLiteral("alive"), 1);
+    {
+        Dictionary outer;
+        Dictionary current = outer;
+        for (int i = 0; i < 300000; ++i) {
+            Dictionary next;
+            current.setValue(QStringLiteral("child"), QVariant::fromValue(next));
+            current = next;
+        }
+        // A table that someone else still holds survives its holder.
+        current.setValue(QStringLiteral("shared"), QVariant::fromValue(kept));
+    }
+    EXPECT_EQ(kept.Value(QStringLiteral("alive")).toInt(), 1);
+    EXPECT_EQ(kept.Count(), 1);
+}
