@@ -56,6 +56,10 @@ QList<Row> activityRows()
     if (!app || !app->Engine)
         throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
     const QString text = app->Engine->GetActivities();
+    // No activities stored yet (a fresh install, or a settings file that was
+    // lost): no activities, not a damaged list.
+    if (text.trimmed().isEmpty())
+        return {};
     nlohmann::ordered_json json;
     try {
         json = nlohmann::ordered_json::parse(text.toStdString());

@@ -15,7 +15,8 @@ extern bool RefreshingJobs;
 
 // Fills the pop-up and registers it for refills. The activity that was
 // selected is selected again by its id (no row when it is gone), and a
-// selected "Manage Activities..." row stays selected. Throws
+// selected "Manage Activities..." row stays selected. An empty activities
+// text (nothing stored yet) lists no activities, only the manage row. Throws
 // UnsupportedFormatException for an activities text that is not a JSON array
 // of objects with "name" and "id", before the pop-up is touched.
 void ListJobs(QComboBox* menu);

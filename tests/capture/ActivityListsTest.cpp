@@ -115,3 +115,18 @@ TEST_F(ActivityListsTest, BadActivitiesFailBeforeThePopupIsTouched)
         EXPECT_TRUE(JobLists().isEmpty());
     }
 }
+
+TEST_F(ActivityListsTest, NoStoredActivitiesListOnlyTheManageRow)
+{
+    // A fresh install, or a lost settings file: nothing stored is no damage.
+    for (const char* none : {"", "  ", "\r\n"}) {
+        SCOPED_TRACE(std::string("activities '") + none + "'");
+        QComboBox menu;
+        engine().SetActivities(QString::fromLatin1(none));
+        EXPECT_NO_THROW(ListJobs(&menu));
+        EXPECT_EQ(rows(menu), QStringList{"Manage Activities..."});
+        EXPECT_EQ(menu.currentIndex(), -1);
+        EXPECT_EQ(JobLists(), QList<QComboBox*>{&menu});
+        JobListClosed(&menu);
+    }
+}
