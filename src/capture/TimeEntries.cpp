@@ -39,8 +39,10 @@ platform::db::RecordSetPtr TimeEntries::GetEntries(const QDate& firstDay)
     Engine& e = engine();
     const QString first = firstDay.toString(QStringLiteral("yyyy-MM-dd"));
     const QString last = firstDay.addDays(7).toString(QStringLiteral("yyyy-MM-dd"));
+    // Entries without an activity (0, or one that was removed) are listed
+    // too, so that the user can see them and pick one.
     auto ps = CreateQueryKSW(e.TimeDB,
-                             QStringLiteral("SELECT *, activities.publish as publish FROM entries INNER JOIN activities ON "
+                             QStringLiteral("SELECT *, activities.publish as publish FROM entries LEFT JOIN activities ON "
                                             "activities.id = entries.activityId  WHERE (entry != '' OR duration != 0 OR "
                                             "activityId != 0)     AND dateTime >= ? AND dateTime <= ?   ORDER BY dateTime"),
                              {3, 3}, {first, last});

@@ -12,9 +12,11 @@ namespace modScreenshots {
 class TimeEntries {
 public:
     // The entries of the seven days from the date of start (local wall-clock
-    // seconds since 1 January 1904 00:00, the windows' total seconds) that have a text, a duration or an activity with a row in
-    // the activities table, in time order; nullptr after a database error,
-    // which is logged and shown.
+    // seconds since 1 January 1904 00:00, the windows' total seconds) that
+    // have a text, a duration or an activity, in time order, each with the
+    // columns of its activity (null for an entry whose activity is 0 or no
+    // longer exists); nullptr after a database error, which is logged and
+    // shown.
     platform::db::RecordSetPtr GetEntries(qint64 start);
     platform::db::RecordSetPtr GetEntries(const QDate& firstDay);
     // Inserts the moment's row or updates activity, text and duration of the

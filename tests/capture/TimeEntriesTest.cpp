@@ -74,17 +74,33 @@ TEST_F(TimeEntriesTest, UpsertKeepsIdTagAndMeta)
     EXPECT_EQ(rs->IdxField(6).toString(), "m");
 }
 
-TEST_F(TimeEntriesTest, EmptyOrOrphanEntriesAreStoredButNotListed)
+TEST_F(TimeEntriesTest, EmptyEntriesAreNotListedEntriesWithoutAnActivityAre)
 {
     store.SetEntry("2024-03-05 09:00:00", 0, "", 0);
     store.SetEntry("2024-03-05 10:00:00", 999, "no such activity", 1);
     store.SetEntry("2024-03-05 11:00:00", 101, "", 0);
-    EXPECT_EQ(db()->SQLSelect("SELECT COUNT(*) FROM entries")->IdxField(1).toLongLong(), 3);
+    store.SetEntry("2024-03-05 12:00:00", 0, "no activity chosen", 0);
+    store.SetEntry("2024-03-05 13:00:00", 0, "", 0.5);
+    EXPECT_EQ(db()->SQLSelect("SELECT COUNT(*) FROM entries")->IdxField(1).toLongLong(), 5);
     auto rs = store.GetEntries(QDate(2024, 3, 5));
-    EXPECT_EQ(keys(rs), QStringList{"2024-03-05 11:00:00"});
+    // Only the entry with nothing in it stays out.
+    EXPECT_EQ(keys(rs), (QStringList{"2024-03-05 10:00:00", "2024-03-05 11:00:00", "2024-03-05 12:00:00", "2024-03-05 13:00:00"}));
+    const struct {
+        const char* entry;
+        qint64 activityId;
+        const char* name;
+        qint64 publish;
+    } rows[] = {{"no such activity", 999, "", 0}, {"", 101, "Coding", 1}, {"no activity chosen", 0, "", 0}, {"", 0, "", 0}};
     rs->MoveFirst();
-    EXPECT_EQ(rs->Field("name").toString(), "Coding");
-    EXPECT_EQ(rs->Field("publish").toLongLong(), 1);
+    for (const auto& r : rows) {
+        ASSERT_FALSE(rs->EOF_());
+        SCOPED_TRACE(rs->Field("dateTime").toString().toStdString());
+        EXPECT_EQ(rs->Field("entry").toString(), r.entry);
+        EXPECT_EQ(rs->Field("activityId").toLongLong(), r.activityId);
+        EXPECT_EQ(rs->Field("name").toString(), r.name);
+        EXPECT_EQ(rs->Field("publish").toLongLong(), r.publish);
+        rs->MoveNext();
+    }
 }
 
 TEST_F(TimeEntriesTest, DeleteAndDatabaseErrors)

@@ -132,7 +132,6 @@ TEST_F(EntryBrowserTest, GridLayoutOfThreeRows)
 {
     add("2024-03-05 09:07:33", 102, "first", 0);
     add("2024-03-05 10:00:00", 101, "second", 1.5);
-    add("2024-03-06 11:00:00", 999, "unknown activity row: left out", 1);
     add("2024-03-07 12:00:00", 103, "third", 0.3333);
     add("2024-03-11 00:00:00", 101, "next week", 1);
     ksEntryBrowser* w = open();
@@ -232,10 +231,36 @@ TEST_F(EntryBrowserTest, NineRowsScrollPastTheTop)
     EXPECT_FALSE(w->Updating);
 }
 
-TEST_F(EntryBrowserTest, WeekWhoseEntriesAreAllLeftOut)
+TEST_F(EntryBrowserTest, EntriesWithoutAnActivityAreListedWithNoneChosen)
 {
-    add("2024-03-05 09:00:00", 999, "no activity row", 1);
+    add("2024-03-05 09:00:00", 0, "nothing chosen yet", 0.5);
+    add("2024-03-05 10:00:00", 999, "activity since removed", 1);
+    add("2024-03-05 11:00:00", 101, "coding", 1);
     ksEntryBrowser* w = open();
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    ASSERT_EQ(w->Rows.size(), 3);
+    const QStringList texts = {"nothing chosen yet", "activity since removed", "coding"};
+    const int chosen[] = {-1, -1, 0};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(w->Rows[i]->txtEntry()->text(), texts[i]);
+        EXPECT_EQ(w->Rows[i]->popActivity()->currentIndex(), chosen[i]);
+    }
+    EXPECT_EQ(w->Rows[0]->txtDuration()->text(), "0.5");
+
+    // The user picks one: stored at once; a save without a pick keeps the id.
+    w->Rows[0]->popActivity()->setCurrentIndex(w->Rows[0]->popActivity()->findText("Mail"));
+    w->Rows[1]->txtEntry()->setText("edited");
+    w->Rows[1]->DoSaveEntry();
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:00:00|102|nothing chosen yet|0.5", "2024-03-05 10:00:00|999|edited|1",
+                                     "2024-03-05 11:00:00|101|coding|1"}));
+}
+
+TEST_F(EntryBrowserTest, WeekWhoseEntriesAreGoneShowsAnEmptyGrid)
+{
+    add("2024-03-05 09:00:00", 101, "removed after the lists were filled", 1);
+    ksEntryBrowser* w = open();
+    db()->SQLExecute("DELETE FROM entries");
     chooseWeek(w, "2024-03-04 - 2024-03-10");
     EXPECT_TRUE(w->Rows.isEmpty());
     ASSERT_TRUE(w->Header);
