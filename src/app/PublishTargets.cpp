@@ -17,6 +17,16 @@ QString ConvertSettingName(const QString& name)
     return c;
 }
 
+QString JsonErrorForLog(const std::exception& e)
+{
+    const auto* jsonError = dynamic_cast<const json::exception*>(&e);
+    if (!jsonError)
+        return QStringLiteral("Error in the publish targets");
+    if (const auto* parseError = dynamic_cast<const json::parse_error*>(&e))
+        return QStringLiteral("JSON error %1 at byte %2 in the publish targets").arg(parseError->id).arg(qulonglong(parseError->byte));
+    return QStringLiteral("JSON error %1 in the publish targets").arg(jsonError->id);
+}
+
 namespace {
 QVariant jsonToVariant(const json& v)
 {
@@ -88,7 +98,7 @@ std::optional<QString> LayOverBundle(const QString& targetsJson, const QString& 
             throw std::runtime_error("the settings of a publish target are not an object");
     } catch (const json::exception& e) {
         // The parser's message may quote the text, which holds credentials: log its position only.
-        VIRariva::DebugLog(QStringLiteral("JSON error %1 in the publish targets").arg(e.id), false);
+        VIRariva::DebugLog(JsonErrorForLog(e), false);
         VIRariva::DebugLog(QStringLiteral("Error loading publish destination preferences. Please check settings and try again."), true);
         return std::nullopt;
     } catch (const std::exception& e) {

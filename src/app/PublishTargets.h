@@ -2,10 +2,17 @@
 #include "platform/Dictionary.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 
 namespace PublishTargets {
+
+// What may be logged of an error met while reading the publish-targets JSON:
+// the parser's error number and, for a syntax error, the byte where it was
+// found. Never the parser's message, which may quote the text and with it a
+// credential.
+QString JsonErrorForLog(const std::exception& e);
 
 // A bundle setting name as publish targets store it: blanks removed and the
 // first character lower-cased, unless the name itself begins with a blank.

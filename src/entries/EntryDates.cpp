@@ -1,6 +1,7 @@
 #include "entries/EntryDates.h"
 
 #include <QRegularExpression>
+#include <QtNumeric>
 #include <cmath>
 
 namespace entries {
@@ -26,10 +27,19 @@ QDate DateFromTotalSeconds(double totalSeconds)
     return QDate::fromJulianDay(kEpochDay + days);
 }
 
-qint64 WallClockMsecs(const QDateTime& dateTime)
+std::optional<qint64> WallClockMsecs(const QDateTime& dateTime)
 {
+    if (!dateTime.isValid())
+        return std::nullopt;
     const QDateTime local = dateTime.toLocalTime();
-    return (local.date().toJulianDay() - kEpochDay) * 86400000 + local.time().msecsSinceStartOfDay();
+    if (!local.date().isValid() || !local.time().isValid())
+        return std::nullopt;
+    qint64 days = 0;
+    qint64 msecs = 0;
+    if (qSubOverflow(local.date().toJulianDay(), kEpochDay, &days) || qMulOverflow(days, qint64(86400000), &msecs)
+        || qAddOverflow(msecs, qint64(local.time().msecsSinceStartOfDay()), &msecs))
+        return std::nullopt;
+    return msecs;
 }
 
 QString SqlDate(const QDate& date)

@@ -10,6 +10,7 @@
 
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "app/PublishTargets.h"
 #include "app/VIRariva.h"
 #include "capture/TimeEntries.h"
 #include "capture/Zoruvudiror.h"
@@ -145,7 +146,8 @@ void ksEntryBrowserPublish::RefreshPublishTargets()
                     m_popPublishTargets->addItem(QString::fromStdString(t.at("name").get<std::string>()));
             }
         } catch (const nlohmann::json::exception& ex) {
-            reportError(QString::fromUtf8(ex.what()));
+            // The text holds the destinations' credentials: the error's place only.
+            reportError(PublishTargets::JsonErrorForLog(ex));
         }
     }
     m_popPublishTargets->addItem(QStringLiteral("Manage Integrations..."));
@@ -233,6 +235,9 @@ void ksEntryBrowserPublish::btnCalculate_Action()
         if (!row || !row->txtDuration()->text().isEmpty())
             continue;
         const QDateTime start = row->EntryDateTime;
+        // An entry whose date did not read has no start to count from.
+        if (!start.isValid())
+            continue;
         std::optional<QDateTime> end;
         if (i + 1 < rows.size() && rows[i + 1]) {
             const QDateTime next = rows[i + 1]->EntryDateTime;
@@ -241,9 +246,11 @@ void ksEntryBrowserPublish::btnCalculate_Action()
         }
         if (!end && e.Zoruvudiror && start.date().isValid())
             end = entries::DayFolderEnd(e.Zoruvudiror->FolderItemsForDate(start.date()));
-        if (!end)
+        const std::optional<qint64> startMs = entries::WallClockMsecs(start);
+        const std::optional<qint64> endMs = end ? entries::WallClockMsecs(*end) : std::nullopt;
+        if (!startMs || !endMs)
             continue;
-        const qint64 elapsed = entries::WallClockMsecs(*end) - entries::WallClockMsecs(start);
+        const qint64 elapsed = *endMs - *startMs;
         const qint64 duration = entries::RoundedDuration(elapsed, e.GetEntryRoundTo());
         row->txtDuration()->setText(entries::FormatDurationText(duration));
         row->DoSaveEntry();

@@ -78,6 +78,31 @@ TEST_F(PublishPaneTest, DestinationsAreRefilledWithoutSelection)
     EXPECT_FALSE(pane->btnPublish()->isEnabled());
 }
 
+TEST_F(PublishPaneTest, ADamagedDestinationTextNeverReachesTheLog)
+{
+    add("2024-03-05 09:00:00", 101, "x", 1);
+    ksEntryBrowserPublish* pane = show();
+    // A bad escape (\q) right after a credential: the parser's own message
+    // quotes the text around the error.
+    const QString secret = "tok-9f3e77a1c2";
+    engine().SetPublishTargets(R"([{"name":"Tracker","tag":"Fake","settings":{"token":")" + secret + R"(\q"}}])");
+    debugLog.clear();
+    const qsizetype logLines = messages().size();
+    pane->RefreshPublishTargets();
+
+    EXPECT_EQ(items(pane->popPublishTargets()), QStringList{"Manage Integrations..."});
+    const QStringList lines = debugLog.lines() + messages().mid(logLines);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+        EXPECT_FALSE(line.contains("\\q")) << line.toStdString();
+    }
+    // Where the text is damaged, so the user can find it.
+    const int bad = int(engine().GetPublishTargets().indexOf("\\q"));
+    EXPECT_FALSE(lines.filter(QStringLiteral("at byte %1").arg(bad + 2)).isEmpty()) << lines.join("\n").toStdString();
+    EXPECT_FALSE(lines.filter("Error loading publish destination preferences. Please check settings and try again.").isEmpty());
+}
+
 TEST_F(PublishPaneTest, ChoosingADestinationSetsTheButtons)
 {
     add("2024-03-05 09:00:00", 101, "has a duration", 1);
