@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
+#include <optional>
 
 QPointer<ksPreferences> ksPreferences::s_instance;
 
@@ -139,10 +140,19 @@ QFrame* makeRectangle(QWidget* parent, const QString& name)
     return r;
 }
 
-// The number a field's text begins with; 0 when it begins with none.
-qint64 fieldNumber(const QLineEdit* field)
+// The number a field's text begins with; nullopt when it begins with none
+// (the empty field included).
+std::optional<qint64> fieldNumber(const QLineEdit* field)
 {
-    return static_cast<qint64>(platform::textToNumber(field->text()));
+    const QString t = field->text().trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    if (i < t.size() && t[i] == QLatin1Char('.'))
+        ++i;
+    if (i >= t.size() || !t[i].isDigit())
+        return std::nullopt;
+    return static_cast<qint64>(platform::textToNumber(t));
 }
 
 } // namespace
@@ -556,27 +566,49 @@ void ksPreferences::sendEvent(const QString& action, const QString& value, const
 
 void ksPreferences::numberFieldLostFocus(QLineEdit* field, qint64 low, qint64 high, const QString& action)
 {
-    const qint64 typed = fieldNumber(field);
-    if (typed < low)
-        field->setText(QString::number(low));
-    if (typed > high)
-        field->setText(QString::number(high));
-    const qint64 value = fieldNumber(field);
     Engine* e = engine();
+    const auto storedValue = [this, e, field]() -> qint64 {
+        if (!e)
+            return 0;
+        return field == m_txtInterval ? e->GetInterval() : field == m_txtQuality ? e->GetQuality() : e->GetCleanupDays();
+    };
+    const std::optional<qint64> typed = fieldNumber(field);
+    if (!typed) {
+        // An empty or unreadable field is no value: clamping it to the lower
+        // limit would store it (two days of screenshots kept, the rest deleted).
+        const QString shown = field->text().trimmed();
+        if (!e)
+            return;
+        const qint64 stored = storedValue();
+        field->setText(QString::number(stored));
+        const QString caption = field == m_txtInterval  ? QStringLiteral("Screenshot interval")
+                                : field == m_txtQuality ? QStringLiteral("Screenshot quality")
+                                                        : QStringLiteral("Cleanup screenshots");
+        const QString reason = shown.isEmpty() ? QStringLiteral("is empty") : QStringLiteral("does not hold a number");
+        sendEvent(action, QString::number(stored), kPrefsSet);
+        CalculateStorageRequirements();
+        platform::prompter().MessageBox(QStringLiteral("\"%1\" %2, so it was not changed: it stays at %3.\n\n"
+                                                       "Please type a number from %4 to %5.")
+                                            .arg(caption, reason)
+                                            .arg(stored)
+                                            .arg(low)
+                                            .arg(high));
+        return;
+    }
+    if (*typed < low)
+        field->setText(QString::number(low));
+    if (*typed > high)
+        field->setText(QString::number(high));
+    const qint64 value = fieldNumber(field).value_or(low);
     if (!e)
         return;
-    qint64 stored = value;
-    if (field == m_txtInterval) {
+    if (field == m_txtInterval)
         e->SetInterval(value);
-        stored = e->GetInterval();
-    } else if (field == m_txtQuality) {
+    else if (field == m_txtQuality)
         e->SetQuality(value);
-        stored = e->GetQuality();
-    } else {
+    else
         e->SetCleanupDays(value);
-        stored = e->GetCleanupDays();
-    }
-    sendEvent(action, QString::number(stored), kPrefsSet);
+    sendEvent(action, QString::number(storedValue()), kPrefsSet);
     CalculateStorageRequirements();
 }
 
@@ -658,7 +690,7 @@ void ksPreferences::CalculateStorageRequirements()
 {
     // The field holds digits only; an empty or zero interval counts as the
     // smallest allowed one rather than dividing by zero.
-    qint64 interval = fieldNumber(m_txtInterval);
+    qint64 interval = fieldNumber(m_txtInterval).value_or(0);
     if (interval < 2)
         interval = 2;
     const qint64 shots = static_cast<qint64>(std::trunc(86400.0 / static_cast<double>(interval)));

@@ -83,9 +83,9 @@ TEST_F(PrefsTest, NumberFieldsHoldTheirRangeAndStore)
     };
     const Case cases[] = {
         {"quality", "5", "25", 25},      {"quality", "150", "100", 100}, {"quality", "999", "100", 100},
-        {"quality", "80", "80", 80},     {"interval", "", "2", 2},       {"interval", "0", "2", 2},
+        {"quality", "80", "80", 80},     {"interval", "0", "2", 2},
         {"interval", "1", "2", 2},       {"interval", "999", "999", 999}, {"interval", "050", "050", 50},
-        {"cleanup", "", "2", 2},         {"cleanup", "1", "2", 2},       {"cleanup", "120", "120", 120},
+        {"cleanup", "1", "2", 2},        {"cleanup", "120", "120", 120},
     };
     ksPreferences* w = open();
     for (const Case& c : cases) {
@@ -117,6 +117,54 @@ TEST_F(PrefsTest, NumberFieldsHoldTheirRangeAndStore)
     QTest::keyClicks(w->txtInterval(), QStringLiteral("12a34"));
     EXPECT_EQ(w->txtInterval()->text(), QStringLiteral("123"));
     EXPECT_EQ(w->txtInterval()->placeholderText(), QStringLiteral("##"));
+}
+
+TEST_F(PrefsTest, AnEmptyOrUnreadableNumberFieldKeepsTheStoredValue)
+{
+    engine().SetInterval(30);
+    engine().SetQuality(70);
+    engine().SetCleanupDays(45);
+    ksPreferences* w = open();
+    QApplication::setActiveWindow(w);
+    const QByteArray before = f->readPrefs();
+    struct Case {
+        const char* caption;
+        QLineEdit* field;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Cleanup screenshots", w->txtCleanupDays(), "", "45"}, {"Cleanup screenshots", w->txtCleanupDays(), "x5", "45"},
+        {"Screenshot interval", w->txtInterval(), "", "30"},    {"Screenshot interval", w->txtInterval(), "  ", "30"},
+        {"Screenshot quality", w->txtQuality(), "", "70"},      {"Screenshot quality", w->txtQuality(), "abc", "70"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " '" + c.typed + "'");
+        const qsizetype boxes = f->prompter.messages().size();
+        // Cleared by the user, then left with a real focus change.
+        c.field->setFocus();
+        c.field->selectAll();
+        QTest::keyClick(c.field, Qt::Key_Backspace);
+        if (*c.typed)
+            c.field->setText(QString::fromLatin1(c.typed));
+        w->txtFocus()->setFocus();
+        EXPECT_EQ(c.field->text(), QString::fromLatin1(c.shown));
+        ASSERT_EQ(f->prompter.messages().size(), boxes + 1);
+        const QString box = f->prompter.messages().last();
+        EXPECT_TRUE(box.contains(QString::fromLatin1(c.caption))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("stays at %1").arg(QString::fromLatin1(c.shown)))) << box.toStdString();
+    }
+    EXPECT_EQ(engine().GetCleanupDays(), 45);
+    EXPECT_EQ(engine().GetInterval(), 30);
+    EXPECT_EQ(engine().GetQuality(), 70);
+    EXPECT_EQ(f->readPrefs(), before);
+
+    // Closing the window while the cleared field has the focus keeps it too.
+    w->txtCleanupDays()->setFocus();
+    w->txtCleanupDays()->clear();
+    w->close();
+    EXPECT_EQ(engine().GetCleanupDays(), 45);
+    EXPECT_EQ(f->readPrefs(), before);
 }
 
 TEST_F(PrefsTest, LeavingAnUnchangedFieldSendsItsEventButSavesNothing)
