@@ -102,6 +102,34 @@ qint64 ParseDurationText(const QString& text)
     return negative ? -v : v;
 }
 
+std::optional<qint64> ReadDurationText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    qsizetype i = 0;
+    if (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))
+        ++i;
+    const bool number = i < t.size()
+                        && (isDigit(t[i]) || (t[i] == QLatin1Char('.') && i + 1 < t.size() && isDigit(t[i + 1])));
+    if (!number)
+        return std::nullopt;
+    qint64 hm = 0;
+    if (t.contains(QLatin1Char(':')) && !readHoursMinutes(t, i, false, hm))
+        return std::nullopt;
+    const qint64 value = ParseDurationText(t);
+    if (value > kMaxDurationTenThousandths || value < -kMaxDurationTenThousandths)
+        return std::nullopt;
+    return value;
+}
+
+QString DurationRefusedMessage(const QString& text)
+{
+    return QStringLiteral("The duration \"%1\" could not be used. Type hours and minutes (1:30) or decimal hours "
+                          "(1.5), at most 24 hours. The entry keeps its stored duration.")
+        .arg(text.trimmed());
+}
+
 double ParseDurationHours(const QString& text)
 {
     return double(ParseDurationText(text)) / double(kDurationScale);

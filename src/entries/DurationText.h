@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 // The text form of an entry duration, shared by every field that shows or
 // takes one. A duration is a number of hours kept as a fixed-point count of
@@ -19,6 +20,21 @@ constexpr qint64 kDurationScale = 10000; // ten-thousandths per hour
 // not begin with a number (the empty text included) reads as 0. Values are
 // rounded to the closest ten-thousandth.
 qint64 ParseDurationText(const QString& text);
+
+// The longest duration a field takes: a day.
+constexpr qint64 kMaxDurationTenThousandths = 24 * kDurationScale;
+
+// Reads what the user typed into a duration field, for saving. The empty
+// field (blanks only) is no duration: 0. Otherwise the text must begin with a
+// number, read as ParseDurationText reads it (so "1:30", "1.5" and "1.5h"
+// read as 1.5 hours); a text with a colon must read as "h:mm" ("1:75" does
+// not). nullopt for a text that does not read (letters, "1:75") and for a
+// duration of more than 24 hours either way: the caller keeps the stored
+// duration and tells the user, with DurationRefusedMessage.
+std::optional<qint64> ReadDurationText(const QString& text);
+
+// What the user is told when ReadDurationText refused the text.
+QString DurationRefusedMessage(const QString& text);
 
 // The duration in hours, as ParseDurationText gives it, in double precision.
 double ParseDurationHours(const QString& text);

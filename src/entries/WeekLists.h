@@ -30,10 +30,19 @@ class EntryWeekLists {
 public:
     explicit EntryWeekLists(platform::db::DatabasePtr db) : m_db(std::move(db)) {}
 
-    // The distinct years of the entries, four-digit texts, in database order.
+    // The distinct years of the entries, four-digit texts, in database order
+    // (ascending: the full scan reads the index on the entry time).
     std::optional<QStringList> Years() const;
     // The distinct months (two-digit texts) of the year, in database order.
     std::optional<QStringList> Months(qint64 year) const;
+    // The same two lists from full scans with strftime over every entry: what
+    // Years and Months fall back to when the entry times are not all of the
+    // date-time form the index walk relies on.
+    std::optional<QStringList> YearsByScan() const;
+    std::optional<QStringList> MonthsByScan(qint64 year) const;
+    // Changes whenever the entries may have changed, through this connection
+    // or another one: the lists read before stay valid while it is the same.
+    QString DataStamp() const;
     // The weeks holding a day of the month (a month below 1: the whole year)
     // with an entry that has a text or a duration.
     std::optional<QList<WeekRow>> Weeks(qint64 year, qint64 month, qint64 weekStart) const;
@@ -41,6 +50,17 @@ public:
     std::optional<QList<QDate>> CountingDays(qint64 year, qint64 month) const;
 
 private:
+    struct YearMonth {
+        QString year;
+        QString month;
+    };
+    // The distinct (year, month) pairs in index order, found by stepping
+    // through the index on the entry time a month at a time; nullopt after a
+    // database error, and an empty optional inside when the walk met an entry
+    // time that strftime reads as another month than its text says (the full
+    // scans then give the lists).
+    std::optional<std::optional<QList<YearMonth>>> walkMonths() const;
+
     platform::db::DatabasePtr m_db;
 };
 

@@ -17,6 +17,7 @@
 #include "ui/SegmentedControl.h"
 #include "ui/interfaceKit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -129,6 +130,8 @@ ksEntryBrowser::ksEntryBrowser()
     setMaximumSize(32000, 32000);
 
     createControls();
+    // Quitting takes no focus from the field being edited: save it first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SavePendingEdit(); });
     eventOpen();
 }
 
@@ -244,8 +247,23 @@ void ksEntryBrowser::eventOpen()
     RefreshDateLists();
 }
 
+void ksEntryBrowser::SavePendingEdit()
+{
+    if (Updating || !engineOrNull())
+        return;
+    for (ksEntryBrowserRow* row : std::as_const(Rows))
+        if (row)
+            row->SavePendingEdit();
+}
+
 void ksEntryBrowser::closeEvent(QCloseEvent* e)
 {
+    // The field being edited loses its focus only after the window is gone,
+    // as the window goes to the back, which saves nothing: save it now, once.
+    SavePendingEdit();
+    for (ksEntryBrowserRow* row : std::as_const(Rows))
+        if (row)
+            row->UpdatingEntry = true;
     if (Engine* en = engineOrNull())
         en->MakeForeground(false, kClassName);
     e->accept();
@@ -352,10 +370,17 @@ void ksEntryBrowser::RefreshDateLists()
         throw platform::NilObjectException(QStringLiteral("The time database is not open."));
     const entries::EntryWeekLists lists(e.TimeDB);
 
+    // Each list is read again only when what it shows may have changed: the
+    // years with the entries, the months with them or with the chosen year.
+    // A list that is kept keeps its rows and its selection.
+    const QString stamp = lists.DataStamp();
+    const bool entriesChanged = !m_listsFilled || stamp.isEmpty() || stamp != m_listsStamp;
+
     const int yearIndex = m_popYear->currentIndex();
     const int monthIndex = m_popMonth->currentIndex();
-    m_popYear->clear();
-    m_popMonth->clear();
+    m_listsFilled = false;
+    if (entriesChanged)
+        m_popYear->clear();
     m_popWeek->clear();
 
     const auto selectNoted = [](QComboBox* list, int noted) {
@@ -367,22 +392,38 @@ void ksEntryBrowser::RefreshDateLists()
         return true;
     };
 
-    const auto years = lists.Years();
-    if (!years) {
-        reportQueryError();
+    if (entriesChanged) {
+        m_popMonth->clear();
+        const auto years = lists.Years();
+        if (!years) {
+            reportQueryError();
+            return;
+        }
+        m_popYear->addItems(*years);
+    }
+    if (!selectNoted(m_popYear, yearIndex)) {
+        m_popMonth->clear();
+        m_listsFilled = true;
+        m_listsStamp = stamp;
+        m_monthsYear = QString();
         return;
     }
-    m_popYear->addItems(*years);
-    if (!selectNoted(m_popYear, yearIndex))
-        return;
-    const qint64 year = m_popYear->currentText().trimmed().toLongLong();
+    const QString yearText = m_popYear->currentText();
+    const qint64 year = yearText.trimmed().toLongLong();
 
-    const auto months = lists.Months(year);
-    if (!months) {
-        reportQueryError();
-        return;
+    if (entriesChanged || yearText != m_monthsYear || m_popMonth->count() == 0) {
+        m_popMonth->clear();
+        const auto months = lists.Months(year);
+        if (!months) {
+            reportQueryError();
+            return;
+        }
+        m_popMonth->addItems(*months);
     }
-    m_popMonth->addItems(*months);
+    // Years and months are read: later refreshes may keep them.
+    m_listsFilled = true;
+    m_listsStamp = stamp;
+    m_monthsYear = yearText;
     if (!selectNoted(m_popMonth, monthIndex))
         return;
     const qint64 month = m_popMonth->currentText().trimmed().toLongLong();
@@ -465,6 +506,7 @@ void ksEntryBrowser::DisplayWeek()
         row->txtStartTime()->setText(blank >= 0 ? text.mid(blank + 1, 5) : QString());
         row->txtEntry()->setText(WeekRows->Field(QStringLiteral("entry")).toString());
         const qint64 duration = entries::HoursToTenThousandths(WeekRows->Field(QStringLiteral("duration")).toDouble());
+        row->StoredDuration = duration;
         row->txtDuration()->setText(duration == 0 ? QString() : entries::FormatDurationText(duration));
         row->SetActivityId(WeekRows->Field(QStringLiteral("activityId")).toLongLong());
         row->UpdatingEntry = false;

@@ -48,7 +48,9 @@ public:
     platform::db::RecordSetPtr WeekRows;
 
     // Fills the year, month and week pop-ups; afterwards no week is chosen.
-    // Returns at once when called while it runs.
+    // The year list is read again only when the entries changed, the month
+    // list also when another year is chosen. Returns at once when called
+    // while it runs.
     void RefreshDateLists();
     // Reads the chosen week's entries into WeekRows (kept when the store fails).
     void QueryWeek();
@@ -59,6 +61,10 @@ public:
     // Fits the scroll bar to the space above the publish pane; a content
     // bottom above 0 becomes its maximum.
     void UpdateScrollbar(qint64 contentBottom);
+    // Saves the row whose field has the keyboard focus (its edit is not yet
+    // saved by a focus loss). Run when the window closes and when the
+    // program quits.
+    void SavePendingEdit();
     // Gives the header and the publish pane the current colours.
     void AppearanceChanged();
     bool DoKey(const QString& key) { return false; }
@@ -115,6 +121,11 @@ private:
     QScrollBar* m_scrollBar = nullptr;
     QLabel* m_lblNoSelection = nullptr;
     ui::MenuHandlers m_menuHandlers;
+    // What the year and month lists were read for: the entries' data stamp
+    // and the year whose months are listed.
+    bool m_listsFilled = false;
+    QString m_listsStamp;
+    QString m_monthsYear;
 
     static QPointer<ksEntryBrowser> s_instance;
     friend class EntryBrowserContent;

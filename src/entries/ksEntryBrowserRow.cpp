@@ -67,7 +67,8 @@ ksEntryBrowserRow::ksEntryBrowserRow(QWidget* parent) : QWidget(parent)
     m_txtStartTime = makeField(this, QStringLiteral("txtStartTime"));
     // Digits for the hours and minutes, then room for an optional suffix; the
     // trimmed text of a filled-in time is exactly HH:MM.
-    m_txtStartTime->setInputMask(QStringLiteral("99:99 nn;_"));
+    // Unfilled places show as blanks, not as mask characters.
+    m_txtStartTime->setInputMask(QStringLiteral("99:99 nn; "));
     m_anchors->place(m_txtStartTime, QRect(633, 0, 75, 22), ui::LockTop | ui::LockRight);
 
     m_txtDuration = makeField(this, QStringLiteral("txtDuration"));
@@ -192,7 +193,12 @@ void ksEntryBrowserRow::DoSaveEntry()
     const qint64 activityId = activityIdForSave();
     const QString newStart = m_txtDate->text() + QLatin1Char(' ') + m_txtStartTime->text().trimmed();
     const QString oldKey = entries::SqlDateTime(EntryDateTime);
-    const double hours = entries::ParseDurationHours(m_txtDuration->text());
+    const QString typedDuration = m_txtDuration->text();
+    const std::optional<qint64> read = entries::ReadDurationText(typedDuration);
+    const qint64 duration = read.value_or(StoredDuration);
+    if (!read)
+        m_txtDuration->setText(StoredDuration == 0 ? QString() : entries::FormatDurationText(StoredDuration));
+    const double hours = double(duration) / double(entries::kDurationScale);
 
     if (newStart.compare(oldKey.left(16), Qt::CaseInsensitive) == 0)
         store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
@@ -201,6 +207,22 @@ void ksEntryBrowserRow::DoSaveEntry()
 
     if (e.TimeDB)
         e.TimeDB->SQLExecute(QStringLiteral("COMMIT"));
+    StoredDuration = duration;
+    if (!read)
+        platform::prompter().MessageBox(entries::DurationRefusedMessage(typedDuration));
+}
+
+bool ksEntryBrowserRow::IsEditField(const QWidget* w) const
+{
+    return w && (w == m_txtEntry || w == m_txtDate || w == m_txtStartTime || w == m_txtDuration);
+}
+
+void ksEntryBrowserRow::SavePendingEdit()
+{
+    if (UpdatingEntry || !window())
+        return;
+    if (IsEditField(window()->focusWidget()))
+        DoSaveEntry();
 }
 
 void ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours)

@@ -25,6 +25,9 @@ public:
     // Set while code fills the controls: focus losses and activity changes do
     // not save meanwhile.
     bool UpdatingEntry = false;
+    // The duration stored for the entry, in ten-thousandths of an hour: what a
+    // save keeps when the duration field does not read.
+    qint64 StoredDuration = 0;
 
     // The entry's activity: remembered by id and selected in the pop-up when
     // the pop-up has a row with that id (otherwise the selection stays).
@@ -34,8 +37,15 @@ public:
     // Writes activity, text and duration under the shown date and start time
     // and commits. A changed date or start time moves the entry: stored under
     // the new date-time (with the old seconds) and removed from the old one,
-    // in one transaction; a time another entry holds is refused.
+    // in one transaction; a time another entry holds is refused. A duration
+    // that does not read (or is over 24 hours) is refused: the stored one is
+    // kept and shown again, and the user is told.
     void DoSaveEntry();
+    // Saves the row when the keyboard focus is in one of its fields: an edit
+    // not yet taken by a focus loss.
+    void SavePendingEdit();
+    // True when the widget is one of the fields whose focus loss saves.
+    bool IsEditField(const QWidget* w) const;
     bool DoKey(const QString& key) { return false; }
 
     QLineEdit* txtEntry() const { return m_txtEntry; }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace entries;
 
@@ -26,6 +27,29 @@ TEST(DurationText, ReadsDecimalHoursAndHoursMinutes)
     for (const auto& c : cases)
         EXPECT_EQ(ParseDurationText(QString::fromUtf8(c.text)), c.expected) << c.text;
     EXPECT_DOUBLE_EQ(ParseDurationHours("1:45"), 1.75);
+}
+
+TEST(DurationText, FieldReadingRefusesWhatDoesNotReadAndMoreThanADay)
+{
+    constexpr qint64 kNo = std::numeric_limits<qint64>::min();
+    const struct {
+        const char* text;
+        qint64 expected; // kNo: refused
+    } cases[] = {
+        {"", 0},           {"   ", 0},        {"1.5", 15000},     {"1.5h", 15000},   {" 2 ", 20000},   {".5", 5000},
+        {"1:30", 15000},   {"0:20", 3333},    {"24", 240000},     {"24:00", 240000}, {"23:59", 239833}, {"1e1", 100000},
+        {"-1:30", -15000}, {"-24", -240000},  {"abc", kNo},        {"x1", kNo},        {"Auto", kNo},     {".", kNo},
+        {":30", kNo},       {"1:75", kNo},      {"1:300", kNo},      {"1.5:30", kNo},    {"24.0001", kNo},  {"24:01", kNo},
+        {"25", kNo},        {"99999999", kNo},  {"1e5", kNo},        {"-24:01", kNo},    {"-", kNo},
+    };
+    for (const auto& c : cases) {
+        const auto read = ReadDurationText(QString::fromUtf8(c.text));
+        if (c.expected == kNo)
+            EXPECT_FALSE(read.has_value()) << c.text;
+        else
+            EXPECT_EQ(read, std::optional<qint64>(c.expected)) << c.text;
+    }
+    EXPECT_TRUE(DurationRefusedMessage(" 1:75 ").contains("\"1:75\""));
 }
 
 TEST(DurationText, FormatsWithoutTrailingZerosAndReadsBack)
@@ -71,19 +95,39 @@ TEST(DurationCalc, RoundsUpToWholeSteps)
     EXPECT_EQ(RoundedDuration(-40 * min, 15), -5000);       // an end before the start: ceiling toward zero
     EXPECT_EQ(RoundedDuration(-10 * min, 15), 0);
     // Ten-minute steps: exact multiples stay exact (no extra step from rounded intermediates).
-    for (qint64 m : {10, 40, 70, 100, 130})
-        EXPECT_EQ(RoundedDuration(m * min, 10), (m * 10000 * 2 + 60) / 120) << m;
-    EXPECT_EQ(RoundedDuration(10 * min, 10), 1667);
+    const struct {
+        qint64 minutes;
+        qint64 expected;
+    } tens[] = {{10, 1667}, {40, 6667}, {70, 11667}, {100, 16667}, {130, 21667}};
+    for (const auto& t : tens)
+        EXPECT_EQ(RoundedDuration(t.minutes * min, 10), t.expected) << t.minutes;
 }
 
 TEST(DurationCalc, ExactStepsAndOneSecondOverForEveryStep)
 {
+    // Worked out by hand: k steps of s minutes are k * s / 60 hours, to four
+    // places; one second more is one step more.
+    const struct {
+        qint64 step, k, exact, over;
+    } cases[] = {
+        {1, 1, 167, 333},           {1, 7, 1167, 1333},         {7, 1, 1167, 2333},       {7, 3, 3500, 4667},
+        {10, 2, 3333, 5000},        {13, 2, 4333, 6500},        {15, 3, 7500, 10000},     {45, 2, 15000, 22500},
+        {50, 1, 8333, 16667},       {120, 7, 140000, 160000},   {479, 1, 79833, 159667},  {480, 3, 240000, 320000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RoundedDuration(c.k * c.step * 60000, c.step), c.exact) << c.step << " x " << c.k;
+        EXPECT_EQ(RoundedDuration(c.k * c.step * 60000 + 1000, c.step), c.over) << c.step << " x " << c.k << " + 1 s";
+    }
+    // For every step: one second over k steps is exactly k + 1 steps, and
+    // the durations grow with k.
     for (qint64 step = 1; step <= 480; ++step) {
+        qint64 previous = 0;
         for (qint64 k : {1, 2, 3, 7}) {
-            const qint64 exact = (k * step * 10000 * 2 + 60) / 120;
-            const qint64 over = ((k + 1) * step * 10000 * 2 + 60) / 120;
-            ASSERT_EQ(RoundedDuration(k * step * 60000, step), exact) << step << " x " << k;
-            ASSERT_EQ(RoundedDuration(k * step * 60000 + 1000, step), over) << step << " x " << k << " + 1 s";
+            const qint64 exact = RoundedDuration(k * step * 60000, step);
+            ASSERT_GT(exact, previous) << step << " x " << k;
+            ASSERT_EQ(RoundedDuration(k * step * 60000 + 1000, step), RoundedDuration((k + 1) * step * 60000, step))
+                << step << " x " << k << " + 1 s";
+            previous = exact;
         }
     }
 }

@@ -1,9 +1,11 @@
 #include "EntriesTestSupport.h"
+#include "entries/DurationText.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,4 +200,83 @@ TEST_F(EntryRowTest, ViewSavesThenJumps)
     EXPECT_EQ(asked, QDateTime(QDate(2024, 3, 5), QTime(9, 7, 33)));
     EXPECT_EQ(text, "viewed");
     EXPECT_EQ(prompter.messages().size(), 1);
+}
+
+TEST_F(EntryRowTest, DurationThatDoesNotReadKeepsTheStoredOne)
+{
+    ASSERT_TRUE(row);
+    // Refused: letters, a broken h:mm, more than a day.
+    for (const char* typed : {"abc", "x1", "h1.5", ":30", "1:75", "1.5:30", "24.01", "24:01", "25", "99999999", "1e5", "-25"}) {
+        SCOPED_TRACE(typed);
+        const qsizetype boxes = prompter.messages().size();
+        row->txtEntry()->setText(QStringLiteral("text with %1").arg(typed));
+        row->txtDuration()->setText(typed);
+        loseFocus(row->txtDuration());
+        // The other fields are saved; the duration stays as stored and is shown again.
+        EXPECT_EQ(stored().first(), QStringLiteral("2024-03-05 09:07:33|102|text with %1|0.5").arg(typed));
+        EXPECT_EQ(row->txtDuration()->text(), "0.5");
+        ASSERT_EQ(prompter.messages().size(), boxes + 1);
+        EXPECT_EQ(prompter.messages().last(), entries::DurationRefusedMessage(typed));
+        EXPECT_TRUE(prompter.messages().last().contains(QStringLiteral("\"%1\"").arg(typed)));
+    }
+    // Taken: the shared reading up to a whole day, and the empty field (Auto).
+    const struct {
+        const char* typed;
+        const char* stored;
+    } taken[] = {{"24", "24"}, {"24:00", "24"}, {"23:59", "23.9833"}, {" 1:30 ", "1.5"}, {"1.5h", "1.5"}, {"", "0"}};
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.typed);
+        const qsizetype boxes = prompter.messages().size();
+        row->txtDuration()->setText(t.typed);
+        loseFocus(row->txtDuration());
+        EXPECT_TRUE(stored().first().endsWith(QStringLiteral("|%1").arg(t.stored))) << stored().first().toStdString();
+        EXPECT_EQ(prompter.messages().size(), boxes);
+    }
+    // What is stored now (nothing: Auto) is what a later refusal keeps.
+    row->txtDuration()->setText("many");
+    loseFocus(row->txtDuration());
+    EXPECT_TRUE(stored().first().endsWith("|0"));
+    EXPECT_EQ(row->txtDuration()->text(), "");
+}
+
+TEST_F(EntryRowTest, AnEditInTheFocusedFieldIsSavedWhenTheWindowCloses)
+{
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ksEntryBrowserRow* second = w->Rows.value(1);
+    ASSERT_TRUE(second);
+    second->txtDuration()->setFocus();
+    ASSERT_TRUE(second->txtDuration()->hasFocus());
+    second->txtDuration()->selectAll();
+    QTest::keyClicks(second->txtDuration(), "2:15");
+    w->close();
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:07:33|102|first|0.5", "2024-03-05 11:00:00|101|second|2.25"}));
+}
+
+TEST_F(EntryRowTest, AnEditInTheFocusedFieldIsSavedAtQuit)
+{
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    row->txtEntry()->setFocus();
+    ASSERT_TRUE(row->txtEntry()->hasFocus());
+    QTest::keyClicks(row->txtEntry(), " and more");
+    // The program's quit: the event loop ends with the field still focused.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|first and more|0.5");
+}
+
+TEST_F(EntryRowTest, StartTimeShowsNoMaskCharacters)
+{
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->txtStartTime()->displayText().trimmed(), "09:07");
+    row->txtStartTime()->clear();
+    EXPECT_FALSE(row->txtStartTime()->displayText().contains('_'));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    row->txtStartTime()->setFocus();
+    row->txtStartTime()->setCursorPosition(0);
+    QTest::keyClicks(row->txtStartTime(), "1030");
+    EXPECT_EQ(row->txtStartTime()->displayText().trimmed(), "10:30");
+    EXPECT_EQ(row->txtStartTime()->text().trimmed(), "10:30");
 }

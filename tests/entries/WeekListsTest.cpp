@@ -1,7 +1,9 @@
 #include "EntriesTestSupport.h"
 #include "entries/WeekLists.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace entries;
 
@@ -121,4 +123,91 @@ TEST_F(WeekListsTest, DatabaseErrorGivesNothing)
     EXPECT_FALSE(lists.Months(2024).has_value());
     EXPECT_FALSE(lists.Weeks(2024, 3, 2).has_value());
     EXPECT_TRUE(db()->ErrorMessage().contains("entries"));
+}
+
+TEST(WeekDates, WallClockMillisecondsOfInvalidAndFarDates)
+{
+    const QDateTime nine(QDate(2024, 3, 5), QTime(9, 0));
+    ASSERT_TRUE(WallClockMsecs(nine).has_value());
+    EXPECT_EQ(*WallClockMsecs(QDateTime(QDate(1904, 1, 1), QTime(0, 0, 1))), 1000);
+    EXPECT_EQ(*WallClockMsecs(QDateTime(QDate(1904, 1, 2), QTime(0, 0))), 86400000);
+    EXPECT_EQ(*WallClockMsecs(QDateTime(QDate(2024, 3, 5), QTime(17, 42, 10, 250))) - *WallClockMsecs(nine), 31330250);
+    // An entry whose date did not read, and dates whose count does not fit.
+    for (const QDateTime& none : {QDateTime(), QDateTime(QDate(), QTime(9, 0)), QDateTime(QDate::fromJulianDay(784354017364), QTime(0, 0)),
+                                  QDateTime(QDate::fromJulianDay(-784350574879), QTime(0, 0))})
+        EXPECT_FALSE(WallClockMsecs(none).has_value()) << none.toString().toStdString();
+}
+
+namespace {
+
+// The statements the year and month lists were first read with: a full scan
+// with strftime over every entry.
+QStringList scanYears(const platform::db::DatabasePtr& db)
+{
+    QStringList out;
+    auto rs = db->SQLSelect("SELECT DISTINCT strftime('%Y', dateTime) AS y FROM entries");
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        out << rs->Field("y").toString();
+    return out;
+}
+
+QStringList scanMonths(const platform::db::DatabasePtr& db, qint64 year)
+{
+    QStringList out;
+    auto rs = db->SQLSelect("SELECT DISTINCT strftime('%m', dateTime) AS m, strftime('%Y', dateTime) AS y FROM entries");
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        if (rs->Field("y").toLongLong() == year)
+            out << rs->Field("m").toString();
+    return out;
+}
+
+} // namespace
+
+TEST_F(WeekListsTest, YearsAndMonthsFromTheIndexAreThoseOfTheFullScan)
+{
+    // Entries over three years with gaps, in shuffled order (the table's
+    // order is not the time order), at the edges of days, months and years,
+    // and in every form SQLite reads as a date-time.
+    QStringList keys;
+    for (int year : {2019, 2021, 2022})
+        for (int month : {1, 2, 5, 11, 12}) {
+            if (year == 2021 && month == 5)
+                continue;
+            const QDate first(year, month, 1);
+            keys << SqlDate(first) + " 00:00:00" << SqlDate(first.addDays(first.daysInMonth() - 1)) + " 23:59:59"
+                 << SqlDate(first.addDays(14)) + " 12:30:00";
+        }
+    keys << "2020-02-29 23:59:59.999" << "2020-06-15T08:30" << "2020-07-01" << "2020-08-01 00:00" << "2020-09-30 24:00:00"
+         << "2024-02-30 10:00:00" << "2024-12-31 23:59:59Z";
+    std::mt19937 shuffle(7);
+    std::shuffle(keys.begin(), keys.end(), shuffle);
+    for (const QString& k : keys)
+        add(k, 101, "x");
+
+    const auto compare = [this](const char* what) {
+        SCOPED_TRACE(what);
+        const EntryWeekLists lists(db());
+        const QStringList years = scanYears(db());
+        EXPECT_EQ(lists.Years(), years);
+        for (const QString& y : years + QStringList{"1999", ""})
+            EXPECT_EQ(lists.Months(y.toLongLong()), scanMonths(db(), y.toLongLong())) << y.toStdString();
+    };
+    compare("program's forms");
+    const QStringList plain = scanYears(db());
+    EXPECT_EQ(plain, (QStringList{"2019", "2020", "2021", "2022", "2024"}));
+    EXPECT_EQ(scanMonths(db(), 2020), (QStringList{"02", "06", "07", "08", "09"}));
+
+    // Times that strftime reads as another year or month than their text
+    // says, or not at all, wherever they sort: the lists stay those of the scan.
+    for (const char* odd : {"", "garbage", "2020", "2019-12-31 23:59:59-02:00", "2022-01-01 00:00:00+05:00", "2021-13-01 10:00:00",
+                            "2021-3-5 10:00:00", "2022-00-10 10:00:00", "2019-11~", "2022-12-31 24:00:00", "~~"}) {
+        db()->SQLExecute("DELETE FROM entries WHERE entry = 'odd'");
+        add(odd, 101, "odd");
+        compare(odd);
+    }
+    db()->SQLExecute("DELETE FROM entries WHERE entry = 'odd'");
+    db()->SQLExecute("INSERT INTO entries (dateTime, activityId, entry, duration) VALUES (NULL, 101, 'odd', 0)");
+    compare("null time");
+    db()->SQLExecute("DELETE FROM entries WHERE entry = 'odd'");
+    compare("odd ones gone");
 }
