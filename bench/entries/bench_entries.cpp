@@ -99,6 +99,89 @@ void BM_WeekListQuery(benchmark::State& state)
 }
 BENCHMARK(BM_WeekListQuery)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A time.db of 1,000,000 entries with the program's schema: one every 95
+// seconds from 2023 on (about three years, 37 months), as a year or more of
+// capture leaves them.
+struct MillionEntries {
+    platform::db::DatabasePtr db = platform::db::Database::create();
+    MillionEntries()
+    {
+        Engine& e = *program().app.Engine;
+        db->DatabaseFile = program().dir.filePath(QStringLiteral("million.db"));
+        if (!db->CreateDatabaseFile())
+            return;
+        auto schema = e.TimeDB->SQLSelect(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'entries'"));
+        db->SQLExecute(schema->IdxField(1).toString());
+        db->SQLExecute(QStringLiteral("BEGIN"));
+        auto ps = db->Prepare(QStringLiteral("INSERT INTO entries (dateTime, activityId, entry, duration) VALUES (?, ?, ?, ?)"));
+        QDateTime t(QDate(2023, 1, 1), QTime(0, 0, 7));
+        for (int i = 0; i < 1000000; ++i) {
+            ps->Bind(0, entries::SqlDateTime(t), 3);
+            ps->Bind(1, qint64(101 + i % 3), 1);
+            ps->Bind(2, i % 5 ? QStringLiteral("entry %1").arg(i) : QString(), 3);
+            ps->Bind(3, i % 2 ? 0.25 : 0.0, 2);
+            ps->SQLExecute();
+            t = t.addSecs(95);
+        }
+        db->SQLExecute(QStringLiteral("COMMIT"));
+    }
+};
+
+MillionEntries& million()
+{
+    static MillionEntries m;
+    return m;
+}
+
+// The year list (0) and the month list of a year (1) at 1M entries, from the
+// index walk and, for comparison, from the full strftime scans (2, 3).
+void BM_YearsMonthsAt1M(benchmark::State& state)
+{
+    const entries::EntryWeekLists lists(million().db);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        std::optional<QStringList> out;
+        switch (state.range(0)) {
+        case 0: out = lists.Years(); break;
+        case 1: out = lists.Months(2024); break;
+        case 2: out = lists.YearsByScan(); break;
+        default: out = lists.MonthsByScan(2024); break;
+        }
+        rows = out ? out->size() : -1;
+        benchmark::DoNotOptimize(out);
+    }
+    static const char* names[] = {"years from the index", "months from the index", "years by full scan",
+                                  "months by full scan"};
+    state.SetLabel(std::string(names[state.range(0)]) + (state.range(0) < 2 ? ", goal < 20 ms" : ", the statement replaced"));
+    state.counters["rows"] = double(rows);
+    if (state.range(0) < 2)
+        state.counters["goal_ms"] = 20.0;
+}
+BENCHMARK(BM_YearsMonthsAt1M)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// What the user waits for at 1M entries: the window's refresh when another
+// year is picked (the months and weeks are read again, the years are kept).
+void BM_YearChangeAt1M(benchmark::State& state)
+{
+    Engine& e = *program().app.Engine;
+    const platform::db::DatabasePtr engineDb = e.TimeDB;
+    e.TimeDB = million().db;
+    ksEntryBrowser* w = ksEntryBrowser::Instance();
+    w->RefreshDateLists();
+    const int years = w->popYear()->count();
+    int i = 0;
+    for (auto _ : state) {
+        w->popYear()->setCurrentIndex(++i % years);
+        QCoreApplication::sendPostedEvents();
+    }
+    state.counters["years"] = double(years);
+    state.counters["goal_ms"] = 20.0;
+    state.SetLabel("goal < 20 ms");
+    delete w;
+    e.TimeDB = engineDb;
+}
+BENCHMARK(BM_YearChangeAt1M)->Unit(benchmark::kMillisecond);
+
 void BM_RefreshDateLists(benchmark::State& state)
 {
     program();
