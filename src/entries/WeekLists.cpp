@@ -166,16 +166,16 @@ QString EntryWeekLists::DataStamp() const
     if (!h)
         return QString();
     // Rows changed through this connection, any change made through another
-    // one, and changes of the tables themselves.
-    int version = 0;
-    sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    // one (data_version, which reads the file's change counter when asked),
+    // and changes of the tables themselves.
+    const auto version = m_db->SQLSelect(QStringLiteral("PRAGMA data_version"));
     const auto schema = m_db->SQLSelect(QStringLiteral("PRAGMA schema_version"));
-    if (!schema || schema->RecordCount() == 0)
+    if (!version || version->RecordCount() == 0 || !schema || schema->RecordCount() == 0)
         return QString();
     return QStringLiteral("%1/%2/%3/%4")
         .arg(m_db->DatabaseFile)
         .arg(sqlite3_total_changes64(h))
-        .arg(version)
+        .arg(version->IdxField(1).toLongLong())
         .arg(schema->IdxField(1).toLongLong());
 }
 

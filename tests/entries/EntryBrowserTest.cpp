@@ -108,6 +108,47 @@ TEST_F(EntryBrowserTest, ListsFillWithoutChoosingAWeek)
     EXPECT_EQ(w->popYear()->currentIndex(), 0);
 }
 
+TEST_F(EntryBrowserTest, YearsAndMonthsAreReadAgainOnlyWhenTheyMayHaveChanged)
+{
+    add("2023-11-02 09:00:00", 101, "old");
+    add("2024-03-06 09:00:00", 101, "a");
+    add("2024-04-02 09:00:00", 101, "b");
+    ksEntryBrowser* w = open();
+    int yearFills = 0, monthFills = 0;
+    QObject::connect(w->popYear()->model(), &QAbstractItemModel::rowsInserted, [&] { ++yearFills; });
+    QObject::connect(w->popMonth()->model(), &QAbstractItemModel::rowsInserted, [&] { ++monthFills; });
+
+    w->popYear()->setCurrentIndex(1);
+    EXPECT_EQ(yearFills, 0);
+    EXPECT_GT(monthFills, 0);
+    EXPECT_EQ(items(w->popMonth()), (QStringList{"03", "04"}));
+    monthFills = 0;
+    w->popMonth()->setCurrentIndex(1);
+    EXPECT_EQ(yearFills, 0);
+    EXPECT_EQ(monthFills, 0);
+    EXPECT_EQ(items(w->popWeek()), QStringList{"2024-04-01 - 2024-04-07"});
+    EXPECT_EQ(w->popWeek()->currentIndex(), -1);
+
+    // An entry saved meanwhile (here or in the screenshot browser) is listed at the next refresh.
+    add("2025-01-08 09:00:00", 101, "new year");
+    w->popMonth()->setCurrentIndex(0);
+    EXPECT_EQ(items(w->popYear()), (QStringList{"2023", "2024", "2025"}));
+    EXPECT_EQ(w->popYear()->currentIndex(), 1);
+    EXPECT_EQ(w->popMonth()->currentIndex(), 0);
+
+    // So is one written through another connection to time.db.
+    auto other = platform::db::Database::create();
+    other->DatabaseFile = db()->DatabaseFile;
+    ASSERT_TRUE(other->Connect());
+    other->SQLExecute("INSERT INTO entries (dateTime, activityId, entry, duration) VALUES ('2024-07-09 09:00:00', 101, 'other', 0)");
+    ASSERT_FALSE(other->Error()) << other->ErrorMessage().toStdString();
+    other->Close();
+    w->popMonth()->setCurrentIndex(1);
+    EXPECT_EQ(items(w->popMonth()), (QStringList{"03", "04", "07"}));
+    EXPECT_EQ(w->popMonth()->currentIndex(), 1);
+    EXPECT_EQ(items(w->popWeek()), QStringList{"2024-04-01 - 2024-04-07"});
+}
+
 TEST_F(EntryBrowserTest, FailingWeekQueryKeepsYearsAndMonths)
 {
     add("2024-03-06 09:00:00", 101, "a");
