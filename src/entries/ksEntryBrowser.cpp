@@ -348,6 +348,8 @@ void ksEntryBrowser::popWeek_Change()
         return;
     m_lblNoSelection->setVisible(false);
     m_scrollBar->setVisible(true);
+    // The rows are replaced: an edit still in a field is saved first.
+    SavePendingEdit();
     QueryWeek();
     DisplayWeek();
 }

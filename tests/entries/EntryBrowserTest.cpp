@@ -297,6 +297,22 @@ TEST_F(EntryBrowserTest, EntriesWithoutAnActivityAreListedWithNoneChosen)
                                      "2024-03-05 11:00:00|101|coding|1"}));
 }
 
+TEST_F(EntryBrowserTest, NoStoredActivitiesStillShowTheWeek)
+{
+    // The settings file was lost; time.db still has its activities.
+    add("2024-03-05 09:00:00", 101, "coding", 1);
+    engine().SetActivities("");
+    ksEntryBrowser* w = open();
+    EXPECT_NO_THROW(chooseWeek(w, "2024-03-04 - 2024-03-10"));
+    ASSERT_EQ(w->Rows.size(), 1);
+    EXPECT_EQ(items(w->Rows[0]->popActivity()), QStringList{"Manage Activities..."});
+    EXPECT_EQ(w->Rows[0]->popActivity()->currentIndex(), -1);
+    EXPECT_EQ(logWindowShown, 0);
+    // A save keeps the entry's activity.
+    w->Rows[0]->DoSaveEntry();
+    EXPECT_EQ(stored(), QStringList{"2024-03-05 09:00:00|101|coding|1"});
+}
+
 TEST_F(EntryBrowserTest, WeekWhoseEntriesAreGoneShowsAnEmptyGrid)
 {
     add("2024-03-05 09:00:00", 101, "removed after the lists were filled", 1);

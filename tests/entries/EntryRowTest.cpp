@@ -280,3 +280,21 @@ TEST_F(EntryRowTest, StartTimeShowsNoMaskCharacters)
     EXPECT_EQ(row->txtStartTime()->displayText().trimmed(), "10:30");
     EXPECT_EQ(row->txtStartTime()->text().trimmed(), "10:30");
 }
+
+TEST_F(EntryRowTest, AnEditInTheFocusedFieldIsSavedBeforeAnotherWeekIsShown)
+{
+    add("2024-03-12 09:00:00", 101, "next week", 1);
+    w->RefreshDateLists(); // lists the new week
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    row = w->Rows.value(0);
+    ASSERT_TRUE(row);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    row->txtEntry()->setFocus();
+    ASSERT_TRUE(row->txtEntry()->hasFocus());
+    QTest::keyClicks(row->txtEntry(), " typed");
+    chooseWeek(w, "2024-03-11 - 2024-03-17");
+    EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|first typed|0.5");
+    ASSERT_EQ(w->Rows.size(), 1);
+    EXPECT_EQ(w->Rows.first()->txtEntry()->text(), "next week");
+}
