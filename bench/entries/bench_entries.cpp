@@ -70,9 +70,9 @@ Program& program()
 void BM_WeekListQueries(benchmark::State& state)
 {
     Engine& e = *program().app.Engine;
-    const entries::EntryWeekLists lists(e.TimeDB);
     qint64 weeks = 0;
     for (auto _ : state) {
+        const entries::EntryWeekLists lists(e.TimeDB); // as each refresh makes one
         const auto years = lists.Years();
         const auto months = lists.Months(2021);
         const auto w = lists.Weeks(2021, 6, e.WeekStart);
@@ -88,8 +88,8 @@ BENCHMARK(BM_WeekListQueries)->Unit(benchmark::kMillisecond);
 void BM_WeekListQuery(benchmark::State& state)
 {
     Engine& e = *program().app.Engine;
-    const entries::EntryWeekLists lists(e.TimeDB);
     for (auto _ : state) {
+        const entries::EntryWeekLists lists(e.TimeDB);
         switch (state.range(0)) {
         case 0: benchmark::DoNotOptimize(lists.Years()); break;
         case 1: benchmark::DoNotOptimize(lists.Months(2021)); break;
@@ -137,9 +137,10 @@ MillionEntries& million()
 // index walk and, for comparison, from the full strftime scans (2, 3).
 void BM_YearsMonthsAt1M(benchmark::State& state)
 {
-    const entries::EntryWeekLists lists(million().db);
+    million();
     qint64 rows = 0;
     for (auto _ : state) {
+        const entries::EntryWeekLists lists(million().db);
         std::optional<QStringList> out;
         switch (state.range(0)) {
         case 0: out = lists.Years(); break;

@@ -80,11 +80,13 @@ std::optional<std::optional<QList<EntryWeekLists::YearMonth>>> EntryWeekLists::w
     // (outside every "YYYY-MM-" range) is met as the first of the next step and
     // checked too; a null time is looked for on its own.
     using Walk = std::optional<QList<YearMonth>>;
+    if (m_walk)
+        return m_walk;
     auto nulls = m_db->SQLSelect(QStringLiteral("SELECT 1 FROM entries WHERE dateTime IS NULL LIMIT 1"));
     if (!nulls)
         return std::nullopt;
     if (nulls->RecordCount() > 0)
-        return Walk();
+        return m_walk = Walk();
 
     auto first = m_db->Prepare(QStringLiteral(
         "SELECT dateTime, strftime('%Y-%m', dateTime) FROM entries WHERE dateTime > ? ORDER BY dateTime LIMIT 1"));
@@ -116,7 +118,7 @@ std::optional<std::optional<QList<EntryWeekLists::YearMonth>>> EntryWeekLists::w
         const QString text = rs->IdxField(1).toString();
         const QString prefix = yearMonthPrefix(text);
         if (prefix.isEmpty() || rs->IdxField(2).toString() != prefix)
-            return Walk();
+            return m_walk = Walk();
         // Every text that begins with "2024-09" sorts below "2024-0:".
         QString end = prefix;
         end[6] = QChar(end[6].unicode() + 1);
@@ -125,11 +127,11 @@ std::optional<std::optional<QList<EntryWeekLists::YearMonth>>> EntryWeekLists::w
         if (!tail)
             return std::nullopt;
         if (tail->RecordCount() == 0 || tail->IdxField(2).toString() != prefix)
-            return Walk();
+            return m_walk = Walk();
         pairs << YearMonth{prefix.left(4), prefix.mid(5, 2)};
         after = tail->IdxField(1).toString();
     }
-    return Walk(pairs);
+    return m_walk = Walk(pairs);
 }
 
 std::optional<QStringList> EntryWeekLists::Years() const

@@ -25,7 +25,8 @@ struct WeekRow {
 QList<WeekRow> WeeksOfDates(const QList<QDate>& dates, qint64 weekStart);
 
 // The three queries of the pop-ups. Each gives nullopt when the database
-// gives no result; the connection then holds the error message.
+// gives no result; the connection then holds the error message. An object
+// reads the years and months once: make a new one to see later changes.
 class EntryWeekLists {
 public:
     explicit EntryWeekLists(platform::db::DatabasePtr db) : m_db(std::move(db)) {}
@@ -62,6 +63,8 @@ private:
     std::optional<std::optional<QList<YearMonth>>> walkMonths() const;
 
     platform::db::DatabasePtr m_db;
+    // The last successful walk: Years and Months of one refresh walk once.
+    mutable std::optional<std::optional<QList<YearMonth>>> m_walk;
 };
 
 } // namespace entries
