@@ -96,8 +96,8 @@ std::optional<std::optional<QList<EntryWeekLists::YearMonth>>> EntryWeekLists::w
     last->BindType(0, platform::db::SQLITE_TEXT_TYPE);
 
     QList<YearMonth> pairs;
-    // Below every text: the empty text is the smallest one, and an entry time
-    // that is empty is met (and fails the check) as the first.
+    // The last entry time of the month found last; the first step takes the
+    // smallest time of all (an empty one included, which fails the check).
     QString after;
     bool firstStep = true;
     for (;;) {
