@@ -501,7 +501,9 @@ bool ksBrowser::eventFilter(QObject* watched, QEvent* event)
         // right arrows for its cursor: the navigation keys go to the window.
         if (watched == m_txtFocus) {
             switch (key.at(0).unicode()) {
-            case 11: case 12: case 28: case 29: case 30: case 31: return Event_KeyDown(key);
+            case 11: case 12: case 28: case 29: case 30: case 31:
+                Event_KeyDown(key);
+                return true;
             default: break;
             }
         }
