@@ -8,6 +8,7 @@
 #include "capture/ScreenshotStore.h"
 #include "capture/TimeEntries.h"
 #include "capture/Zoruvudiror.h"
+#include "entries/DurationText.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
@@ -20,6 +21,7 @@
 #include "ui/ksLog.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -117,6 +119,41 @@ void selectAgain(QComboBox* menu, int index)
         menu->setCurrentIndex(0);
 }
 
+// The longest duration one entry can hold.
+constexpr qint64 kMaxDurationHours = 24;
+
+// Reads the duration field: the hours to store, or why the text cannot be
+// stored. Blank is no duration; otherwise "h:mm" or decimal hours, as the
+// entry browser reads them, from 0 to 24 hours.
+struct DurationReading {
+    double hours = 0;
+    QString refusal;
+};
+DurationReading readDuration(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    static const QRegularExpression form(QStringLiteral("^(?:\\d+:(\\d{1,2})|\\d+\\.?\\d*|\\.\\d+)$"));
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch() || (m.capturedLength(1) > 0 && m.captured(1).toInt() >= 60))
+        return {0, QStringLiteral("\"%1\" is not a duration. Type hours and minutes as h:mm (1:30) or hours as a "
+                                  "decimal number (1.5). The stored duration is kept.").arg(t)};
+    // Judged on the text, not on the reading, which a long number overflows.
+    qsizetype end = 0;
+    while (end < t.size() && t[end].isDigit())
+        ++end;
+    QString whole = t.left(end);
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    const QString rest = t.mid(end);
+    const double fraction = rest.startsWith(QLatin1Char(':'))   ? m.captured(1).toDouble() / 60.0
+                          : rest.size() > 1 ? (QStringLiteral("0") + rest).toDouble() : 0.0;
+    if (whole.size() > 2 || whole.toDouble() + fraction > double(kMaxDurationHours))
+        return {0, QStringLiteral("\"%1\" is more than %2 hours. The stored duration is kept.").arg(t).arg(kMaxDurationHours)};
+    return {entries::ParseDurationHours(t), QString()};
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ instance
@@ -165,6 +202,8 @@ ksBrowser::ksBrowser()
         if (ksBrowser* b = ksBrowser::Existing())
             b->RefreshDateLists();
     });
+    // Quitting closes no window: what was typed is saved here.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { saveChangedEntry(); });
 
     ImageView_Open();
     BrowserToolbar1_Open();
@@ -384,6 +423,7 @@ void ksBrowser::BindEvents()
     m_txtNavKeys->installEventFilter(this);
     m_txtEntry->installEventFilter(this);
     m_txtDuration->installEventFilter(this);
+    m_txtFocus->installEventFilter(this);
     // After the anchor helper: the layout runs first on a change of size.
     m_content->installEventFilter(this);
 }
@@ -457,6 +497,16 @@ bool ksBrowser::eventFilter(QObject* watched, QEvent* event)
             return txtEntry_KeyDown(key);
         if (watched == m_txtDuration)
             return txtDuration_KeyDown(key);
+        // The read-only field that holds the focus would take the left and
+        // right arrows for its cursor: the navigation keys go to the window.
+        if (watched == m_txtFocus) {
+            switch (key.at(0).unicode()) {
+            case 11: case 12: case 28: case 29: case 30: case 31:
+                Event_KeyDown(key);
+                return true;
+            default: break;
+            }
+        }
     }
     if (type == QEvent::FocusOut) {
         if (watched == m_txtEntry)
@@ -500,6 +550,7 @@ void ksBrowser::changeEvent(QEvent* e)
 void ksBrowser::closeEvent(QCloseEvent* e)
 {
     m_tPlay->stop();
+    saveChangedEntry();
     ui::SharedWindowClose(this);
     if (s_instance == this)
         s_instance = nullptr;
@@ -565,10 +616,20 @@ void ksBrowser::Event_Open()
     // Lay the controls out for the new size now, while the window is hidden.
     const int barHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
     m_anchors->resizeContainer(QSize(width(), height() - barHeight));
+    layoutTopRow();
 
     RefreshDateLists();
     GetImage();
     RefreshImage(true);
+}
+
+void ksBrowser::showNoScreenshots()
+{
+    m_ImageView->clear();
+    m_composedKey = ComposedKey();
+    centreNoScreenshots();
+    m_lblNoScreenshots->setVisible(true);
+    m_lblNoScreenshots->raise();
 }
 
 void ksBrowser::centreNoScreenshots()
@@ -580,8 +641,10 @@ void ksBrowser::centreNoScreenshots()
 
 void ksBrowser::Event_Activate()
 {
+    // A missing or empty tree has nothing to show; a single year folder is
+    // the tree of every first year.
     const QString root = capture::screenshotRootFolder();
-    if (itemCount(root) < 2) {
+    if (itemCount(root) < 1) {
         centreNoScreenshots();
         log(QStringLiteral("Browser.Activate:: folder doesn't exist or doesn't contain enough images"));
         return;
@@ -599,8 +662,25 @@ void ksBrowser::Event_Resizing()
 
 void ksBrowser::Event_Resized()
 {
-    m_anchors->setWidth(m_TimelineSlider, m_content->width() / 2);
+    layoutTopRow();
     m_TimelineSlider->update();
+}
+
+void ksBrowser::layoutTopRow()
+{
+    // The pop-up and the navigation segments follow the right edge (their
+    // locks); the label keeps the room its text needs, the design's 11 points
+    // left of the pop-up, and the timeline ends 8 points before the label.
+    const int labelGap = 11;
+    const int sliderGap = 8;
+    QRect label = m_lblDisplay->geometry();
+    const int labelWidth = std::max(51, m_lblDisplay->sizeHint().width());
+    label.setLeft(m_popDisplay->x() - labelGap - labelWidth);
+    label.setWidth(labelWidth);
+    m_anchors->setGeometry(m_lblDisplay, label);
+    QRect slider = m_TimelineSlider->geometry();
+    slider.setWidth(std::max(0, label.left() - sliderGap - slider.left()));
+    m_anchors->setGeometry(m_TimelineSlider, slider);
 }
 
 bool ksBrowser::IsDarkMode()
@@ -670,33 +750,43 @@ void ksBrowser::RefreshDateLists()
         s_dateListsRunning = false;
         UpdatingEntry = false;
     }};
+    if (!fillDateMenus({}))
+        return;
+    RefreshImageList();
+}
+
+bool ksBrowser::fillDateMenus(const QStringList& wanted)
+{
+    bool found = true;
+    const auto refill = [&](QComboBox* menu, const QString& folder, int level) {
+        const int index = menu->currentIndex();
+        menu->clear();
+        if (isFolder(folder))
+            fillFromFolder(menu, folder);
+        if (level < wanted.size()) {
+            const qint64 row = ControlHelpers::ListFind(menu, wanted[level], true);
+            if (row >= 0 && found) {
+                menu->setCurrentIndex(int(row));
+                return;
+            }
+            found = false;
+        }
+        selectAgain(menu, index);
+    };
 
     const QString root = capture::screenshotRootFolder();
-    const int yearIndex = m_popYear->currentIndex();
-    m_popYear->clear();
     if (!isFolder(root)) {
+        m_popYear->clear();
         log(QStringLiteral("RefreshDateLists:: folder doesn't exist"));
-        return;
+        return false;
     }
-    fillFromFolder(m_popYear, root);
-    selectAgain(m_popYear, yearIndex);
-
+    refill(m_popYear, root, 0);
     const QString yearFolder = m_popYear->currentIndex() >= 0 ? root + QLatin1Char('/') + m_popYear->currentText() : QString();
-    const int monthIndex = m_popMonth->currentIndex();
-    m_popMonth->clear();
-    if (isFolder(yearFolder))
-        fillFromFolder(m_popMonth, yearFolder);
-    selectAgain(m_popMonth, monthIndex);
-
+    refill(m_popMonth, yearFolder, 1);
     const QString monthFolder = m_popMonth->currentIndex() >= 0 && !yearFolder.isEmpty()
                                   ? yearFolder + QLatin1Char('/') + m_popMonth->currentText() : QString();
-    const int dayIndex = m_popDay->currentIndex();
-    m_popDay->clear();
-    if (isFolder(monthFolder))
-        fillFromFolder(m_popDay, monthFolder);
-    selectAgain(m_popDay, dayIndex);
-
-    RefreshImageList();
+    refill(m_popDay, monthFolder, 2);
+    return found;
 }
 
 void ksBrowser::RefreshImageList()
@@ -752,14 +842,18 @@ QString ksBrowser::GetCurrentImage(qint64 index)
 
 void ksBrowser::GetImage()
 {
+    // The fields still hold the entry of the moment shown so far.
+    saveChangedEntry();
     OriginalImages.clear();
     const qint64 last = Images.size() - 1;
     if (last == 0) {
         log(QStringLiteral("GetImage:: no image sets"));
+        showNoScreenshots();
         return;
     }
     if (itemCount(capture::screenshotRootFolder()) < 1) {
         log(QStringLiteral("No screenshots yet"));
+        showNoScreenshots();
         return;
     }
     UpdatingEntry = true;
@@ -771,29 +865,40 @@ void ksBrowser::GetImage()
     if (ImageIndex > last || ImageIndex < 1)
         return;
 
-    const ImageSet& set = Images[ImageIndex];
+    // A copy of the moment and its paths: a message box below runs the event
+    // loop, and a clean-up may refill Images meanwhile.
+    const QVector<ImageSet> listed = Images;
+    const qint64 index = ImageIndex;
+    const ImageSet set = listed[index];
     const qint64 n = set.Displays.size();
     for (qint64 i = 1; i <= n; ++i)
         m_popDisplay->addItem(QString::number(i));
     m_popDisplay->setCurrentIndex(displayRow >= 0 && displayRow < m_popDisplay->count() ? displayRow : 0);
+    QStringList paths;
+    for (qint64 p = 1; p <= n; ++p)
+        paths << GetCurrentImage(p);
 
     OriginalImages.clear();
     ImageDateTime = QDateTime();
     ++m_pictureGeneration;
-    for (qint64 p = 1; p <= n; ++p) {
-        const QString path = GetCurrentImage(p);
+    for (const QString& path : paths) {
         if (path.isEmpty())
             continue;
         const QFileInfo info(path);
         if (!info.exists() || !info.isFile()) {
             // A modal box runs its own event loop: playing on would pile them up.
             stopPlay();
+            const QString message = QStringLiteral("Image file not found: ") + path;
+            log(message);
             Engine* e = engine();
             if (e && e->hooks.showLogWindow)
                 e->hooks.showLogWindow();
             else
                 ksLog::Instance()->ShowAndScrollToBottom();
-            platform::prompter().MessageBox(QStringLiteral("Image file not found"));
+            platform::prompter().MessageBox(message);
+            // The list was refilled meanwhile: its own load has shown a moment.
+            if (Images.constData() != listed.constData() || ImageIndex != index)
+                return;
             continue;
         }
         if (const auto minute = ksBrowserModel::MinuteNumber(set)) {
@@ -804,7 +909,7 @@ void ksBrowser::GetImage()
                 m_TimelineSlider->setEnabled(true);
             }
         }
-        QString caption = QString::number(ImageIndex) + QLatin1Char('/') + QString::number(last);
+        QString caption = QString::number(index) + QLatin1Char('/') + QString::number(last);
         if (n >= 2)
             caption += QStringLiteral(": ") + QString::number(n) + QStringLiteral(" displays");
         m_lblFilename->setText(caption);
@@ -847,6 +952,8 @@ void ksBrowser::RefreshImage(bool withEntry)
     Engine* e = engine();
     if (!e || !e->TimeDB)
         return;
+    // What the user typed is saved before the fields are refilled.
+    saveChangedEntry();
     auto ps = e->TimeDB->Prepare(QStringLiteral("SELECT * FROM entries WHERE dateTime = ? "));
     ps->Bind(0, ksBrowserModel::SqlDateTime(ImageDateTime), platform::db::SQLITE_TEXT_TYPE);
     platform::db::RecordSetPtr rs = ps->SQLSelect();
@@ -866,6 +973,9 @@ void ksBrowser::RefreshImage(bool withEntry)
         const QVariant activity(qint64(rs->Field(QStringLiteral("activityId")).toLongLong()));
         m_popActivity->setCurrentIndex(int(ControlHelpers::ListFindTag(m_popActivity, activity, true)));
     }
+    m_txtEntry->setModified(false);
+    m_txtDuration->setModified(false);
+    m_entryKey = ImageDateTime;
 }
 
 void ksBrowser::TimelineSlider_ValueChange()
@@ -876,6 +986,7 @@ void ksBrowser::TimelineSlider_ValueChange()
     AtExit done{[] { s_sliderBusy = false; }};
     const qint64 index = ksBrowserModel::MomentForValue(Images, m_TimelineSlider->Value());
     if (index >= 1) {
+        saveChangedEntry();
         ImageIndex = index;
         GetImage();
         RefreshImage(true);
@@ -884,18 +995,55 @@ void ksBrowser::TimelineSlider_ValueChange()
 
 bool ksBrowser::DoJumpTo(const QDateTime& date, const QString& text)
 {
-    RefreshDateLists();
-    log(QStringLiteral("DoJumpTo(") + ksBrowserModel::SqlDateTime(date) + QStringLiteral("; ") + text + QLatin1Char(')'));
-    const std::pair<QComboBox*, int> parts[3] = {
-        {m_popYear, date.date().year()}, {m_popMonth, date.date().month()}, {m_popDay, date.date().day()}};
-    for (const auto& [menu, number] : parts) {
-        const qint64 row = ControlHelpers::ListFind(menu, QString::number(number), true);
-        if (row < 0)
-            return false;
-        menu->setCurrentIndex(int(row));
+    saveChangedEntry();
+    const QStringList wanted{QString::number(date.date().year()), QString::number(date.date().month()),
+                             QString::number(date.date().day())};
+    bool listed = false;
+    {
+        // The pop-ups are refilled and chosen without their change handlers,
+        // and the day is listed once, below.
+        UpdatingEntry = true;
+        AtExit done{[this] { UpdatingEntry = false; }};
+        listed = fillDateMenus(wanted);
     }
-    m_TimelineSlider->SetValue(ksSlider::MinuteNumber(ksSlider::TotalSeconds(date)));
+    log(QStringLiteral("DoJumpTo(") + ksBrowserModel::SqlDateTime(date) + QStringLiteral("; ") + text + QLatin1Char(')'));
+    if (!listed) {
+        // The pop-ups show another day now: list it, as a refill does.
+        if (isFolder(capture::screenshotRootFolder()))
+            RefreshImageList();
+        return false;
+    }
+    {
+        // The moment is chosen below; the list's own choice of its first
+        // moment would only be loaded to be replaced.
+        const QSignalBlocker quiet(m_TimelineSlider);
+        RefreshImageList();
+    }
     const auto shown = [&] { return text.isEmpty() || m_txtEntry->text().compare(text, Qt::CaseInsensitive) == 0; };
+
+    // The moment of that second, when the day holds it (intervals under a
+    // minute put several moments in one minute).
+    qint64 exact = 0;
+    for (qint64 i = 1; i < Images.size() && !exact; ++i) {
+        if (Images[i].Time == date)
+            exact = i;
+    }
+    if (exact) {
+        ImageIndex = exact;
+        GetImage();
+        RefreshImage(true);
+        if (shown()) {
+            log(QStringLiteral("Found entry"));
+            return true;
+        }
+    } else {
+        // What the list shows of its own; the minute rule below moves on from it.
+        ImageIndex = 1;
+        GetImage();
+        RefreshImage(true);
+    }
+
+    m_TimelineSlider->SetValue(ksSlider::MinuteNumber(ksSlider::TotalSeconds(date)));
     if (shown()) {
         log(QStringLiteral("Found entry"));
         return true;
@@ -917,6 +1065,7 @@ bool ksBrowser::goTo(qint64 delta)
     const std::optional<qint64> next = ksBrowserModel::StepIndex(ImageIndex, Images.size() - 1, delta);
     if (!next)
         return false;
+    saveChangedEntry();
     ImageIndex = *next;
     GetImage();
     RefreshImage(true);
@@ -1026,6 +1175,7 @@ void ksBrowser::popYear_Change()
 {
     if (UpdatingEntry)
         return;
+    saveChangedEntry();
     sendEvent(QStringLiteral("Day Select"), QString::number(m_popYear->currentIndex()), kListBox);
     RefreshDateLists();
 }
@@ -1034,6 +1184,7 @@ void ksBrowser::popMonth_Change()
 {
     if (UpdatingEntry)
         return;
+    saveChangedEntry();
     sendEvent(QStringLiteral("Month Select"), QString::number(m_popMonth->currentIndex()), kListBox);
     RefreshDateLists();
     if (m_popDay->count() > 0)
@@ -1044,6 +1195,7 @@ void ksBrowser::popDay_Change()
 {
     if (UpdatingEntry)
         return;
+    saveChangedEntry();
     sendEvent(QStringLiteral("Day Select"), QString::number(m_popDay->currentIndex()), kListBox);
     RefreshImageList();
     GetImage();
@@ -1054,6 +1206,7 @@ void ksBrowser::popDisplay_Change()
 {
     if (UpdatingEntry)
         return;
+    saveChangedEntry();
     sendEvent(QStringLiteral("Display Select"), QString::number(m_popDisplay->currentIndex()), kListBox);
     ShowDisplay = m_popDisplay->currentIndex();
     GetImage();
@@ -1157,16 +1310,54 @@ void ksBrowser::popActivity_Change()
 
 void ksBrowser::DoSaveEntry()
 {
-    // Without a moment shown there is no key to save under.
-    if (!ImageDateTime.isValid())
+    // The fields belong to the moment whose entry was loaded last; without a
+    // moment there is no key to save under.
+    const QDateTime moment = m_entryKey.isValid() ? m_entryKey : ImageDateTime;
+    if (!moment.isValid() || m_savingEntry)
         return;
     Engine* e = engine();
     if (!e || !e->TimeEntries)
         return;
+    // A box below runs the event loop: a focus change then must not save twice.
+    m_savingEntry = true;
+    AtExit done{[this] { m_savingEntry = false; }};
     const int index = m_popActivity->currentIndex();
     const qint64 activityId = index >= 0 ? m_popActivity->itemData(index).toLongLong() : 0;
-    e->TimeEntries->SetEntry(ksBrowserModel::SqlDateTime(ImageDateTime), activityId, m_txtEntry->text(),
-                             ksBrowserModel::ParseDurationHours(m_txtDuration->text()));
+    const DurationReading duration = readDuration(m_txtDuration->text());
+    const double hours = duration.refusal.isEmpty() ? duration.hours : storedDuration(moment);
+    e->TimeEntries->SetEntry(ksBrowserModel::SqlDateTime(moment), activityId, m_txtEntry->text(), hours);
     if (e->TimeDB)
         e->TimeDB->SQLExecute(QStringLiteral("COMMIT"));
+    m_txtEntry->setModified(false);
+    m_txtDuration->setModified(false);
+    if (!duration.refusal.isEmpty()) {
+        m_txtDuration->setText(ksBrowserModel::DurationText(hours));
+        log(QStringLiteral("Duration refused: ") + duration.refusal);
+        stopPlay();
+        platform::prompter().MessageBox(duration.refusal);
+    }
+}
+
+bool ksBrowser::entryChanged() const
+{
+    return m_txtEntry->isModified() || m_txtDuration->isModified();
+}
+
+void ksBrowser::saveChangedEntry()
+{
+    if (entryChanged())
+        DoSaveEntry();
+}
+
+double ksBrowser::storedDuration(const QDateTime& moment)
+{
+    Engine* e = engine();
+    if (!e || !e->TimeDB)
+        return 0;
+    auto ps = e->TimeDB->Prepare(QStringLiteral("SELECT duration FROM entries WHERE dateTime = ? "));
+    ps->Bind(0, ksBrowserModel::SqlDateTime(moment), platform::db::SQLITE_TEXT_TYPE);
+    platform::db::RecordSetPtr rs = ps->SQLSelect();
+    if (!rs || rs->EOF_())
+        return 0;
+    return rs->Field(QStringLiteral("duration")).toDouble();
 }

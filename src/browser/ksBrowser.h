@@ -173,6 +173,23 @@ private:
 
     void stepBy(qint64 delta);
     bool goTo(qint64 delta);
+    // Whether the user has typed into the entry or duration field since the
+    // entry was loaded or saved.
+    bool entryChanged() const;
+    // Saves the entry when the user changed it: called before anything shows
+    // another moment, reloads the fields or closes the window.
+    void saveChangedEntry();
+    // The stored duration (hours) of the entry of that moment, 0 without one.
+    double storedDuration(const QDateTime& moment);
+    // Refills the year, month and day pop-ups from the folder tree. Each keeps
+    // its row index, or, with wanted texts (year, month, day), selects the row
+    // of that text; false when one of them is not listed (the pop-ups below it
+    // are then filled for what is selected).
+    bool fillDateMenus(const QStringList& wanted);
+    // Places the top row for the current width: the pop-ups at the right edge
+    // and the "Display:" label beside them, the timeline in the room left.
+    void layoutTopRow();
+    void showNoScreenshots();
     void setPlaySegmentIcon(bool playing);
     void stopPlay();
     void centreNoScreenshots();
@@ -213,6 +230,9 @@ private:
     std::shared_ptr<const ksTimelineMoments> m_momentsView;
     bool m_opened = false;
     bool m_restoringActivity = false;
+    bool m_savingEntry = false;
+    // The moment whose entry the entry fields hold (invalid: none loaded).
+    QDateTime m_entryKey;
 
     // The last composed picture, so a redraw at an unchanged size and moment
     // scales nothing.

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
@@ -229,11 +231,12 @@ TEST_F(BrowserWindowTest, MissingTreeIsLoggedAndReentryIsRefused)
     EXPECT_EQ(label->y(), ui::CenteredEdge(content->height(), 57));
     EXPECT_NE(label->y(), 264);
 
-    // A tree with a single year folder is still too little.
+    // A tree with a single year folder is the tree of every first year: it
+    // passes, and the keys get their field.
     QDir().mkpath(root() + QStringLiteral("/2024"));
     const qsizetype before = messages().size();
     b->Event_Activate();
-    EXPECT_EQ(messages().mid(before).count(QStringLiteral("Browser.Activate:: folder doesn't exist or doesn't contain enough images")), 1);
+    EXPECT_EQ(messages().mid(before).count(QStringLiteral("Browser.Activate:: folder doesn't exist or doesn't contain enough images")), 0);
     // Nothing to save without a moment.
     b->txtEntry()->setText(QStringLiteral("lost"));
     b->txtEntry_LostFocus();
@@ -406,12 +409,14 @@ TEST_F(BrowserWindowTest, JumpToAnEntryTriesTheNextMinuteOnce)
     EXPECT_TRUE(b->DoJumpTo(QDateTime(kDay, QTime(9, 0, 40)), QStringLiteral("REVIEW")));
     EXPECT_EQ(b->ImageDateTime, QDateTime(kDay, QTime(9, 0, 40)));
     EXPECT_EQ(b->txtDuration()->text(), QStringLiteral("0.5"));
-    EXPECT_TRUE(messages().contains(QStringLiteral("Check next entry")));
+    // The moment of that second exists: no minute is guessed.
+    EXPECT_FALSE(messages().contains(QStringLiteral("Check next entry")));
     EXPECT_TRUE(b->DoJumpTo(QDateTime(kDay, QTime(9, 5)), QStringLiteral("Last one")));
     EXPECT_EQ(b->ImageIndex, 3);
     EXPECT_TRUE(b->DoJumpTo(QDateTime(kDay, QTime(9, 0)), QString()));
 
     EXPECT_FALSE(b->DoJumpTo(QDateTime(kDay, QTime(9, 0)), QStringLiteral("Nowhere")));
+    EXPECT_TRUE(messages().contains(QStringLiteral("Check next entry")));
     EXPECT_EQ(messages().last(), QStringLiteral("Entry not found"));
 
     const qsizetype before = messages().size();
@@ -434,7 +439,10 @@ TEST_F(BrowserWindowTest, MissingFileIsReportedOnceAndStopsPlaying)
 
     b->tPlay_Action();
     EXPECT_EQ(b->ImageIndex, 2);
-    EXPECT_EQ(prompter.messages(), (QStringList{"Image file not found"}));
+    // The box and the log name the file.
+    const QString missing = QStringLiteral("Image file not found: ") + d.path() + QStringLiteral("/9-1-00_disp-2_pos64x0.jpg");
+    EXPECT_EQ(prompter.messages(), (QStringList{missing}));
+    EXPECT_TRUE(messages().contains(missing));
     EXPECT_EQ(logWindowShown, 1);
     EXPECT_EQ(b->OriginalImages.size(), 1);
     EXPECT_FALSE(b->tPlay()->isActive());
@@ -476,15 +484,15 @@ TEST_F(BrowserWindowTest, DisplayChoiceShowsOneDisplay)
     EXPECT_TRUE(eventsWith(QStringLiteral("Display Select")).size() == 1);
 }
 
-TEST_F(BrowserWindowTest, ResizingRedrawsAndHalvesTheTimeline)
+TEST_F(BrowserWindowTest, ResizingRedrawsAndTheTimelineEndsBeforeTheDisplayLabel)
 {
     day(kDay).addMinutes(QTime(9, 0), 2, {QRect(0, 0, 640, 360)});
     ksBrowser* b = open();
     b->Show();
     b->resize(1001, 700);
     QApplication::sendPostedEvents();
-    const int w = b->centralWidget()->width();
-    EXPECT_EQ(b->TimelineSlider()->width(), w / 2);
+    EXPECT_LT(b->TimelineSlider()->geometry().right(), b->lblDisplay()->x());
+    EXPECT_GT(b->TimelineSlider()->width(), 0);
     const QSize shown = b->ImageView()->pixmap().size();
     EXPECT_LE(shown.width(), b->ImageView()->width() - 20);
     EXPECT_LE(shown.height(), b->ImageView()->height() - 20);
@@ -612,10 +620,289 @@ TEST_F(BrowserWindowTest, RefreshWhileARefreshRunsIsRefusedOnce)
     ReenteringPrompter reentering;
     b->TimelineSlider()->SetMinimum(0); // the refresh sets the range and so shows 9:00
     b->RefreshDateLists();
-    EXPECT_EQ(reentering.messages().value(0), QStringLiteral("Image file not found"));
+    EXPECT_EQ(reentering.messages().value(0), QStringLiteral("Image file not found: ") + d.path() + QStringLiteral("/9-0-00_disp-1_pos0x0.jpg"));
     EXPECT_TRUE(messages().contains(QStringLiteral("RefreshDateLists:: already running")));
     EXPECT_FALSE(b->UpdatingEntry);
     const qsizetype before = messages().size();
     b->RefreshDateLists();
     EXPECT_FALSE(messages().mid(before).contains(QStringLiteral("RefreshDateLists:: already running")));
+}
+
+// ------------------------------------------------------------------ typing is kept
+
+namespace {
+// Types into a field as the user does, so the field counts as edited.
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+} // namespace
+
+TEST_F(BrowserWindowTest, TypingIsSavedByEveryPathThatShowsAnotherMomentOrClosesTheWindow)
+{
+    day(QDate(2023, 12, 30)).addMinutes(QTime(8, 0), 1);
+    day(QDate(2024, 2, 28)).addMinutes(QTime(8, 0), 1);
+    day(QDate(2024, 3, 6)).addMinutes(QTime(8, 0), 1);
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    const QString key = QStringLiteral("2024-03-07 09:01:00");
+
+    struct Path {
+        const char* name;
+        bool duration; // typed into the duration field, else into the entry
+        std::function<void(ksBrowser*)> act;
+    };
+    const auto key_ = [](Qt::Key k) { return [k](ksBrowser* b) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : b->txtEntry(), k); }; };
+    const Path paths[] = {
+        {"down arrow", false, key_(Qt::Key_Down)},
+        {"up arrow", false, key_(Qt::Key_Up)},
+        {"page down", false, key_(Qt::Key_PageDown)},
+        {"page up", false, key_(Qt::Key_PageUp)},
+        {"down arrow in the duration", true, key_(Qt::Key_Down)},
+        {"next button", false, [](ksBrowser* b) { b->btnNext()->click(); }},
+        {"back 10 button", false, [](ksBrowser* b) { b->btnPreviousFaster()->click(); }},
+        {"forward 50 button", true, [](ksBrowser* b) { b->btnNextVeryFast()->click(); }},
+        {"navigation segment", false, [](ksBrowser* b) { b->tbNavButtons_Action(2); }},
+        {"timeline", false, [](ksBrowser* b) { b->TimelineSlider()->SetValue(minuteOf(kDay, QTime(9, 0))); }},
+        {"play tick", false, [](ksBrowser* b) { b->tPlay_Action(); }},
+        {"display pop-up", false, [](ksBrowser* b) { b->popDisplay()->setCurrentIndex(1); }},
+        {"day pop-up", false, [](ksBrowser* b) { b->popDay()->setCurrentIndex(1); }},
+        {"month pop-up", true, [](ksBrowser* b) { b->popMonth()->setCurrentIndex(1); }},
+        {"year pop-up", false, [](ksBrowser* b) { b->popYear()->setCurrentIndex(1); }},
+        {"jump from the entry browser", false,
+         [](ksBrowser* b) { b->DoJumpTo(QDateTime(QDate(2024, 3, 6), QTime(8, 0)), QString()); }},
+        {"closing the window", false, [](ksBrowser* b) { b->menuHandlers().Handle(QStringLiteral("CloseWindow")); }},
+        {"quitting", true,
+         [](ksBrowser*) {
+             // The program's quit ends the main loop and closes no window.
+             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+             EXPECT_EQ(QCoreApplication::exec(), 0);
+         }},
+    };
+    int n = 0;
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        engine().TimeEntries->DeleteEntry(key);
+        engine().TimeDB->SQLExecute(QStringLiteral("COMMIT"));
+        ksBrowser* b = open();
+        b->Show();
+        QApplication::setActiveWindow(b);
+        ASSERT_TRUE(b->DoJumpTo(QDateTime(kDay, QTime(9, 1)), QString()));
+        ASSERT_EQ(b->ImageIndex, 2);
+        const QString typed = path.duration ? QStringLiteral("%1:15").arg(++n % 20) : QStringLiteral("typed %1").arg(++n);
+        typeInto(path.duration ? b->txtDuration() : b->txtEntry(), typed);
+        ASSERT_EQ((path.duration ? b->txtDuration() : b->txtEntry())->text(), typed);
+
+        QPointer<ksBrowser> alive(b);
+        path.act(b);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        if (path.duration)
+            EXPECT_EQ(entryRow(key, QStringLiteral("duration")), QString::number(n % 20 + 0.25)) << typed.toStdString();
+        else
+            EXPECT_EQ(entryRow(key, QStringLiteral("entry")), typed);
+        if (alive)
+            delete alive.data();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(BrowserWindowTest, DurationThatDoesNotReadOrExceedsADayIsRefusedAndTheStoredOneKept)
+{
+    day(kDay).addMinutes(QTime(9, 0), 2);
+    const QString key = QStringLiteral("2024-03-07 09:00:00");
+    struct Case {
+        const char* text;
+        const char* stored; // the duration column afterwards
+        bool refused;
+    };
+    const Case cases[] = {
+        {"1:30", "1.5", false},   {"1.5", "1.5", false},   {"24", "24", false},      {"24:00", "24", false},
+        {"0:20", "0.3333", false}, {"", "0", false},        {" 2 ", "2", false},      {".5", "0.5", false},
+        {"24:01", "0.75", true},  {"25", "0.75", true},    {"99999999", "0.75", true},
+        {"99999999999999999999999", "0.75", true},          {"1:75", "0.75", true},   {"abc", "0.75", true},
+        {"1.5h", "0.75", true},   {".", "0.75", true},     {":", "0.75", true},      {"1:", "0.75", true},
+        {"-1", "0.75", true},
+    };
+    ksBrowser* b = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        engine().TimeEntries->SetEntry(key, 101, QStringLiteral("Before"), 0.75);
+        engine().TimeDB->SQLExecute(QStringLiteral("COMMIT"));
+        b->RefreshImage(true);
+        const qsizetype boxes = prompter.messages().size();
+        // Set, not typed: the field's own check would keep most of these out.
+        b->txtDuration()->setText(QString::fromLatin1(c.text));
+        b->txtDuration()->setModified(true);
+        b->txtDuration_LostFocus();
+        EXPECT_EQ(entryRow(key, QStringLiteral("entry, duration")), QStringLiteral("Before|") + QLatin1String(c.stored));
+        const QStringList said = prompter.messages().mid(boxes);
+        if (c.refused) {
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].contains(QString::fromLatin1(c.text).trimmed())) << said[0].toStdString();
+            EXPECT_TRUE(said[0].contains(QStringLiteral("The stored duration is kept."))) << said[0].toStdString();
+            EXPECT_EQ(b->txtDuration()->text(), QStringLiteral("0.75")); // the field shows what is stored
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.value(0).toStdString();
+        }
+    }
+
+    // Typed, then stepped away: the text and the move go through, the
+    // duration is refused once.
+    engine().TimeEntries->SetEntry(key, 101, QStringLiteral("Before"), 0.75);
+    engine().TimeDB->SQLExecute(QStringLiteral("COMMIT"));
+    b->RefreshImage(true);
+    b->Show();
+    QApplication::setActiveWindow(b);
+    typeInto(b->txtEntry(), QStringLiteral("After"));
+    typeInto(b->txtDuration(), QStringLiteral("99999999"));
+    const qsizetype boxes = prompter.messages().size();
+    QTest::keyClick(b->txtDuration(), Qt::Key_Down);
+    EXPECT_EQ(b->ImageIndex, 2);
+    EXPECT_EQ(entryRow(key, QStringLiteral("entry, duration")), QStringLiteral("After|0.75"));
+    EXPECT_EQ(prompter.messages().size() - boxes, 1);
+}
+
+// ------------------------------------------------------------------ a box while the list is refilled
+
+namespace {
+// Answers "Image file not found" as a clean-up run arriving while the box is
+// open would: the day is deleted and the date lists are refilled.
+class CleanupDuringBoxPrompter : public testsupport::RecordingPrompter {
+public:
+    explicit CleanupDuringBoxPrompter(QString dayFolder) : m_day(std::move(dayFolder)) {}
+    void MessageBox(const QString& text) override
+    {
+        RecordingPrompter::MessageBox(text);
+        QDir(m_day).removeRecursively();
+        if (ksBrowser* b = ksBrowser::Existing())
+            b->RefreshDateLists();
+    }
+
+private:
+    QString m_day;
+};
+} // namespace
+
+TEST_F(BrowserWindowTest, MissingFileBoxDuringACleanupLeavesTheRefilledDayShown)
+{
+    const QVector<QRect> two{QRect(0, 0, 64, 36), QRect(64, 0, 64, 36)};
+    DayFolder earlier = day(QDate(2024, 3, 6));
+    earlier.add(QTime(8, 0), two);
+    DayFolder d = day(kDay);
+    d.add(QTime(9, 0), two);
+    d.add(QTime(9, 1), two);
+    ksBrowser* b = open();
+    ASSERT_EQ(b->popDay()->currentText(), QStringLiteral("7"));
+    ASSERT_TRUE(QFile::remove(d.path() + QStringLiteral("/9-1-00_disp-1_pos0x0.jpg")));
+
+    CleanupDuringBoxPrompter cleanup(d.path());
+    EXPECT_TRUE(b->GoNext());
+    EXPECT_EQ(cleanup.messages().size(), 1);
+    // Only what the refill loaded: the moment of the day that is left, with
+    // its two pictures, and not the second file of the deleted moment on top.
+    EXPECT_EQ(b->popDay()->currentText(), QStringLiteral("6"));
+    EXPECT_EQ(b->Images.size(), 2);
+    EXPECT_EQ(b->ImageDateTime, QDateTime(QDate(2024, 3, 6), QTime(8, 0)));
+    EXPECT_EQ(b->OriginalImages.size(), 2);
+    EXPECT_FALSE(b->UpdatingEntry);
+}
+
+// ------------------------------------------------------------------ before the first capture
+
+TEST_F(BrowserWindowTest, NoScreenshotsTextIsShownUntilThereIsAMoment)
+{
+    struct Tree {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Tree trees[] = {
+        {"no screenshot folder", [] {}},
+        {"an empty screenshot folder", [this] { QDir().mkpath(root()); }},
+        {"a day folder without files", [this] { QDir().mkpath(root() + QStringLiteral("/2024/3/7")); }},
+    };
+    for (const Tree& t : trees) {
+        SCOPED_TRACE(t.name);
+        QDir(root()).removeRecursively();
+        t.make();
+        ksBrowser* b = open();
+        b->Show();
+        QApplication::sendPostedEvents();
+        const QLabel* label = b->lblNoScreenshots();
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->x(), ui::CenteredEdge(b->centralWidget()->width(), label->width()));
+        EXPECT_TRUE(b->ImageView()->geometry().contains(label->geometry()));
+        // Nothing lies on top of it.
+        EXPECT_EQ(b->centralWidget()->childAt(label->geometry().center()), label);
+        delete b;
+    }
+
+    // The first capture arrives; re-opening shows it and not the text.
+    day(kDay).addMinutes(QTime(9, 0), 2);
+    ksBrowser* b = open();
+    b->Show();
+    EXPECT_FALSE(b->lblNoScreenshots()->isVisible());
+    EXPECT_FALSE(b->ImageView()->pixmap().isNull());
+}
+
+TEST_F(BrowserWindowTest, ArrowAndPageKeysStepAsSoonAsTheWindowIsShown)
+{
+    // The tree of a first day: one year folder.
+    day(kDay).addMinutes(QTime(9, 0), 60);
+    ksBrowser* b = open();
+    b->Show();
+    QApplication::setActiveWindow(b);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+    const struct {
+        Qt::Key key;
+        qint64 index;
+    } presses[] = {{Qt::Key_Down, 2}, {Qt::Key_Right, 3}, {Qt::Key_Left, 2}, {Qt::Key_Up, 1},
+                   {Qt::Key_PageDown, 51}, {Qt::Key_PageUp, 1}, {Qt::Key_Right, 2}};
+    for (const auto& p : presses) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, p.key);
+        EXPECT_EQ(b->ImageIndex, p.index) << QKeySequence(p.key).toString().toStdString() << " in "
+                                          << focused->objectName().toStdString();
+    }
+}
+
+// ------------------------------------------------------------------ top row layout
+
+TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
+{
+    day(kDay).addMinutes(QTime(9, 0), 2, {QRect(0, 0, 640, 360)});
+    ksBrowser* b = open();
+    b->Show();
+    QApplication::sendPostedEvents();
+    const int opened = b->width();
+    QWidget* content = b->centralWidget();
+    int previousWidth = -1, previousSlider = -1;
+    for (int width : {800, 801, 935, 986, 1001, opened, 1536, 2048, 3000}) {
+        SCOPED_TRACE(width);
+        b->resize(width, 700);
+        QApplication::sendPostedEvents();
+        ASSERT_EQ(b->width(), width);
+        QList<QWidget*> shown;
+        for (QWidget* w : content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w->geometry().intersects(content->rect()))
+                shown << w;
+        ASSERT_GE(shown.size(), 12);
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
+        // A click on the display pop-up reaches it, and its label is readable.
+        EXPECT_EQ(content->childAt(b->popDisplay()->geometry().center()), b->popDisplay());
+        EXPECT_GE(b->lblDisplay()->width(), b->lblDisplay()->sizeHint().width());
+        // The timeline takes the room that is left: every point of width.
+        const QRect slider = b->TimelineSlider()->geometry();
+        EXPECT_GT(slider.width(), 0);
+        EXPECT_GT(slider.left(), b->popDay()->geometry().right());
+        if (previousWidth > 0 && width > previousWidth)
+            EXPECT_EQ(slider.width() - previousSlider, width - previousWidth);
+        previousWidth = width;
+        previousSlider = slider.width();
+    }
 }

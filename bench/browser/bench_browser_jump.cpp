@@ -1,0 +1,129 @@
+// Jumping the screenshot browser to a time entry of another day (the entry
+// browser's "View"): the day is listed once, so a jump costs about one
+// listing of the day (goal: at most 1.2 listings per jump).
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+#include "browser/ksBrowser.h"
+#include "capture/ScreenshotStore.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct BenchApp {
+    BenchApp()
+    {
+        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+        app.Engine = std::make_unique<Engine>();
+        app.Engine->InitSettings();
+        app.Engine->InitTimeDatabase();
+        app.Engine->SetActivities(QStringLiteral("[]"));
+        root = capture::screenshotRootFolder();
+    }
+    ~BenchApp()
+    {
+        if (ksBrowser* b = ksBrowser::Existing())
+            delete b;
+    }
+    QTemporaryDir dir;
+    Kestrome app;
+    QString root;
+};
+
+// A day of moments every 5 seconds with two displays, files dated as taken.
+void makeDay(const QString& root, const QDate& date, int moments)
+{
+    const QString day = capture::dayFolderPath(root, date);
+    QDir().mkpath(day);
+    QImage img(64, 36, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG", 70);
+    for (int i = 0; i < moments; ++i) {
+        const QTime t = QTime(0, 0).addSecs(i * 5);
+        for (int d = 1; d <= 2; ++d) {
+            QFile f(day + QLatin1Char('/') + capture::screenshotFileName(t, 5, d, (d - 1) * 1920, 0));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            f.setFileTime(QDateTime(date, t).addMSecs(d * 40), QFileDevice::FileModificationTime);
+        }
+    }
+}
+
+double medianMs(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Arg 0: the other day lies in the same month; arg 1: in another month.
+void BM_DoJumpTo(benchmark::State& state)
+{
+    BenchApp env;
+    const int moments = 17280;
+    const QDate shown(2024, 3, 7);
+    const QDate other = state.range(0) ? QDate(2024, 2, 7) : QDate(2024, 3, 6);
+    makeDay(env.root, shown, moments);
+    makeDay(env.root, other, moments);
+    ksBrowser* b = ksBrowser::Instance();
+
+    // One listing of the day is timed beside each jump, so both see the
+    // same load of the machine.
+    std::vector<double> listings, jumps;
+    bool toOther = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QElapsedTimer l;
+        l.start();
+        b->RefreshImageList();
+        listings.push_back(l.nsecsElapsed() / 1e6);
+        state.ResumeTiming();
+        // A moment at 12:34:55: only the exact second finds it at 5 s.
+        const QDateTime target(toOther ? other : shown, QTime(12, 34, 55));
+        QElapsedTimer t;
+        t.start();
+        const bool found = b->DoJumpTo(target, QString());
+        jumps.push_back(t.nsecsElapsed() / 1e6);
+        if (!found || b->ImageDateTime != target)
+            state.SkipWithError("the jump did not show the moment");
+        toOther = !toOther;
+    }
+    const double listing = medianMs(listings);
+    const double jump = medianMs(jumps);
+    state.counters["listing_ms"] = listing;
+    state.counters["jump_ms"] = jump;
+    state.counters["listings_per_jump"] = jump / listing;
+    state.SetLabel(QStringLiteral("%1 moments x 2 displays, %2; goal: listings_per_jump <= 1.2")
+                       .arg(moments)
+                       .arg(state.range(0) ? QStringLiteral("another month") : QStringLiteral("same month"))
+                       .toStdString());
+}
+
+} // namespace
+
+BENCHMARK(BM_DoJumpTo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
