@@ -119,39 +119,17 @@ void selectAgain(QComboBox* menu, int index)
         menu->setCurrentIndex(0);
 }
 
-// The longest duration one entry can hold.
-constexpr qint64 kMaxDurationHours = 24;
-
-// Reads the duration field: the hours to store, or why the text cannot be
-// stored. Blank is no duration; otherwise "h:mm" or decimal hours, as the
-// entry browser reads them, from 0 to 24 hours.
+// Reads the duration field with the entry browser's reading: the hours to
+// store, or why the text cannot be stored.
 struct DurationReading {
     double hours = 0;
     QString refusal;
 };
 DurationReading readDuration(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
-    static const QRegularExpression form(QStringLiteral("^(?:\\d+:(\\d{1,2})|\\d+\\.?\\d*|\\.\\d+)$"));
-    const QRegularExpressionMatch m = form.match(t);
-    if (!m.hasMatch() || (m.capturedLength(1) > 0 && m.captured(1).toInt() >= 60))
-        return {0, QStringLiteral("\"%1\" is not a duration. Type hours and minutes as h:mm (1:30) or hours as a "
-                                  "decimal number (1.5). The stored duration is kept.").arg(t)};
-    // Judged on the text, not on the reading, which a long number overflows.
-    qsizetype end = 0;
-    while (end < t.size() && t[end].isDigit())
-        ++end;
-    QString whole = t.left(end);
-    while (whole.startsWith(QLatin1Char('0')))
-        whole.remove(0, 1);
-    const QString rest = t.mid(end);
-    const double fraction = rest.startsWith(QLatin1Char(':'))   ? m.captured(1).toDouble() / 60.0
-                          : rest.size() > 1 ? (QStringLiteral("0") + rest).toDouble() : 0.0;
-    if (whole.size() > 2 || whole.toDouble() + fraction > double(kMaxDurationHours))
-        return {0, QStringLiteral("\"%1\" is more than %2 hours. The stored duration is kept.").arg(t).arg(kMaxDurationHours)};
-    return {entries::ParseDurationHours(t), QString()};
+    if (const std::optional<qint64> read = entries::ReadDurationText(text))
+        return {double(*read) / double(entries::kDurationScale), QString()};
+    return {0, entries::DurationRefusedMessage(text)};
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "capture/ScreenshotStore.h"
 #include "capture/TimeEntries.h"
 #include "capture/Zoruvudiror.h"
+#include "entries/DurationText.h"
 #include "ui/Anchors.h"
 #include "ui/ProjectPictures.h"
 #include "ui/SegmentedControl.h"
@@ -722,8 +723,8 @@ TEST_F(BrowserWindowTest, DurationThatDoesNotReadOrExceedsADayIsRefusedAndTheSto
         {"0:20", "0.3333", false}, {"", "0", false},        {" 2 ", "2", false},      {".5", "0.5", false},
         {"24:01", "0.75", true},  {"25", "0.75", true},    {"99999999", "0.75", true},
         {"99999999999999999999999", "0.75", true},          {"1:75", "0.75", true},   {"abc", "0.75", true},
-        {"1.5h", "0.75", true},   {".", "0.75", true},     {":", "0.75", true},      {"1:", "0.75", true},
-        {"-1", "0.75", true},
+        {"1.5h", "1.5", false},   {".", "0.75", true},     {":", "0.75", true},      {"1:", "0.75", true},
+        {"x1", "0.75", true},
     };
     ksBrowser* b = open();
     for (const Case& c : cases) {
@@ -740,8 +741,7 @@ TEST_F(BrowserWindowTest, DurationThatDoesNotReadOrExceedsADayIsRefusedAndTheSto
         const QStringList said = prompter.messages().mid(boxes);
         if (c.refused) {
             ASSERT_EQ(said.size(), 1);
-            EXPECT_TRUE(said[0].contains(QString::fromLatin1(c.text).trimmed())) << said[0].toStdString();
-            EXPECT_TRUE(said[0].contains(QStringLiteral("The stored duration is kept."))) << said[0].toStdString();
+            EXPECT_EQ(said[0], entries::DurationRefusedMessage(QString::fromLatin1(c.text)));
             EXPECT_EQ(b->txtDuration()->text(), QStringLiteral("0.75")); // the field shows what is stored
         } else {
             EXPECT_TRUE(said.isEmpty()) << said.value(0).toStdString();
