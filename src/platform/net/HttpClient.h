@@ -13,9 +13,10 @@ namespace platform::net {
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
-// One HTTP(S) request. Headers are sent as given, and only those: a body
-// without a Content-Type header goes without one. A body is sent for every
-// method that has one (an empty POST sends an empty body).
+// One HTTP(S) request. Headers are sent as given; the client labels no body
+// of its own accord, so a body without a Content-Type header goes without
+// one. A body is sent for every method that has one (an empty POST sends an
+// empty body).
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
