@@ -3,6 +3,7 @@
 #include "platform/Variant.h"
 #include "platform/net/HttpClient.h"
 
+#include <algorithm>
 #include <limits>
 
 ksHttps::ksHttps() = default;
@@ -74,10 +75,15 @@ std::optional<QByteArray> ksHttps::Send(const QByteArray& method, const QString&
         request.timeoutMs = 0;
         request.connectTimeoutMs = 0;
     } else {
-        const qint64 ms = timeoutSeconds > std::numeric_limits<int>::max() / 1000 ? std::numeric_limits<int>::max()
-                                                                                 : timeoutSeconds * 1000;
-        request.timeoutMs = int(ms);
-        request.connectTimeoutMs = int(ms);
+        // The time-out counts from the last data that moved: a large answer
+        // that keeps arriving is waited for. Only the overall cap, far beyond
+        // it, ends a reply that trickles in forever.
+        constexpr qint64 maxInt = std::numeric_limits<int>::max();
+        const qint64 seconds = std::min<qint64>(timeoutSeconds, maxInt / 1000);
+        const qint64 capSeconds = std::min<qint64>(std::max<qint64>(kOverallCapSeconds, seconds * 10), maxInt / 1000);
+        request.stallTimeoutSeconds = int(seconds);
+        request.connectTimeoutMs = int(seconds * 1000);
+        request.timeoutMs = int(capSeconds * 1000);
     }
 
     if (!m_client)

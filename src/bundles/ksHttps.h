@@ -23,6 +23,8 @@ public:
     ksHttps(const ksHttps&) = delete;
     ksHttps& operator=(const ksHttps&) = delete;
 
+    static constexpr qint64 kOverallCapSeconds = 600;
+
     QString BaseURL;
     // Header name -> value; names ignore case. An empty value sends nothing.
     platform::Dictionary RequestHeadersCache;
@@ -36,7 +38,12 @@ public:
 
     // Sends the request and returns the body of the response, whatever its
     // status; nothing when no response came (no connection, TLS refused,
-    // time-out). timeoutSeconds <= 0 waits without a limit.
+    // time-out). timeoutSeconds <= 0 waits without a limit; otherwise the
+    // request is given up once no data has moved for that many seconds (or
+    // the connection takes longer), and whatever happens after
+    // max(kOverallCapSeconds, ten times the time-out). A POST with a blank
+    // content type sends no Content-Type header unless the cached headers
+    // hold one.
     std::optional<QByteArray> Send(const QByteArray& method, const QString& url, qint64 timeoutSeconds,
                                    const QString& contentType = QString(), const QByteArray& body = QByteArray());
 

@@ -131,6 +131,92 @@ TEST_F(HttpTest, StalledServerAndUntrustedCertificateGiveEmptyText)
     EXPECT_TRUE(untrusted.requests().isEmpty());
 }
 
+// The time-out counts from the last data that arrived: a large reply that
+// keeps coming well past it is read whole; one that stops is given up about
+// that long after it stopped.
+TEST_F(HttpTest, TimeoutCountsFromTheLastDataThatArrived)
+{
+    const QByteArray body = QByteArray("abcdefghij").repeated(300);
+    server.setHandler([&](const HttpTestRequest& r) {
+        HttpTestResponse out;
+        out.body = body;
+        out.chunkBytes = 150;
+        out.chunkIntervalMs = 90; // 20 pieces: about 1.7 s
+        if (r.path.endsWith("stall"))
+            out.stallAfterBytes = 450;
+        return out;
+    });
+    auto b = bundle(QString(), {{QStringLiteral("api"), base()}});
+    const qint64 h = b->HttpCreateFromSetting(-1, QStringLiteral("api"));
+    ASSERT_EQ(h, 0);
+    struct Case {
+        const char* path;
+        bool post;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"steady", false, true},
+        {"steady", true, true},
+        {"stall", false, false},
+        {"stall", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.post ? "POST " : "GET ") + c.path);
+        QElapsedTimer t;
+        t.start();
+        const QString got = c.post ? b->HttpDoPostRequest(h, QString::fromLatin1(c.path), 1, QStringLiteral("text/plain"),
+                                                          QStringLiteral("x"))
+                                   : b->HttpDoGetRequest(h, QString::fromLatin1(c.path), 1);
+        const qint64 took = t.elapsed();
+        if (c.whole) {
+            EXPECT_EQ(got, QString::fromLatin1(body));
+            EXPECT_GT(took, 1500);
+        } else {
+            EXPECT_EQ(got, QString());
+            EXPECT_GE(took, 900);
+            EXPECT_LT(took, 4000);
+        }
+    }
+    EXPECT_EQ(server.requests().size(), 4);
+}
+
+// A blank content type puts no Content-Type header on the POST; a header the
+// script set itself still goes, and a content type given replaces it.
+TEST_F(HttpTest, BlankContentTypeSendsNoContentType)
+{
+    auto b = bundle(QString(), {{QStringLiteral("api"), base()}});
+    const qint64 plain = b->HttpCreateFromSetting(-1, QStringLiteral("api"));
+    const qint64 cached = b->HttpCreateFromSetting(-1, QStringLiteral("api"));
+    b->HttpSetRequestHeader(cached, QStringLiteral("content-type"), QStringLiteral("text/csv"));
+    struct Case {
+        qint64 handle;
+        const char* contentType;
+        const char* sent; // nullptr: no Content-Type header at all
+    };
+    const Case cases[] = {
+        {plain, "", nullptr},
+        {plain, "   ", nullptr},
+        {plain, "application/json", "application/json"},
+        {cached, "", "text/csv"},
+        {cached, "application/xml", "application/xml"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(b->HttpDoPostRequest(c.handle, QStringLiteral("p"), 10, QString::fromLatin1(c.contentType),
+                                       QStringLiteral("k=v")),
+                  QStringLiteral("OK"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), int(std::size(cases)));
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(i);
+        QList<QByteArray> types;
+        for (const auto& hdr : requests[i].headers)
+            if (hdr.first.compare("Content-Type", Qt::CaseInsensitive) == 0)
+                types << hdr.second;
+        EXPECT_EQ(types, cases[i].sent ? QList<QByteArray>{QByteArray(cases[i].sent)} : QList<QByteArray>());
+        EXPECT_EQ(requests[i].body, QByteArray("k=v"));
+    }
+}
+
 TEST_F(HttpTest, ResponseThatIsNotUtf8EndsTheScript)
 {
     server.setHandler([](const HttpTestRequest&) {

@@ -203,6 +203,13 @@ struct HttpsTestServer::Impl {
         }
     }
 
+    // Sleeps in short steps, so that stopping the server is not held up.
+    void pause(int ms) const
+    {
+        for (int waited = 0; waited < ms && !stopping; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(qMin(10, ms - waited)));
+    }
+
     void serve(int fd, int id)
     {
         SSL* ssl = SSL_new(ctx);
@@ -257,8 +264,7 @@ struct HttpsTestServer::Impl {
                 requests.append(request);
                 changed.notify_all();
             }
-            for (int waited = 0; waited < response.delayMs && !stopping; waited += 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            pause(response.delayMs);
             if (response.dropConnection)
                 break;
             QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\n";
@@ -270,9 +276,39 @@ struct HttpsTestServer::Impl {
             }
             if (!hasType)
                 out += "Content-Type: text/plain; charset=utf-8\r\n";
-            out += "\r\n" + response.body;
-            if (SSL_write(ssl, out.constData(), int(out.size())) <= 0)
+            out += "\r\n";
+            const qsizetype sent = response.stallAfterBytes < 0 ? response.body.size()
+                                                                : qMin(response.stallAfterBytes, response.body.size());
+            if (response.chunkBytes <= 0) {
+                out += response.body.left(sent);
+                if (SSL_write(ssl, out.constData(), int(out.size())) <= 0)
+                    break;
+            } else {
+                if (SSL_write(ssl, out.constData(), int(out.size())) <= 0)
+                    break;
+                bool written = true;
+                for (qsizetype at = 0; at < sent && written && !stopping; at += response.chunkBytes) {
+                    if (at > 0)
+                        pause(response.chunkIntervalMs);
+                    const QByteArray piece = response.body.mid(at, qMin<qsizetype>(response.chunkBytes, sent - at));
+                    written = SSL_write(ssl, piece.constData(), int(piece.size())) > 0;
+                }
+                if (!written)
+                    break;
+            }
+            if (sent < response.body.size()) {
+                // Silent until the client gives up (its end closes) or the server stops.
+                char chunk[256];
+                while (!stopping) {
+                    const int n = SSL_read(ssl, chunk, sizeof chunk);
+                    if (n > 0)
+                        continue;
+                    const int err = SSL_get_error(ssl, n);
+                    if (!(err == SSL_ERROR_WANT_READ || (err == SSL_ERROR_SYSCALL && (errno == EAGAIN || errno == EWOULDBLOCK))))
+                        break;
+                }
                 break;
+            }
         }
     done:
         SSL_free(ssl); // no close_notify: a dropped connection ends abruptly

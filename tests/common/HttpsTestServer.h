@@ -29,6 +29,14 @@ struct HttpTestResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     bool dropConnection = false; // close without answering
     int delayMs = 0;             // before the answer
+    // Streaming: the status line and headers go out at once, then the body in
+    // pieces of chunkBytes with chunkIntervalMs between them (0: in one piece).
+    int chunkBytes = 0;
+    int chunkIntervalMs = 0;
+    // Stops after this many bytes of the body (which Content-Length still
+    // announces whole) and keeps the connection open without sending until the
+    // client goes or the server stops; -1 never stalls.
+    qsizetype stallAfterBytes = -1;
 };
 
 // An HTTPS server on 127.0.0.1 for tests, on a port of its own choosing. It

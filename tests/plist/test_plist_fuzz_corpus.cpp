@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// The fuzz entry point's checks (plist_fuzz.cpp): empty when the input reads,
+// writes and reads back to the same tree; otherwise what differs.
+QString plistFuzzCheck(const QByteArray& bytes);
 
 namespace {
 
-int feed(const QByteArray& bytes)
+std::string feed(const QByteArray& bytes)
 {
-    return LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    return plistFuzzCheck(bytes).toStdString();
 }
 
 } // namespace
@@ -24,7 +26,7 @@ TEST(PlistFuzzCorpus, EveryCorpusFileRunsThroughTheReader)
         SCOPED_TRACE(name.toStdString());
         QFile f(corpus.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(feed(f.readAll()), 0);
+        EXPECT_EQ(feed(f.readAll()), "");
     }
 }
 
@@ -33,14 +35,14 @@ TEST(PlistFuzzCorpus, GeneratedExtremes)
     QByteArray deep("<dict>\n");
     for (int i = 0; i < 50000; ++i)
         deep += "<array>\n";
-    EXPECT_EQ(feed(deep), 0);
+    EXPECT_EQ(feed(deep), "");
 
     QByteArray wide("<dict>\n<key>k</key>\n<array>\n");
     for (int i = 0; i < 5000; ++i)
         wide += "<dict/>\n<string>&lt;&gt;</string>\n<data>\n";
-    EXPECT_EQ(feed(wide), 0);
+    EXPECT_EQ(feed(wide), "");
 
-    EXPECT_EQ(feed(QByteArray("<dict>\n") + QByteArray(200000, '<')), 0);
-    EXPECT_EQ(feed(QByteArray("<dict>\n") + QByteArray(1000, '\0') + "\n</dict>"), 0);
-    EXPECT_EQ(feed(QByteArray()), 0);
+    EXPECT_EQ(feed(QByteArray("<dict>\n") + QByteArray(200000, '<')), "");
+    EXPECT_EQ(feed(QByteArray("<dict>\n") + QByteArray(1000, '\0') + "\n</dict>"), "");
+    EXPECT_EQ(feed(QByteArray()), "");
 }

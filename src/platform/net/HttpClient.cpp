@@ -1,7 +1,10 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/CurlSupport.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
+
+#include <algorithm>
 
 #include <csignal>
 #include <ctime>
@@ -76,11 +79,18 @@ struct HttpClient::Impl {
     HttpResponse* response = nullptr;
     qint64 maxBytes = 0;
     bool tooLarge = false;
+    // The stall limit: the last time data moved either way.
+    qint64 stallMs = 0;
+    QElapsedTimer sinceData;
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
+    bool stalled = false;
 
     static size_t onBody(char* data, size_t size, size_t count, void* user)
     {
         auto* self = static_cast<Impl*>(user);
         const size_t n = size * count;
+        self->sinceData.restart();
         if (self->maxBytes > 0 && self->response->body.size() + qint64(n) > self->maxBytes) {
             self->tooLarge = true;
             return 0; // stops the transfer
@@ -93,6 +103,7 @@ struct HttpClient::Impl {
     {
         auto* self = static_cast<Impl*>(user);
         const size_t n = size * count;
+        self->sinceData.restart();
         QByteArray line(data, qsizetype(n));
         line = line.trimmed();
         if (line.startsWith("HTTP/")) {
@@ -104,9 +115,23 @@ struct HttpClient::Impl {
         return n;
     }
 
-    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    // libcurl's own low-speed check averages over its last few seconds, so
+    // after a burst it notices a stall several seconds late; this one counts
+    // from the last byte that moved. libcurl calls it at least once a second.
+    static int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
     {
-        return static_cast<Impl*>(user)->aborted.load() ? 1 : 0;
+        auto* self = static_cast<Impl*>(user);
+        if (self->aborted.load())
+            return 1;
+        if (down != self->lastDown || up != self->lastUp) {
+            self->lastDown = down;
+            self->lastUp = up;
+            self->sinceData.restart();
+        } else if (self->stallMs > 0 && self->sinceData.elapsed() >= self->stallMs) {
+            self->stalled = true;
+            return 1;
+        }
+        return 0;
     }
 
     static int onPrereq(void* user, char*, char*, int, int)
@@ -217,6 +242,13 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
     curl_slist* headers = nullptr;
     // No "Expect: 100-continue" round trip for larger bodies.
     headers = curl_slist_append(headers, "Expect:");
+    const bool sendsBody = method != "GET" && method != "HEAD" && (method == "POST" || !request.body.isEmpty());
+    const bool typed = std::any_of(request.headers.cbegin(), request.headers.cend(), [](const auto& hdr) {
+        return hdr.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+    });
+    // libcurl would label the body as a form of its own accord.
+    if (sendsBody && !typed)
+        headers = curl_slist_append(headers, "Content-Type:");
     for (const auto& hdr : request.headers) {
         if (hdr.first.isEmpty() || hdr.first.contains(':') || hdr.first.contains('\r') || hdr.first.contains('\n')
             || hdr.second.contains('\r') || hdr.second.contains('\n')) {
@@ -230,6 +262,10 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
 
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(qMax(0, request.timeoutMs)));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, request.connectTimeoutMs)));
+    if (request.stallTimeoutSeconds > 0) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(request.stallTimeoutSeconds));
+    }
     if (request.followRedirects) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
@@ -249,6 +285,11 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
     d->response = &response;
     d->maxBytes = request.maxResponseBytes;
     d->tooLarge = false;
+    d->stallMs = qint64(qMax(0, request.stallTimeoutSeconds)) * 1000;
+    d->lastDown = 0;
+    d->lastUp = 0;
+    d->stalled = false;
+    d->sinceData.start();
     CURLcode code;
     {
         SigPipeGuard guard;
@@ -264,11 +305,15 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
         NetError e = detail::mapCurlError(code);
         if (code == CURLE_WRITE_ERROR && d->tooLarge)
             e = NetError::TooLarge;
-        if (d->aborted.load())
-            e = NetError::Aborted;
         QString text = QString::fromUtf8(curl_easy_strerror(code));
         if (errorBuffer[0])
             text += QStringLiteral(": ") + QString::fromUtf8(errorBuffer).trimmed();
+        if (code == CURLE_ABORTED_BY_CALLBACK && d->stalled) {
+            e = NetError::Timeout;
+            text = QStringLiteral("no data for %1 seconds").arg(request.stallTimeoutSeconds);
+        }
+        if (d->aborted.load())
+            e = NetError::Aborted;
         response.status = 0;
         response.headers.clear();
         response.body.clear();

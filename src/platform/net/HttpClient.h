@@ -13,8 +13,10 @@ namespace platform::net {
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
-// One HTTP(S) request. Headers are sent as given; a body is sent for every
-// method that has one (an empty POST sends an empty body).
+// One HTTP(S) request. Headers are sent as given; the client labels no body
+// of its own accord, so a body without a Content-Type header goes without
+// one. A body is sent for every method that has one (an empty POST sends an
+// empty body).
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
@@ -22,6 +24,9 @@ struct HttpRequest {
     QByteArray body;
     int timeoutMs = 60000;        // the whole exchange; 0 waits without limit
     int connectTimeoutMs = 15000; // name lookup, connection and TLS handshake
+    // Gives up once less than one byte a second has moved, either way, for
+    // this many seconds; 0 has no such limit.
+    int stallTimeoutSeconds = 0;
     bool followRedirects = false; // at most 5, never from HTTPS down to HTTP
     qint64 maxResponseBytes = 64 * 1024 * 1024;
 };

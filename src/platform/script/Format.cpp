@@ -69,27 +69,36 @@ QString formatSection(double v, bool negative, bool autoSign, const QString& sec
     if (!std::isfinite(v))
         return negative ? QStringLiteral("-INF") : QStringLiteral("INF");
     int exp10 = 0;
-    const int intPlaces = std::min(std::max(1, intZeros + intHash), 330);
-    if (exponent && v != 0) {
-        exp10 = int(std::floor(std::log10(v))) - (intPlaces - 1);
-        // in two steps, so that neither power leaves the range of a double
-        v = v / std::pow(10.0, exp10 / 2) / std::pow(10.0, exp10 - exp10 / 2);
-        // rounding may carry into another digit
-        const double lim = std::pow(10.0, intPlaces);
-        const double rounded = std::round(v * std::pow(10.0, fracZeros + fracHash)) / std::pow(10.0, fracZeros + fracHash);
-        if (rounded >= lim) {
-            v /= 10;
-            ++exp10;
+    const int fracPlaces = std::min(fracZeros + fracHash, 30);
+    QString intDigits;
+    QString fracDigits;
+    if (exponent) {
+        // The mantissa keeps one integer digit, or as many as the pattern
+        // forces with "0"; "#" and "," before the point do not widen it.
+        const int intPlaces = std::min(std::max(1, intZeros), 30);
+        if (v == 0) {
+            intDigits = QString(intPlaces, QLatin1Char('0'));
+            fracDigits = QString(fracPlaces, QLatin1Char('0'));
+        } else {
+            // Correctly rounded significant digits and their exponent; the
+            // rounding has already carried into the exponent where it must.
+            const QString sci = QString::number(v, 'e', intPlaces + fracPlaces - 1);
+            const qsizetype ePos = sci.indexOf(QLatin1Char('e'));
+            QString digits = sci.left(ePos);
+            digits.remove(QLatin1Char('.'));
+            exp10 = sci.mid(ePos + 1).toInt() - (intPlaces - 1);
+            intDigits = digits.left(intPlaces);
+            fracDigits = digits.mid(intPlaces);
         }
+    } else {
+        const QString num = QString::number(v, 'f', fracPlaces);
+        intDigits = num.section(QLatin1Char('.'), 0, 0);
+        fracDigits = num.section(QLatin1Char('.'), 1, 1);
+        if (intDigits == QLatin1String("0") && intZeros == 0)
+            intDigits.clear();
     }
-    const int fracPlaces = fracZeros + fracHash;
-    QString num = QString::number(v, 'f', std::min(fracPlaces, 30));
-    QString intDigits = num.section(QLatin1Char('.'), 0, 0);
-    QString fracDigits = num.section(QLatin1Char('.'), 1, 1);
     while (fracDigits.size() > fracZeros && fracDigits.endsWith(QLatin1Char('0')))
         fracDigits.chop(1);
-    if (intDigits == QLatin1String("0") && intZeros == 0)
-        intDigits.clear();
     while (intDigits.size() < intZeros)
         intDigits.prepend(QLatin1Char('0'));
     if (comma && intDigits.size() > 3) {
@@ -113,7 +122,7 @@ QString formatSection(double v, bool negative, bool autoSign, const QString& sec
         out += QLatin1Char('-');
     bool intDone = false;
     int fracIndex = 0;
-    bool inFrac = false, inExp = false;
+    bool inFrac = false, inExp = false, expWritten = false;
     for (qsizetype k = 0; k < sec.size(); ++k) {
         const QChar c = sec.at(k);
         if (c == QLatin1Char('\\')) {
@@ -122,23 +131,32 @@ QString formatSection(double v, bool negative, bool autoSign, const QString& sec
             continue;
         }
         if (inExp) {
+            const bool placeholderNext =
+                k + 1 < sec.size() && (sec.at(k + 1) == QLatin1Char('0') || sec.at(k + 1) == QLatin1Char('#'));
             if (c == QLatin1Char('+') || c == QLatin1Char('-')) {
                 if (exp10 < 0)
                     out += QLatin1Char('-');
                 else if (c == QLatin1Char('+'))
                     out += QLatin1Char('+');
+                // A sign without digit placeholders after it still shows the
+                // exponent, with the digits it needs.
+                if (!placeholderNext && !expWritten) {
+                    out += QString::number(std::abs(exp10));
+                    expWritten = true;
+                }
                 continue;
             }
             if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
                 // all exponent digits at the first placeholder
-                if (c == QLatin1Char('0') || true) {
+                if (!expWritten) {
                     QString e = QString::number(std::abs(exp10));
                     while (e.size() < expZeros)
                         e.prepend(QLatin1Char('0'));
                     out += e;
-                    while (k + 1 < sec.size() && (sec.at(k + 1) == QLatin1Char('0') || sec.at(k + 1) == QLatin1Char('#')))
-                        ++k;
+                    expWritten = true;
                 }
+                while (k + 1 < sec.size() && (sec.at(k + 1) == QLatin1Char('0') || sec.at(k + 1) == QLatin1Char('#')))
+                    ++k;
                 continue;
             }
             out += c;
@@ -189,6 +207,7 @@ QString formatSection(double v, bool negative, bool autoSign, const QString& sec
                 if (exp10 < 0)
                     out += QLatin1Char('-');
                 out += QString::number(std::abs(exp10));
+                expWritten = true;
             }
             continue;
         }

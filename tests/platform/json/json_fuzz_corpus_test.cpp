@@ -4,13 +4,16 @@
 
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// The fuzz entry point's checks (json_fuzz.cpp): empty when the input is read
+// as the reference parser reads it and writes out faithfully; otherwise what
+// went wrong.
+QString jsonFuzzCheck(const QByteArray& bytes);
 
 namespace {
 
-int feed(const QByteArray& bytes)
+std::string feed(const QByteArray& bytes)
 {
-    return LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    return jsonFuzzCheck(bytes).toStdString();
 }
 
 TEST(JsonFuzzCorpus, EveryCorpusFileRunsThroughReaderAndWriter)
@@ -22,19 +25,19 @@ TEST(JsonFuzzCorpus, EveryCorpusFileRunsThroughReaderAndWriter)
         SCOPED_TRACE(name.toStdString());
         QFile f(corpus.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(feed(f.readAll()), 0);
+        EXPECT_EQ(feed(f.readAll()), "");
     }
 }
 
 TEST(JsonFuzzCorpus, GeneratedExtremes)
 {
-    EXPECT_EQ(feed(QByteArray(300000, '[')), 0);
-    EXPECT_EQ(feed(QByteArray(300000, '{')), 0);
+    EXPECT_EQ(feed(QByteArray(300000, '[')), "");
+    EXPECT_EQ(feed(QByteArray(300000, '{')), "");
     QByteArray wide("[");
     for (int i = 0; i < 20000; ++i)
         wide += "{\"k\":\"\\u00e9\\/\",\"n\":1.25e-7,\"b\":null},";
     wide += "0]";
-    EXPECT_EQ(feed(wide), 0);
+    EXPECT_EQ(feed(wide), "");
 }
 
 } // namespace

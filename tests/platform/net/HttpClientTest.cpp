@@ -288,3 +288,101 @@ TEST(AsyncHttpClient, AStartReplacesTheRunningExchange)
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.first().first().value<HttpResponse>().body, QByteArray("/second"));
 }
+
+// The stall limit counts from the last data that moved: a reply that keeps
+// coming is read to its end however long it takes, a reply that stops is given
+// up about that many seconds after it stopped.
+TEST(HttpClient, StallLimitWaitsForSteadyDataAndEndsAStall)
+{
+    HttpsTestServer server;
+    const QByteArray body = QByteArray("0123456789").repeated(200);
+    server.setHandler([&](const HttpTestRequest& req) {
+        HttpTestResponse r;
+        r.body = body;
+        r.chunkBytes = 100;
+        r.chunkIntervalMs = 90; // 20 pieces: about 1.7 s in all
+        if (req.path == "/stall")
+            r.stallAfterBytes = 300;
+        return r;
+    });
+    HttpClient client;
+    client.addCaCertificateFile(server.caFile());
+
+    struct Case {
+        const char* path;
+        int timeoutMs;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"/steady", 60000, true},
+        {"/stall", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpRequest request;
+        request.url = server.url(QString::fromLatin1(c.path));
+        request.timeoutMs = c.timeoutMs;
+        request.stallTimeoutSeconds = 1;
+        QElapsedTimer t;
+        t.start();
+        const HttpResponse r = client.perform(request);
+        const qint64 took = t.elapsed();
+        if (c.completes) {
+            ASSERT_TRUE(r.ok()) << r.errorText.toStdString();
+            EXPECT_EQ(r.body, body);
+            EXPECT_GT(took, 1500) << "the reply took longer than the stall limit to arrive";
+        } else {
+            EXPECT_EQ(r.error, NetError::Timeout) << r.errorText.toStdString();
+            EXPECT_TRUE(r.body.isEmpty());
+            EXPECT_GE(took, 900);
+            EXPECT_LT(took, 4000);
+        }
+    }
+    // Without a stall limit the overall time-out still ends the exchange.
+    HttpRequest capped;
+    capped.url = server.url(QStringLiteral("/steady"));
+    capped.timeoutMs = 800;
+    EXPECT_EQ(client.perform(capped).error, NetError::Timeout);
+}
+
+// Only the headers given go out: a body without a Content-Type header gets
+// none from the client either.
+TEST(HttpClient, SendsNoContentTypeOfItsOwn)
+{
+    HttpsTestServer server;
+    HttpClient client;
+    client.addCaCertificateFile(server.caFile());
+    struct Case {
+        QByteArray method;
+        QByteArray body;
+        QByteArray contentType; // empty: none given
+    };
+    const Case cases[] = {
+        {"POST", "a=1", ""},
+        {"POST", "", ""},
+        {"PUT", "{}", ""},
+        {"POST", "a=1", "application/json"},
+        {"GET", "", ""},
+    };
+    for (const Case& c : cases) {
+        HttpRequest r;
+        r.method = c.method;
+        r.url = server.url(QStringLiteral("/t"));
+        r.body = c.body;
+        if (!c.contentType.isEmpty())
+            r.headers.append(QPair<QByteArray, QByteArray>("Content-Type", c.contentType));
+        ASSERT_TRUE(client.perform(r).ok()) << c.method.constData();
+    }
+    const auto got = server.requests();
+    ASSERT_EQ(got.size(), int(std::size(cases)));
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(cases[i].method.constData() + (" " + cases[i].body.toStdString()));
+        EXPECT_EQ(got[i].method, cases[i].method);
+        EXPECT_EQ(got[i].body, cases[i].body);
+        bool typed = false;
+        for (const auto& h : got[i].headers)
+            typed = typed || h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(typed, !cases[i].contentType.isEmpty());
+        EXPECT_EQ(got[i].header("Content-Type"), cases[i].contentType);
+    }
+}

@@ -44,6 +44,36 @@ const FmtCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Script, ScriptFormatPatterns, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FmtCase>& i) { return "case" + std::to_string(i.index); });
 
+// Scientific patterns: one integer digit in the mantissa unless "0"s ask for
+// more, and an exponent sign with no digit placeholder after it still writes
+// every digit the exponent needs.
+const FmtCase kScientificCases[] = {
+    {3560.3, "#,###.##e+", "3.56e+3"},
+    {0.000045, "#,##.##e+", "4.5e-5"},
+    {3560.3, "0.00e+", "3.56e+3"},
+    {3560.3, "0.00E+", "3.56E+3"},
+    {3560.3, "0.00e-", "3.56e3"},
+    {3560.3, "0.00e+00", "3.56e+03"},
+    {3560.3, "0.00e+ km", "3.56e+3 km"},
+    {0.000045, "0.00e-", "4.50e-5"},
+    {0.000045, "0.00e+00", "4.50e-05"},
+    {123456, "###.#e+", "1.2e+5"},
+    {12345, "00.0e+0", "12.3e+3"},
+    {1e100, "0.0e+", "1.0e+100"},
+    {2.5e-300, "#.#e+", "2.5e-300"},
+    {9.999, "0.00e+", "1.00e+1"},
+    {0.09999, "#.##e+", "1.e-1"},
+    {7, "0.00e+", "7.00e+0"},
+    {-3560.3, "#,###.##e+", "-3.56e+3"},
+    {-0.000045, "0.0e+0", "-4.5e-5"},
+    {-3560.3, "0.0e+;(0.0e+)", "(3.6e+3)"},
+    {0, "0.00e+", "0.00e+0"},
+    {0, "0.0e+00", "0.0e+00"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ScriptScientific, ScriptFormatPatterns, ::testing::ValuesIn(kScientificCases),
+                         [](const ::testing::TestParamInfo<FmtCase>& i) { return "case" + std::to_string(i.index); });
+
 TEST(ScriptFormat, NonFinite)
 {
     EXPECT_EQ(platform::Format(std::numeric_limits<double>::infinity(), QStringLiteral("#")), QStringLiteral("INF"));

@@ -1,9 +1,12 @@
-// Feeds every file of the checked-in corpus through the fuzz entry point.
+// Feeds every file of the checked-in corpus through the fuzz entry point's
+// checks.
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// FuzzTarget.cpp: empty when the script compiles, runs and repeats as it
+// should; otherwise what went wrong.
+QString scriptFuzzCheck(const QByteArray& bytes);
 
 TEST(ScriptFuzzCorpus, EveryInputRunsToItsEnd)
 {
@@ -15,6 +18,6 @@ TEST(ScriptFuzzCorpus, EveryInputRunsToItsEnd)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
         const QByteArray bytes = file.readAll();
         SCOPED_TRACE(f.toStdString());
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())), 0);
+        EXPECT_EQ(scriptFuzzCheck(bytes).toStdString(), "");
     }
 }

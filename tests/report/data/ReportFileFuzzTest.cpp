@@ -2,9 +2,11 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// ReportFileFuzz.cpp: empty when the report file's data source reads, writes
+// back and builds its statement as it should; otherwise what went wrong.
+QString reportDataFuzzCheck(const QByteArray& bytes);
 
-// Feeds every file of the checked-in corpus through the fuzz entry point.
+// Feeds every file of the checked-in corpus through the fuzz entry point's checks.
 TEST(ReportFileFuzz, CorpusRunsClean)
 {
     const QDir corpus(QStringLiteral(KS_REPORT_DATA_CORPUS));
@@ -14,7 +16,6 @@ TEST(ReportFileFuzz, CorpusRunsClean)
         QFile f(corpus.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())), 0)
-            << name.toStdString();
+        EXPECT_EQ(reportDataFuzzCheck(bytes).toStdString(), "") << name.toStdString();
     }
 }
