@@ -114,6 +114,16 @@ std::optional<qint64> ReadDurationText(const QString& text)
                         && (isDigit(t[i]) || (t[i] == QLatin1Char('.') && i + 1 < t.size() && isDigit(t[i + 1])));
     if (!number)
         return std::nullopt;
+    // Judged on the text as well: a long run of digits would overflow the
+    // reading, and anything of three whole digits is more than a day.
+    qsizetype digits = i;
+    while (digits < t.size() && t[digits] == QLatin1Char('0'))
+        ++digits;
+    qsizetype end = digits;
+    while (end < t.size() && isDigit(t[end]))
+        ++end;
+    if (end - digits > 2)
+        return std::nullopt;
     qint64 hm = 0;
     if (t.contains(QLatin1Char(':')) && !readHoursMinutes(t, i, false, hm))
         return std::nullopt;

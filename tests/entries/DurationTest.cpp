@@ -41,6 +41,7 @@ TEST(DurationText, FieldReadingRefusesWhatDoesNotReadAndMoreThanADay)
         {"-1:30", -15000}, {"-24", -240000},  {"abc", kNo},        {"x1", kNo},        {"Auto", kNo},     {".", kNo},
         {":30", kNo},       {"1:75", kNo},      {"1:300", kNo},      {"1.5:30", kNo},    {"24.0001", kNo},  {"24:01", kNo},
         {"25", kNo},        {"99999999", kNo},  {"1e5", kNo},        {"-24:01", kNo},    {"-", kNo},
+        {"99999999999999999999999", kNo}, {"-99999999999999999999999", kNo}, {"0000000000000000000001.5", 15000},
     };
     for (const auto& c : cases) {
         const auto read = ReadDurationText(QString::fromUtf8(c.text));
