@@ -34,7 +34,10 @@ public:
 
     // ---- values that are fixed per build; tests point them elsewhere
     struct Settings {
-        QString endpointHost = QStringLiteral("bugs.wexmoor.example"); // host[:port]; the path is fixed
+        // The defaults of the program settings "bugReportHost" (host[:port])
+        // and "bugReportPath".
+        QString endpointHost = QStringLiteral("bugs.wexmoor.example");
+        QString endpointPath = QStringLiteral("/bugreporter.php");
         QStringList probeSites = {QStringLiteral("www.debian.org"), QStringLiteral("www.wikipedia.org"),
                                   QStringLiteral("www.mozilla.org"), QStringLiteral("www.kernel.org"),
                                   QStringLiteral("www.gnu.org")};
@@ -44,7 +47,9 @@ public:
         QString crashRecordPath;
     };
     static Settings& settings();
-    // The bug endpoint: "https://" + the host + "/bugreporter.php".
+    // The bug endpoint: "https://" + host + path, from the program settings
+    // "bugReportHost" and "bugReportPath" (defaults above). A host that is no
+    // plain host[:port] is not used: the default is, and the log says so.
     static QString endpointUrl();
 
     // ---- what the window asks of the system; tests replace these
