@@ -103,6 +103,9 @@ public:
     void DoSend();
     QString log(const QString& line);
     QStringList MakeReport();
+    // Shows text as the reason above the description; a text longer than the
+    // reason's room makes it taller and moves the description below it down.
+    void SetReason(const QString& text);
     void SetClassificationBugReport();
     void SetClassificationFeatureRequest();
     // The exception is none for bug reports and feature requests.
@@ -209,6 +212,7 @@ private:
 
     ui::Anchors* m_anchors = nullptr;
     ui::Anchors* m_panel0Anchors = nullptr;
+    int m_reasonExtra = 0; // how much taller than designed the reason is
     ui::Anchors* m_panel1Anchors = nullptr;
     QLabel* m_Status = nullptr;
     QPushButton* m_SendButton = nullptr;
