@@ -1,6 +1,7 @@
 #include "app/KestromeApplication.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "bundles/ksHookGuard.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 
@@ -17,6 +18,9 @@ int g_signalFds[2] = {-1, -1};
 
 void onSignal(int)
 {
+    // A hook script may hold the main thread, and with it the notifier below:
+    // stop it from here.
+    ksHookGuard::StopAll();
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(g_signalFds[0], &c, 1);
 }

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
 #include "browser/ksBrowser.h"
+#include "bundles/ksHookGuard.h"
 #include "bundles/wBundleManager.h"
 #include "diagnostics/BugReporter.h"
 #include "entries/EntryBrowserHooks.h"
@@ -106,6 +107,7 @@ void Kestrome::Quit()
 {
     if (CancelClose())
         return;
+    ksHookGuard::StopAll(); // a hook waiting in a dialog ends instead of running on
     Close();
     QCoreApplication::exit(0);
 }

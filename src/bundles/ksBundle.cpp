@@ -6,6 +6,7 @@
 #include "bundles/ksBundleDevice.h"
 #include "bundles/ksBundleIter.h"
 #include "bundles/ksBundleScript.h"
+#include "bundles/ksHookGuard.h"
 #include "bundles/ksHttps.h"
 #include "platform/DebugLog.h"
 #include "platform/Prompter.h"
@@ -13,9 +14,11 @@
 #include "plist/plist.h"
 #include "ui/FolderItemHelpers.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -53,6 +56,13 @@ public:
 private:
     std::atomic<bool>& m_flag;
 };
+
+// True on the thread that runs the event loop.
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 } // namespace
 
@@ -190,7 +200,26 @@ QString ksBundle::RunHook(const QString& hook, bool useCache, const QString& par
     ActiveScript->setScriptError(false);
     ActiveScript->setContext(this);
     ActiveScript->setSource(source);
-    ActiveScript->Run();
+    // On the main thread a hook must not hold the event loop: it runs with a
+    // step budget. A hook thread keeps no budget; quitting stops both.
+    const qint64 budget = onMainThread() ? ksHookGuard::MainThreadStepBudget() : 0;
+    if (ActiveScript->limits().maxSteps != budget) {
+        platform::XojoScript::Limits limits = ActiveScript->limits();
+        limits.maxSteps = budget;
+        ActiveScript->setLimits(limits);
+    }
+    ActiveScript->ClearInterrupt();
+    {
+        ksHookGuard::Running guard(*ActiveScript);
+        ActiveScript->Run();
+    }
+    if (ActiveScript->State() == platform::XojoScript::States::Aborted) {
+        // The engine ends a stopped run without an error event; for the user
+        // and the caller it is a failed run all the same.
+        const bool quitting = ksHookGuard::Stopping() || ActiveScript->isInterrupted();
+        ActiveScript->setScriptError(true);
+        LogApp(ksBundleScript::StoppedText(hook, quitting ? 0 : budget));
+    }
 
     const QString result = ActiveScript->Result();
     if (useCache) {

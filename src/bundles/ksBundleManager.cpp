@@ -1,5 +1,6 @@
 #include "bundles/ksBundleManager.h"
 
+#include "bundles/ksHookGuard.h"
 #include "platform/Exceptions.h"
 
 #include <QDir>
@@ -119,6 +120,9 @@ QString ksBundleManager::RunHook(const QString& hook, bool useCache)
 {
     QString result;
     for (const ksBundlePtr& b : BundlesForHook(hook)) {
+        // A program that quits starts no further hook.
+        if (ksHookGuard::Stopping())
+            break;
         // A failing bundle must not keep the bundles after it from running.
         try {
             result = b->RunHook(hook, useCache, result);

@@ -58,12 +58,31 @@ QString ksBundleScript::CompilerErrorLine(const platform::XojoScriptLocation& lo
 QString ksBundleScript::RuntimeErrorText(const QString& message, const QStringList& stack)
 {
     QString text = QStringLiteral("Script runtime error ") + message + QStringLiteral(" at ");
-    for (const QString& entry : stack) {
+    const qsizetype n = stack.size();
+    const qsizetype leftOut = n > 2 * kStackFramesKept ? n - 2 * kStackFramesKept : 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (leftOut > 0 && i == kStackFramesKept) {
+            text += QStringLiteral("    ... ") + QString::number(leftOut)
+                    + (leftOut == 1 ? QStringLiteral(" frame") : QStringLiteral(" frames"))
+                    + QStringLiteral(" left out ...\n");
+            i += leftOut - 1;
+            continue;
+        }
         text += QStringLiteral("    ");
-        text += entry;
+        text += stack.at(i);
         text += QLatin1Char('\n');
     }
     return text;
+}
+
+QString ksBundleScript::StoppedText(const QString& hook, qint64 steps)
+{
+    if (steps > 0)
+        return QStringLiteral("Script runtime error The script of hook ") + hook
+               + QStringLiteral(" was stopped: it ran longer than its limit of ") + QString::number(steps)
+               + QStringLiteral(" steps on the main thread.");
+    return QStringLiteral("Script runtime error The script of hook ") + hook
+           + QStringLiteral(" was stopped because the program is quitting.");
 }
 
 bool ksBundleScript::CompilerError(const platform::XojoScriptLocation& location, qint64 errorNumber,

@@ -27,7 +27,13 @@ public:
     // The log texts of the two error events.
     static QString CompilerErrorLine(const platform::XojoScriptLocation& location, qint64 errorNumber,
                                      const platform::Dictionary& errorInfo);
+    // A deep recursion gives thousands of frames: only the innermost and the
+    // outermost kStackFramesKept each are written, with the count left out.
     static QString RuntimeErrorText(const QString& message, const QStringList& stack);
+    static constexpr int kStackFramesKept = 10;
+    // The log text of a run that was stopped: by the step budget (steps > 0)
+    // or because the program quits (steps 0).
+    static QString StoppedText(const QString& hook, qint64 steps);
 
 protected:
     bool CompilerError(const platform::XojoScriptLocation& location, qint64 errorNumber,

@@ -3,11 +3,37 @@
 #include "platform/Variant.h"
 #include "platform/net/HttpClient.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 
 ksHttps::ksHttps() = default;
 ksHttps::~ksHttps() = default;
+
+QString ksHttps::RequestURL(const QString& path) const
+{
+    const qsizetype tail = BaseURL.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    if (tail < 0)
+        return BaseURL + QLatin1Char('/') + path;
+    const QString base = BaseURL.left(tail);
+    QString rest = BaseURL.mid(tail); // "?query#fragment" or "#fragment"
+    QString joined = path;
+    // The path's own fragment would hide the base's query; it goes last.
+    QString pathFragment;
+    if (const qsizetype hash = joined.indexOf(QLatin1Char('#')); hash >= 0) {
+        pathFragment = joined.mid(hash);
+        joined.truncate(hash);
+    }
+    if (rest.startsWith(QLatin1Char('?'))) {
+        const qsizetype hash = rest.indexOf(QLatin1Char('#'));
+        const QString query = rest.mid(1, hash < 0 ? -1 : hash - 1);
+        const QString baseFragment = hash < 0 ? QString() : rest.mid(hash);
+        if (!query.isEmpty())
+            joined += (joined.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + query;
+        rest = baseFragment;
+    }
+    return base + QLatin1Char('/') + joined + (pathFragment.isEmpty() ? rest : pathFragment);
+}
 
 QUrl ksHttps::SecureURL(const QString& url)
 {

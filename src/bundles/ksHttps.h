@@ -29,8 +29,11 @@ public:
     // Header name -> value; names ignore case. An empty value sends nothing.
     platform::Dictionary RequestHeadersCache;
 
-    // The request URL of a path on this handle: base + "/" + path, unchanged.
-    QString RequestURL(const QString& path) const { return BaseURL + QLatin1Char('/') + path; }
+    // The request URL of a path on this handle: base + "/" + path, neither
+    // side trimmed. A query (or fragment) of the base URL stays at the end:
+    // the path joins the base's path, and a query of the path itself comes
+    // first, the base's after it with "&".
+    QString RequestURL(const QString& path) const;
     // The URL as it is sent (https), or an empty QUrl when it cannot be.
     static QUrl SecureURL(const QString& url);
     // The URL as log lines show it: without user name, password or query.

@@ -34,7 +34,10 @@ public:
 
     // ---- values that are fixed per build; tests point them elsewhere
     struct Settings {
-        QString endpointHost = QStringLiteral("bugs.wexmoor.example"); // host[:port]; the path is fixed
+        // The defaults of the program settings "bugReportHost" (host[:port])
+        // and "bugReportPath".
+        QString endpointHost = QStringLiteral("bugs.wexmoor.example");
+        QString endpointPath = QStringLiteral("/bugreporter.php");
         QStringList probeSites = {QStringLiteral("www.debian.org"), QStringLiteral("www.wikipedia.org"),
                                   QStringLiteral("www.mozilla.org"), QStringLiteral("www.kernel.org"),
                                   QStringLiteral("www.gnu.org")};
@@ -44,7 +47,9 @@ public:
         QString crashRecordPath;
     };
     static Settings& settings();
-    // The bug endpoint: "https://" + the host + "/bugreporter.php".
+    // The bug endpoint: "https://" + host + path, from the program settings
+    // "bugReportHost" and "bugReportPath" (defaults above). A host that is no
+    // plain host[:port] is not used: the default is, and the log says so.
     static QString endpointUrl();
 
     // ---- what the window asks of the system; tests replace these
@@ -98,6 +103,9 @@ public:
     void DoSend();
     QString log(const QString& line);
     QStringList MakeReport();
+    // Shows text as the reason above the description; a text longer than the
+    // reason's room makes it taller and moves the description below it down.
+    void SetReason(const QString& text);
     void SetClassificationBugReport();
     void SetClassificationFeatureRequest();
     // The exception is none for bug reports and feature requests.
@@ -204,6 +212,7 @@ private:
 
     ui::Anchors* m_anchors = nullptr;
     ui::Anchors* m_panel0Anchors = nullptr;
+    int m_reasonExtra = 0; // how much taller than designed the reason is
     ui::Anchors* m_panel1Anchors = nullptr;
     QLabel* m_Status = nullptr;
     QPushButton* m_SendButton = nullptr;

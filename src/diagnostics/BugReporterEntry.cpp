@@ -149,7 +149,7 @@ void showExceptionReport(const QString& message, const QStringList* stack)
             dummy.setStack(*stack);
         window->SetClassificationBugReport();
         window->ReasonText = message;
-        window->Reason()->setText(BugReporter::kReasonException() + message);
+        window->SetReason(BugReporter::kReasonException() + message);
         window->SetDetails(&dummy);
     }
     window->CheckSending();
@@ -277,7 +277,7 @@ bool BugReporter::UnhandledException(const std::exception& exception)
         auto window = std::make_unique<BugReporter>();
         window->ReasonText = name;
         window->SetClassificationBugReport();
-        window->Reason()->setText(kReasonException() + QLatin1Char(' ') + name);
+        window->SetReason(kReasonException() + QLatin1Char(' ') + name);
         window->SetDetails(&exception);
         window->CheckSending();
         showModal(*window);
@@ -300,7 +300,7 @@ void BugReporter::showBugReport()
 {
     auto window = std::make_unique<BugReporter>();
     window->SetDetails(nullptr);
-    window->Reason()->setText(kReasonBugReport());
+    window->SetReason(kReasonBugReport());
     window->SetClassificationBugReport();
     window->CheckSending();
     showModal(*window);
@@ -311,7 +311,7 @@ void BugReporter::showFeatureRequest()
     auto window = std::make_unique<BugReporter>();
     window->ReasonText = QStringLiteral("Feature Request");
     window->StaticText4()->setText(kFeatureRequest());
-    window->Reason()->setText(kReasonFeature());
+    window->SetReason(kReasonFeature());
     window->SetDetails(nullptr);
     window->SetClassificationFeatureRequest();
     window->DisableSteps();

@@ -3,13 +3,16 @@
 
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "app/NamedStrings.h"
+#include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/Prompter.h"
 #include "platform/net/AsyncHttpClient.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -25,10 +28,47 @@ void appLog(const QString& message)
 
 } // namespace
 
+namespace {
+
+QString programSetting(const QString& key, const QString& defaultValue)
+{
+    Kestrome* app = App();
+    if (!app || !app->Engine || !app->Engine->Prefs)
+        return defaultValue;
+    const QString value = app->Engine->Prefs->Get(key, defaultValue).trimmed();
+    return value.isEmpty() ? defaultValue : value;
+}
+
+// "https://" + host + path when host is a plain host[:port] and path a plain
+// path; an empty URL otherwise.
+QUrl endpointFrom(const QString& host, QString path)
+{
+    static const QRegularExpression plainHost(QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
+    if (!plainHost.match(host).hasMatch())
+        return QUrl();
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    const QUrl url(QStringLiteral("https://") + host + path, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || url.scheme() != QLatin1String("https") || !url.userInfo().isEmpty()
+        || url.hasFragment())
+        return QUrl();
+    return url;
+}
+
+} // namespace
+
 QString BugReporter::endpointUrl()
 {
     // The report holds personal data and the whole log: HTTPS only.
-    return QStringLiteral("https://") + settings().endpointHost + QStringLiteral("/bugreporter.php");
+    const QString host = programSetting(QStringLiteral("bugReportHost"), settings().endpointHost);
+    const QString path = programSetting(QStringLiteral("bugReportPath"), settings().endpointPath);
+    QUrl url = endpointFrom(host, path);
+    if (url.isEmpty()) {
+        appLog(QStringLiteral("The bug report address in the settings is not usable (bugReportHost, bugReportPath); "
+                              "the default is used"));
+        url = endpointFrom(settings().endpointHost, settings().endpointPath);
+    }
+    return url.toString(QUrl::FullyEncoded);
 }
 
 void BugReporter::CheckSending()
@@ -128,19 +168,16 @@ void BugReporter::DoSave()
     const QString path = seams().saveFileDialog(this, QStringLiteral("Report.txt"));
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        platform::prompter().MessageBox(kFailedToCreateTextFile());
-        return;
-    }
     QByteArray data;
     for (const QString& line : MakeReport()) {
         data += line.toUtf8();
         data += kLineEnd.toUtf8();
     }
-    // A write that fails (a full disk) leaves no half file and is not
-    // announced as saved; the window stays open to try again.
-    if (file.write(data) != data.size() || !file.commit()) {
+    // The report holds the user's name, network addresses and the whole log:
+    // the file is private to the user (0600), also when it replaces one. A
+    // write that fails (a full disk) leaves no half file and is not announced
+    // as saved; the window stays open to try again.
+    if (!platform::writeFileAtomically(path, data)) {
         platform::prompter().MessageBox(kFailedToCreateTextFile());
         return;
     }

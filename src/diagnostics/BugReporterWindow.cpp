@@ -9,6 +9,7 @@
 #include "platform/net/AsyncHttpClient.h"
 #include "ui/Anchors.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,23 @@ BugReporter::BugReporter(QWidget* parent) : QDialog(parent)
 }
 
 BugReporter::~BugReporter() = default;
+
+void BugReporter::SetReason(const QString& text)
+{
+    m_Reason->setText(text);
+    const int needed = m_Reason->heightForWidth(m_Reason->width());
+    // The description box keeps room for a few lines whatever the reason says.
+    constexpr int kDescriptionMinimum = 60;
+    const int extra = std::min(needed - m_Reason->height(), m_iDescription->height() - kDescriptionMinimum);
+    if (extra <= 0)
+        return;
+    // The reason grows; the description's label and box move down by as
+    // much, the box keeping its bottom edge.
+    m_panel0Anchors->setGeometry(m_Reason, m_Reason->geometry().adjusted(0, 0, 0, extra));
+    m_panel0Anchors->setGeometry(m_StaticText4, m_StaticText4->geometry().translated(0, extra));
+    m_panel0Anchors->setGeometry(m_iDescription, m_iDescription->geometry().adjusted(0, extra, 0, 0));
+    m_reasonExtra += extra;
+}
 
 void BugReporter::CreateControls()
 {
@@ -304,7 +322,7 @@ void BugReporter::DisableSteps()
     m_iSteps->setVisible(false);
     m_iSteps->setPlainText(QStringLiteral("n/a"));
     QRect r = m_iDescription->geometry();
-    r.setHeight(269);
+    r.setHeight(269 - m_reasonExtra); // the same bottom edge below a taller reason
     m_panel0Anchors->setGeometry(m_iDescription, r);
 }
 

@@ -86,19 +86,16 @@ void plist::Load(const QString& file, const QString& secondFile)
     in.close();
 
     if (reader.readLine().startsWith(QStringLiteral("bplist"), Qt::CaseInsensitive)) {
-        // A binary property list. It would be converted to XML text on a copy
-        // beside it; there is no converter on this system, so the copy stays
-        // binary and the file reads as no property list at all.
+        // A binary property list. There is no converter for it on this
+        // system, so it reads as no property list at all. Nothing is written
+        // beside it: the folder may be a bundle's or not ours to write, and a
+        // copy that cannot be converted would only be left behind. A save
+        // goes to the temporary copy's name, never over the original.
         isBinary = true;
-        const QString copy = temporaryCopyPath(readPath);
-        if (QFileInfo::exists(copy))
-            QFile::remove(copy);
-        const bool copied = QFile::copy(readPath, copy);
         org = info.absoluteFilePath();
-        savePath = copy;
+        savePath = temporaryCopyPath(readPath);
         plistLog(QStringLiteral("Cannot read the binary property list ") + org
-                 + QStringLiteral(": no converter for binary property lists is available on this system")
-                 + (copied ? QString() : QStringLiteral(" (and the temporary copy could not be made)")) + u'.');
+                 + QStringLiteral(": no converter for binary property lists is available on this system."));
         error = true;
         errorMessage = QStringLiteral("Not a plist file");
         return;

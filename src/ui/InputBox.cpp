@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 
 QPointer<InputBox> InputBox::s_instance;
 
@@ -39,6 +40,30 @@ QRect mainScreenAvailable()
     const QList<QScreen*> screens = QGuiApplication::screens();
     QScreen* s = screens.isEmpty() ? QGuiApplication::primaryScreen() : screens.first();
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The top-left corner that centres a window of the given size over window,
+// kept inside the available area of the screen that window is on.
+QPoint centredOver(const QWidget* window, const QSize& size)
+{
+    const QRect frame = window->frameGeometry();
+    QPoint at(frame.x() + ui::CenteredEdge(frame.width(), size.width()),
+              frame.y() + ui::CenteredEdge(frame.height(), size.height()));
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = window->screen();
+    if (screen) {
+        const QRect avail = screen->availableGeometry();
+        at.setX(std::max(avail.left(), std::min(at.x(), avail.right() + 1 - size.width())));
+        at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() + 1 - size.height())));
+    }
+    return at;
+}
+
+// A one-line label's width: at least designed, and enough for its text.
+int labelWidthFor(const QLabel* label, int designed)
+{
+    return std::max(designed, label->sizeHint().width());
 }
 
 } // namespace
@@ -164,12 +189,24 @@ void InputBox::Prepare(const platform::InputBoxRequest& r)
     if (m_lblPrompt->height() < h)
         setDialogSize(QSize(W, height() + static_cast<int>(h) - m_lblPrompt->height()));
 
-    if (left < 1)
-        left = static_cast<qint64>((avail.width() - width()) / 2.0);
-    if (top < 1)
-        top = static_cast<qint64>((avail.height() - height()) / 2.0);
-    if (!r.parent)
+    // A dialog with a parent, and one without a place of its own while a
+    // window of the program is active, is centred over that window.
+    QWidget* over = r.parent ? r.parent->window() : nullptr;
+    if (!over && left < 1 && top < 1) {
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != this && active->isVisible())
+            over = active;
+    }
+    if (over) {
+        // The frame counts, once the window system has given the dialog one.
+        move(centredOver(over, frameGeometry().size()));
+    } else {
+        if (left < 1)
+            left = static_cast<qint64>((avail.width() - width()) / 2.0);
+        if (top < 1)
+            top = static_cast<qint64>((avail.height() - height()) / 2.0);
         move(static_cast<int>(left), static_cast<int>(top));
+    }
 
     setWindowTitle(QStringLiteral("  ") + title);
 
@@ -189,8 +226,12 @@ void InputBox::Prepare(const platform::InputBoxRequest& r)
             m_popList->addItem(item);
         m_popList->setCurrentIndex(-1);
         const int edge = m_lblListLabel->x();
-        m_anchors->setWidth(m_lblListLabel, static_cast<int>(W / 3.0 - edge));
-        m_anchors->setWidth(m_popList, static_cast<int>(W / 3.0 * 2.0 - 2 * edge));
+        // A label whose text needs more than its third of the row takes what
+        // it needs from the pop-up, so that it is never cut.
+        const int designed = static_cast<int>(W / 3.0 - edge);
+        const int labelWidth = labelWidthFor(m_lblListLabel, designed);
+        m_anchors->setWidth(m_lblListLabel, labelWidth);
+        m_anchors->setWidth(m_popList, static_cast<int>(W / 3.0 * 2.0 - 2 * edge) - (labelWidth - designed));
         m_anchors->setLeft(m_popList, m_lblListLabel->width() + 2 * edge);
         m_lblListLabel->show();
         m_popList->show();
@@ -203,10 +244,12 @@ void InputBox::Prepare(const platform::InputBoxRequest& r)
         m_lblValueLabel->setText(r.valueLabel);
         m_lblValueLabel->show();
         const int edge = m_lblValueLabel->x();
-        m_anchors->setWidth(m_lblValueLabel, static_cast<int>(W / 3.0 - edge));
+        const int designed = static_cast<int>(W / 3.0 - edge);
+        const int labelWidth = labelWidthFor(m_lblValueLabel, designed);
+        m_anchors->setWidth(m_lblValueLabel, labelWidth);
         QRect g = m_txtValue->geometry();
         g.setLeft(m_lblValueLabel->width() + 2 * edge);
-        g.setWidth(static_cast<int>(W / 3.0 * 2.0 - 2 * edge));
+        g.setWidth(static_cast<int>(W / 3.0 * 2.0 - 2 * edge) - (labelWidth - designed));
         m_anchors->setGeometry(m_txtValue, g);
     } else {
         QRect g = m_txtValue->geometry();

@@ -81,6 +81,40 @@ TEST_F(HttpTest, HeadersBodyAndContentTypeReachTheServer)
     EXPECT_EQ(server.requests().size(), 3);
 }
 
+TEST_F(HttpTest, ABaseUrlWithAQueryKeepsItAtTheEnd)
+{
+    server.setHandler([](const HttpTestRequest& r) {
+        HttpTestResponse out;
+        out.body = r.path;
+        return out;
+    });
+    // The path joins the base's path; the base's query follows the path's own.
+    const struct {
+        const char* base;
+        const char* path;
+        const char* sent;
+    } cases[] = {
+        {"/api?key=K1", "entries", "/api/entries?key=K1"},
+        {"/api?key=K1&v=2", "entries?week=9", "/api/entries?week=9&key=K1&v=2"},
+        {"/api/?key=K1", "/entries", "/api///entries?key=K1"},
+        {"?key=K1", "entries", "/entries?key=K1"},
+        {"/api?key=K1#top", "entries", "/api/entries?key=K1"},
+        {"/api", "entries?week=9", "/api/entries?week=9"},
+    };
+    for (const auto& c : cases) {
+        auto b = bundle(QString(), {{QStringLiteral("api"), base() + QString::fromLatin1(c.base)}});
+        const qint64 h = b->HttpCreateFromSetting(-1, QStringLiteral("api"));
+        ASSERT_GE(h, 0) << c.base;
+        EXPECT_EQ(b->HttpDoGetRequest(h, QString::fromLatin1(c.path), 10), QString::fromLatin1(c.sent)) << c.base;
+        EXPECT_EQ(b->HttpDoPostRequest(h, QString::fromLatin1(c.path), 10, QStringLiteral("text/plain"), QStringLiteral("x")),
+                  QString::fromLatin1(c.sent))
+            << c.base;
+    }
+    // The key stays out of the log.
+    for (const QString& line : log())
+        EXPECT_FALSE(line.contains(QStringLiteral("K1"))) << line.toStdString();
+}
+
 TEST_F(HttpTest, BaseUrlCheckAndTlsOnly)
 {
     auto b = bundle(QString(), {{QStringLiteral("plain"), base(QStringLiteral("HTTP"))},

@@ -180,4 +180,26 @@ TEST_F(ManagerTest, UnreadableDescriptionsAreNotLoaded)
     EXPECT_TRUE(log().contains(QStringLiteral("Unable to load bundle: ") + native(binary)));
 }
 
+TEST_F(ManagerTest, LoadingWritesNothingIntoABundleFolder)
+{
+    // A binary description cannot be read, and reading it (at every start)
+    // leaves no copy or other file behind; a read-only installed bundle
+    // folder loads as well as a writable one.
+    const QString binary = QDir(sharedBundles()).filePath(QStringLiteral("Binary.ksbundle"));
+    writeFile(QDir(binary).filePath(QStringLiteral("info.plist")), QByteArray("bplist00\xd1\x01\x02Tname", 16));
+    const QString good = makeBundle(QDir(sharedBundles()).filePath(QStringLiteral("Good.ksbundle")), QStringLiteral("Good"),
+                                    {{QStringLiteral("app:startup"), QStringLiteral("s.xs")}},
+                                    {{QStringLiteral("s.xs"), QStringLiteral("Print \"ok\"\n")}});
+    ASSERT_TRUE(QFile::setPermissions(good, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    for (int start = 0; start < 2; ++start) {
+        ksBundleManager m(appFile(), QString());
+        EXPECT_EQ(names(m.Bundles), QStringList{QStringLiteral("Good")});
+        EXPECT_EQ(m.RunHook(QStringLiteral("app:startup"), false), QStringLiteral("ok\n"));
+    }
+    QFile::setPermissions(good, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    EXPECT_EQ(QDir(binary).entryList(all), QStringList{QStringLiteral("info.plist")});
+    EXPECT_EQ(QDir(good).entryList(all, QDir::Name), (QStringList{QStringLiteral("info.plist"), QStringLiteral("s.xs")}));
+}
+
 } // namespace

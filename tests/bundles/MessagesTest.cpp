@@ -1,5 +1,6 @@
 #include "bundles/XojoScriptMessages.h"
 #include "platform/Exceptions.h"
+#include "report/texts/ReportTexts.h"
 
 #include <QSet>
 #include <QThread>
@@ -26,8 +27,27 @@ TEST(Messages, CodesWithoutTextFallBack)
             << code;
 }
 
+// The report scripting's text of a code, empty when its table has none.
+QString reportText(qint64 code)
+{
+    const auto& table = reporttexts::TextTable::instance();
+    return table.compilerMessageKey(code).isEmpty() ? QString() : table.compilerMessage(code);
+}
+
 TEST(Messages, EveryOtherCodeHasItsOwnText)
 {
+    // Apart from 45/46 and 105/106, a text repeats only where the report
+    // scripting's table gives two codes the same text.
+    QSet<QString> reportRepeats;
+    {
+        QSet<QString> once;
+        for (qint64 code : reporttexts::TextTable::instance().compilerMessageCodes()) {
+            const QString text = reportText(code);
+            if (once.contains(text))
+                reportRepeats.insert(text);
+            once.insert(text);
+        }
+    }
     QSet<QString> seen;
     const QSet<qint64> missing{26, 119, 120, 174, 175, 176, 177, 193};
     const platform::Dictionary filled = dict({{QStringLiteral("Message"), QStringLiteral("m")}});
@@ -39,10 +59,42 @@ TEST(Messages, EveryOtherCodeHasItsOwnText)
         EXPECT_FALSE(text.startsWith(QStringLiteral("Error "))) << code;
         if (code == 46 || code == 106)
             EXPECT_EQ(text, ErrorCodeToString(code - 1, filled));
-        else
+        else if (!reportRepeats.contains(text))
             EXPECT_FALSE(seen.contains(text)) << code << " repeats " << text.toStdString();
         seen.insert(text);
     }
+}
+
+TEST(Messages, TheReportTablesTextsWinOverOurOwnWording)
+{
+    const platform::Dictionary none;
+    // A few codes by hand: the report table's text, our own where it has
+    // none, the program's fixed texts, and the codes without any text.
+    const std::pair<qint64, QString> cases[] = {
+        {11, QStringLiteral("Undefined identifier.")},
+        {12, QStringLiteral("Undefined operator.")},
+        {1, QStringLiteral("Syntax error.")},
+        {45, QStringLiteral("Only Boolean constants can be used with #if.")},
+        {3, QStringLiteral("This method or property does not exist.")},
+        {26, QStringLiteral("Error 26")},
+        {119, QStringLiteral("Error 119")},
+    };
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(ErrorCodeToString(code, none), text) << code;
+    EXPECT_EQ(reportText(11), QStringLiteral("Undefined identifier."));
+
+    // The whole overlap: every code both tables give reads the same, except
+    // the program's fixed texts (the ones with placeholders among them).
+    const QSet<qint64> fixed{1, 2, 5, 10, 22, 29, 36, 37, 47, 62, 74, 75, 91, 92, 104, 111, 150, 161, 162, 168};
+    const QSet<qint64> noText{26, 119, 120};
+    int same = 0;
+    for (qint64 code : reporttexts::TextTable::instance().compilerMessageCodes()) {
+        if (noText.contains(code) || fixed.contains(code))
+            continue;
+        EXPECT_EQ(ErrorCodeToString(code, none), reportText(code)) << code;
+        ++same;
+    }
+    EXPECT_EQ(same, 167 - 3 - 20);
 }
 
 TEST(Messages, PlaceholdersAreFilled)

@@ -1,10 +1,12 @@
 #include "AppTestSupport.h"
 #include "DiagnosticsTestSupport.h"
+#include "app/NamedStrings.h"
 #include "platform/net/AsyncHttpClient.h"
 
 #include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testsupport::HttpsTestServer;
 using testsupport::HttpTestRequest;
@@ -293,4 +295,74 @@ TEST(BugReportSending, AutoSendTimerClicksSend)
     w.AutoSendTimer()->start();
     ASSERT_TRUE(closed.wait(15000));
     EXPECT_EQ(f.server.requests().size(), 1);
+}
+
+TEST(BugReportSending, ASavedReportIsPrivateToTheUser)
+{
+    // The report holds the user name, the network addresses and the whole
+    // log: 0600 whatever the umask, also over an existing open file.
+    SendingFixture f;
+    f.seams.online(0);
+    const QString fresh = f.savePath(QStringLiteral("fresh.txt"));
+    const QString existing = f.savePath(QStringLiteral("existing.txt"));
+    {
+        QFile old(existing);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_TRUE(QFile::setPermissions(existing, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                    | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    const mode_t previousMask = ::umask(0);
+    for (const QString& path : {fresh, existing}) {
+        f.seams.saveAnswers = {path};
+        BugReporter w;
+        w.CheckSending();
+        w.SendButton()->click();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << path.toStdString();
+        EXPECT_TRUE(readFile(path).startsWith("Reason: ")) << path.toStdString();
+    }
+    ::umask(previousMask);
+}
+
+TEST(BugReportSending, TheAddressComesFromTheProgramSettings)
+{
+    SendingFixture f;
+    f.answer(200, "OK");
+    const QString server = BugReporter::settings().endpointHost;
+    // The built-in default names no server that answers.
+    BugReporter::settings().endpointHost = QStringLiteral("default.invalid");
+    f.fx.engine().Prefs = std::make_unique<NamedStrings>();
+    f.fx.engine().Prefs->Set(QStringLiteral("bugReportHost"), server);
+    f.fx.engine().Prefs->Set(QStringLiteral("bugReportPath"), QStringLiteral("/intake/report.php"));
+    {
+        BugReporter w;
+        w.CheckSending();
+        f.sendAndWait(w);
+    }
+    ASSERT_EQ(f.server.requests().size(), 1);
+    EXPECT_EQ(f.server.requests().first().path, QByteArray("/intake/report.php"));
+
+    // Values that do not make a plain https address give the default.
+    const struct {
+        const char* host;
+        const char* path;
+        const char* url;
+    } cases[] = {
+        {"reports.example.org:8443", "bug.php", "https://reports.example.org:8443/bug.php"},
+        {"", "", "https://default.invalid/bugreporter.php"},
+        {"reports.example.org", "", "https://reports.example.org/bugreporter.php"},
+        {"evil.example/steal?x=", "/bugreporter.php", "https://default.invalid/bugreporter.php"},
+        {"user:pw@reports.example.org", "/b.php", "https://default.invalid/bugreporter.php"},
+        {"reports.example.org", "/a b#frag", "https://default.invalid/bugreporter.php"},
+    };
+    for (const auto& c : cases) {
+        f.fx.engine().Prefs->Set(QStringLiteral("bugReportHost"), QString::fromUtf8(c.host));
+        f.fx.engine().Prefs->Set(QStringLiteral("bugReportPath"), QString::fromUtf8(c.path));
+        EXPECT_EQ(BugReporter::endpointUrl(), QString::fromUtf8(c.url)) << c.host << " " << c.path;
+    }
+    // Without the settings the default stands.
+    f.fx.engine().Prefs.reset();
+    EXPECT_EQ(BugReporter::endpointUrl(), QStringLiteral("https://default.invalid/bugreporter.php"));
 }

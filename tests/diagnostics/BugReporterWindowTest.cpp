@@ -230,3 +230,43 @@ TEST(BugReporterTexts, DefaultsAndLookupKeys)
     EXPECT_EQ(asked, (QStringList{QStringLiteral("BugReporter.kquitLabel"), QStringLiteral("BugReporter.kSend")}));
     EXPECT_EQ(BugReporter::kquitLabel(), QStringLiteral("Quit"));
 }
+
+TEST(BugReporterWindow, TheWholeReasonIsShown)
+{
+    // Each reason the entry points show, and a long exception message: the
+    // reason label holds every wrapped line of its text, and the controls
+    // below it neither overlap it nor leave the panel.
+    FakeSystemInfo sys;
+    ReporterSeams seams;
+    struct Seen {
+        QString text;
+        int needed = 0;
+        QRect reason, caption, description;
+        int panelHeight = 0;
+    };
+    QList<Seen> seen;
+    seams.onShow = [&seen](BugReporter& w) {
+        Seen s;
+        s.text = w.Reason()->text();
+        s.needed = w.Reason()->heightForWidth(w.Reason()->width());
+        s.reason = w.Reason()->geometry();
+        s.caption = w.StaticText4()->geometry();
+        s.description = w.iDescription()->geometry();
+        s.panelHeight = w.iDescription()->parentWidget()->height();
+        seen << s;
+    };
+    BugReporter::showFeatureRequest();
+    BugReporter::showBugReport();
+    BugReporter::ShowExceptionReporter(QStringLiteral("The file could not be read because its folder is gone. ").repeated(3));
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_TRUE(seen[0].text.endsWith(QStringLiteral("public domain.")));
+    for (const Seen& s : seen) {
+        EXPECT_GE(s.reason.height(), s.needed) << s.text.toStdString();
+        EXPECT_LE(s.reason.bottom(), s.caption.top()) << s.text.toStdString();
+        EXPECT_LT(s.caption.bottom(), s.description.top()) << s.text.toStdString();
+        EXPECT_GE(s.description.height(), 60) << s.text.toStdString();
+        EXPECT_LE(s.description.bottom(), s.panelHeight) << s.text.toStdString();
+    }
+    // The feature request's text needs more than the designed two lines.
+    EXPECT_GT(seen[0].reason.height(), 35);
+}

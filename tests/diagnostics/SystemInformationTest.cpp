@@ -1,6 +1,8 @@
 #include "diagnostics/SystemInformation.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,6 +17,18 @@ TEST(SystemInformation, LinuxSourcesGiveSaneFigures)
     EXPECT_FALSE(sys.OSName().isEmpty());
     EXPECT_GE(sys.ProcessorCount(0), 1);
     EXPECT_EQ(sys.UserName(), sys.UserName()) << "the same answer for the whole run";
+    // The name as the system's own tool gives it for this process's user.
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+    ASSERT_TRUE(id.waitForFinished(10000));
+    ASSERT_EQ(id.exitCode(), 0);
+    const QString fromId = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(fromId.isEmpty());
+    EXPECT_EQ(sys.UserName(), fromId);
+    // And the host name as the kernel has it.
+    QFile hostname(QStringLiteral("/proc/sys/kernel/hostname"));
+    ASSERT_TRUE(hostname.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sys.ComputerName(), QString::fromLocal8Bit(hostname.readAll()).trimmed());
 
     const double ram = sys.PhysicalRAM();
     EXPECT_GT(ram, 64.0 * 1024 * 1024);

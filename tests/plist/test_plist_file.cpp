@@ -106,7 +106,6 @@ TEST(PlistFile, BinaryPropertyListsAreNotReadAndNeverReplaced)
     writeFile(path, binary);
     const QString copy = plist::temporaryCopyPath(path);
     EXPECT_EQ(copy, QFileInfo(path).absoluteFilePath() + QStringLiteral(" temp"));
-    writeFile(copy, "stale");
 
     LogCapture log;
     plist file(path);
@@ -115,7 +114,8 @@ TEST(PlistFile, BinaryPropertyListsAreNotReadAndNeverReplaced)
     EXPECT_EQ(file.errorMessage, QStringLiteral("Not a plist file"));
     EXPECT_EQ(file.root->count(), 0);
     EXPECT_EQ(file.savePath, copy);
-    EXPECT_EQ(readFile(copy), binary); // the stale copy was replaced
+    // Reading writes nothing beside the file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("info.plist")});
     ASSERT_EQ(log.lines.size(), 1);
     EXPECT_TRUE(log.lines[0].contains(QStringLiteral("binary property list")));
 

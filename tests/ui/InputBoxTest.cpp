@@ -353,3 +353,86 @@ TEST_F(InputBoxTest, TabOrderAndParentUse)
     EXPECT_EQ(box->parentWidget(), nullptr);
     EXPECT_EQ(box->width(), 400);
 }
+
+TEST_F(InputBoxTest, OpensCentredOverItsWindow)
+{
+    const QRect a = available();
+    // Parents in the middle, and near the edges of the screen: the dialog's
+    // centre is the parent's, as far as the screen's room allows.
+    const QPoint places[] = {{a.left() + 100, a.top() + 100}, {a.right() - 300, a.top() + 50}, {a.left(), a.bottom() - 200}};
+    for (const QPoint& place : places) {
+        QWidget parent;
+        parent.setGeometry(QRect(place, QSize(450, 300)));
+        parent.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+        platform::InputBoxRequest r = request();
+        r.parent = &parent;
+        QRect shown;
+        QSize client;
+        runWith(r, [&shown, &client](InputBox* b) {
+            shown = b->frameGeometry();
+            client = b->size();
+            b->cmdOK()->click();
+        });
+        // Before its first showing the dialog cannot know its frame.
+        const int slack = 2 + (shown.width() - client.width()) + (shown.height() - client.height());
+        const QRect frame = parent.frameGeometry();
+        QPoint expected(frame.x() + (frame.width() - shown.width()) / 2, frame.y() + (frame.height() - shown.height()) / 2);
+        expected.setX(std::clamp(expected.x(), a.left(), a.right() + 1 - shown.width()));
+        expected.setY(std::clamp(expected.y(), a.top(), a.bottom() + 1 - shown.height()));
+        EXPECT_LE((shown.topLeft() - expected).manhattanLength(), slack) << place.x() << "," << place.y();
+        EXPECT_TRUE(a.adjusted(-slack, -slack, slack, slack).contains(shown)) << place.x() << "," << place.y();
+        EXPECT_NE(shown.topLeft(), a.topLeft()) << "not at the screen's corner";
+    }
+
+    // Without a parent, over the active window; a place of its own wins.
+    QWidget active;
+    active.setGeometry(QRect(a.left() + 40, a.top() + 60, 500, 350));
+    active.show();
+    active.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&active));
+    InputBox* box = InputBox::Instance();
+    platform::InputBoxRequest r = request();
+    box->Prepare(r);
+    const QRect frame = active.frameGeometry();
+    const QRect own = box->frameGeometry();
+    EXPECT_LE((own.topLeft() - QPoint(frame.x() + (frame.width() - own.width()) / 2,
+                                      frame.y() + (frame.height() - own.height()) / 2))
+                  .manhattanLength(),
+              4); // the frame of a hidden dialog is the window system's guess
+    r.left = 30;
+    r.top = 40;
+    box->Prepare(r);
+    EXPECT_EQ(box->pos(), QPoint(30, 40));
+}
+
+TEST_F(InputBoxTest, LabelsAreNeverCut)
+{
+    // The labels of "Add Publish Destination", with parents of several widths.
+    InputBox* box = InputBox::Instance();
+    for (int parentWidth : {300, 450, 600, 900}) {
+        QWidget parent;
+        parent.resize(parentWidth, 400);
+        platform::InputBoxRequest r = request(QStringLiteral("Select the type and enter a name for the new publish destination."));
+        r.parent = &parent;
+        r.list = QStringList{QStringLiteral("Sheet")};
+        r.listLabel = QStringLiteral("Destination Type:");
+        r.valueLabel = QStringLiteral("Destination Name:");
+        box->Prepare(r);
+        const int W = box->width();
+        const struct {
+            QLabel* label;
+            QWidget* field;
+        } rows[] = {{box->lblListLabel(), box->popList()}, {box->lblValueLabel(), box->txtValue()}};
+        for (const auto& row : rows) {
+            const QString text = row.label->text();
+            EXPECT_GE(row.label->width(), row.label->sizeHint().width()) << parentWidth << " " << text.toStdString();
+            EXPECT_GE(row.label->width(), row.label->fontMetrics().horizontalAdvance(text)) << parentWidth;
+            EXPECT_EQ(row.label->x(), 20) << parentWidth;
+            // The field starts after the label and still ends 20 pixels
+            // before the right edge.
+            EXPECT_GE(row.field->x(), row.label->geometry().right() + 1 + 20) << parentWidth;
+            EXPECT_NEAR(row.field->geometry().right() + 1, W - 20, 1) << parentWidth;
+        }
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QtGlobal>
+
+namespace platform {
+class XojoScript;
+}
+
+// Keeps hook scripts from holding the program.
+//
+// A hook that runs on the main thread gets a step budget (calls and backward
+// jumps), so a runaway loop ends as a run-time error instead of freezing the
+// event loop. Quitting, and a termination signal, stop every running hook at
+// its next step and make every later hook stop at once.
+namespace ksHookGuard {
+
+// Stops every running hook and every later one. Safe from any thread and from
+// a signal handler (only lock-free atomic stores and loads).
+void StopAll() noexcept;
+// True once StopAll was called (until Resume).
+bool Stopping() noexcept;
+// Lets hooks run again after StopAll; for tests.
+void Resume() noexcept;
+
+// The steps a hook may take on the main thread; 0 means no budget.
+constexpr qint64 kDefaultMainThreadSteps = 20'000'000;
+qint64 MainThreadStepBudget() noexcept;
+void SetMainThreadStepBudget(qint64 steps) noexcept;
+
+// Registers a running script with StopAll for its lifetime. When StopAll was
+// already called, the script is stopped at once.
+class Running {
+public:
+    explicit Running(platform::XojoScript& script) noexcept;
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    int m_slot = -1;
+};
+
+} // namespace ksHookGuard

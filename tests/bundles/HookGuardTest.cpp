@@ -1,0 +1,225 @@
+// Hooks that would hold the program: a runaway loop on the main thread, a
+// deep recursion, and a stop from quitting or a termination signal.
+#include "BundleTestSupport.h"
+#include "bundles/ksBundleManager.h"
+#include "bundles/ksBundleScript.h"
+#include "bundles/ksBundleThread.h"
+#include "bundles/ksHookGuard.h"
+
+#include <QElapsedTimer>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+const QString kStartup = QStringLiteral("app:startup");
+
+class HookGuardTest : public BundleFixture {
+protected:
+    QString appFile() const { return path(QStringLiteral("app/kestrome")); }
+    QString data() const { return path(QStringLiteral("data")); }
+    QString userBundle(const QString& name) const { return path(QStringLiteral("data/Bundles/") + name + QStringLiteral(".ksbundle")); }
+    void SetUp() override
+    {
+        BundleFixture::SetUp();
+        writeFile(appFile(), "#!/bin/sh\n");
+        QDir().mkpath(data());
+    }
+    void TearDown() override
+    {
+        ksHookGuard::Resume();
+        ksHookGuard::SetMainThreadStepBudget(ksHookGuard::kDefaultMainThreadSteps);
+        BundleFixture::TearDown();
+    }
+    // Three bundles with the start-up hook, loaded in name order: the
+    // middle one never ends on its own.
+    void makeStartupBundles(const QString& runaway)
+    {
+        makeBundle(userBundle(QStringLiteral("A")), QStringLiteral("A"), {{kStartup, QStringLiteral("s.xs")}},
+                   {{QStringLiteral("s.xs"), QStringLiteral("Print \"a\"\n")}});
+        makeBundle(userBundle(QStringLiteral("B")), QStringLiteral("B"), {{kStartup, QStringLiteral("s.xs")}},
+                   {{QStringLiteral("s.xs"), runaway}});
+        makeBundle(userBundle(QStringLiteral("C")), QStringLiteral("C"), {{kStartup, QStringLiteral("s.xs")}},
+                   {{QStringLiteral("s.xs"), QStringLiteral("Print \"c after \" + Param(\"x\")\nLog(\"C ran\")\n")}});
+    }
+    // Lines since the mark that begin with start; the log's lines are read
+    // without their time stamps.
+    int logCount(const QString& start) const
+    {
+        static const QRegularExpression stamp(QStringLiteral("^\\[[^\\]]*\\] "));
+        int n = 0;
+        for (QString line : app->Engine->AppLog.linesFrom(m_mark))
+            n += line.remove(stamp).startsWith(start) ? 1 : 0;
+        return n;
+    }
+    qsizetype m_mark = 0;
+};
+
+TEST_F(HookGuardTest, ARunawayStartupHookEndsAsAnErrorAndTheLaterBundlesRun)
+{
+    // Loops that never end, with and without work in them, and one that
+    // calls a method of the bundle in every turn.
+    const QString loops[] = {
+        QStringLiteral("While True\nWend\n"),
+        QStringLiteral("Dim i As Integer\nWhile True\n  i = i + 1\nWend\n"),
+        QStringLiteral("Do\n  Call Status2(\"k\", Nil)\nLoop\n"),
+    };
+    ksHookGuard::SetMainThreadStepBudget(200000);
+    for (const QString& loop : loops) {
+        m_mark = app->Engine->AppLog.size();
+        QDir(path(QStringLiteral("data/Bundles"))).removeRecursively();
+        makeStartupBundles(loop);
+        ksBundleManager m(appFile(), data());
+        ASSERT_EQ(m.Bundles.size(), 3);
+        // The manager's run on the main thread, as the engine starts it.
+        EXPECT_EQ(m.RunHook(kStartup, false), QStringLiteral("c after \n")) << loop.toStdString();
+        EXPECT_EQ(logCount(QStringLiteral("Script runtime error The script of hook app:startup was stopped: it ran "
+                                          "longer than its limit of 200000 steps on the main thread.")),
+                  1)
+            << loop.toStdString();
+        EXPECT_EQ(logCount(QStringLiteral("[Script] C ran")), 1) << loop.toStdString();
+        ksBundlePtr b = m.BundleNamed(QStringLiteral("B"));
+        EXPECT_TRUE(b->ActiveScript->ScriptError());
+        EXPECT_EQ(b->StatusLines().filter(QRegularExpression(QStringLiteral("^\\[Script\\] \\[ScriptError\\] "))).size(), 1);
+        EXPECT_EQ(b->StatusLines().last(), QStringLiteral("app:startup done"));
+        EXPECT_FALSE(b->IsRunning());
+    }
+}
+
+TEST_F(HookGuardTest, TheDefaultBudgetStopsAnEndlessLoop)
+{
+    makeStartupBundles(QStringLiteral("While True\nWend\n"));
+    ksBundleManager m(appFile(), data());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(m.RunHook(kStartup, false), QStringLiteral("c after \n"));
+    std::printf("the default budget of %lld steps took %lld ms\n", qlonglong(ksHookGuard::kDefaultMainThreadSteps),
+                qlonglong(t.elapsed()));
+    EXPECT_EQ(logCount(QStringLiteral("Script runtime error The script of hook app:startup was stopped")), 1);
+}
+
+TEST_F(HookGuardTest, AHookThreadHasNoBudget)
+{
+    // The same loop is cut short on the main thread and runs to its end on a
+    // hook thread, where it blocks nothing.
+    ksHookGuard::SetMainThreadStepBudget(1000);
+    auto b = scriptBundle(QStringLiteral("T"), QStringLiteral("entry:listJobs"),
+                          QStringLiteral("Dim n As Integer\nFor i As Integer = 1 To 5000\n  n = n + 1\nNext\nPrint Str(n)\n"));
+    EXPECT_EQ(b->RunHook(QStringLiteral("entry:listJobs"), false, QString()), QString());
+    EXPECT_TRUE(b->ActiveScript->ScriptError());
+
+    ksBundleThread thread(b, QStringLiteral("entry:listJobs"), false, QString());
+    thread.start();
+    ASSERT_TRUE(thread.wait(30000));
+    EXPECT_TRUE(thread.Complete());
+    EXPECT_EQ(thread.Result(), QStringLiteral("5000\n"));
+    EXPECT_FALSE(b->ActiveScript->ScriptError());
+}
+
+// What stops a running hook: quitting (from another thread here, as a hook
+// waiting in a dialog sees it) and a real SIGTERM to the process.
+TEST_F(HookGuardTest, QuitAndSigtermStopARunningHookAndNoLaterOneStarts)
+{
+    struct sigaction previous {};
+    struct sigaction sa {};
+    sa.sa_handler = [](int) { ksHookGuard::StopAll(); };
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(sigaction(SIGTERM, &sa, &previous), 0);
+
+    const std::function<void()> stops[] = {
+        [] { ksHookGuard::StopAll(); },
+        [] { ::kill(::getpid(), SIGTERM); },
+    };
+    ksHookGuard::SetMainThreadStepBudget(0); // nothing but the stop ends it
+    for (const auto& stop : stops) {
+        ksHookGuard::Resume();
+        m_mark = app->Engine->AppLog.size();
+        QDir(path(QStringLiteral("data/Bundles"))).removeRecursively();
+        makeStartupBundles(QStringLiteral("Log(\"looping\")\nWhile True\nWend\n"));
+        ksBundleManager m(appFile(), data());
+        std::thread stopper([&] {
+            // Once the loop runs.
+            for (int i = 0; i < 1000 && logCount(QStringLiteral("[Script] looping")) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            stop();
+        });
+        const QString result = m.RunHook(kStartup, false);
+        stopper.join();
+        EXPECT_EQ(result, QString());
+        EXPECT_EQ(logCount(QStringLiteral("Script runtime error The script of hook app:startup was stopped because the "
+                                          "program is quitting.")),
+                  1);
+        EXPECT_EQ(logCount(QStringLiteral("[Script] C ran")), 0);
+        EXPECT_EQ(logCount(QStringLiteral("[Script] C[app:startup] BEGIN")), 0);
+        EXPECT_TRUE(m.BundleNamed(QStringLiteral("B"))->ActiveScript->ScriptError());
+
+        // Once the program quits, a hook asked for directly stops at once.
+        auto late = scriptBundle(QStringLiteral("Late"), kStartup, QStringLiteral("Print \"late\"\n"));
+        EXPECT_EQ(late->RunHook(kStartup, false, QString()), QString());
+    }
+    sigaction(SIGTERM, &previous, nullptr);
+
+    // And once stopping is over (tests only), hooks run again.
+    ksHookGuard::Resume();
+    auto again = scriptBundle(QStringLiteral("Again"), kStartup, QStringLiteral("Print \"again\"\n"));
+    EXPECT_EQ(again->RunHook(kStartup, false, QString()), QStringLiteral("again\n"));
+}
+
+TEST_F(HookGuardTest, ADeepRecursionLogsTheEndsOfItsStack)
+{
+    auto b = scriptBundle(QStringLiteral("Deep"), kStartup,
+                          QStringLiteral("Function Down(n As Integer) As Integer\n  Return Down(n + 1) + 1\nEnd Function\n"
+                                         "Print Str(Down(0))\n"));
+    b->RunHook(kStartup, false, QString());
+    ASSERT_TRUE(b->ActiveScript->ScriptError());
+    QString text;
+    for (const QString& line : log())
+        if (line.startsWith(QStringLiteral("Script runtime error ")))
+            text = line;
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_LT(text.size(), 4000) << text.size();
+    const QStringList frames = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The message line with the innermost frame, nine more, the note, then
+    // the ten outermost frames; the last one is the main script.
+    ASSERT_EQ(frames.size(), 21) << text.toStdString();
+    static const QRegularExpression note(QStringLiteral("^    \\.\\.\\. (\\d+) frames left out \\.\\.\\.$"));
+    const QRegularExpressionMatch m = note.match(frames.at(10));
+    ASSERT_TRUE(m.hasMatch()) << frames.at(10).toStdString();
+    EXPECT_GT(m.captured(1).toInt(), 100);
+    for (int i = 1; i < 10; ++i)
+        EXPECT_TRUE(frames.at(i).startsWith(QStringLiteral("    Down"))) << frames.at(i).toStdString();
+    EXPECT_FALSE(frames.last().contains(QStringLiteral("Down"))) << frames.last().toStdString();
+}
+
+TEST(RuntimeErrorText, KeepsTheInnermostAndOutermostTenFrames)
+{
+    auto frames = [](int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QStringLiteral("F%1").arg(i);
+        return out;
+    };
+    auto body = [](const QStringList& kept) {
+        QString text;
+        for (const QString& f : kept)
+            text += QStringLiteral("    ") + f + QLatin1Char('\n');
+        return text;
+    };
+    const QString head = QStringLiteral("Script runtime error E at ");
+    // Up to twenty frames are all written.
+    for (int n : {0, 1, 20})
+        EXPECT_EQ(ksBundleScript::RuntimeErrorText(QStringLiteral("E"), frames(n)), head + body(frames(n))) << n;
+    const struct {
+        int n;
+        QString note;
+    } cut[] = {{21, QStringLiteral("    ... 1 frame left out ...\n")}, {4000, QStringLiteral("    ... 3980 frames left out ...\n")}};
+    for (const auto& c : cut) {
+        const QStringList all = frames(c.n);
+        EXPECT_EQ(ksBundleScript::RuntimeErrorText(QStringLiteral("E"), all),
+                  head + body(all.mid(0, 10)) + c.note + body(all.mid(c.n - 10)))
+            << c.n;
+    }
+}
+
+} // namespace
