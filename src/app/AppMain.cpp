@@ -11,7 +11,45 @@
 #include "plist/plistHooks.h"
 #include "plist/plistUi.h"
 
+#include "platform/AppData.h"
+#include "platform/AtomicFile.h"
+#include "platform/DebugLog.h"
+#include "platform/Prompter.h"
+
+#include <QDir>
+#include <QLockFile>
 #include <QTimer>
+#include <memory>
+
+namespace {
+
+// One running copy per user: the lock in the application-data folder is held
+// for the whole run. A lock left by a killed run names a process that is gone
+// and is taken over. Returns false when another copy holds it; a lock that
+// cannot be made for another reason is logged and the program runs without it.
+bool lockTheRun(std::unique_ptr<QLockFile>& lock)
+{
+    const QString folder = platform::applicationDataFolderPath();
+    if (folder.isEmpty())
+        return true; // the settings step reports the missing folder
+    if (!QDir(folder).exists())
+        platform::makePrivateFolder(folder);
+    lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("Kestrome.lock")));
+    // Held for the whole run, however long: never stale by age.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return true;
+    if (lock->error() == QLockFile::LockFailedError) {
+        lock.reset();
+        return false;
+    }
+    platform::DebugLog(QStringLiteral("Could not make the lock file ") + QDir::toNativeSeparators(lock->fileName())
+                       + QStringLiteral("; a second copy of the program would not be noticed"));
+    lock.reset();
+    return true;
+}
+
+} // namespace
 
 int RunKestrome(int argc, char** argv)
 {
@@ -24,6 +62,15 @@ int RunKestrome(int argc, char** argv)
     KestromeApplication qapp(argc, argv, app);
     QApplication::setApplicationName(AppInfo::kPackageInfo);
     QApplication::setApplicationVersion(AppInfo::kShortVersion);
+
+    // Before anything touches a file of the program.
+    std::unique_ptr<QLockFile> runLock;
+    if (!lockTheRun(runLock)) {
+        const QString text = QStringLiteral("Kestrome is already running.");
+        platform::DebugLog(text);
+        platform::prompter().MessageBox(text);
+        return 1;
+    }
     ksTimelineSlider::SetLogSink([](const QString& message) {
         if (Kestrome* a = App(); a && a->Engine)
             a->Engine->Log(QStringLiteral("APP"), message, false);

@@ -27,6 +27,30 @@ const QString kMigration1000 = QStringLiteral("create migrations table");
 const QString kMigration1001 = QStringLiteral("create activities table");
 const QString kMigration1002 = QStringLiteral("rename jobId to activityId and remove fk_job");
 
+const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// How many backups of one migration are kept: each failed attempt makes a
+// new full-size copy, so the oldest go once there are more.
+constexpr int kBackupsKept = 3;
+
+QStringList tableNames(const platform::db::DatabasePtr& db, bool* ok)
+{
+    QStringList names;
+    platform::db::RecordSetPtr rs = db->TableSchema();
+    *ok = rs != nullptr;
+    if (!rs)
+        return names;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        names << rs->IdxField(1).toString();
+    rs->Close();
+    return names;
+}
+
+bool hasTable(const QStringList& names, const QString& name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
 // A table that is already there means its migration's work is done.
 void forgiveAlreadyExists(const platform::db::DatabasePtr& db)
 {
@@ -42,25 +66,32 @@ void Engine::InitTimeDatabase()
     TimeDB = platform::db::Database::create();
     TimeDB->DatabaseFile = QDir(m_appDataFolder).filePath(QStringLiteral("time.db"));
 
+    bool created = false;
     if (!QFileInfo::exists(TimeDB->DatabaseFile)) {
+        // The file is made private before SQLite opens it, so a kill at any
+        // moment never leaves it readable by others.
+        QFile empty(TimeDB->DatabaseFile);
+        if (empty.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivate))
+            empty.close();
         if (!TimeDB->CreateDatabaseFile()) {
             showLogWindow();
             const QString msg = QStringLiteral("Could not create time.db: ") + TimeDB->ErrorMessage();
             Log(kAPP, msg, false);
             platform::prompter().MessageBox(msg);
         } else {
-            TimeDB->SQLExecute(kCreateEntries);
-            TimeDB->SQLExecute(kCreateMigrations);
+            created = true;
         }
     }
 
     if (QFileInfo::exists(TimeDB->DatabaseFile)) {
+        QFile::setPermissions(TimeDB->DatabaseFile, kPrivate);
         if (!TimeDB->Connect()) {
             showLogWindow();
             const QString msg = QStringLiteral("Could not open time.db: ") + TimeDB->ErrorMessage();
             Log(kAPP, msg, false);
             platform::prompter().MessageBox(msg);
         } else {
+            ensureTables(created);
             if (!SQLiteHelpers::TableExists(TimeDB, QStringLiteral("migrations"))) {
                 Log(kAPP, QStringLiteral("DB Update 1000: create migrations table"), false);
                 TimeDB->SQLExecute(kCreateMigrations);
@@ -94,6 +125,85 @@ void Engine::InitTimeDatabase()
     TimeDB->SQLExecute(QStringLiteral("DROP TABLE IF EXISTS jobs"));
 }
 
+void Engine::ensureTables(bool created)
+{
+    // Whatever an earlier run left behind when it was killed (an empty file,
+    // a file without tables, a missing table), the tables are completed here
+    // before the migrations look at them.
+    bool ok = false;
+    const QStringList present = tableNames(TimeDB, &ok);
+    if (!ok)
+        return; // the migrations report what is wrong with the file
+    const bool noEntries = !hasTable(present, QStringLiteral("entries"));
+    const bool noMigrations = !hasTable(present, QStringLiteral("migrations"));
+
+    // A file without entries is new or was left incomplete: entries and
+    // migrations are made in one transaction, so that a kill leaves both or
+    // neither. (Entries without migrations is the older layout: migration
+    // 1000 makes that table.)
+    if (noEntries) {
+        if (!created)
+            Log(kAPP, QStringLiteral("time.db has no entries table; creating ")
+                          + (noMigrations ? QStringLiteral("the entries and migrations tables") : QStringLiteral("the entries table")),
+                false);
+        QStringList steps = {QStringLiteral("BEGIN TRANSACTION;"), kCreateEntries};
+        if (noMigrations)
+            steps << kCreateMigrations;
+        steps << QStringLiteral("COMMIT;");
+        for (const QString& sql : steps) {
+            TimeDB->SQLExecute(sql);
+            if (TimeDB->Error())
+                break;
+        }
+        if (TimeDB->Error()) {
+            const platform::db::ErrorState kept = TimeDB->errorState();
+            if (TimeDB->inTransaction())
+                TimeDB->SQLExecute(QStringLiteral("ROLLBACK"));
+            TimeDB->restoreErrorState(kept);
+            Log(kAPP, QStringLiteral("Could not create the tables of time.db: ") + QString::number(TimeDB->ErrorCode())
+                          + QLatin1Char(' ') + TimeDB->ErrorMessage(),
+                false);
+            return;
+        }
+    }
+
+    // Migration 1001 recorded but its table gone: make the table again.
+    // (Not recorded, migration 1001 itself makes it.)
+    if (!noMigrations && !hasTable(present, QStringLiteral("activities"))) {
+        auto rs = TimeDB->SQLSelect(QStringLiteral("SELECT count(*) FROM migrations WHERE no = 1001"));
+        const bool recorded = rs && rs->IdxField(1).toLongLong() > 0;
+        if (rs)
+            rs->Close();
+        if (recorded) {
+            Log(kAPP, QStringLiteral("time.db has no activities table; creating it"), false);
+            TimeDB->SQLExecute(kCreateActivities);
+            if (TimeDB->Error())
+                Log(kAPP, QStringLiteral("Could not create the activities table: ") + QString::number(TimeDB->ErrorCode())
+                              + QLatin1Char(' ') + TimeDB->ErrorMessage(),
+                    false);
+        }
+    }
+    TimeDB->restoreErrorState({});
+}
+
+void Engine::pruneBackups(const QString& newest, const QString& pattern)
+{
+    const QFileInfo made(newest);
+    // Newest first; the copy just made stays whatever its time stamp says.
+    const QFileInfoList found = made.dir().entryInfoList({pattern}, QDir::Files, QDir::Time);
+    int kept = 1;
+    for (const QFileInfo& file : found) {
+        if (file.fileName() == made.fileName())
+            continue;
+        if (kept < kBackupsKept) {
+            ++kept;
+            continue;
+        }
+        if (QFile::remove(file.absoluteFilePath()))
+            Log(kAPP, QStringLiteral("Removed the older backup ") + QDir::toNativeSeparators(file.absoluteFilePath()), false);
+    }
+}
+
 void Engine::backupAndRebuildEntries()
 {
     Log(kAPP, QStringLiteral("Backup time.db file..."), false);
@@ -103,7 +213,9 @@ void Engine::backupAndRebuildEntries()
     const QString stamp = QString::number(platform::clock().microseconds(), 'f', 10).remove(QLatin1Char('.'));
     const QString backupPath = QFileInfo(dbPath).dir().filePath(QStringLiteral("time_1002_rename_jobId_") + stamp + QStringLiteral(".bkp"));
     QFile::copy(dbPath, backupPath);
-    QFile::setPermissions(backupPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(backupPath, kPrivate);
+    if (QFileInfo::exists(backupPath))
+        pruneBackups(backupPath, QStringLiteral("time_1002_rename_jobId_*.bkp"));
 
     QString dbHash, copyHash;
     try {

@@ -3,9 +3,11 @@
 #include "app/NamedStrings.h"
 #include "app/modScreenshots.h"
 #include "platform/AppData.h"
+#include "platform/AtomicFile.h"
 #include "platform/Variant.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <nlohmann/json.hpp>
 
@@ -33,18 +35,45 @@ void Engine::InitSettings()
     PrefsFile = QDir(m_appDataFolder).filePath(QStringLiteral("Kestrome.preferences"));
 
     bool firstStart = false;
+    bool replaced = false; // a damaged file was set aside: defaults, but no first start
     if (QFileInfo::exists(PrefsFile)) {
+        // Private to the user, also when an earlier run or another program
+        // left it more open.
+        if (QFileInfo(PrefsFile).isFile())
+            QFile::setPermissions(PrefsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         Prefs = std::make_unique<NamedStrings>();
         Prefs->Read(PrefsFile);
-        if (Prefs->ReadFailed()) {
+        if (Prefs->ReadDamaged()) {
+            const QString aside = platform::setFileAside(PrefsFile);
+            if (aside.isEmpty()) {
+                m_prefsWritable = false;
+                Log(kAPP, QStringLiteral("The settings file ") + QDir::toNativeSeparators(PrefsFile)
+                              + QStringLiteral(" is damaged and could not be renamed; the program runs with default settings and will not save over that file in this run"),
+                    false);
+            } else {
+                Log(kAPP, QStringLiteral("The settings file ") + QDir::toNativeSeparators(PrefsFile)
+                              + QStringLiteral(" is damaged and was kept as ") + QDir::toNativeSeparators(aside)
+                              + QStringLiteral("; the program starts with default settings"),
+                    false);
+                Prefs.reset();
+                replaced = true;
+            }
+        } else if (Prefs->ReadFailed()) {
             m_prefsWritable = false;
             Log(kAPP, QStringLiteral("Could not read the settings file ") + QDir::toNativeSeparators(PrefsFile)
                           + QStringLiteral("; the program runs with default settings and will not save over that file in this run"),
                 false);
+        } else if (Prefs->LinesWithoutTab() > 0) {
+            Log(kAPP, QStringLiteral("The settings file has %1 line(s) without a tab; they hold no setting and are dropped when the settings are saved")
+                          .arg(Prefs->LinesWithoutTab()),
+                false);
         }
+        // A settings file was there: whatever it held, this is no first start.
+        if (!m_prefsWritable)
+            FirstRun = 0;
     }
     if (!Prefs) {
-        firstStart = true;
+        firstStart = !replaced;
         Prefs = std::make_unique<NamedStrings>();
         Prefs->Set(QStringLiteral("interval"), 60.0);
         Prefs->Set(QStringLiteral("cleanupDays"), 45.0);
@@ -53,7 +82,7 @@ void Engine::InitSettings()
         Prefs->Set(QStringLiteral("lastActivityID"), 100.0);
         Prefs->Set(QStringLiteral("EntryRoundTo"), 15.0);
         Prefs->Set(QStringLiteral("checkForUpdates"), 1.0);
-        Prefs->Set(QStringLiteral("firstRun"), 1.0);
+        Prefs->Set(QStringLiteral("firstRun"), replaced ? 0.0 : 1.0);
         Prefs->Set(QStringLiteral("appAnalyticsEnabled"), 1.0);
         Prefs->Save(PrefsFile);
     }
@@ -114,6 +143,14 @@ void Engine::applySettingLimits()
     limit(QStringLiteral("interval"), Interval, 2, 999);
     limit(QStringLiteral("cleanupDays"), CleanupDays, 2, 999);
     limit(QStringLiteral("quality"), Quality, 25, 100);
+    limit(QStringLiteral("weekStart"), WeekStart, 1, 7);
+    // The activities list hands out the counter's next value as a new id;
+    // below 1 it could hand out 0 or a negative id. Below 1 the counter
+    // starts afresh from its default.
+    if (LastActivityID < 1) {
+        Log(kAPP, QStringLiteral("Setting lastActivityID is out of range (%1), using 100").arg(LastActivityID), false);
+        LastActivityID = 100;
+    }
 
     static const qint64 steps[] = {10, 15, 30, 60, 120};
     qint64 best = steps[0];

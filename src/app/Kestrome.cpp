@@ -3,6 +3,8 @@
 #include "platform/Exceptions.h"
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace {
 std::atomic<Kestrome*> g_app{nullptr};
@@ -27,8 +29,29 @@ Kestrome* App()
 
 void Kestrome::ReleaseEngineAndUpdate()
 {
-    Engine.reset();
+    SetEngine(nullptr);
     UpdateInitiater.reset();
+}
+
+void Kestrome::SetEngine(std::unique_ptr<::Engine> engine)
+{
+    std::unique_ptr<::Engine> old;
+    {
+        std::unique_lock lock(m_engineMutex);
+        old = std::exchange(Engine, std::move(engine));
+    }
+    // Released outside the lock: the capture worker, joined while the old
+    // engine goes, may be waiting in WithEngine.
+    old.reset();
+}
+
+bool Kestrome::WithEngine(const std::function<void(::Engine&)>& f)
+{
+    std::shared_lock lock(m_engineMutex);
+    if (!Engine)
+        return false;
+    f(*Engine);
+    return true;
 }
 
 Engine& RequireEngine()

@@ -1,6 +1,8 @@
 #pragma once
 #include <exception>
+#include <functional>
 #include <memory>
+#include <shared_mutex>
 
 class Engine;
 namespace Tembra {
@@ -38,6 +40,18 @@ public:
 
     // The end of the run: the engine goes first, the pending update second.
     void ReleaseEngineAndUpdate();
+
+    // For threads other than the main thread: calls f with the engine while
+    // it cannot be released, or returns false at once when there is none.
+    // The main thread, which alone sets and releases the engine, reads
+    // Engine directly.
+    bool WithEngine(const std::function<void(::Engine&)>& f);
+    // Stores a new engine (main thread); the previous one is released after
+    // the lock is given up, so its timers' workers may still finish a call.
+    void SetEngine(std::unique_ptr<::Engine> engine);
+
+private:
+    std::shared_mutex m_engineMutex;
 };
 
 // The registered application object, or nullptr before it exists.

@@ -29,8 +29,7 @@ void cancelUpdate(Kestrome& app)
 
 void Kestrome::Open()
 {
-    auto engine = std::make_unique<::Engine>();
-    Engine = std::move(engine);
+    SetEngine(std::make_unique<::Engine>());
     ui::InstallEngineHooks(*Engine);
     auto bundleManager = [] {
         Kestrome* a = App();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QWidget>
 
 #include <algorithm>
@@ -146,6 +147,8 @@ void NamedStrings::Read(const QString& file)
     Clear();
     _LastFileUsed = file;
     _ReadFailed = false;
+    _ReadDamaged = false;
+    _LinesWithoutTab = 0;
     if (file.isEmpty())
         return;
 
@@ -156,15 +159,26 @@ void NamedStrings::Read(const QString& file)
         _ReadFailed = true;
         return;
     }
-    const QByteArray bytes = f.readAll();
+    // Never more than the largest file that can be a settings file: a huge
+    // one (or an endless device) is damaged, and reading it whole could take
+    // all the memory there is.
+    const QByteArray bytes = f.read(kMaxFileSize + 1);
     const bool readError = f.error() != QFileDevice::NoError;
     f.close();
     if (readError) {
         _ReadFailed = true;
         return;
     }
-
-    QString text = QString::fromUtf8(bytes);
+    if (bytes.size() > kMaxFileSize || bytes.contains('\0')) {
+        _ReadDamaged = true;
+        return;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        _ReadDamaged = true;
+        return;
+    }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 
@@ -179,6 +193,8 @@ void NamedStrings::Read(const QString& file)
 
         const qsizetype tab = line.indexOf(kTab);
         const QStringView key = tab < 0 ? line : line.left(tab);
+        if (tab < 0 && !line.isEmpty())
+            ++_LinesWithoutTab;
         if (!key.isEmpty() && key != u"#") {
             const QStringView value = tab < 0 ? QStringView() : line.mid(tab + 1);
             if (value.isEmpty())

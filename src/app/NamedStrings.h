@@ -97,6 +97,16 @@ public:
     // True when the last Read was given a file that exists but could not be
     // opened or read. A missing file is no failure.
     bool ReadFailed() const { return _ReadFailed; }
+    // True when the last Read found a file that is no text file of entries:
+    // larger than kMaxFileSize, holding NUL bytes, or not UTF-8. Nothing of
+    // it is taken; the store stays empty.
+    bool ReadDamaged() const { return _ReadDamaged; }
+    // Lines of the last Read that held text but no tab: such a line gives its
+    // key no entry, so it is gone from the file after the next Save.
+    qint64 LinesWithoutTab() const { return _LinesWithoutTab; }
+
+    // The largest file Read takes in.
+    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
     // The platform's default text form of a number: no decimal point for whole
     // numbers, otherwise the shortest text that reads back to the same value;
@@ -113,4 +123,6 @@ private:
     QString _LastFileUsed;
     platform::Dictionary _Items = platform::Dictionary::nil();
     bool _ReadFailed = false;
+    bool _ReadDamaged = false;
+    qint64 _LinesWithoutTab = 0;
 };

@@ -29,13 +29,27 @@ Engine& requireEngine()
     return RequireEngine();
 }
 
-// Log lines of the worker; the application log takes its own lock.
+// Log lines of the worker. The engine is reached under the application
+// object's lock, so shut-down cannot release it in the middle of a line; the
+// application log takes its own lock.
 void logFromWorker(const QString& message)
 {
-    if (Kestrome* app = App(); app && app->Engine)
-        app->Engine->Log(kAPP, message, false);
-    else
+    Kestrome* app = App();
+    if (!app || !app->WithEngine([&](Engine& engine) { engine.Log(kAPP, message, false); }))
         platform::DebugLog(message);
+}
+
+using StackFrame = Servicetimer::StackFrame;
+
+QList<StackFrame> framesOf(const platform::RuntimeException& e)
+{
+    const QStringList names = e.Stack();
+    const QVector<quintptr> addresses = e.StackAddresses();
+    QList<StackFrame> frames;
+    frames.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        frames.append({names[i], i < addresses.size() ? addresses[i] : 0});
+    return frames;
 }
 
 } // namespace
@@ -46,7 +60,7 @@ namespace capture {
 // made them.
 class CaptureWorker {
 public:
-    using FailureReport = std::function<void(qint64 marker, const QString& message, const QStringList& stack)>;
+    using FailureReport = std::function<void(qint64 marker, const QString& message, const QList<StackFrame>& stack)>;
 
     explicit CaptureWorker(FailureReport report) : m_report(std::move(report)), m_thread([this] { run(); }) {}
     ~CaptureWorker()
@@ -122,11 +136,11 @@ private:
                 marker = 1710;
             }
         } catch (const platform::RuntimeException& e) {
-            m_report(marker, e.Message(), e.Stack());
+            m_report(marker, e.Message(), framesOf(e));
         } catch (const std::bad_alloc&) {
-            m_report(marker, QStringLiteral("Out of memory"), QStringList());
+            m_report(marker, QStringLiteral("Out of memory"), {});
         } catch (const std::exception& e) {
-            m_report(marker, QString::fromLocal8Bit(e.what()), QStringList());
+            m_report(marker, QString::fromLocal8Bit(e.what()), {});
         }
     }
 
@@ -146,7 +160,7 @@ Servicetimer::Servicetimer(QObject* parent) : QTimer(parent)
 {
     setTimerType(Qt::PreciseTimer);
     QPointer<Servicetimer> self(this);
-    m_worker = std::make_unique<capture::CaptureWorker>([self](qint64 marker, const QString& message, const QStringList& stack) {
+    m_worker = std::make_unique<capture::CaptureWorker>([self](qint64 marker, const QString& message, const QList<StackFrame>& stack) {
         // Back to the timer's thread: the failure count, the log window and
         // the message box belong there.
         QMetaObject::invokeMethod(
@@ -207,6 +221,10 @@ void Servicetimer::Event_Action()
 
         marker = 710;
         const QString appData = platform::applicationDataFolderPath();
+        // Without an application-data folder the day folders would land
+        // wherever the working folder happens to be.
+        if (appData.isEmpty())
+            throw platform::IOException(QStringLiteral("The system reports no folder for application data; no screenshot is taken"));
         marker = 730;
         const QString dayFolder = capture::makeDayFolder(appData, now.date());
 
@@ -245,20 +263,20 @@ void Servicetimer::Event_Action()
         if (!job.displays.isEmpty())
             m_worker->post(std::move(job));
     } catch (const platform::RuntimeException& e) {
-        handleFailure(marker, e.Message(), e.Stack());
+        handleFailure(marker, e.Message(), framesOf(e));
     } catch (const std::bad_alloc&) {
-        handleFailure(marker, QStringLiteral("Out of memory"), QStringList());
+        handleFailure(marker, QStringLiteral("Out of memory"), {});
     } catch (const std::exception& e) {
-        handleFailure(marker, QString::fromLocal8Bit(e.what()), QStringList());
+        handleFailure(marker, QString::fromLocal8Bit(e.what()), {});
     }
 }
 
-void Servicetimer::handleFailure(qint64 marker, const QString& message, const QStringList& stack)
+void Servicetimer::handleFailure(qint64 marker, const QString& message, const QList<StackFrame>& stack)
 {
     ++g_failureCount;
     QString stackText;
-    for (const QString& frame : stack)
-        stackText += frame + QLatin1Char('\n');
+    for (const StackFrame& frame : stack)
+        stackText += frame.name + QStringLiteral(" @ ") + QString::number(frame.address) + QLatin1Char('\n');
     const QString text = QStringLiteral("ERROR at line ") + QString::number(marker) + QStringLiteral(", error message = '")
                          + message + QStringLiteral("'\n\nStack:\n") + stackText;
     platform::DebugLog(text);

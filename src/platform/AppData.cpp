@@ -11,7 +11,9 @@ namespace platform {
 QString applicationDataFolderPath()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
+    // A relative location (XDG_DATA_HOME set to one) would put the program's
+    // files into whatever the working folder happens to be.
+    if (base.isEmpty() || QDir::isRelativePath(base))
         return QString();
     return QDir(base).filePath(QStringLiteral("Kestrome"));
 }
@@ -21,8 +23,8 @@ QString applicationDataFolder()
     const QString path = applicationDataFolderPath();
     if (path.isEmpty())
         throw IOException(QStringLiteral("The system reports no folder for application data."));
-    if (!QDir(path).exists())
-        makePrivateFolder(path);
+    // Created when missing, and made private again when it is too open.
+    makePrivateFolder(path);
     return path;
 }
 

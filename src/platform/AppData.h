@@ -4,10 +4,12 @@
 namespace platform {
 
 // The user's application-data folder of the program: GenericDataLocation +
-// "/Kestrome". Tests point XDG_DATA_HOME at a temporary folder.
+// "/Kestrome". Tests point XDG_DATA_HOME at a temporary folder. Empty when
+// the platform has no data location, or only a relative one.
 QString applicationDataFolderPath();
 
-// The same folder, created private to the user (0700) when it is missing.
+// The same folder, created private to the user (0700) when it is missing and
+// set back to 0700 when it exists with a wider mode.
 // Throws IOException when the platform has no data location at all.
 QString applicationDataFolder();
 

@@ -15,4 +15,10 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 // Makes a folder (and its parents) and restricts it to the user (0700).
 bool makePrivateFolder(const QString& path, QString* error = nullptr);
 
+// Keeps a file that could not be read under a new name beside it,
+// "<name>.unreadable-<yyyyMMdd-hhmmss>" (a number appended when that name is
+// taken), so that the next save does not overwrite what it held. Returns the
+// new path, or the empty text when the file could not be renamed.
+QString setFileAside(const QString& path);
+
 } // namespace platform

@@ -8,8 +8,9 @@
 namespace platform {
 
 RuntimeException::RuntimeException(const QString& message, qint64 errorNumber)
-    : m_message(message), m_errorNumber(errorNumber), m_stack(captureStack(1)), m_what(message.toUtf8())
+    : m_message(message), m_errorNumber(errorNumber), m_what(message.toUtf8())
 {
+    m_stack = captureStack(1, &m_addresses);
 }
 
 const char* RuntimeException::what() const noexcept
@@ -41,7 +42,12 @@ QString demangleFrame(const char* symbol)
 }
 } // namespace
 
-QStringList captureStack(int skipFrames)
+__attribute__((noinline)) QStringList captureStack(int skipFrames)
+{
+    return captureStack(skipFrames + 1, nullptr);
+}
+
+__attribute__((noinline)) QStringList captureStack(int skipFrames, QVector<quintptr>* addresses)
 {
     void* frames[64];
     int n = backtrace(frames, 64);
@@ -49,8 +55,11 @@ QStringList captureStack(int skipFrames)
     char** symbols = backtrace_symbols(frames, n);
     if (!symbols)
         return out;
-    for (int i = 1 + skipFrames; i < n; ++i)
+    for (int i = 1 + skipFrames; i < n; ++i) {
         out << demangleFrame(symbols[i]);
+        if (addresses)
+            addresses->append(reinterpret_cast<quintptr>(frames[i]));
+    }
     std::free(symbols);
     return out;
 }

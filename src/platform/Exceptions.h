@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <exception>
 
 namespace platform {
@@ -21,12 +22,20 @@ public:
     virtual QString TypeName() const { return QStringLiteral("RuntimeException"); }
     // Innermost frame first.
     QStringList Stack() const { return m_stack; }
-    void setStack(const QStringList& stack) { m_stack = stack; }
+    // The return address of each frame of Stack(), in the same order; empty
+    // once the stack was replaced with setStack.
+    QVector<quintptr> StackAddresses() const { return m_addresses; }
+    void setStack(const QStringList& stack)
+    {
+        m_stack = stack;
+        m_addresses.clear();
+    }
 
 private:
     QString m_message;
     qint64 m_errorNumber = 0;
     QStringList m_stack;
+    QVector<quintptr> m_addresses;
     QByteArray m_what;
 };
 
@@ -62,5 +71,7 @@ private:
 
 // The current call stack, innermost frame first, without this function itself.
 QStringList captureStack(int skipFrames = 0);
+// The same, with each frame's return address in *addresses (same order).
+QStringList captureStack(int skipFrames, QVector<quintptr>* addresses);
 
 } // namespace platform

@@ -126,6 +126,117 @@ TEST(EngineSettings, UnreadableFileIsNeverOverwritten)
     EXPECT_TRUE(anyStartsWith(f.messages(), QStringLiteral("Could not read the settings file ")));
 }
 
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray out(size, '\0');
+    for (char& c : out) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    return out;
+}
+
+TEST(EngineSettings, DamagedFileIsSetAsideAndDefaultsAreWritten)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    QByteArray huge;
+    huge.reserve(NamedStrings::kMaxFileSize + 16);
+    while (huge.size() <= NamedStrings::kMaxFileSize)
+        huge += "interval\t30\n";
+    const Case cases[] = {
+        {"64 KB of random bytes", randomBytes(64 * 1024, 7)},
+        {"settings with a NUL byte", QByteArray("interval\t30\n\0quality\t80\n", 25)},
+        {"not UTF-8", QByteArray("interval\t30\nname\t\xff\xfe\xfd\n")},
+        {"larger than any settings file", huge},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        f.writePrefs(c.content);
+        f.engine().InitSettings();
+
+        const QStringList aside = QDir(f.folder()).entryList({QStringLiteral("Kestrome.preferences.unreadable-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << c.name;
+        QFile kept(QDir(f.folder()).filePath(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_TRUE(kept.readAll() == c.content) << c.name;
+        EXPECT_TRUE(anyStartsWith(f.messages(), QStringLiteral("The settings file ") + QDir::toNativeSeparators(f.prefsPath())
+                                                    + QStringLiteral(" is damaged and was kept as ")))
+            << c.name;
+        // Defaults in use and on disk; not a first start.
+        EXPECT_EQ(f.engine().GetInterval(), 60) << c.name;
+        EXPECT_EQ(f.engine().GetQuality(), 70) << c.name;
+        EXPECT_TRUE(f.engine().prefsWritable()) << c.name;
+        EXPECT_EQ(f.readPrefs(), QByteArray("interval\t60\ncleanupDays\t45\nquality\t70\nweekStart\t1\nlastActivityID\t100\n"
+                                            "EntryRoundTo\t15\ncheckForUpdates\t1\nfirstRun\t0\nappAnalyticsEnabled\t1\n"))
+            << c.name;
+        EXPECT_EQ(f.analytics->hits, QStringList{QStringLiteral("event|Startup|App|1|Startup")}) << c.name;
+    }
+}
+
+TEST(EngineSettings, LinesWithoutATabAreLogged)
+{
+    struct Case {
+        QByteArray file;
+        qint64 dropped;
+    };
+    const Case cases[] = {
+        {"interval\t30\nnot a setting\nweekStart\t1\nalso none\r\n", 2},
+        {"interval\t30\n#\ta comment\n\nweekStart\t1\n", 0},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        f.writePrefs(c.file + "checkForUpdates\t1\nEntryRoundTo\t15\n");
+        f.engine().InitSettings();
+        EXPECT_EQ(f.engine().GetInterval(), 30);
+        const QString line = QStringLiteral("The settings file has %1 line(s) without a tab; they hold no setting and are dropped when the settings are saved").arg(c.dropped);
+        EXPECT_EQ(f.messages().contains(line), c.dropped > 0) << c.file.constData() << f.messages().join('\n').toStdString();
+        EXPECT_EQ(QDir(f.folder()).entryList({QStringLiteral("*.unreadable-*")}).size(), 0);
+    }
+}
+
+TEST(EngineSettings, WeekStartAndActivityCounterAreRangeChecked)
+{
+    struct Case {
+        QByteArray file;
+        qint64 weekStart, lastActivityId;
+        QStringList logged;
+    };
+    const Case cases[] = {
+        {"weekStart\t9\nlastActivityID\t-1\n", 7, 100,
+         {QStringLiteral("Setting weekStart is out of range (9), using 7"), QStringLiteral("Setting lastActivityID is out of range (-1), using 100")}},
+        {"weekStart\t-2\nlastActivityID\t-50\n", 1, 100,
+         {QStringLiteral("Setting weekStart is out of range (-2), using 1"), QStringLiteral("Setting lastActivityID is out of range (-50), using 100")}},
+        {"weekStart\t7\nlastActivityID\t1\n", 7, 1, {}},
+        {"weekStart\t1\nlastActivityID\t150\n", 1, 150, {}},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        f.writePrefs(c.file + "checkForUpdates\t1\nEntryRoundTo\t15\n");
+        f.engine().InitSettings();
+        EXPECT_EQ(f.engine().WeekStart, c.weekStart) << c.file.constData();
+        EXPECT_EQ(f.engine().GetLastActivityId(), c.lastActivityId) << c.file.constData();
+        QStringList outOfRange;
+        for (const QString& m : f.messages())
+            if (m.startsWith(QStringLiteral("Setting ")))
+                outOfRange << m;
+        EXPECT_EQ(outOfRange, c.logged) << c.file.constData();
+    }
+}
+
+TEST(EngineSettings, FolderAndFileAreMadePrivateAtEveryStart)
+{
+    EngineFixture f;
+    f.writePrefs("interval\t60\nweekStart\t1\ncheckForUpdates\t1\nEntryRoundTo\t15\n");
+    ASSERT_TRUE(QFile::setPermissions(f.folder(), QFileDevice::Permissions(0x7755)));
+    ASSERT_TRUE(QFile::setPermissions(f.prefsPath(), QFileDevice::Permissions(0x6644)));
+    f.engine().InitSettings();
+    EXPECT_EQ(QFileInfo(f.folder()).permissions(), QFileDevice::Permissions(0x7700));
+    EXPECT_EQ(QFileInfo(f.prefsPath()).permissions(), QFileDevice::Permissions(0x6600));
+}
+
 TEST(EngineSettings, ActivityIdCounterFollowsStoredActivities)
 {
     EngineFixture f;

@@ -2,6 +2,8 @@
 #include "app/SQLiteHelpers.h"
 
 #include <QDir>
+#include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using platform::db::Database;
@@ -186,6 +188,96 @@ TEST(TimeDatabase, FailedRebuildRollsBackAndIsReportedOnce)
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->IdxField(1).toLongLong(), 50);
     EXPECT_EQ(backups(f.folder()).size(), 1);
+}
+
+TEST(TimeDatabase, FailingRebuildKeepsOnlyTheNewestBackups)
+{
+    EngineFixture f;
+    QDir().mkpath(f.folder());
+    makeOldLayout(f.dbPath(), /*withMeta=*/false);
+    QStringList made;
+    for (int start = 1; start <= 5; ++start) {
+        f.clock.setMicroseconds(start * 1000.0);
+        f.app.Engine = std::make_unique<Engine>();
+        f.app.Engine->hooks.showLogWindow = [] {};
+        f.app.Engine->InitSettings();
+        f.app.Engine->InitTimeDatabase();
+        const QStringList now = backups(f.folder());
+        for (const QString& b : now)
+            if (!made.contains(b))
+                made << b;
+        EXPECT_EQ(now.size(), std::min(start, 3)) << start;
+        QThread::msleep(20); // distinct modification times
+    }
+    ASSERT_EQ(made.size(), 5);
+    // The three of the last three attempts are the ones kept.
+    QStringList newest = made.mid(2);
+    newest.sort();
+    EXPECT_EQ(backups(f.folder()), newest);
+}
+
+TEST(TimeDatabase, IncompleteDatabaseIsCompletedBeforeTheMigrations)
+{
+    struct Case {
+        const char* name;
+        QStringList statements; // run on a new database; empty: a 0-byte file
+        QString logged;         // the repair line, if any
+    };
+    const QString entries = QStringLiteral(
+        "CREATE TABLE entries (id INTEGER PRIMARY KEY, dateTime TEXT, duration NUMERIC, activityId INTEGER, entry TEXT, tag INTEGER, meta TEXT, CONSTRAINT un_dateTime_2 UNIQUE (dateTime))");
+    const QString migrations = QStringLiteral(
+        "CREATE TABLE migrations (id INTEGER PRIMARY KEY, no INTEGER, name TEXT, dtApplied TEXT, CONSTRAINT un_migration_dtApplied_1 UNIQUE (dtApplied), CONSTRAINT un_migration_name_1 UNIQUE (name))");
+    const QString record1001 = QStringLiteral("INSERT INTO migrations (no, name, dtApplied) VALUES (1001, 'create activities table', 'x')");
+    const Case cases[] = {
+        {"0-byte file", {}, QStringLiteral("time.db has no entries table; creating the entries and migrations tables")},
+        {"file without tables", {QStringLiteral("PRAGMA user_version = 3")},
+         QStringLiteral("time.db has no entries table; creating the entries and migrations tables")},
+        {"migrations without entries", {migrations}, QStringLiteral("time.db has no entries table; creating the entries table")},
+        {"activities not made yet", {entries, migrations}, QString()},
+        {"activities recorded but gone", {entries, migrations, record1001}, QStringLiteral("time.db has no activities table; creating it")},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        QDir().mkpath(f.folder());
+        {
+            QFile file(f.dbPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        if (!c.statements.isEmpty()) {
+            auto db = Database::create();
+            db->DatabaseFile = f.dbPath();
+            ASSERT_TRUE(db->Connect());
+            for (const QString& sql : c.statements)
+                db->SQLExecute(sql);
+            ASSERT_FALSE(db->Error()) << c.name;
+            db->Close();
+        }
+        ASSERT_TRUE(QFile::setPermissions(f.dbPath(), QFileDevice::Permissions(0x6644)));
+
+        f.engine().InitSettings();
+        f.engine().InitTimeDatabase();
+        Engine& e = f.engine();
+        ASSERT_TRUE(e.TimeDB->isConnected()) << c.name;
+        EXPECT_EQ(tables(e.TimeDB), (QStringList{QStringLiteral("activities"), QStringLiteral("entries"), QStringLiteral("migrations")})) << c.name;
+        const QStringList log = withoutSql(f.messages());
+        for (const QString& m : log) {
+            EXPECT_FALSE(m.contains(QLatin1String("ERROR")) || m.contains(QLatin1String("Error"))) << c.name << ": " << m.toStdString();
+            EXPECT_FALSE(m.startsWith(QStringLiteral("DB Update 1002"))) << c.name << ": " << m.toStdString();
+        }
+        if (!c.logged.isEmpty())
+            EXPECT_TRUE(log.contains(c.logged)) << c.name << "\n" << log.join('\n').toStdString();
+        EXPECT_TRUE(f.prompter.messages().isEmpty()) << c.name;
+        EXPECT_TRUE(backups(f.folder()).isEmpty()) << c.name;
+        EXPECT_EQ(QFileInfo(f.dbPath()).permissions(), QFileDevice::Permissions(0x6600)) << c.name;
+        // Entries can be saved, and the next start finds nothing to do.
+        e.TimeDB->SQLExecute(QStringLiteral("INSERT INTO entries (dateTime, duration, activityId, entry) VALUES ('2024-03-07 09:30:00', 1, 101, 'x')"));
+        EXPECT_FALSE(e.TimeDB->Error()) << c.name;
+        f.app.Engine = std::make_unique<Engine>();
+        f.app.Engine->InitSettings();
+        f.app.Engine->InitTimeDatabase();
+        for (const QString& m : withoutSql(f.messages()))
+            EXPECT_FALSE(m.startsWith(QStringLiteral("DB Update ")) || m.startsWith(QStringLiteral("time.db has no"))) << c.name << ": " << m.toStdString();
+    }
 }
 
 TEST(TimeDatabase, MigrationAppliedMatchesNumberAndName)

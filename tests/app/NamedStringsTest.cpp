@@ -159,6 +159,37 @@ TEST_F(NamedStringsFile, ReadFailedOnlyForAnExistingUnreadableFile)
     EXPECT_FALSE(store.ReadFailed());
 }
 
+TEST_F(NamedStringsFile, FilesThatAreNoSettingsFileAreDamagedAndGiveNoEntries)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool damaged;
+        qint64 withoutTab;
+    };
+    QByteArray atLimit = "a\t1\n";
+    atLimit += QByteArray(NamedStrings::kMaxFileSize - atLimit.size() - 1, 'x');
+    atLimit += '\n';
+    const Case cases[] = {
+        {"entries with BOM and CR LF", "\xEF\xBB\xBF" "a\t1\r\nb\t2\r\n", false, 0},
+        {"a line without a tab", "a\t1\nloose words\nb\t2\n", false, 1},
+        {"exactly the largest size", atLimit, false, 1},
+        {"one byte over the largest size", atLimit + "y", true, 0},
+        {"a NUL byte", QByteArray("a\t1\n\0b\t2\n", 9), true, 0},
+        {"bytes that are not UTF-8", "a\t1\nb\t\x80\x81\n", true, 0},
+    };
+    for (const Case& c : cases) {
+        NamedStrings store;
+        store.Read(write(QStringLiteral("settings.txt"), c.bytes));
+        EXPECT_EQ(store.ReadDamaged(), c.damaged) << c.name;
+        EXPECT_FALSE(store.ReadFailed()) << c.name;
+        EXPECT_EQ(store.LinesWithoutTab(), c.withoutTab) << c.name;
+        EXPECT_EQ(store.Get(QStringLiteral("a"), QString()), c.damaged ? QString() : QStringLiteral("1")) << c.name;
+        if (c.damaged)
+            EXPECT_EQ(store.Items().Count(), 0) << c.name;
+    }
+}
+
 // ---- saving ----------------------------------------------------------------
 
 TEST_F(NamedStringsFile, SaveWritesOneLinePerEntryInOrderAndReadsBack)

@@ -1,13 +1,20 @@
 // The whole program in a real X display with a tray host: it starts, puts its
-// icon in the tray, writes its first-start files and ends cleanly on SIGTERM.
+// icon in the tray, writes its first-start files and ends cleanly on SIGTERM;
+// a second copy refuses to run; a kill at any moment of the first start leaves
+// files that the next start completes.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QThread>
 #include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <random>
+#include <sqlite3.h>
 
 namespace {
 
@@ -23,48 +30,253 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return condition();
 }
 
+// The last line the start-up writes.
+const char* const kStartedLine = "Update check skipped: the updater is not part of this build";
+
+// One run of the program over an application-data home.
+class Program {
+public:
+    explicit Program(const QString& home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Whatever the program would post goes nowhere.
+        for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+            env.insert(QString::fromLatin1(proxy), QStringLiteral("http://127.0.0.1:9"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    }
+    ~Program()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool start()
+    {
+        process.start(QStringLiteral(KESTROME_BINARY), {});
+        return process.waitForStarted(10000);
+    }
+    QByteArray& read()
+    {
+        output += process.readAll();
+        return output;
+    }
+    bool waitForOutput(const QByteArray& text, int timeoutMs)
+    {
+        return waitFor([&] {
+            process.waitForReadyRead(20);
+            return read().contains(text);
+        }, timeoutMs);
+    }
+    QProcess process;
+    QByteArray output;
+};
+
+QString folderOf(const QTemporaryDir& home)
+{
+    return QDir(home.path()).filePath(QStringLiteral("Kestrome"));
+}
+
+void writeNoAnalyticsPrefs(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QFile f(QDir(folder).filePath(QStringLiteral("Kestrome.preferences")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("appAnalyticsEnabled\t-1\n");
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList tablesOf(const QString& dbPath)
+{
+    QStringList out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+bool needsDisplay()
+{
+    return qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
 TEST(Program, StartsInTheTrayAndQuitsOnSigterm)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (needsDisplay())
         GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
     QTemporaryDir home;
     // Usage analytics off, so the program sends nothing anywhere; the file has
     // nothing else, so every other setting starts from its default.
-    const QString folder = QDir(home.path()).filePath(QStringLiteral("Kestrome"));
-    QDir().mkpath(folder);
-    {
-        QFile f(QDir(folder).filePath(QStringLiteral("Kestrome.preferences")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("appAnalyticsEnabled\t-1\n");
-    }
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(KESTROME_BINARY), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    const QString folder = folderOf(home);
+    writeNoAnalyticsPrefs(folder);
+    Program program(home.path());
+    ASSERT_TRUE(program.start());
 
-    QByteArray output;
-    const bool inTray = waitFor([&] {
-        program.waitForReadyRead(50);
-        output += program.readAll();
-        return output.contains("Tray icon is in the system tray");
-    }, 20000);
-    EXPECT_TRUE(inTray) << output.constData();
+    const bool inTray = program.waitForOutput("Tray icon is in the system tray", 20000);
+    EXPECT_TRUE(inTray) << program.output.constData();
 
     const QString prefs = QDir(folder).filePath(QStringLiteral("Kestrome.preferences"));
     EXPECT_TRUE(waitFor([&] {
         QFile f(prefs);
         return QFile::exists(QDir(folder).filePath(QStringLiteral("time.db"))) && f.open(QIODevice::ReadOnly)
             && f.readAll().contains("firstRun\t0\n");
-    }, 20000)) << output.constData();
+    }, 20000)) << program.output.constData();
 
-    program.terminate(); // SIGTERM: the system asks the program to end, no question asked
-    ASSERT_TRUE(program.waitForFinished(15000)) << output.constData();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    program.process.terminate(); // SIGTERM: the system asks the program to end, no question asked
+    ASSERT_TRUE(program.process.waitForFinished(15000)) << program.output.constData();
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+TEST(Program, SecondCopyRefusesAndTouchesNoFile)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
+    QTemporaryDir home;
+    const QString folder = folderOf(home);
+    writeNoAnalyticsPrefs(folder);
+    const QString prefs = QDir(folder).filePath(QStringLiteral("Kestrome.preferences"));
+    const QString db = QDir(folder).filePath(QStringLiteral("time.db"));
+
+    Program first(home.path());
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitForOutput(kStartedLine, 20000)) << first.output.constData();
+    const QByteArray prefsBefore = contents(prefs);
+    const QByteArray dbBefore = contents(db);
+
+    Program second(home.path());
+    ASSERT_TRUE(second.start());
+    // It says so (and shows the same text in a message box, which waits).
+    EXPECT_TRUE(second.waitForOutput("Kestrome is already running.", 20000)) << second.output.constData();
+    QThread::msleep(500);
+    EXPECT_EQ(contents(prefs), prefsBefore);
+    EXPECT_EQ(contents(db), dbBefore);
+    EXPECT_FALSE(second.read().contains("== Wexmoor Zoruvudiror ==")) << "the second copy started up";
+    second.process.terminate();
+    ASSERT_TRUE(second.process.waitForFinished(15000));
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(second.process.exitCode(), 0);
+
+    // The first copy runs on as before.
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    first.process.terminate();
+    ASSERT_TRUE(first.process.waitForFinished(15000));
+    EXPECT_EQ(first.process.exitCode(), 0);
+
+    // Another process holding the lock of an empty folder: the program makes
+    // nothing there, neither settings nor time.db nor screenshots.
+    QTemporaryDir otherHome;
+    const QString otherFolder = folderOf(otherHome);
+    QDir().mkpath(otherFolder);
+    QLockFile held(QDir(otherFolder).filePath(QStringLiteral("Kestrome.lock")));
+    ASSERT_TRUE(held.tryLock(0));
+    Program third(otherHome.path());
+    ASSERT_TRUE(third.start());
+    EXPECT_TRUE(third.waitForOutput("Kestrome is already running.", 20000)) << third.output.constData();
+    QThread::msleep(500);
+    EXPECT_EQ(QDir(otherFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("Kestrome.lock")});
+    third.process.terminate();
+    ASSERT_TRUE(third.process.waitForFinished(15000));
+    EXPECT_NE(third.process.exitCode(), 0);
+}
+
+// Kills the program at random moments of its first start, then starts it
+// again over what the kill left: that start must end with the three tables
+// of time.db, private files and no error in its log. KESTROME_KILL_ROUNDS
+// sets the number of kills (tools/kill-first-start.sh runs many), and
+// KESTROME_KILL_SEED repeats a run.
+TEST(Program, KillDuringFirstStartLeavesFilesTheNextStartCompletes)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
+    const int rounds = qEnvironmentVariableIsSet("KESTROME_KILL_ROUNDS") ? qEnvironmentVariableIntValue("KESTROME_KILL_ROUNDS") : 30;
+    const unsigned seed = qEnvironmentVariableIsSet("KESTROME_KILL_SEED") ? unsigned(qEnvironmentVariableIntValue("KESTROME_KILL_SEED"))
+                                                                           : std::random_device{}();
+    std::mt19937 random(seed);
+    std::cout << "kill rounds: " << rounds << ", seed: " << seed << std::endl;
+
+    // How long a first start takes here, to spread the kills over all of it.
+    qint64 startUpMs = 0;
+    {
+        QTemporaryDir home;
+        Program program(home.path());
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.waitForOutput(kStartedLine, 30000)) << program.output.constData();
+        startUpMs = t.elapsed();
+        program.process.kill();
+        program.process.waitForFinished(5000);
+    }
+
+    int killedAfterDb = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QTemporaryDir home;
+        const QString folder = folderOf(home);
+        const QString db = QDir(folder).filePath(QStringLiteral("time.db"));
+        QString plan;
+        {
+            Program victim(home.path());
+            ASSERT_TRUE(victim.start());
+            if (round % 2 == 0) {
+                // Anywhere in the start-up.
+                const int ms = std::uniform_int_distribution<int>(0, int(startUpMs))(random);
+                plan = QStringLiteral("%1 ms after the start").arg(ms);
+                QThread::msleep(ms);
+            } else {
+                // Shortly after time.db appears, while its tables are made.
+                const int us = std::uniform_int_distribution<int>(0, 20000)(random);
+                plan = QStringLiteral("%1 us after time.db appeared").arg(us);
+                QElapsedTimer t;
+                t.start();
+                while (!QFileInfo::exists(db) && t.elapsed() < 30000 && victim.process.state() == QProcess::Running)
+                    QThread::usleep(200);
+                QThread::usleep(us);
+            }
+            victim.process.kill();
+            ASSERT_TRUE(victim.process.waitForFinished(10000));
+            if (QFileInfo::exists(db))
+                ++killedAfterDb;
+        }
+
+        Program next(home.path());
+        ASSERT_TRUE(next.start());
+        const bool started = next.waitForOutput(kStartedLine, 30000);
+        next.process.terminate();
+        next.process.waitForFinished(15000);
+        next.read();
+        const std::string context = "round " + std::to_string(round) + ", killed " + plan.toStdString() + "\n" + next.output.toStdString();
+        ASSERT_TRUE(started) << context;
+        EXPECT_EQ(next.process.exitCode(), 0) << context;
+        for (const QByteArray& line : next.output.split('\n')) {
+            const bool error = line.contains("ERROR") || line.contains("DB Error") || line.contains("no such table")
+                               || line.contains("Could not") || line.contains("already running") || line.contains("nhandled");
+            EXPECT_FALSE(error) << line.constData() << "\n" << context;
+        }
+        EXPECT_EQ(tablesOf(db), (QStringList{QStringLiteral("activities"), QStringLiteral("entries"), QStringLiteral("migrations")})) << context;
+        EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << context;
+        EXPECT_EQ(QFileInfo(db).permissions() & 0x0077, 0) << context;
+        EXPECT_EQ(QFileInfo(QDir(folder).filePath(QStringLiteral("Kestrome.preferences"))).permissions() & 0x0077, 0) << context;
+        if (testing::Test::HasFailure())
+            break;
+    }
+    std::cout << killedAfterDb << " of " << rounds << " kills came after time.db existed" << std::endl;
 }
 
 } // namespace

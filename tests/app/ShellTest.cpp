@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,10 +227,55 @@ TEST(Carbon, NoMacOsHere)
                                          QStringLiteral("WorkspaceNotification: nsworkspacewillpoweroffnotification")}));
 }
 
+// Records, at each analytics hit, which parts of the engine exist already:
+// the settings step sends the start-up events, the first-start step (after
+// the time database, the stores and the bundles) the page view.
+class StepRecorder : public RecordingAnalytics {
+public:
+    explicit StepRecorder(Engine& e) : engine(e) {}
+    void AddEvent(const QString& action, const QString& category, const QString& value, const QString& label) override
+    {
+        RecordingAnalytics::AddEvent(action, category, value, label);
+        seen << action + QLatin1Char(':') + parts();
+    }
+    void AddPageView(const QString& pageName) override
+    {
+        RecordingAnalytics::AddPageView(pageName);
+        seen << pageName + QLatin1Char(':') + parts();
+    }
+    QString parts() const
+    {
+        QStringList p;
+        if (engine.Win32TrayMenu)
+            p << QStringLiteral("menu");
+        if (engine.Tray)
+            p << QStringLiteral("tray");
+        if (engine.ServiceTimer)
+            p << QStringLiteral("timer");
+        if (engine.TimeDB)
+            p << QStringLiteral("db");
+        if (engine.Zoruvudiror)
+            p << QStringLiteral("stores");
+        if (engine.BundleManager)
+            p << QStringLiteral("bundles");
+        return p.join(QLatin1Char(','));
+    }
+    Engine& engine;
+    QStringList seen;
+};
+
 TEST(StartUp, FirstAndSecondStartOverOneFolder)
 {
     EngineFixture f;
+    auto recorder = std::make_shared<StepRecorder>(f.engine());
+    f.analytics = recorder;
+    f.engine().GA = recorder;
     f.engine().Init();
+    // The tray menu and icon exist when the settings are read, the timers and
+    // the time database only after; the first-start step comes last.
+    EXPECT_EQ(recorder->seen, (QStringList{QStringLiteral("Startup:First Start:menu,tray"), QStringLiteral("Startup:MacOS:menu,tray"),
+                                           QStringLiteral("Startup:menu,tray"),
+                                           QStringLiteral("First Run:menu,tray,timer,db,stores,bundles")}));
     QStringList log = f.messages();
     const QStringList banner = {QStringLiteral("== Wexmoor Zoruvudiror =="), QStringLiteral("== by Wexmoor Software =="),
                                 QStringLiteral("Version: 1.3.2        (build 162)")};
@@ -241,7 +287,7 @@ TEST(StartUp, FirstAndSecondStartOverOneFolder)
     EXPECT_TRUE(QFileInfo::exists(f.dbPath()));
     EXPECT_TRUE(f.readPrefs().contains("firstRun\t0\n"));
     EXPECT_EQ(f.analytics->hits.last(), QStringLiteral("page|First Run"));
-    // The tray was set up before the settings were read.
+    // The banner comes before the time database's first line.
     EXPECT_LT(log.indexOf(QStringLiteral("Version: 1.3.2        (build 162)")), log.indexOf(QStringLiteral("DB Update 1001: create activities table")));
 
     // Second start over the same folder.
@@ -254,6 +300,43 @@ TEST(StartUp, FirstAndSecondStartOverOneFolder)
     EXPECT_EQ(f.readPrefs(), prefs);
     EXPECT_EQ(f.analytics->hits, QStringList{QStringLiteral("event|Startup|App|1|Startup")});
     EXPECT_EQ(f.messages().last(), QStringLiteral("Update check skipped: the updater is not part of this build"));
+}
+
+TEST(StartUp, UnusableSettingsFileIsNoFirstStart)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EngineFixture&)> prepare;
+    };
+    const Case cases[] = {
+        {"damaged file",
+         [](EngineFixture& f) {
+             QByteArray junk(64 * 1024, '\0');
+             quint32 x = 12345;
+             for (char& c : junk) {
+                 x = x * 1103515245u + 12345u;
+                 c = char(x >> 24);
+             }
+             f.writePrefs(junk);
+         }},
+        {"folder in its place", [](EngineFixture& f) { QDir().mkpath(f.prefsPath()); }},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        c.prepare(f);
+        // Two starts over the same folder: neither counts as the first.
+        for (int start = 0; start < 2; ++start) {
+            f.app.Engine = std::make_unique<Engine>();
+            f.app.Engine->GA = f.analytics;
+            f.app.Engine->hooks.showLogWindow = [] {};
+            f.app.Engine->Init();
+        }
+        for (const QString& hit : f.analytics->hits) {
+            EXPECT_NE(hit, QStringLiteral("page|First Run")) << c.name;
+            EXPECT_FALSE(hit.startsWith(QStringLiteral("event|Startup:First Start"))) << c.name;
+        }
+        EXPECT_EQ(f.analytics->hits.count(QStringLiteral("event|Startup|App|1|Startup")), 2) << c.name;
+    }
 }
 
 } // namespace

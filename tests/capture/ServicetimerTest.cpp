@@ -7,6 +7,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,6 +178,79 @@ TEST_F(ServicetimerTest, TickWithoutEngineOnlyWritesTheDebugLog)
     EXPECT_TRUE(found);
     EXPECT_EQ(prompter.messages().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(root()));
+}
+
+TEST_F(ServicetimerTest, FailureTextGivesEachFrameWithItsAddress)
+{
+    screens.add(QRect(0, 0, 320, 200));
+    screens.throwOnGrab(0, QStringLiteral("grab broke"));
+    tick();
+    const QString text = messages().last();
+    const qsizetype start = text.indexOf(QStringLiteral("\n\nStack:\n"));
+    ASSERT_GE(start, 0) << text.toStdString();
+    const QStringList frames = text.mid(start + 9).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(frames.isEmpty()) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QLatin1Char('\n')));
+    const QRegularExpression frame(QStringLiteral("^(.+) @ ([0-9]+)$"));
+    QSet<QString> addresses;
+    for (const QString& line : frames) {
+        const QRegularExpressionMatch m = frame.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        EXPECT_NE(m.captured(2).toULongLong(), 0u) << line.toStdString();
+        addresses.insert(m.captured(2));
+    }
+    // Real return addresses: the frames are not all the same place.
+    EXPECT_GT(addresses.size(), 1);
+}
+
+TEST_F(ServicetimerTest, RelativeDataLocationIsRefusedAndNothingIsMadeInTheWorkingFolder)
+{
+    screens.add(QRect(0, 0, 100, 100));
+    QTemporaryDir work;
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "relative-data");
+    tick();
+    tick();
+    qputenv("XDG_DATA_HOME", previous);
+    QDir::setCurrent(previousFolder);
+
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(screens.grabbed().isEmpty());
+    EXPECT_EQ(Servicetimer::FailureCount(), 2);
+    bool refused = false;
+    for (const QString& line : messages())
+        refused = refused || (line.startsWith(QStringLiteral("ERROR at line 710, error message = '"))
+                              && line.contains(QStringLiteral("no folder for application data")));
+    EXPECT_TRUE(refused) << messages().join('\n').toStdString();
+    // The user hears of it from the second tick on.
+    EXPECT_EQ(prompter.messages().size(), 1);
+}
+
+TEST_F(ServicetimerTest, ShutDownWaitsForALogLineOfTheWorker)
+{
+    screens.add(QRect(0, 0, 100, 100));
+    screens.failGrab(0);
+    QSemaphore inLog;
+    std::atomic<bool> engineKeptDuringTheLine{false};
+    QThread* mainThread = QThread::currentThread();
+    auto previous = platform::setDebugLogSink([&](const QString& line) {
+        if (QThread::currentThread() == mainThread || !line.contains(QStringLiteral("Could not capture screenshot")))
+            return;
+        inLog.release();
+        // The main thread releases the engine now; it must wait until this
+        // line is in the application log.
+        QThread::msleep(300);
+        engineKeptDuringTheLine = app.Engine != nullptr;
+    });
+    timer.Event_Action();
+    ASSERT_TRUE(inLog.tryAcquire(1, 10000));
+    app.ReleaseEngineAndUpdate();
+    ASSERT_TRUE(timer.waitForIdle());
+    platform::setDebugLogSink(previous);
+    EXPECT_TRUE(engineKeptDuringTheLine);
+    EXPECT_EQ(app.Engine, nullptr);
 }
 
 TEST(CaptureSetup, TimersAndStoresAsTheStartUpNeedsThem)
