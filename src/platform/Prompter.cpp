@@ -55,6 +55,7 @@ public:
             case MessageDialogSpec::Icon::Caution: box.setIcon(QMessageBox::Warning); break;
             case MessageDialogSpec::Icon::Stop: box.setIcon(QMessageBox::Critical); break;
             case MessageDialogSpec::Icon::Question: box.setIcon(QMessageBox::Question); break;
+            case MessageDialogSpec::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
             }
             box.setWindowTitle(spec.title.isEmpty() ? QCoreApplication::applicationName() : spec.title);
             box.setText(spec.message);

@@ -14,7 +14,7 @@ namespace platform {
 // A message dialog with up to three buttons, as the program's caution and
 // question dialogs use them.
 struct MessageDialogSpec {
-    enum class Icon { Note, Caution, Stop, Question };
+    enum class Icon { Note, Caution, Stop, Question, None };
     Icon icon = Icon::Note;
     QString title;
     QString message;

@@ -1,6 +1,5 @@
 #include "report/common/PreferencesModule.h"
 
-#include "platform/AppData.h"
 #include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
@@ -14,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QStandardPaths>
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <optional>
@@ -56,18 +56,47 @@ QString appNameLocked(State& s)
     return s.appName;
 }
 
-// The file's path, or empty when the platform has no application-data folder.
+// The platform's per-user application-data folder, whether or not it exists;
+// empty when the platform names none.
+QString platformDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+// Makes the folder itself, private to the user; its parent must exist. A
+// failure is not reported: the caller's own work fails where it uses it.
+void makeFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!QDir(info.absolutePath()).mkdir(info.fileName()))
+        return;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The report engine's data folder, made when it is missing or is not a folder.
+QString dataFolderLocked(State& s)
+{
+    const QString base = platformDataFolder();
+    if (base.isEmpty())
+        return QString();
+    const QString folder = QDir(base).filePath(appNameLocked(s));
+    if (!QFileInfo(folder).isDir())
+        makeFolder(folder);
+    return folder;
+}
+
+// The file's path, or empty when the platform's application-data folder is
+// missing. The folder named by AppName is made when nothing of that name exists.
 QString preferencesPathLocked(State& s)
 {
-    QString folder;
-    try {
-        folder = platform::applicationDataFolder();
-    } catch (const platform::RuntimeException&) {
+    const QString base = platformDataFolder();
+    if (base.isEmpty() || !QFileInfo(base).isDir())
         return QString();
-    }
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return QString();
-    return QDir(folder).filePath(appNameLocked(s) + QStringLiteral(" Preferences.json"));
+    const QString name = appNameLocked(s);
+    const QString folder = QDir(base).filePath(name);
+    if (!QFileInfo::exists(folder))
+        makeFolder(folder);
+    return QDir(folder).filePath(name + QStringLiteral(" Preferences.json"));
 }
 
 void showFolderMissing()
@@ -213,21 +242,24 @@ QString AppName()
 
 QString AppDataDirectory()
 {
-    try {
-        return platform::applicationDataFolder();
-    } catch (const platform::RuntimeException&) {
-        return QString();
-    }
+    State& s = state();
+    QMutexLocker lock(&s.lock);
+    return dataFolderLocked(s);
 }
 
 QString AppImageDirectory()
 {
-    const QString data = AppDataDirectory();
+    QString data;
+    {
+        State& s = state();
+        QMutexLocker lock(&s.lock);
+        data = dataFolderLocked(s);
+    }
     if (data.isEmpty())
         return QString();
     const QString images = QDir(data).filePath(QStringLiteral("Images"));
     if (!QFileInfo(images).isDir())
-        platform::makePrivateFolder(images);  // the caller's own work fails when this did
+        makeFolder(images);
     return images;
 }
 
@@ -295,14 +327,16 @@ void SetPref(const QString& name, const QString& type, const QVariant& value)
 bool WritePrefs()
 {
     State& s = state();
-    bool missing = false;
+    // The first use looks for the file, and so does the save itself: each
+    // look that finds no application-data folder says so.
+    int missing = 0;
     bool ok = false;
     {
         QMutexLocker lock(&s.lock);
-        missing = ensureLoadedLocked(s);
+        missing = ensureLoadedLocked(s) ? 1 : 0;
         const QString path = preferencesPathLocked(s);
         if (path.isEmpty()) {
-            missing = true;
+            ++missing;
         } else {
             json root = json::array();
             const Pref* password = nullptr;
@@ -331,7 +365,7 @@ bool WritePrefs()
             }
         }
     }
-    if (missing)
+    for (int i = 0; i < missing; ++i)
         showFolderMissing();
     return ok;
 }

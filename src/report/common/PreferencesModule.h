@@ -5,8 +5,8 @@
 // The report engine's own settings store and the names of its per-user
 // folders. Settings are named, typed values ("String", "Boolean", "Integer",
 // "Array"; type names and setting names match ignoring case) kept in memory
-// and written whole to "<AppName> Preferences.json" in the application-data
-// folder on request. The mail-server password (ServerPassword) never goes into
+// and written whole to "<AppName> Preferences.json" in the report engine's
+// data folder on request. The mail-server password (ServerPassword) never goes into
 // that file: it lives in the desktop's credential store, or for the run only
 // where the desktop has none.
 //
@@ -33,15 +33,18 @@ QString AppName();
 // The same rule applied to a given name.
 QString AppNameFrom(const QString& executableName);
 
-// The report engine's data folder (the program's application-data folder) and
-// its "Images" folder of stored report pictures, each made when missing. Empty
-// when the platform has no application-data folder.
+// The report engine's data folder (the folder named by AppName in the user's
+// data folder, GenericDataLocation) and its "Images" folder of stored report
+// pictures, each made when missing or not a folder; the path is given whether
+// or not that worked. Empty when the platform names no data folder.
 QString AppDataDirectory();
 QString AppImageDirectory();
 
-// The path of the report preferences file (which need not exist). Empty, after
-// the message "System Error" / "ApplicationData directory is missing.", when
-// the platform has no application-data folder.
+// The path of the report preferences file "<AppName> Preferences.json" in the
+// folder named by AppName (which is made when nothing of that name exists; the
+// file need not exist). Empty, after the message "System Error" /
+// "ApplicationData directory is missing.", when the user's data folder is
+// missing or the platform names none.
 QString GetPreferencesFile();
 
 // The stored value converted by its stored type; a null variant when the

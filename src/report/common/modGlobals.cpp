@@ -24,8 +24,8 @@ qint64 Alert(AlertTypes type, const QString& message, const QString& explanation
     case AlertTypes::Stop: spec.icon = platform::MessageDialogSpec::Icon::Stop; break;
     case AlertTypes::Caution: spec.icon = platform::MessageDialogSpec::Icon::Caution; break;
     case AlertTypes::Question: spec.icon = platform::MessageDialogSpec::Icon::Question; break;
+    case AlertTypes::NoIcon: spec.icon = platform::MessageDialogSpec::Icon::None; break;
     case AlertTypes::Note:
-    case AlertTypes::NoIcon:  // the Prompter has no icon-less dialog; the note is the plainest
     default: spec.icon = platform::MessageDialogSpec::Icon::Note; break;
     }
     spec.message = message;

@@ -664,77 +664,122 @@ void DBInfo::AddWhereConditions(Generator& gen) const
     }
 }
 
-SQLGeneratorZRP::BoundSQL DBInfo::BoundWhere() const
+namespace {
+
+// The leftmost term of a filter tree.
+int firstTermOf(const Node& n)
 {
-    BoundSQL out;
-    if (aroQueryConditions.isEmpty())
-        return out;
-    QVector<bool> keep;
-    bool any = false;
-    for (const QueryConditionPtr& c : aroQueryConditions) {
-        keep << !c->IsUnansweredOptional();
-        any = any || keep.last();
+    return n.kind == Node::Term ? n.term : firstTermOf(n.kids.first());
+}
+
+// Writes a filter tree. Both forms put the same parentheses around every group
+// below the top, so that the readable text means what the statement runs. The
+// readable form keeps its layout of one term per line, each term after the
+// first in parentheses behind its AND or OR.
+QString renderFilter(const Node& n, const std::function<QString(int)>& termText, bool readable, int firstTerm)
+{
+    if (n.kind == Node::Term) {
+        const QString text = termText(n.term);
+        return readable && n.term != firstTerm ? QLatin1Char('(') + text + QLatin1Char(')') : text;
     }
-    if (!any)
-        return out;
+    QStringList parts;
+    for (const Node& k : n.kids) {
+        const QString text = renderFilter(k, termText, readable, firstTerm);
+        parts << (k.kind == Node::Term ? text : QLatin1Char('(') + text + QLatin1Char(')'));
+    }
+    const QString word = n.kind == Node::AndNode ? QStringLiteral("AND") : QStringLiteral("OR");
+    return parts.join(readable ? QLatin1Char('\n') + word + QLatin1Char(' ') : QLatin1Char(' ') + word + QLatin1Char(' '));
+}
+
+// The filter as a tree: AND before OR, the filter's own parentheses when they
+// balance.
+std::optional<Node> filterTree(const QVector<QueryConditionPtr>& aroQueryConditions)
+{
     std::optional<Node> tree;
+    if (aroQueryConditions.isEmpty())
+        return tree;
     if (parenthesesBalance(aroQueryConditions))
         tree = Parser(tokensFor(aroQueryConditions, true)).parse();
     if (!tree)
         tree = Parser(tokensFor(aroQueryConditions, false)).parse();
+    return tree;
+}
+
+// The readable WHERE clause with the values written in; every condition
+// stands in it.
+QString readableWhere(const QVector<QueryConditionPtr>& aroQueryConditions, const std::optional<Node>& tree)
+{
+    if (!tree)
+        return QString();
+    const auto term = [&](int i) {
+        const QueryCondition& c = *aroQueryConditions[i];
+        const TableField tf = splitConditionField(c.Field);
+        SQLGeneratorZRP::FieldInfo f(tf.table, tf.field, QString(), QString());
+        f.Value = QVariant(c.EffectiveValue());
+        f.Clause = clauseFor(c.Operator);
+        return f.MakeWhere(false);
+    };
+    return renderFilter(*tree, term, true, firstTermOf(*tree));
+}
+
+// The executable WHERE clause with bound values; unanswered optional
+// conditions are left out, and a group left empty goes with them.
+SQLGeneratorZRP::BoundSQL boundWhere(const QVector<QueryConditionPtr>& aroQueryConditions, const std::optional<Node>& tree)
+{
+    BoundSQL out;
     if (!tree)
         return out;
+    QVector<bool> keep;
+    for (const QueryConditionPtr& c : aroQueryConditions)
+        keep << !c->IsUnansweredOptional();
     const std::optional<Node> pruned = prune(*tree, keep);
     if (!pruned)
         return out;
-    const std::function<QString(const Node&)> render = [&](const Node& n) -> QString {
-        if (n.kind == Node::Term) {
-            const QueryCondition& c = *aroQueryConditions[n.term];
-            const TableField tf = splitConditionField(c.Field);
-            SQLGeneratorZRP::FieldInfo f(tf.table, tf.field, QString(), QString());
-            f.Value = c.EffectiveValue();
-            f.Clause = clauseFor(c.Operator);
-            return f.BoundWhere(out.values);
-        }
-        QStringList parts;
-        for (const Node& k : n.kids) {
-            const QString text = render(k);
-            parts << (k.kind == Node::Term ? text : QLatin1Char('(') + text + QLatin1Char(')'));
-        }
-        return parts.join(n.kind == Node::AndNode ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
+    const auto term = [&](int i) {
+        const QueryCondition& c = *aroQueryConditions[i];
+        const TableField tf = splitConditionField(c.Field);
+        SQLGeneratorZRP::FieldInfo f(tf.table, tf.field, QString(), QString());
+        f.Value = c.EffectiveValue();
+        f.Clause = clauseFor(c.Operator);
+        return f.BoundWhere(out.values);
     };
-    out.sql = render(*pruned);
+    out.sql = renderFilter(*pruned, term, false, firstTermOf(*pruned));
     return out;
 }
 
+} // namespace
+
 void DBInfo::addBandOrdering(Generator& gen, const OXB_PrintKit::IPrintBand& band) const
 {
-    const auto descending = [](QString& field) {
-        const qsizetype at = field.indexOf(QLatin1String(" DESC"), 0, Qt::CaseInsensitive);
-        if (at < 0)
-            return false;
-        field.remove(at, 5);
-        field = field.trimmed();
-        return true;
+    // The direction words come off the end of the entry before its name is
+    // split, so that they never become part of a quoted name. An entry without
+    // a "." names a field of no particular table.
+    const auto nameOf = [](const QString& entry) {
+        const qsizetype dot = entry.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            return TableField{QString(), entry.trimmed()};
+        const TableField tf = splitFieldName(entry);
+        return TableField{tf.table.trimmed(), tf.field.trimmed()};
     };
     const QString orderBy = band.OrderBy();
     if (!orderBy.isEmpty()) {
         for (const QString& part : orderBy.split(QLatin1Char(','))) {
-            const TableField tf = splitFieldName(part.trimmed());
-            QString field = tf.field.trimmed();
-            const bool desc = descending(field);
+            QString entry = part.trimmed();
+            const SortDirection direction = SortDirection::Split(entry);
+            const TableField tf = nameOf(entry);
             // An empty entry (a stray or trailing comma) would make the
             // statement fail; it orders nothing.
-            if (field.isEmpty())
+            if (tf.field.isEmpty())
                 continue;
-            gen.AddOrderBy(tf.table.trimmed(), field, desc);
+            gen.AddOrderBy(tf.table, tf.field, direction);
         }
     } else if (band.BandType() == QLatin1String("Break")) {
-        const TableField tf = splitFieldName(band.GroupBy());
-        QString field = tf.field.trimmed();
-        descending(field);
-        if (!field.isEmpty())
-            gen.AddOrderBy(tf.table.trimmed(), field, false);
+        // A group always sorts ascending, whatever words follow its field.
+        QString entry = band.GroupBy().trimmed();
+        SortDirection::Split(entry);
+        const TableField tf = nameOf(entry);
+        if (!tf.field.isEmpty())
+            gen.AddOrderBy(tf.table, tf.field, false);
     }
 }
 
@@ -764,8 +809,10 @@ ReportQuery DBInfo::BuildReportQuery(const OXB_PrintKit::PrintBandList& bands)
     gen.SetJoinArray(BuildJoinInfoArray(baseTable, gen.GetTables(), &complete));
     if (!complete)
         q.error = sErr;
+    const std::optional<Node> tree = filterTree(aroQueryConditions);
+    gen.SetReadableWhere(readableWhere(aroQueryConditions, tree));
     q.displaySQL = gen.SQL();
-    gen.SetBoundWhere(BoundWhere());
+    gen.SetBoundWhere(boundWhere(aroQueryConditions, tree));
     q.statement = gen.BoundStatement();
     return q;
 }

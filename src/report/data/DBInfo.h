@@ -97,7 +97,6 @@ public:
 
 private:
     void AddWhereConditions(SQLGeneratorZRP::Generator& gen) const;
-    SQLGeneratorZRP::BoundSQL BoundWhere() const;
     bool FindJoin(const SQLGeneratorZRP::JoinList& list, const SQLGeneratorZRP::JoinInfo& candidate) const;
     RelationsPtr FindRelation(const QString& name) const;
     TableViewInfoPtr FindTableView(const QString& name) const;

@@ -17,7 +17,8 @@ public:
     virtual QString BandType() const = 0;
     // The group field as table "." field; empty when not set.
     virtual QString GroupBy() const = 0;
-    // Ordering entries separated by ","; each table "." field, " DESC" for descending.
+    // Ordering entries separated by ","; each table "." field (or a field
+    // alone), optionally followed by ASC or DESC and NULLS FIRST or NULLS LAST.
     virtual QString OrderBy() const = 0;
     // 0 for no limit.
     virtual qint64 Limit() const = 0;

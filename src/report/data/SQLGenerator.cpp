@@ -303,20 +303,65 @@ QString JoinInfo::QuotedJoin(bool first) const
     return text + QStringLiteral(" ON ") + Field1->QuotedFullName() + QStringLiteral(" = ") + Field2->QuotedFullName();
 }
 
+QString SortDirection::Text() const
+{
+    QString text;
+    if (Descending)
+        text = QStringLiteral(" DESC");
+    else if (AscendingWritten)
+        text = QStringLiteral(" ASC");
+    if (Nulls == eNullsOrder::First)
+        text += QStringLiteral(" NULLS FIRST");
+    else if (Nulls == eNullsOrder::Last)
+        text += QStringLiteral(" NULLS LAST");
+    return text;
+}
+
+SortDirection SortDirection::Split(QString& entry)
+{
+    // Only whole words at the very end count, each after white space, so a
+    // name such as "Description" or "Orders.DESC" stays a name.
+    static const QRegularExpression words(QStringLiteral("^(.*?)(?:\\s+(ASC|DESC))?(?:\\s+NULLS\\s+(FIRST|LAST))?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    SortDirection d;
+    const QRegularExpressionMatch m = words.match(entry);
+    if (!m.hasMatch())
+        return d;
+    const QString direction = m.captured(2);
+    const QString nulls = m.captured(3);
+    d.Descending = direction.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    d.AscendingWritten = direction.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0;
+    if (!nulls.isEmpty())
+        d.Nulls = nulls.compare(QLatin1String("FIRST"), Qt::CaseInsensitive) == 0 ? eNullsOrder::First : eNullsOrder::Last;
+    entry = m.captured(1).trimmed();
+    return d;
+}
+
+QString OrderBy::DirectionText() const
+{
+    SortDirection d;
+    d.Descending = Descending;
+    d.AscendingWritten = AscendingWritten;
+    d.Nulls = Nulls;
+    return d.Text();
+}
+
 QString OrderBy::GetOrderBy()
 {
     if (!Field)
         throw platform::NilObjectException();
     if (DatabaseType == eDatabaseType::Unset)
         Field->EngineFieldEncasement.clear();
-    return Field->FullName() + (Descending ? QStringLiteral(" DESC") : QString());
+    return Field->FullName() + DirectionText();
 }
 
 QString OrderBy::QuotedOrderBy() const
 {
     if (!Field)
         throw platform::NilObjectException();
-    return Field->QuotedFullName() + (Descending ? QStringLiteral(" DESC") : QString());
+    // The direction words stay outside the quoted name.
+    return Field->QuotedFullName() + DirectionText();
 }
 
 // ---------------------------------------------------------------- Generator
@@ -404,6 +449,15 @@ void Generator::AddLimit(qint64 limit)
 void Generator::AddOrderBy(const QString& tableName, const QString& fieldName, bool descending)
 {
     m_orderBy.append(std::make_shared<OrderBy>(std::make_shared<FieldInfo>(tableName, fieldName, QString(), QString()), descending));
+}
+
+void Generator::AddOrderBy(const QString& tableName, const QString& fieldName, const SortDirection& direction)
+{
+    auto entry = std::make_shared<OrderBy>(std::make_shared<FieldInfo>(tableName, fieldName, QString(), QString()),
+                                           direction.Descending);
+    entry->AscendingWritten = direction.AscendingWritten;
+    entry->Nulls = direction.Nulls;
+    m_orderBy.append(entry);
 }
 
 void Generator::AddSimpleWhere(const QString& tableName, const QString& fieldName, const QVariant& value, qint64 clauseOp,
@@ -529,7 +583,10 @@ QString Generator::MakeStatement()
     lines << QStringLiteral("SELECT");
     lines << (m_fields.isEmpty() ? QStringLiteral("*") : MakeFieldNames());
     lines << QStringLiteral("FROM ") + from;
-    if (!m_where.isEmpty()) {
+    if (m_readableWhere) {
+        if (!m_readableWhere->isEmpty())
+            lines << QStringLiteral("WHERE ") + *m_readableWhere;
+    } else if (!m_where.isEmpty()) {
         QStringList terms;
         for (qsizetype i = 0; i < m_where.size(); ++i) {
             if (i == 0)

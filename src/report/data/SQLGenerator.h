@@ -118,14 +118,36 @@ using JoinInfoPtr = std::shared_ptr<JoinInfo>;
 using JoinList = QVector<JoinInfoPtr>;
 using JoinListPtr = std::shared_ptr<JoinList>;
 
+// Where NULLs sort in an ordering entry; the database's own place by default.
+enum class eNullsOrder : qint64 { Default = 0, First = 1, Last = 2 };
+
+// The direction words that may end an ordering entry: ASC or DESC, then
+// NULLS FIRST or NULLS LAST, each optional, in any case.
+struct SortDirection {
+    bool Descending = false;
+    bool AscendingWritten = false; // "ASC" was given (kept in the readable text)
+    eNullsOrder Nulls = eNullsOrder::Default;
+
+    // The words as written after the name: "", " ASC", " DESC NULLS LAST", ...
+    QString Text() const;
+    // Takes the direction words off the end of an entry and returns them;
+    // the entry keeps the name, trimmed. Words inside the name are left alone.
+    static SortDirection Split(QString& entry);
+};
+
 class OrderBy {
 public:
     OrderBy(FieldInfoPtr field, bool descending) : Descending(descending), Field(std::move(field)) {}
     qint64 DatabaseType = eDatabaseType::Unset;
     bool Descending = false;
+    bool AscendingWritten = false;
+    eNullsOrder Nulls = eNullsOrder::Default;
     FieldInfoPtr Field;
     QString GetOrderBy();
     QString QuotedOrderBy() const;
+
+private:
+    QString DirectionText() const;
 };
 using OrderByPtr = std::shared_ptr<OrderBy>;
 
@@ -154,6 +176,7 @@ public:
     void AddGroupBy(const QString& tableName, const QString& fieldName);
     void AddLimit(qint64 limit);
     void AddOrderBy(const QString& tableName, const QString& fieldName, bool descending);
+    void AddOrderBy(const QString& tableName, const QString& fieldName, const SortDirection& direction);
     void AddSimpleWhere(const QString& tableName, const QString& fieldName, const QVariant& value, qint64 clauseOp,
                         qint64 logic);
     void AddTable(const QString& tableName);
@@ -163,7 +186,7 @@ public:
     void ClearLimit() { m_limit.reset(); }
     void ClearOrderBy() { m_orderBy.clear(); }
     void ClearTables() { m_tables.clear(); }
-    void ClearWhere() { m_where.clear(); m_whereAsAdded.clear(); m_boundWhere.reset(); }
+    void ClearWhere() { m_where.clear(); m_whereAsAdded.clear(); m_boundWhere.reset(); m_readableWhere.reset(); }
     qint64 FieldCount() const { return m_fields.size(); }
     bool FieldExists(const FieldInfo* field) const;
     QStringList GetTables() const;
@@ -175,6 +198,11 @@ public:
     // without the "WHERE " word, and its values); when none is set, the WHERE
     // terms added with AddSimpleWhere are used.
     void SetBoundWhere(const BoundSQL& where) { m_boundWhere = where; }
+    // The WHERE clause of the readable text, built by the caller (without the
+    // "WHERE " word); when none is set, the terms added with AddSimpleWhere
+    // are written one after the other. A caller that sets its own executable
+    // WHERE clause sets the readable one with the same grouping.
+    void SetReadableWhere(const QString& where) { m_readableWhere = where; }
     // The executable statement: quoted identifiers, bound values, one statement.
     BoundSQL BoundStatement();
 
@@ -200,6 +228,7 @@ private:
     QVector<FieldInfo> m_whereAsAdded; // rendering the readable text changes m_where
     std::optional<LimitOffset> m_limit;
     std::optional<BoundSQL> m_boundWhere;
+    std::optional<QString> m_readableWhere;
 };
 
 } // namespace SQLGeneratorZRP

@@ -3,9 +3,15 @@
 #include "platform/Exceptions.h"
 #include "report/common/modGlobals.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QTimer>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace reporttest;
@@ -52,10 +58,69 @@ TEST_F(ModGlobalsTest, AlertShowsTheButtonsItIsGivenAndReportsTheAnswer)
 TEST_F(ModGlobalsTest, AlertIcons)
 {
     struct Case { qint64 type; Icon icon; };
-    const Case cases[] = {{0, Icon::Stop}, {1, Icon::Note}, {2, Icon::Caution}, {3, Icon::Note}, {4, Icon::Question}, {9, Icon::Note}};
+    const Case cases[] = {{0, Icon::Stop}, {1, Icon::Note}, {2, Icon::Caution}, {3, Icon::None}, {4, Icon::Question}, {9, Icon::Note}};
     for (const Case& c : cases) {
         modGlobals::Alert(static_cast<modGlobals::AlertTypes>(c.type), "m", "e", "OK", "", "");
         EXPECT_EQ(prompter.dialogs.back().icon, c.icon) << c.type;
+    }
+}
+
+namespace {
+
+// Waits for the program's own message box to show, notes what it shows and
+// presses its action button. Gives up (rejecting every dialog) after a while,
+// so that a box that never shows cannot hang the test.
+void answerTheMessageBox(std::optional<QMessageBox::Icon>* icon, bool* pixmapNull)
+{
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            *icon = box->icon();
+            *pixmapNull = box->iconPixmap().isNull();
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::AcceptRole)
+                    b->click();
+            poll->deleteLater();
+            return;
+        }
+        if (++*tries > 500) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w))
+                    d->reject();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+// The real dialog, as the user sees it.
+TEST(ModGlobalsDialog, AlertShowsTheIconOfItsTypeAndNoneForNoIcon)
+{
+    struct Restore {
+        platform::Prompter* old = platform::setPrompter(nullptr); // the program's own dialogs
+        ~Restore() { platform::setPrompter(old); }
+    } restore;
+    struct Case { modGlobals::AlertTypes type; QMessageBox::Icon icon; };
+    const Case cases[] = {
+        {modGlobals::AlertTypes::Stop, QMessageBox::Critical},   {modGlobals::AlertTypes::Note, QMessageBox::Information},
+        {modGlobals::AlertTypes::Caution, QMessageBox::Warning}, {modGlobals::AlertTypes::NoIcon, QMessageBox::NoIcon},
+        {modGlobals::AlertTypes::Question, QMessageBox::Question},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        std::optional<QMessageBox::Icon> icon;
+        bool pixmapNull = false;
+        answerTheMessageBox(&icon, &pixmapNull);
+        EXPECT_EQ(modGlobals::Alert(c.type, "Delete the picture?", "It cannot be undone.", "Delete", "", ""), 1);
+        ASSERT_TRUE(icon.has_value());
+        EXPECT_EQ(*icon, c.icon);
+        EXPECT_EQ(pixmapNull, c.icon == QMessageBox::NoIcon);
     }
 }
 

@@ -42,6 +42,98 @@ TEST_F(PreferencesModuleTest, FoldersAndFileLocation)
     EXPECT_TRUE(prompter.boxes.empty());
 }
 
+TEST_F(PreferencesModuleTest, FoldersAndFileFollowTheApplicationName)
+{
+    const QString home = QFileInfo(dataFolder()).absolutePath(); // XDG_DATA_HOME
+    QCoreApplication::setApplicationName(QStringLiteral("Report Desk"));
+    restart();
+    EXPECT_EQ(PreferencesModule::AppName(), QStringLiteral("Report Desk"));
+    const QString folder = QDir(home).filePath(QStringLiteral("Report Desk"));
+
+    EXPECT_EQ(PreferencesModule::GetPreferencesFile(), QDir(folder).filePath(QStringLiteral("Report Desk Preferences.json")));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(PreferencesModule::AppDataDirectory(), folder);
+    EXPECT_EQ(PreferencesModule::AppImageDirectory(), QDir(folder).filePath(QStringLiteral("Images")));
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("Images"))).isDir());
+
+    PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail.example.test"));
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    QFile file(QDir(folder).filePath(QStringLiteral("Report Desk Preferences.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("mail.example.test"));
+    // Nothing lands under the program's own name.
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("Report Desk")});
+    EXPECT_TRUE(prompter.boxes.empty());
+}
+
+TEST_F(PreferencesModuleTest, WithoutTheUserDataFolderTheFileIsMissingAndSaidSo)
+{
+    const QString home = QDir(QFileInfo(dataFolder()).absolutePath()).filePath(QStringLiteral("not-there"));
+    qputenv("XDG_DATA_HOME", home.toUtf8());
+    restart();
+    const QString message = QStringLiteral("System Error\n\nApplicationData directory is missing.");
+    const auto boxes = [&] { return prompter.boxes.size(); };
+
+    EXPECT_EQ(PreferencesModule::GetPreferencesFile(), QString());
+    ASSERT_EQ(boxes(), 1u);
+    EXPECT_EQ(prompter.boxes[0], message);
+
+    // The first use of the store looks for the file, and says so once.
+    PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail"));
+    EXPECT_EQ(boxes(), 2u);
+    EXPECT_EQ(PreferencesModule::GetPref("ServerAddress").toString(), QStringLiteral("mail")); // kept in memory
+    EXPECT_EQ(boxes(), 2u);
+    // Saving looks again.
+    EXPECT_FALSE(PreferencesModule::WritePrefs());
+    EXPECT_EQ(boxes(), 3u);
+    // A save as the first use looks twice: once to load, once to save.
+    restart();
+    EXPECT_FALSE(PreferencesModule::WritePrefs());
+    EXPECT_EQ(boxes(), 5u);
+    for (const QString& b : prompter.boxes)
+        EXPECT_EQ(b, message);
+
+    // The data folders are named all the same, without a message; nothing is
+    // made on the way.
+    EXPECT_EQ(PreferencesModule::AppDataDirectory(), QDir(home).filePath(QStringLiteral("Kestrome")));
+    EXPECT_EQ(PreferencesModule::AppImageDirectory(), QDir(home).filePath(QStringLiteral("Kestrome/Images")));
+    EXPECT_EQ(boxes(), 5u);
+    EXPECT_FALSE(QFileInfo::exists(home));
+
+    // Once the user's data folder is there, the same run saves what it holds.
+    PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    EXPECT_EQ(PreferencesModule::GetPreferencesFile(), QDir(home).filePath(QStringLiteral("Kestrome/Kestrome Preferences.json")));
+    EXPECT_TRUE(QFileInfo(QDir(home).filePath(QStringLiteral("Kestrome"))).isDir());
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    EXPECT_EQ(boxes(), 5u);
+    QFile file(QDir(home).filePath(QStringLiteral("Kestrome/Kestrome Preferences.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\"mail\""));
+}
+
+TEST_F(PreferencesModuleTest, AFileInThePlaceOfTheDataFolderIsLeftAlone)
+{
+    const QString home = QFileInfo(dataFolder()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(home));
+    {
+        QFile blocker(dataFolder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("keep me");
+    }
+    EXPECT_EQ(PreferencesModule::GetPreferencesFile(), prefsPath()); // the location, though it cannot be used
+    EXPECT_EQ(PreferencesModule::AppDataDirectory(), dataFolder());
+    EXPECT_EQ(PreferencesModule::AppImageDirectory(), QDir(dataFolder()).filePath(QStringLiteral("Images")));
+    PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail"));
+    EXPECT_FALSE(PreferencesModule::WritePrefs());
+    EXPECT_TRUE(prompter.boxes.empty()); // the user's data folder is there
+    QFile blocker(dataFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blocker.readAll(), QByteArray("keep me"));
+}
+
 TEST_F(PreferencesModuleTest, RoundTripKeepsTypesAndKeepsThePasswordOutOfTheFile)
 {
     PreferencesModule::SetPref("DontSortFieldnames", "boolean", true);

@@ -42,6 +42,20 @@ QVector<QStringList> rowsOf(const platform::db::DatabasePtr& db, const SQLGenera
     return out;
 }
 
+QStringList firstColumn(const QVector<QStringList>& rows)
+{
+    QStringList out;
+    for (const QStringList& row : rows)
+        out << row.value(0);
+    return out;
+}
+
+// The readable text as a statement of its own: its values are written in.
+SQLGeneratorZRP::BoundSQL readable(const ReportQuery& q)
+{
+    return {q.displaySQL, {}};
+}
+
 } // namespace
 
 TEST(ReportStatement, TheWorkedExampleGivesItsColumnsAndRows)
@@ -76,6 +90,7 @@ TEST(ReportStatement, TheWorkedExampleGivesItsColumnsAndRows)
                                           {"North", "20", "2024-01-03", "Ann"},
                                           {"North", "10.5", "2024-01-01", "Ann"},
                                           {"South", "1", "2024-01-04", "Bob"}}));
+    EXPECT_EQ(rowsOf(w->db(), readable(q)), rows); // the stored text means what runs
     ASSERT_EQ(w->oDBInfo->aroRelations.size(), 1);
     EXPECT_EQ(w->oDBInfo->aroRelations[0]->Name, QStringLiteral("Customers_Orders"));
 }
@@ -86,16 +101,32 @@ TEST(ReportStatement, BandEdgeCases)
     auto w = openWrapper(makeDatabase(dir, QStringLiteral("orders.db"), ordersSchema()));
     DBInfo& s = *w->oDBInfo;
     EXPECT_EQ(s.UpdateSQL({band(QStringLiteral("Body"), {}, QString(), QString(), 10)}), QStringLiteral("SELECT\n*\nFROM ;"));
+    // Nothing to read from: the statement does not run.
+    EXPECT_FALSE(ReportCursor::SelectAll(w->db(), s.BuildReportQuery({band(QStringLiteral("Body"), {}, QString(), QString(), 10)}).statement));
 
-    const QString limits = s.UpdateSQL({band(QStringLiteral("Body"), {QStringLiteral("Orders.Id")}, QString(), QString(), 10),
-                                        band(QStringLiteral("Body"), {QStringLiteral("orders.id")}, QString(), QString(), 5)});
+    const PrintBandList limitBands{band(QStringLiteral("Body"), {QStringLiteral("Orders.Id")}, QString(), QString(), 10),
+                                   band(QStringLiteral("Body"), {QStringLiteral("orders.id")}, QString(), QString(), 5)};
+    const QString limits = s.UpdateSQL(limitBands);
     EXPECT_TRUE(limits.endsWith(QStringLiteral("\nLIMIT 5;")));
     EXPECT_EQ(limits.count(QStringLiteral(" AS ")), 1); // one column, as first met
+    QStringList columns;
+    EXPECT_EQ(rowsOf(w->db(), s.BuildReportQuery(limitBands).statement, &columns).size(), 5);
+    EXPECT_EQ(columns, QStringList{QStringLiteral("Orders.Id")});
+    // The last band with a limit sets it.
+    const ReportQuery two = s.BuildReportQuery({band(QStringLiteral("Body"), {QStringLiteral("Orders.Id")}, QString(), QString(), 4),
+                                                band(QStringLiteral("Body"), {QStringLiteral("Orders.Id")}, QString(), QString(), 2)});
+    EXPECT_EQ(rowsOf(w->db(), two.statement).size(), 2);
+    EXPECT_EQ(rowsOf(w->db(), readable(two)).size(), 2);
 
-    const QString order = s.UpdateSQL({band(QStringLiteral("Body"), {QStringLiteral("Orders.Id")},
-                                            QStringLiteral("Orders.Date desc, Customers.Name, , Orders.Status ASC,"))});
+    const PrintBandList orderBands{band(QStringLiteral("Body"), {QStringLiteral("Orders.Id"), QStringLiteral("Customers.Name")},
+                                        QStringLiteral("Orders.Date desc, Customers.Name, , Orders.Status ASC,"))};
+    const QString order = s.UpdateSQL(orderBands);
     EXPECT_TRUE(order.endsWith(QStringLiteral("ORDER BY \nOrders.Date DESC, Customers.Name, Orders.Status ASC;")))
         << order.toStdString();
+    const ReportQuery ordered = s.BuildReportQuery(orderBands);
+    const QVector<QStringList> byDate{{"4", "Cid"}, {"5", "Bob"}, {"2", "Ann"}, {"3", "Bob"}, {"1", "Ann"}};
+    EXPECT_EQ(rowsOf(w->db(), ordered.statement), byDate) << ordered.statement.sql.toStdString();
+    EXPECT_EQ(rowsOf(w->db(), readable(ordered)), byDate);
 
     // A break band with neither ordering nor group field orders nothing; its
     // group field is selected even without an item showing it.
@@ -105,6 +136,14 @@ TEST(ReportStatement, BandEdgeCases)
     EXPECT_TRUE(brk.displaySQL.contains(QStringLiteral("'Customers'.'Region' AS 'Customers.Region'")));
     EXPECT_TRUE(brk.displaySQL.endsWith(QStringLiteral("ORDER BY \nCustomers.Region;"))) << brk.displaySQL.toStdString();
     EXPECT_EQ(rowsOf(w->db(), brk.statement).size(), 5);
+    QStringList brkColumns;
+    const auto brkRows = rowsOf(w->db(), brk.statement, &brkColumns);
+    const qsizetype regionAt = brkColumns.indexOf(QStringLiteral("Customers.Region"));
+    ASSERT_GE(regionAt, 0);
+    QStringList regions;
+    for (const QStringList& row : brkRows)
+        regions << row[regionAt];
+    EXPECT_EQ(regions, (QStringList{"North", "North", "North", "South", "South"}));
 
     // A table that cannot be joined is reported, not cross-joined.
     auto lone = openWrapper(makeDatabase(dir, QStringLiteral("lone.db"),
@@ -320,9 +359,9 @@ TEST(ReportStatement, BalancedParenthesesGroupTheFilter)
         a->Leading = lead;
         b->Trailing = trail;
         s.aroQueryConditions = {a, b, c};
-        QStringList got;
-        for (const QStringList& row : rowsOf(w->db(), s.BuildReportQuery(bands).statement))
-            got << row[0];
+        const ReportQuery q = s.BuildReportQuery(bands);
+        const QStringList got = firstColumn(rowsOf(w->db(), q.statement));
+        EXPECT_EQ(firstColumn(rowsOf(w->db(), readable(q))), got) << q.displaySQL.toStdString();
         return got;
     };
     // (v < 3 OR v > 8) AND v <> 1
@@ -330,6 +369,151 @@ TEST(ReportStatement, BalancedParenthesesGroupTheFilter)
     // No parentheses, or ones that do not balance: AND before OR.
     EXPECT_EQ(run(0, 0), (QStringList{"1", "2", "9", "10"}));
     EXPECT_EQ(run(2, 1), (QStringList{"1", "2", "9", "10"}));
+}
+
+// The readable text kept in the report file and the statement a run executes
+// group the filter the same way: both, run on one database, give the same rows.
+TEST(ReportStatement, TheReadableTextGroupsTheFilterAsTheRunDoes)
+{
+    QTemporaryDir dir;
+    QStringList schema{QStringLiteral("CREATE TABLE T (v INTEGER, s TEXT)")};
+    const char* words[] = {"alpha", "beta", "gamma", "delta", nullptr, "epsilon", "it's", "eta", "theta", "iota"};
+    for (int i = 0; i < 10; ++i)
+        schema << QStringLiteral("INSERT INTO T VALUES (%1, %2)")
+                      .arg(i + 1)
+                      .arg(words[i] ? QLatin1Char('\'') + QString::fromLatin1(words[i]).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'')
+                                    : QStringLiteral("NULL"));
+    auto w = openWrapper(makeDatabase(dir, QStringLiteral("g.db"), schema));
+    DBInfo& s = *w->oDBInfo;
+    const PrintBandList bands{band(QStringLiteral("Body"), {QStringLiteral("T.v")})};
+
+    struct Cond {
+        const char* field;
+        const char* op;
+        const char* value;
+        const char* andOr;
+        int leading;
+        int trailing;
+    };
+    const struct {
+        const char* filter;
+        std::vector<Cond> conds;
+        QStringList rows;
+    } cases[] = {
+        {"(v<3 OR v>8) AND v<>1",
+         {{"T.v", "<", "3", "", 1, 0}, {"T.v", ">", "8", "OR", 0, 1}, {"T.v", "<>", "1", "AND", 0, 0}},
+         {"2", "9", "10"}},
+        {"v<3 OR v>8 AND v<>10",
+         {{"T.v", "<", "3", "", 0, 0}, {"T.v", ">", "8", "OR", 0, 0}, {"T.v", "<>", "10", "AND", 0, 0}},
+         {"1", "2", "9"}},
+        {"v<3 OR (v>8 AND v<>10)",
+         {{"T.v", "<", "3", "", 0, 0}, {"T.v", ">", "8", "OR", 1, 0}, {"T.v", "<>", "10", "AND", 0, 1}},
+         {"1", "2", "9"}},
+        {"((v<3 OR v>8) AND v<>1) OR v=5",
+         {{"T.v", "<", "3", "", 2, 0}, {"T.v", ">", "8", "OR", 0, 1}, {"T.v", "<>", "1", "AND", 0, 1}, {"T.v", "=", "5", "OR", 0, 0}},
+         {"2", "5", "9", "10"}},
+        {"v>2 AND (v<5 OR v>8) AND v<>9",
+         {{"T.v", ">", "2", "", 0, 0}, {"T.v", "<", "5", "AND", 1, 0}, {"T.v", ">", "8", "OR", 0, 1}, {"T.v", "<>", "9", "AND", 0, 0}},
+         {"3", "4", "10"}},
+        {"v>1 AND v<4 OR v>7 AND v<10",
+         {{"T.v", ">", "1", "", 0, 0}, {"T.v", "<", "4", "AND", 0, 0}, {"T.v", ">", "7", "OR", 0, 0}, {"T.v", "<", "10", "AND", 0, 0}},
+         {"2", "3", "8", "9"}},
+        {"(v<4 OR v>7) AND (s Ends With ta OR v=1)",
+         {{"T.v", "<", "4", "", 1, 0}, {"T.v", ">", "7", "OR", 0, 1}, {"T.s", "Ends With", "ta", "AND", 1, 0}, {"T.v", "=", "1", "OR", 0, 1}},
+         {"1", "2", "8", "9", "10"}},
+        {"(v<2) OR (v>9)",
+         {{"T.v", "<", "2", "", 1, 1}, {"T.v", ">", "9", "OR", 1, 1}},
+         {"1", "10"}},
+        {"(s Is Null OR s Starts With e) AND v<8",
+         {{"T.s", "Is Null", "", "", 1, 0}, {"T.s", "Starts With", "e", "OR", 0, 1}, {"T.v", "<", "8", "AND", 0, 0}},
+         {"5", "6"}},
+        {"(s = it's OR s Contains ph) AND v>0",
+         {{"T.s", "=", "it's", "", 1, 0}, {"T.s", "Contains", "ph", "OR", 0, 1}, {"T.v", ">", "0", "AND", 0, 0}},
+         {"1", "7"}},
+        {"unbalanced ((v<3 OR v>8) AND v<>1: AND before OR",
+         {{"T.v", "<", "3", "", 2, 0}, {"T.v", ">", "8", "OR", 0, 1}, {"T.v", "<>", "1", "AND", 0, 0}},
+         {"1", "2", "9", "10"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        QVector<QueryConditionPtr> conds;
+        for (const Cond& k : c.conds) {
+            auto q = condition(QString::fromLatin1(k.field), QString::fromLatin1(k.op), QString::fromLatin1(k.value),
+                               QString::fromLatin1(k.andOr));
+            q->Leading = k.leading;
+            q->Trailing = k.trailing;
+            conds << q;
+        }
+        s.aroQueryConditions = conds;
+        const ReportQuery q = s.BuildReportQuery(bands);
+        ASSERT_TRUE(q.error.isEmpty());
+        EXPECT_EQ(firstColumn(rowsOf(w->db(), q.statement)), c.rows) << q.statement.sql.toStdString();
+        EXPECT_EQ(firstColumn(rowsOf(w->db(), readable(q))), c.rows) << q.displaySQL.toStdString();
+        // One term per line: the WHERE line and one line for each further condition.
+        const QString where = q.displaySQL.mid(q.displaySQL.indexOf(QStringLiteral("\nWHERE ")));
+        EXPECT_EQ(where.count(QLatin1Char('\n')), qsizetype(c.conds.size())) << q.displaySQL.toStdString();
+    }
+}
+
+// An ordering entry may end in ASC or DESC, in any case, and NULLS FIRST or
+// NULLS LAST; the words stay outside the quoted name. An entry without a
+// table names the field alone.
+TEST(ReportStatement, OrderingDirectionsStayOutsideTheName)
+{
+    QTemporaryDir dir;
+    auto w = openWrapper(makeDatabase(dir, QStringLiteral("o.db"), {
+        QStringLiteral("CREATE TABLE S (Id INTEGER, Grp TEXT, Val INTEGER)"),
+        QStringLiteral("INSERT INTO S VALUES (1, 'b', 3), (2, 'a', NULL), (3, 'b', 1), (4, 'a', 2), (5, NULL, 5)"),
+    }));
+    DBInfo& s = *w->oDBInfo;
+    const struct {
+        const char* type;
+        const char* orderBy;
+        const char* groupBy;
+        QStringList ids;
+    } cases[] = {
+        {"Body", "S.Grp ASC, S.Id DESC", "", {"5", "4", "2", "3", "1"}},
+        {"Body", "S.Grp desc, S.Val asc", "", {"3", "1", "2", "4", "5"}},
+        {"Body", "S.Id Desc", "", {"5", "4", "3", "2", "1"}},
+        {"Body", "S.Val DESC NULLS LAST", "", {"5", "1", "4", "3", "2"}},
+        {"Body", "S.Val desc nulls first", "", {"2", "5", "1", "4", "3"}},
+        {"Body", "S.Val nulls last", "", {"3", "4", "1", "5", "2"}},
+        {"Body", "S.Val Asc Nulls Last", "", {"3", "4", "1", "5", "2"}},
+        {"Body", "S.Grp DESC NULLS FIRST, Id", "", {"5", "1", "3", "2", "4"}},
+        {"Body", "Val DESC", "", {"5", "1", "4", "3", "2"}},
+        {"Body", "  S.Id \t DESC  ,", "", {"5", "4", "3", "2", "1"}},
+        {"Break", "", "S.Id", {"1", "2", "3", "4", "5"}},
+        {"Break", "S.Id desc", "S.Grp", {"5", "4", "3", "2", "1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orderBy);
+        const ReportQuery q = s.BuildReportQuery(
+            {band(QString::fromLatin1(c.type), {QStringLiteral("S.Id")}, QString::fromLatin1(c.orderBy), QString::fromLatin1(c.groupBy))});
+        ASSERT_TRUE(q.error.isEmpty()) << q.error.toStdString();
+        EXPECT_EQ(firstColumn(rowsOf(w->db(), q.statement)), c.ids) << q.statement.sql.toStdString();
+        EXPECT_EQ(firstColumn(rowsOf(w->db(), readable(q))), c.ids) << q.displaySQL.toStdString();
+    }
+
+    // The words are whole words at the end: names that hold them are names.
+    auto named = openWrapper(makeDatabase(dir, QStringLiteral("n.db"), {
+        QStringLiteral("CREATE TABLE N (Id INTEGER, \"Desc\" INTEGER, Description TEXT)"),
+        QStringLiteral("INSERT INTO N VALUES (1, 2, 'b'), (2, 1, 'a')"),
+    }));
+    const struct {
+        const char* orderBy;
+        QStringList ids;
+    } names[] = {
+        {"N.Desc", {"2", "1"}},
+        {"N.Desc DESC", {"1", "2"}},
+        {"N.Description", {"2", "1"}},
+        {"N.Description desc", {"1", "2"}},
+    };
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.orderBy);
+        const ReportQuery q = named->oDBInfo->BuildReportQuery(
+            {band(QStringLiteral("Body"), {QStringLiteral("N.Id")}, QString::fromLatin1(c.orderBy))});
+        EXPECT_EQ(firstColumn(rowsOf(named->db(), q.statement)), c.ids) << q.statement.sql.toStdString();
+    }
 }
 
 // The program's own time database: no declared keys; the reports window adds
