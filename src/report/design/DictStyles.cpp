@@ -261,7 +261,11 @@ void ExtractScriptStyles(const QString& script, StyleDictionary& styles)
     // Calls as the script editor's command menu writes them: the name in
     // double quotes directly after a comma, closed by a parenthesis.
     static const QRegularExpression pattern(QStringLiteral("(?Umi-s)SC_SetStyle\\(.*,\"(.*)\"\\)"));
-    const StyleDictionary& dict = EnsureDictStyles();
+    // The sheet belongs to the main thread: elsewhere it is only read, and
+    // never made.
+    static const StyleDictionary none;
+    const StyleDictionary* sheetNow = onMainThread() ? &EnsureDictStyles() : DictStyles();
+    const StyleDictionary& dict = sheetNow ? *sheetNow : none;
     auto it = pattern.globalMatch(script);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();

@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -116,6 +117,12 @@ TEST_F(StyleEditor, OpensOnTheDefaultStyleWithTheListSorted)
     EXPECT_EQ(w->label(0)->mapTo(w.get(), QPoint(0, 0)), QPoint(332, 56));
     EXPECT_EQ(w->label(22)->mapTo(w.get(), QPoint(0, 0)), QPoint(581, 163));
     EXPECT_EQ(w->tfSize()->mapTo(w.get(), QPoint(0, 0)), QPoint(652, 165));
+
+    // Display shows the window modally until Done closes it.
+    QTimer::singleShot(0, w.get(), [&w] { QTest::mouseClick(w->btnDone(), Qt::LeftButton); });
+    w->Display();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->lst()->selectedItems().size(), 1);
 
     // Without a default style nothing is selected.
     ResetDictStyles();
