@@ -12,9 +12,9 @@ TEST(ReportTexts, TableHoldsEveryModuleInFull)
     const TextTable& t = TextTable::instance();
     EXPECT_EQ(t.countOf(u"mDesignerStrings"), 12);
     // 23 + 65 + 64 + 65 + 65 + 75 + 28 + 38 texts of the report module.
-    EXPECT_EQ(t.countOf(u"mStrings"), 423);
+    EXPECT_EQ(t.countOf(u"mStrings"), 425);
     EXPECT_EQ(t.countOf(u"ccOKCancel"), 2);
-    EXPECT_EQ(t.size(), 437);
+    EXPECT_EQ(t.size(), 439);
 
     QSet<QString> keys;
     for (const TextEntry& e : t.entries()) {

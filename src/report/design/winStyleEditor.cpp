@@ -1,0 +1,595 @@
+#include "report/design/winStyleEditor.h"
+
+#include "platform/Variant.h"
+#include "report/common/modGlobals.h"
+#include "report/design/DictStyles.h"
+#include "report/design/StyleCanvases.h"
+#include "report/texts/TextConstants.h"
+#include "ui/SegmentedControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace OXB_PrintKit {
+
+namespace {
+
+double fieldNumber(const QLineEdit* field)
+{
+    return platform::textToNumber(field->text());
+}
+
+// Both radio buttons may be off, which Qt's exclusive buttons refuse by code.
+void setRadio(QRadioButton* button, bool on)
+{
+    const bool exclusive = button->autoExclusive();
+    button->setAutoExclusive(false);
+    button->setChecked(on);
+    button->setAutoExclusive(exclusive);
+}
+
+} // namespace
+
+bool SetPMText(QComboBox* menu, const QString& text)
+{
+    for (int i = 0; i < menu->count(); ++i) {
+        if (menu->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+            menu->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString FormatWhole(double value)
+{
+    const qint64 whole = static_cast<qint64>(std::llround(value));
+    return whole == 0 ? QString() : QString::number(whole);
+}
+
+QString FormatOneDecimal(double value)
+{
+    QString text = QString::number(value, 'f', 1);
+    if (text.startsWith(QLatin1String("0.")))
+        text.remove(0, 1);
+    else if (text.startsWith(QLatin1String("-0.")))
+        text.remove(1, 1);
+    return text;
+}
+
+winStyleEditor::lblLabel::lblLabel(int index, QWidget* parent) : QLabel(parent), m_index(index)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setTextFormat(Qt::PlainText);
+}
+
+winStyleEditor::winStyleEditor(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(mStrings::Style_Editor());
+    setFixedSize(759, 505);
+    setWindowFlags((windowFlags() | Qt::WindowCloseButtonHint)
+                   & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
+    CreateControls();
+
+    // The controls' own opening, then the window's.
+    m_lst->setHeaderLabels({QStringLiteral("Styles"), QStringLiteral("Type")});
+    m_cvFillColorShape->cColor = QColor(255, 255, 255);
+    m_cvFillColorText->cColor = QColor(255, 255, 255);
+    {
+        const QSignalBlocker block(m_pmFonts);
+        m_pmFonts->addItems(QFontDatabase::families());
+        m_pmFonts->setCurrentIndex(-1);
+    }
+    {
+        const QSignalBlocker block(m_pmAlignment);
+        m_pmAlignment->addItems({mStrings::Left(), mStrings::Center(), mStrings::Right()});
+        m_pmAlignment->setCurrentIndex(-1);
+    }
+    m_pmAlignment->setCurrentIndex(0);
+    Event_Open();
+}
+
+void winStyleEditor::place(QWidget* w, int left, int top, int width, int height)
+{
+    QPoint origin;
+    if (QWidget* p = w->parentWidget(); p && p != this)
+        origin = p->mapTo(this, QPoint(0, 0));
+    w->setGeometry(left - origin.x(), top - origin.y(), width, height);
+}
+
+winStyleEditor::lblLabel* winStyleEditor::makeLabel(int index, QWidget* parent, const QString& caption, int l, int t,
+                                                    int w, int h, bool enabled)
+{
+    auto* label = new lblLabel(index, parent);
+    label->setObjectName(QStringLiteral("lblLabel"));
+    label->setText(caption);
+    place(label, l, t, w, h);
+    label->setEnabled(enabled);
+    m_labels.append(label);
+    return label;
+}
+
+ColorCanvas* winStyleEditor::makeSwatch(QWidget* parent, int l, int t)
+{
+    auto* swatch = new ColorCanvas(parent);
+    place(swatch, l, t, 32, 32);
+    swatch->setEnabled(false);
+    connect(swatch, &ColorCanvas::MouseDown, this, [this] { UpdateSample(); });
+    return swatch;
+}
+
+QLineEdit* winStyleEditor::makeNumberField(QWidget* parent, int l, int t, bool keyFilter)
+{
+    auto* field = new QLineEdit(parent);
+    place(field, l, t, 51, 22);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->setEnabled(false);
+    if (keyFilter)
+        field->installEventFilter(this);
+    return field;
+}
+
+void winStyleEditor::CreateControls()
+{
+    m_lst = new QTreeWidget(this);
+    m_lst->setObjectName(QStringLiteral("lst"));
+    place(m_lst, 28, 20, 272, 431);
+    m_lst->setColumnCount(2);
+    m_lst->setRootIsDecorated(false);
+    m_lst->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_lst->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lst->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_lst->header()->setSectionsMovable(false);
+    m_lst->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_lst->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    m_lst->header()->setStretchLastSection(false);
+    m_lst->header()->resizeSection(1, 272 / 4);
+    m_lst->setSortingEnabled(false);
+    connect(m_lst, &QTreeWidget::itemSelectionChanged, this, [this] { lst_Change(); });
+
+    m_seg = new ui::SegmentedControl(this);
+    m_seg->setObjectName(QStringLiteral("segAddEditDelete"));
+    m_seg->setSegments({QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete")});
+    m_seg->setSelectionStyle(ui::SegmentedControl::SelectionStyle::None);
+    place(m_seg, 28, 463, 3 * 53, 24);
+    connect(m_seg, &ui::SegmentedControl::Action, this, [this](int index) { segAddEditDelete_Action(index); });
+
+    m_cvsControls = new QWidget(this);
+    m_cvsControls->setObjectName(QStringLiteral("cvsControls"));
+    place(m_cvsControls, 312, 34, 438, 428);
+
+    makeLabel(0, m_cvsControls, mStrings::Name(), 332, 56, 40, 20, false);
+    m_tfName = new QLineEdit(m_cvsControls);
+    m_tfName->setObjectName(QStringLiteral("tfName"));
+    place(m_tfName, 384, 54, 283, 22);
+    m_tfName->setEnabled(false);
+
+    m_btnSave = new QPushButton(mStrings::Save(), m_cvsControls);
+    place(m_btnSave, 664, 432, 80, 20);
+    m_btnSave->hide();
+    m_btnSave->setAutoDefault(false);
+    connect(m_btnSave, &QPushButton::clicked, this, [this] { Handle_Save(); });
+    m_btnCancel = new QPushButton(mStrings::Cancel(), m_cvsControls);
+    place(m_btnCancel, 572, 432, 80, 20);
+    m_btnCancel->hide();
+    m_btnCancel->setAutoDefault(false);
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] {
+        SetEdit(false);
+        LoadList();
+    });
+
+    m_rbText = new QRadioButton(mStrings::Text(), m_cvsControls);
+    place(m_rbText, 440, 88, 100, 20);
+    m_rbText->setEnabled(false);
+    m_rbShape = new QRadioButton(mStrings::Shape(), m_cvsControls);
+    place(m_rbShape, 552, 88, 100, 20);
+    m_rbShape->setEnabled(false);
+
+    m_pages = new QStackedWidget(m_cvsControls);
+    place(m_pages, 323, 120, 421, 300);
+    auto* textPage = new QWidget;
+    auto* shapePage = new QWidget;
+    m_pages->addWidget(textPage);
+    m_pages->addWidget(shapePage);
+    m_pages->setCurrentIndex(0);
+    connect(m_rbText, &QRadioButton::clicked, this, [this](bool on) {
+        if (on)
+            m_pages->setCurrentIndex(0);
+    });
+    connect(m_rbShape, &QRadioButton::clicked, this, [this](bool on) {
+        if (on)
+            m_pages->setCurrentIndex(1);
+    });
+
+    // The shape page.
+    m_cvShapeSample = new ShapeCanvas(shapePage);
+    place(m_cvShapeSample, 486, 290, 100, 100);
+    m_cvShapeSample->setEnabled(false);
+    makeLabel(22, shapePage, mStrings::Fill_Color(), 581, 163, 71, 20, false);
+    m_cvFillColorShape = makeSwatch(shapePage, 664, 151);
+    m_cvLineColor = makeSwatch(shapePage, 469, 151);
+    makeLabel(20, shapePage, mStrings::Line_Color(), 352, 163, 96, 20, false);
+    makeLabel(6, shapePage, mStrings::Line_Width(), 343, 212, 95, 20, false);
+    m_tfLineWidth = makeNumberField(shapePage, 450, 211, true);
+    connect(m_tfLineWidth, &QLineEdit::textChanged, this, [this] { UpdateSample(); });
+    makeLabel(8, shapePage, mStrings::Corner_Width(), 343, 245, 95, 20, false);
+    m_tfCornerWidth = makeNumberField(shapePage, 450, 245, true);
+    makeLabel(4, shapePage, mStrings::Corner_Height(), 513, 245, 120, 20, false);
+    m_tfCornerHeight = makeNumberField(shapePage, 645, 245, true);
+    // The sample follows the corner sizes as they are typed, too.
+    connect(m_tfCornerWidth, &QLineEdit::textChanged, this, [this] { UpdateSample(); });
+    connect(m_tfCornerHeight, &QLineEdit::textChanged, this, [this] { UpdateSample(); });
+
+    // The text page.
+    m_pmFonts = new QComboBox(textPage);
+    place(m_pmFonts, 420, 133, 283, 20);
+    m_pmFonts->setEnabled(false);
+    connect(m_pmFonts, &QComboBox::currentIndexChanged, this, [this] { UpdateSample(); });
+    m_cbBold = new QCheckBox(mStrings::Bold(), textPage);
+    place(m_cbBold, 420, 197, 80, 20);
+    m_cbItalic = new QCheckBox(mStrings::Italic(), textPage);
+    place(m_cbItalic, 517, 197, 73, 20);
+    m_cbUnderline = new QCheckBox(mStrings::Underline(), textPage);
+    place(m_cbUnderline, 616, 197, 100, 20);
+    for (QCheckBox* box : {m_cbBold, m_cbItalic, m_cbUnderline}) {
+        box->setEnabled(false);
+        connect(box, &QCheckBox::clicked, this, [this] { UpdateSample(); });
+    }
+    m_tfSize = makeNumberField(textPage, 652, 165, false);
+    m_tfSize->setMaxLength(3);
+    connect(m_tfSize, &QLineEdit::textChanged, this, [this] { UpdateSample(); });
+    m_cvTextColor = makeSwatch(textPage, 442, 229);
+    makeLabel(12, textPage, mStrings::Font(), 323, 134, 85, 20, true);
+    makeLabel(10, textPage, mStrings::Size(), 584, 165, 56, 20, true);
+    m_pmAlignment = new QComboBox(textPage);
+    place(m_pmAlignment, 420, 164, 101, 20);
+    m_pmAlignment->setEnabled(false);
+    connect(m_pmAlignment, &QComboBox::currentIndexChanged, this, [this] { UpdateSample(); });
+    makeLabel(14, textPage, mStrings::Alignment(), 323, 165, 91, 20, true);
+    m_cvFillColorText = makeSwatch(textPage, 671, 229);
+    makeLabel(18, textPage, mStrings::Fill_Color(), 588, 241, 71, 20, true);
+    makeLabel(2, textPage, mStrings::Text_Color(), 350, 241, 80, 20, true);
+    m_taSample = new QTextEdit(textPage);
+    place(m_taSample, 398, 285, 283, 102);
+    m_taSample->setReadOnly(true);
+    m_taSample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_btnDone = new QPushButton(mStrings::Done(), this);
+    place(m_btnDone, 670, 474, 80, 20);
+    m_btnDone->setAutoDefault(false);
+    connect(m_btnDone, &QPushButton::clicked, this, [this] { accept(); });
+
+    setTabOrder(m_seg, m_lst);
+    QWidget* order[] = {m_lst, m_tfName, m_btnSave, m_btnCancel, m_rbText, m_rbShape, m_pmFonts, m_cbBold, m_cbItalic,
+                        m_cbUnderline, m_tfSize, m_pmAlignment, m_taSample, m_tfLineWidth, m_tfCornerWidth,
+                        m_tfCornerHeight, m_btnDone};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+winStyleEditor::lblLabel* winStyleEditor::label(int index) const
+{
+    for (lblLabel* l : m_labels) {
+        if (l->Index() == index)
+            return l;
+    }
+    return nullptr;
+}
+
+PrintStylePtr winStyleEditor::rowStyle(int row) const
+{
+    return row >= 0 && row < m_rowStyles.size() ? m_rowStyles[row] : nullptr;
+}
+
+bool winStyleEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress
+        && (watched == m_tfLineWidth || watched == m_tfCornerWidth || watched == m_tfCornerHeight)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        // Editing and moving within the field stay possible.
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return false;
+        default:
+            break;
+        }
+        const QString text = key->text();
+        const bool allowed = text.size() == 1 && ((text[0] >= u'0' && text[0] <= u'9') || text[0] == u'.');
+        return !allowed;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void winStyleEditor::Display()
+{
+    LoadList();
+    selectDefaultStyle();
+    exec();
+}
+
+void winStyleEditor::Event_Open()
+{
+    LoadList();
+    selectDefaultStyle();
+}
+
+void winStyleEditor::selectDefaultStyle()
+{
+    for (int i = 0; i < m_lst->topLevelItemCount(); ++i) {
+        if (m_lst->topLevelItem(i)->text(0).compare(QLatin1String("DefaultStyle"), Qt::CaseInsensitive) == 0) {
+            m_lst->setCurrentItem(m_lst->topLevelItem(i));
+            return;
+        }
+    }
+}
+
+void winStyleEditor::lst_Change()
+{
+    const QList<QTreeWidgetItem*> selected = m_lst->selectedItems();
+    const int n = static_cast<int>(selected.size());
+    if (n == 1) {
+        LoadStyle(rowStyle(m_lst->indexOfTopLevelItem(selected.first())));
+        m_cvsControls->show();
+    } else {
+        m_cvsControls->hide();
+    }
+    m_seg->button(1)->setEnabled(n == 1);
+    m_seg->button(2)->setEnabled(n >= 1);
+}
+
+void winStyleEditor::segAddEditDelete_Action(int index)
+{
+    switch (index) {
+    case 0: Handle_Add(); break;
+    case 1: Handle_Edit(); break;
+    case 2: Handle_Delete(); break;
+    default: break;
+    }
+}
+
+void winStyleEditor::LoadList()
+{
+    StyleDictionary& dict = EnsureDictStyles();
+    m_lst->clear();
+    m_rowStyles.clear();
+    QList<std::pair<QString, PrintStylePtr>> entries;
+    const QStringList keys = dict.Keys();
+    for (const QString& key : keys)
+        entries.append({key, dict.Lookup(key)});
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    const QSignalBlocker block(m_lst);
+    for (const auto& [name, style] : entries) {
+        // The list shows text as it is; "&" needs no doubling here.
+        auto* row = new QTreeWidgetItem(m_lst, {name, style->Type});
+        Q_UNUSED(row);
+        m_rowStyles.append(style);
+    }
+    // No row is selected now: the panel and the buttons follow.
+    lst_Change();
+}
+
+void winStyleEditor::LoadStyle(const PrintStylePtr& style)
+{
+    if (!style)
+        return;
+    m_tfName->setText(style->Name);
+    m_tfSize->setText(FormatWhole(static_cast<double>(style->TextSize)));
+    // A font or alignment the pop-ups do not list is added to them, so that
+    // showing and saving the style keeps it.
+    if (!SetPMText(m_pmAlignment, style->TextAlign) && !style->TextAlign.isEmpty()) {
+        m_pmAlignment->addItem(style->TextAlign);
+        m_pmAlignment->setCurrentIndex(m_pmAlignment->count() - 1);
+    }
+    if (!SetPMText(m_pmFonts, style->TextFont) && !style->TextFont.isEmpty()) {
+        m_pmFonts->addItem(style->TextFont);
+        m_pmFonts->setCurrentIndex(m_pmFonts->count() - 1);
+    }
+    m_cbBold->setChecked(style->Bold);
+    m_cbItalic->setChecked(style->Italic);
+    m_cbUnderline->setChecked(style->Underline);
+    m_tfLineWidth->setText(FormatOneDecimal(style->LineWidth));
+    m_tfCornerWidth->setText(FormatOneDecimal(style->CornerWidth));
+    m_tfCornerHeight->setText(FormatOneDecimal(style->CornerHeight));
+    m_cvTextColor->cColor = style->TextColor;
+    m_cvTextColor->update();
+    m_cvFillColorText->cColor = style->FillColor;
+    m_cvFillColorText->update();
+    m_cvFillColorShape->cColor = style->FillColor;
+    m_cvFillColorShape->update();
+    m_cvLineColor->cColor = style->LineColor;
+    m_cvLineColor->update();
+    setRadio(m_rbShape, style->Type.compare(QLatin1String("Shape"), Qt::CaseInsensitive) == 0);
+    setRadio(m_rbText, style->Type.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0);
+    UpdateSample();
+}
+
+void winStyleEditor::SetEdit(bool editing)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_tfName, m_tfSize, m_pmAlignment, m_pmFonts, m_cbBold,
+                                                      m_cbItalic, m_cbUnderline, m_tfLineWidth, m_tfCornerWidth,
+                                                      m_tfCornerHeight, m_cvTextColor, m_cvFillColorText,
+                                                      m_cvFillColorShape, m_cvLineColor, m_rbShape, m_rbText})
+        w->setEnabled(editing);
+    m_btnDone->setEnabled(!editing);
+    m_btnSave->setVisible(editing);
+    m_btnCancel->setVisible(editing);
+    m_lst->setEnabled(!editing);
+}
+
+void winStyleEditor::ClearAll()
+{
+    m_tfName->clear();
+    m_tfSize->setText(QStringLiteral("12"));
+    SetPMText(m_pmAlignment, mStrings::Left());
+    m_pmFonts->setCurrentIndex(-1);
+    m_cbBold->setChecked(false);
+    m_cbItalic->setChecked(false);
+    m_cbUnderline->setChecked(false);
+    m_tfLineWidth->setText(QStringLiteral("1.0"));
+    m_tfCornerWidth->setText(QStringLiteral("0.0"));
+    m_tfCornerHeight->setText(QStringLiteral("0.0"));
+    m_cvTextColor->cColor = QColor(0, 0, 0);
+    m_cvFillColorText->cColor = QColor(255, 255, 255);
+    m_cvFillColorShape->cColor = QColor(255, 255, 255);
+    m_cvLineColor->cColor = QColor(0, 0, 0);
+    for (ColorCanvas* c : {m_cvTextColor, m_cvFillColorText, m_cvFillColorShape, m_cvLineColor})
+        c->update();
+    m_taSample->clear();
+    m_taSample->setStyleSheet(QStringLiteral("QTextEdit { background: #FFFFFF; }"));
+    m_cvShapeSample->oSample.reset();
+    m_cvShapeSample->update();
+}
+
+void winStyleEditor::UpdateSample()
+{
+    if (!m_taSample || !m_cvShapeSample)
+        return;  // still being built
+    QFont font(m_pmFonts->currentText());
+    const double size = fieldNumber(m_tfSize);
+    if (size > 0)
+        font.setPointSizeF(size);
+    font.setBold(m_cbBold->isChecked());
+    font.setItalic(m_cbItalic->isChecked());
+    font.setUnderline(m_cbUnderline->isChecked());
+    const QString align = m_pmAlignment->currentText();
+    Qt::Alignment alignment = Qt::AlignHCenter;
+    if (align.compare(mStrings::Left(), Qt::CaseInsensitive) == 0)
+        alignment = Qt::AlignLeft;
+    else if (align.compare(mStrings::Right_2(), Qt::CaseInsensitive) == 0)
+        alignment = Qt::AlignRight;
+    else if (align.compare(QLatin1String("Justify"), Qt::CaseInsensitive) == 0)
+        alignment = Qt::AlignJustify;
+
+    m_taSample->clear();
+    m_taSample->setStyleSheet(QStringLiteral("QTextEdit { background: %1; }").arg(m_cvFillColorText->cColor.name(QColor::HexArgb)));
+    m_taSample->setCurrentFont(font);
+    m_taSample->setTextColor(m_cvTextColor->cColor);
+    m_taSample->setAlignment(alignment);
+    m_taSample->insertPlainText(SampleText());
+    m_taSample->setAlignment(alignment);
+
+    ShapeCanvas::RoundRect shape;
+    constexpr double kDefaultBorder = 1;
+    shape.width = m_cvShapeSample->width() - 4 * kDefaultBorder;
+    shape.height = m_cvShapeSample->height() - 4 * kDefaultBorder;
+    shape.fillColor = m_cvFillColorShape->cColor;
+    shape.borderColor = m_cvLineColor->cColor;
+    shape.borderWidth = fieldNumber(m_tfLineWidth);
+    shape.cornerWidth = fieldNumber(m_tfCornerWidth);
+    shape.cornerHeight = fieldNumber(m_tfCornerHeight);
+    m_cvShapeSample->oSample = shape;
+    m_cvShapeSample->repaint();
+}
+
+void winStyleEditor::Handle_Add()
+{
+    oSelectedStyle = PrintStyle::Create();
+    m_editingListed = false;
+    LoadStyle(oSelectedStyle);
+    SetEdit(true);
+    m_cvsControls->show();
+}
+
+void winStyleEditor::Handle_Edit()
+{
+    QTreeWidgetItem* current = m_lst->currentItem();
+    if (!current || !current->isSelected())
+        return;
+    oSelectedStyle = rowStyle(m_lst->indexOfTopLevelItem(current));
+    if (!oSelectedStyle)
+        return;
+    m_editingListed = true;
+    LoadStyle(oSelectedStyle);
+    SetEdit(true);
+}
+
+void winStyleEditor::Handle_Delete()
+{
+    if (m_lst->selectedItems().isEmpty())
+        return;
+    const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Question, mStrings::Are_you_sure_you_want_to_5(),
+                                            mStrings::Any_report_items_using_i(), mStrings::Delete(),
+                                            mStrings::Cancel(), QString(), nullptr);
+    if (answer == modGlobals::kAlertAction) {
+        StyleDictionary& dict = EnsureDictStyles();
+        for (int i = m_lst->topLevelItemCount() - 1; i >= 0; --i) {
+            if (!m_lst->topLevelItem(i)->isSelected())
+                continue;
+            if (const PrintStylePtr style = rowStyle(i))
+                dict.Remove(style->Name);
+        }
+    }
+    LoadList();
+}
+
+void winStyleEditor::Handle_Save()
+{
+    const PrintStylePtr s = oSelectedStyle;
+    if (!s)
+        return;
+    StyleDictionary& dict = EnsureDictStyles();
+    const QString newName = m_tfName->text();
+
+    // Saving over another style replaces it: ask first.
+    const PrintStylePtr other = dict.Lookup(newName);
+    if (other && other != s) {
+        const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Caution, mStrings::A_style_with_that_name(),
+                                                mStrings::Saving_replaces_that_style(), mStrings::Replace(),
+                                                mStrings::Cancel(), QString(), this);
+        if (answer != modGlobals::kAlertAction)
+            return;  // still editing, nothing stored
+    }
+
+    if (m_editingListed && newName.compare(s->Name, Qt::CaseInsensitive) != 0 && dict.Lookup(s->Name) == s)
+        dict.Remove(s->Name);
+
+    s->Name = newName;
+    s->TextFont = m_pmFonts->currentIndex() >= 0 ? m_pmFonts->currentText() : QString();
+    s->Bold = m_cbBold->isChecked();
+    s->Italic = m_cbItalic->isChecked();
+    s->Underline = m_cbUnderline->isChecked();
+    s->TextSize = static_cast<qint64>(std::trunc(fieldNumber(m_tfSize)));
+    s->TextAlign = m_pmAlignment->currentText();
+    s->TextColor = m_cvTextColor->cColor;
+    s->LineColor = m_cvLineColor->cColor;
+    s->LineWidth = fieldNumber(m_tfLineWidth);
+    s->CornerWidth = fieldNumber(m_tfCornerWidth);
+    s->CornerHeight = fieldNumber(m_tfCornerHeight);
+    if (m_rbText->isChecked()) {
+        s->Type = QStringLiteral("Text");
+        s->FillColor = m_cvFillColorText->cColor;
+    } else {
+        s->Type = QStringLiteral("Shape");
+        s->FillColor = m_cvFillColorShape->cColor;
+    }
+    // The entry takes the name as now written, letter case included.
+    dict.Remove(s->Name);
+    dict.setValue(s->Name, s);
+
+    LoadList();
+    ClearAll();
+    SetEdit(false);
+}
+
+} // namespace OXB_PrintKit

@@ -1,0 +1,376 @@
+#include "StyleTestSupport.h"
+
+#include "TestSupport.h"
+#include "report/design/StyleCanvases.h"
+#include "report/design/winStyleEditor.h"
+#include "ui/SegmentedControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace OXB_PrintKit;
+using styletest::color;
+
+namespace {
+
+PrintStylePtr addStyle(const QString& name, const QString& type, qint64 size = 12)
+{
+    auto s = PrintStyle::Create();
+    s->Name = name;
+    s->Type = type;
+    s->TextSize = size;
+    EnsureDictStyles().setValue(name, s);
+    return s;
+}
+
+class StyleEditor : public styletest::StyleSheetFixture {
+protected:
+    void SetUp() override
+    {
+        StyleSheetFixture::SetUp();
+        body = addStyle(QStringLiteral("body"), QStringLiteral("Text"), 10);
+        def = addStyle(QStringLiteral("DEFAULTSTYLE"), QStringLiteral("Text"));
+        frame = addStyle(QStringLiteral("Frame"), QStringLiteral("Shape"));
+        amp = addStyle(QStringLiteral("A&B"), QString());
+        previousPicker = ColorCanvas::setColorPicker([this](const QColor&, QWidget*) { return pickAnswer; });
+    }
+    void TearDown() override
+    {
+        ColorCanvas::setColorPicker(previousPicker);
+        StyleSheetFixture::TearDown();
+    }
+
+    std::unique_ptr<winStyleEditor> open()
+    {
+        auto w = std::make_unique<winStyleEditor>();
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        return w;
+    }
+    QStringList rowTexts(const winStyleEditor& w, int column) const
+    {
+        QStringList texts;
+        for (int i = 0; i < w.lst()->topLevelItemCount(); ++i)
+            texts << w.lst()->topLevelItem(i)->text(column);
+        return texts;
+    }
+    int rowOf(const winStyleEditor& w, const QString& name) const { return rowTexts(w, 0).indexOf(name); }
+    void clickRow(winStyleEditor& w, const QString& name, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTreeWidgetItem* item = w.lst()->topLevelItem(rowOf(w, name));
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        QTest::mouseClick(w.lst()->viewport(), Qt::LeftButton, mods, w.lst()->visualItemRect(item).center());
+    }
+    void clickSegment(winStyleEditor& w, int index) { QTest::mouseClick(w.segAddEditDelete()->button(index), Qt::LeftButton); }
+    void retype(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    bool editEnabled(const winStyleEditor& w) const { return w.segAddEditDelete()->button(1)->isEnabled(); }
+    bool deleteEnabled(const winStyleEditor& w) const { return w.segAddEditDelete()->button(2)->isEnabled(); }
+
+    testsupport::RecordingPrompter prompter;
+    PrintStylePtr body, def, frame, amp;
+    std::optional<QColor> pickAnswer;
+    ColorCanvas::ColorPicker previousPicker;
+};
+
+} // namespace
+
+TEST_F(StyleEditor, OpensOnTheDefaultStyleWithTheListSorted)
+{
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Style Editor"));
+    EXPECT_EQ(w->size(), QSize(759, 505));
+    EXPECT_EQ(rowTexts(*w, 0), (QStringList{QStringLiteral("A&B"), QStringLiteral("body"),
+                                            QStringLiteral("DEFAULTSTYLE"), QStringLiteral("Frame")}));
+    EXPECT_EQ(rowTexts(*w, 1), (QStringList{QString(), QStringLiteral("Text"), QStringLiteral("Text"),
+                                            QStringLiteral("Shape")}));
+    EXPECT_EQ(w->lst()->headerItem()->text(0), QStringLiteral("Styles"));
+    EXPECT_EQ(w->lst()->headerItem()->text(1), QStringLiteral("Type"));
+    ASSERT_EQ(w->lst()->selectedItems().size(), 1);
+    EXPECT_EQ(w->lst()->selectedItems().first()->text(0), QStringLiteral("DEFAULTSTYLE"));
+    EXPECT_TRUE(w->cvsControls()->isVisible());
+    EXPECT_EQ(w->tfName()->text(), QStringLiteral("DEFAULTSTYLE"));
+    EXPECT_FALSE(w->tfName()->isEnabled()) << "browsing";
+    EXPECT_FALSE(w->btnSave()->isVisible());
+    EXPECT_TRUE(editEnabled(*w));
+    EXPECT_TRUE(deleteEnabled(*w));
+    EXPECT_EQ(w->pmAlignment()->count(), 3);
+    EXPECT_EQ(w->pmAlignment()->currentText(), QStringLiteral("Left"));
+    EXPECT_EQ(w->taSample()->toPlainText(), winStyleEditor::SampleText());
+    // The labels stand where the window's layout puts them.
+    ASSERT_NE(w->label(0), nullptr);
+    EXPECT_EQ(w->label(0)->text(), QStringLiteral("Name:"));
+    EXPECT_EQ(w->label(0)->mapTo(w.get(), QPoint(0, 0)), QPoint(332, 56));
+    EXPECT_EQ(w->label(22)->mapTo(w.get(), QPoint(0, 0)), QPoint(581, 163));
+    EXPECT_EQ(w->tfSize()->mapTo(w.get(), QPoint(0, 0)), QPoint(652, 165));
+
+    // Display shows the window modally until Done closes it.
+    QTimer::singleShot(0, w.get(), [&w] { QTest::mouseClick(w->btnDone(), Qt::LeftButton); });
+    w->Display();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->lst()->selectedItems().size(), 1);
+
+    // Without a default style nothing is selected.
+    ResetDictStyles();
+    addStyle(QStringLiteral("Only"), QStringLiteral("Text"));
+    auto w2 = open();
+    EXPECT_TRUE(w2->lst()->selectedItems().isEmpty());
+    EXPECT_FALSE(w2->cvsControls()->isVisible());
+}
+
+TEST_F(StyleEditor, SelectionDecidesPanelEditAndDelete)
+{
+    auto w = open();
+    clickRow(*w, QStringLiteral("Frame"));
+    EXPECT_TRUE(w->cvsControls()->isVisible());
+    EXPECT_EQ(w->tfName()->text(), QStringLiteral("Frame"));
+    EXPECT_TRUE(w->RbShape()->isChecked());
+    EXPECT_FALSE(w->rbText()->isChecked());
+
+    clickRow(*w, QStringLiteral("body"), Qt::ControlModifier);
+    EXPECT_EQ(w->lst()->selectedItems().size(), 2);
+    EXPECT_FALSE(w->cvsControls()->isVisible());
+    EXPECT_FALSE(editEnabled(*w));
+    EXPECT_TRUE(deleteEnabled(*w));
+    EXPECT_EQ(w->tfName()->text(), QStringLiteral("Frame")) << "hiding keeps the fields";
+
+    w->lst()->clearSelection();
+    EXPECT_FALSE(w->cvsControls()->isVisible());
+    EXPECT_FALSE(editEnabled(*w));
+    EXPECT_FALSE(deleteEnabled(*w));
+    EXPECT_TRUE(w->segAddEditDelete()->button(0)->isEnabled());
+
+    // A style without a known type shows both type buttons off.
+    clickRow(*w, QStringLiteral("A&B"));
+    EXPECT_FALSE(w->RbShape()->isChecked());
+    EXPECT_FALSE(w->rbText()->isChecked());
+}
+
+TEST_F(StyleEditor, EditingChangesTheStyleInPlace)
+{
+    auto w = open();
+    clickRow(*w, QStringLiteral("body"));
+    clickSegment(*w, 1);
+    EXPECT_TRUE(w->tfName()->isEnabled());
+    EXPECT_TRUE(w->btnSave()->isVisible());
+    EXPECT_FALSE(w->lst()->isEnabled());
+    EXPECT_FALSE(w->btnDone()->isEnabled());
+    EXPECT_EQ(w->oSelectedStyle.get(), body.get());
+    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("10"));
+
+    retype(w->tfSize(), QStringLiteral("9.5"));
+    QTest::mouseClick(w->cbBold(), Qt::LeftButton);
+    pickAnswer = color(0x00FF0000);
+    QTest::mouseClick(w->cvTextColor(), Qt::LeftButton);
+    EXPECT_EQ(platform::colorToValue(w->cvTextColor()->cColor), 0x00FF0000u);
+    EXPECT_EQ(w->taSample()->currentFont().pointSizeF(), 9.5) << "the sample keeps the fraction";
+    EXPECT_EQ(w->taSample()->currentFont().bold(), true);
+    pickAnswer.reset();  // cancelled: the colour stays
+    QTest::mouseClick(w->cvTextColor(), Qt::LeftButton);
+    EXPECT_EQ(platform::colorToValue(w->cvTextColor()->cColor), 0x00FF0000u);
+
+    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+    EXPECT_EQ(body->TextSize, 9);
+    EXPECT_TRUE(body->Bold);
+    EXPECT_EQ(platform::colorToValue(body->TextColor), 0x00FF0000u);
+    EXPECT_EQ(body->Type, QStringLiteral("Text"));
+    EXPECT_EQ(DictStyles()->Lookup(QStringLiteral("body")).get(), body.get());
+    EXPECT_EQ(DictStyles()->Count(), 4);
+    // Back to browsing, the fields cleared.
+    EXPECT_FALSE(w->btnSave()->isVisible());
+    EXPECT_TRUE(w->lst()->isEnabled());
+    EXPECT_TRUE(w->btnDone()->isEnabled());
+    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->tfLineWidth()->text(), QStringLiteral("1.0"));
+    EXPECT_TRUE(prompter.dialogs().isEmpty());
+}
+
+TEST_F(StyleEditor, UnlistedFontAndAlignmentSurviveAnEdit)
+{
+    body->TextFont = QStringLiteral("No Such Font Kestrome");
+    body->TextAlign = QStringLiteral("Justify");
+    auto w = open();
+    clickRow(*w, QStringLiteral("body"));
+    EXPECT_EQ(w->pmFonts()->currentText(), body->TextFont);
+    EXPECT_EQ(w->pmAlignment()->currentText(), QStringLiteral("Justify"));
+    clickSegment(*w, 1);
+    QTest::mouseClick(w->cbItalic(), Qt::LeftButton);
+    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+    EXPECT_EQ(body->TextFont, QStringLiteral("No Such Font Kestrome"));
+    EXPECT_EQ(body->TextAlign, QStringLiteral("Justify"));
+    EXPECT_TRUE(body->Italic);
+}
+
+TEST_F(StyleEditor, RenamingOntoAnotherStyleAsksFirst)
+{
+    auto w = open();
+    clickRow(*w, QStringLiteral("body"));
+    clickSegment(*w, 1);
+    retype(w->tfName(), QStringLiteral("FRAME"));
+
+    prompter.queueAnswer(platform::DialogButton::Cancel);
+    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+    ASSERT_EQ(prompter.dialogs().size(), 1);
+    EXPECT_EQ(prompter.dialogs().first().message, QStringLiteral("A style with that name already exists."));
+    EXPECT_EQ(prompter.dialogs().first().actionCaption, QStringLiteral("Replace"));
+    EXPECT_EQ(DictStyles()->Lookup(QStringLiteral("Frame")).get(), frame.get());
+    EXPECT_EQ(body->Name, QStringLiteral("body"));
+    EXPECT_TRUE(w->btnSave()->isVisible()) << "still editing";
+
+    prompter.queueAnswer(platform::DialogButton::Action);
+    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+    EXPECT_EQ(DictStyles()->Count(), 3);
+    EXPECT_EQ(DictStyles()->Lookup(QStringLiteral("frame")).get(), body.get());
+    EXPECT_FALSE(DictStyles()->HasKey(QStringLiteral("body")));
+    EXPECT_EQ(rowTexts(*w, 0), (QStringList{QStringLiteral("A&B"), QStringLiteral("DEFAULTSTYLE"), QStringLiteral("FRAME")}));
+
+    // A change of letter case alone asks nothing and keeps one entry.
+    clickRow(*w, QStringLiteral("A&B"));
+    clickSegment(*w, 1);
+    retype(w->tfName(), QStringLiteral("a&b"));
+    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+    EXPECT_EQ(prompter.dialogs().size(), 2);
+    EXPECT_EQ(DictStyles()->Count(), 3);
+    EXPECT_TRUE(DictStyles()->Keys().contains(QStringLiteral("a&b")));
+    EXPECT_EQ(amp->Type, QStringLiteral("Shape")) << "no type chosen saves a shape";
+}
+
+TEST_F(StyleEditor, AddAndCancel)
+{
+    auto w = open();
+    clickSegment(*w, 0);
+    EXPECT_TRUE(w->cvsControls()->isVisible());
+    EXPECT_EQ(w->tfName()->text(), QString());
+    retype(w->tfName(), QStringLiteral("Dropped"));
+    QTest::mouseClick(w->btnCancel(), Qt::LeftButton);
+    EXPECT_FALSE(DictStyles()->HasKey(QStringLiteral("Dropped")));
+    EXPECT_FALSE(w->btnSave()->isVisible());
+
+    clickSegment(*w, 0);
+    retype(w->tfName(), QStringLiteral("Totals"));
+    QTest::mouseClick(w->RbShape(), Qt::LeftButton, {}, QPoint(8, 10));
+    EXPECT_EQ(w->PagePanel1()->currentIndex(), 1);
+    QTest::mouseClick(w->rbText(), Qt::LeftButton, {}, QPoint(8, 10));  // on the indicator
+    EXPECT_TRUE(w->rbText()->isChecked());
+    EXPECT_EQ(w->PagePanel1()->currentIndex(), 0);
+    retype(w->tfSize(), QStringLiteral("x"));
+    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+    const PrintStylePtr totals = DictStyles()->Lookup(QStringLiteral("Totals"));
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(totals->Type, QStringLiteral("Text"));
+    EXPECT_EQ(totals->TextSize, 0) << "a size that is no number stores 0";
+    EXPECT_EQ(DictStyles()->Count(), 5);
+    EXPECT_NE(rowOf(*w, QStringLiteral("Totals")), -1);
+}
+
+TEST_F(StyleEditor, DeleteAsksAndRemovesTheSelectedStyles)
+{
+    auto w = open();
+    w->lst()->clearSelection();
+    clickSegment(*w, 2);
+    EXPECT_TRUE(prompter.dialogs().isEmpty()) << "nothing selected, nothing asked";
+
+    clickRow(*w, QStringLiteral("A&B"));
+    clickRow(*w, QStringLiteral("DEFAULTSTYLE"), Qt::ControlModifier);
+    prompter.queueAnswer(platform::DialogButton::Cancel);
+    clickSegment(*w, 2);
+    ASSERT_EQ(prompter.dialogs().size(), 1);
+    EXPECT_EQ(prompter.dialogs().first().message, QStringLiteral("Are you sure you want to delete this style?"));
+    EXPECT_EQ(prompter.dialogs().first().icon, platform::MessageDialogSpec::Icon::Question);
+    EXPECT_EQ(DictStyles()->Count(), 4);
+    EXPECT_TRUE(w->lst()->selectedItems().isEmpty()) << "the list is rebuilt";
+
+    clickRow(*w, QStringLiteral("A&B"));
+    clickRow(*w, QStringLiteral("DEFAULTSTYLE"), Qt::ControlModifier);
+    prompter.queueAnswer(platform::DialogButton::Action);
+    clickSegment(*w, 2);
+    EXPECT_EQ(DictStyles()->Keys(), (QStringList{QStringLiteral("body"), QStringLiteral("Frame")}));
+    EXPECT_EQ(rowTexts(*w, 0), (QStringList{QStringLiteral("body"), QStringLiteral("Frame")}));
+}
+
+TEST_F(StyleEditor, NumberFieldsTakeDigitsAndPointsOnly)
+{
+    auto w = open();
+    clickRow(*w, QStringLiteral("Frame"));
+    clickSegment(*w, 1);
+    QTest::mouseClick(w->RbShape(), Qt::LeftButton, {}, QPoint(8, 10));
+    EXPECT_EQ(w->PagePanel1()->currentIndex(), 1);
+    for (QLineEdit* field : {w->tfLineWidth(), w->tfCornerWidth(), w->tfCornerHeight()}) {
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("7a-, .5.x"));
+        EXPECT_EQ(field->text(), QStringLiteral("7.5."));
+        QTest::keyClick(field, Qt::Key_Backspace);  // correcting stays possible
+        EXPECT_EQ(field->text(), QStringLiteral("7.5"));
+    }
+    w->tfSize()->setFocus();
+    w->tfSize()->clear();
+    QTest::keyClicks(w->tfSize(), QStringLiteral("a-1"));
+    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("a-1"));
+
+    // The sample follows the fields: 96 by 96 on the 100 by 100 canvas.
+    ASSERT_TRUE(w->cvShapeSample()->oSample);
+    EXPECT_EQ(w->cvShapeSample()->oSample->width, 96.0);
+    EXPECT_EQ(w->cvShapeSample()->oSample->borderWidth, 7.5);
+    EXPECT_EQ(w->cvShapeSample()->oSample->cornerWidth, 7.5);
+
+    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+    EXPECT_EQ(frame->LineWidth, 7.5);
+    EXPECT_EQ(frame->CornerHeight, 7.5);
+    EXPECT_EQ(frame->Type, QStringLiteral("Shape"));
+}
+
+TEST_F(StyleEditor, SwatchesAndSamplePaint)
+{
+    ColorCanvas swatch;
+    swatch.resize(32, 32);
+    swatch.cColor = color(0x000000FF);
+    const QImage s = swatch.grab().toImage();
+    EXPECT_EQ(s.pixelColor(0, 0), QColor(0, 0, 255));
+    EXPECT_EQ(s.pixelColor(31, 31), QColor(0, 0, 255)) << "no border";
+
+    ShapeCanvas sample;
+    sample.resize(100, 100);
+    EXPECT_EQ(sample.grab().toImage().pixelColor(50, 50), QColor(255, 255, 255));
+    ShapeCanvas::RoundRect shape;
+    shape.width = 96;
+    shape.height = 96;
+    shape.fillColor = color(0x0000FF00);
+    shape.borderColor = color(0x00FF0000);
+    shape.borderWidth = 4;
+    sample.oSample = shape;
+    const QImage img = sample.grab().toImage();
+    EXPECT_EQ(img.pixelColor(50, 50), QColor(0, 255, 0));
+    EXPECT_EQ(img.pixelColor(3, 50), QColor(255, 0, 0)) << "the border lies inside the box";
+    EXPECT_EQ(img.pixelColor(0, 50), QColor(255, 255, 255));
+}
+
+TEST(StyleEditorFormats, NumberTexts)
+{
+    struct Case {
+        double value;
+        const char* whole;
+        const char* oneDecimal;
+    };
+    const Case cases[] = {{0, "", ".0"}, {1, "1", "1.0"}, {2.5, "3", "2.5"}, {0.5, "1", ".5"}, {12, "12", "12.0"},
+                          {0.04, "", ".0"}, {-1.5, "-2", "-1.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FormatWhole(c.value), QString::fromUtf8(c.whole));
+        EXPECT_EQ(FormatOneDecimal(c.value), QString::fromUtf8(c.oneDecimal));
+    }
+}
