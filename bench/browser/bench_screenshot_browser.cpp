@@ -54,6 +54,7 @@ void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& ta
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
+    f.flush(); // else the write at closing sets the time to now
     if (taken.isValid())
         f.setFileTime(taken, QFileDevice::FileModificationTime);
 }
@@ -75,18 +76,20 @@ QImage desktopPicture(int w, int h, int seed)
     return img;
 }
 
-// 17,280 moments (every 5 seconds of a day) with two displays each, written
-// with the modification times of their capture.
+// A day of moments (17,280: every 5 seconds of the day; 50,000: every
+// second from midnight) with two displays each, written with the
+// modification times of their capture.
 QString makeFullDay(const QString& root, int moments)
 {
+    const int interval = std::max(1, 86400 / moments);
     const QString day = capture::dayFolderPath(root, QDate(2024, 3, 7));
     QDir().mkpath(day);
     const QByteArray small = jpegBytes(desktopPicture(1920, 1080, 1).scaled(64, 36), 70);
     for (int i = 0; i < moments; ++i) {
-        const QTime t = QTime(0, 0).addSecs(i * 5);
+        const QTime t = QTime(0, 0).addSecs(i * interval);
         const QDateTime taken(QDate(2024, 3, 7), t);
-        writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, 5, 1, 0, 0), small, taken);
-        writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, 5, 2, 1920, 0), small, taken.addMSecs(40));
+        writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, interval, 1, 0, 0), small, taken);
+        writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, interval, 2, 1920, 0), small, taken.addMSecs(40));
     }
     return day;
 }
@@ -159,7 +162,7 @@ void BM_StepNext(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RefreshImageList)->Arg(17280)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RefreshImageList)->Arg(17280)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DayListing)->Arg(17280)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_GroupMoments)->Arg(17280)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StepNext)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
