@@ -566,7 +566,11 @@ Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVect
                 throw platform::OutOfMemoryException();
             pic.fill(Qt::black);
             QPainter g(&pic);
-            bool laidOutAgain = false;
+            struct Placed {
+                int x, y;
+            };
+            QVector<ksMomentPicture::Request> requests;
+            QVector<Placed> places;
             for (qsizetype i = 0; i < originals.size(); ++i) {
                 if (showDisplay != 0) {
                     KS_AT;
@@ -584,13 +588,18 @@ Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVect
                     continue;
                 const int dx = showDisplay > 0 ? 0 : int(std::trunc(double(set.Positions[i].X) * scale));
                 const int dy = showDisplay > 0 ? 0 : int(std::trunc(double(set.Positions[i].Y) * scale));
-                // Area-averaged scaling: sharp text at any size.
-                const QImage shown = src.Scaled(dw, dh);
-                if (shown.isNull()) {
+                requests << ksMomentPicture::Request{&src, dw, dh};
+                places << Placed{dx, dy};
+            }
+            // Area-averaged scaling: sharp text at any size.
+            const QVector<QImage> shown = ksMomentPicture::ScaledEach(requests);
+            bool laidOutAgain = false;
+            for (qsizetype k = 0; k < shown.size(); ++k) {
+                if (shown[k].isNull()) {
                     laidOutAgain = true;
                     break;
                 }
-                g.drawImage(QPoint(dx, dy), shown);
+                g.drawImage(QPoint(places[k].x, places[k].y), shown[k]);
             }
             g.end();
             if (!laidOutAgain)

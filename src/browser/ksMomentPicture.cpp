@@ -5,6 +5,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,6 +64,51 @@ int ksMomentPicture::Denominator(const QSize& full, int width, int height)
             return den;
     }
     return 1;
+}
+
+bool ksMomentPicture::needsDecoding(int width, int height) const
+{
+    if (!d || d->size.isEmpty() || d->jpeg.isEmpty())
+        return false;
+    return d->decoded.isNull() || d->denominator > Denominator(d->size, width, height);
+}
+
+QVector<QImage> ksMomentPicture::ScaledEach(const QVector<Request>& requests)
+{
+    QVector<QImage> out(requests.size());
+    // The requests whose pictures need decoding, each picture once: copies
+    // share one decoding, which only one thread may make.
+    std::vector<qsizetype> heavy;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const Request& r = requests[i];
+        if (!r.picture || !r.picture->needsDecoding(r.width, r.height))
+            continue;
+        bool shared = false;
+        for (qsizetype j : heavy)
+            shared = shared || requests[j].picture->d == r.picture->d;
+        if (!shared)
+            heavy.push_back(i);
+    }
+    const auto run = [&](qsizetype i) {
+        const Request& r = requests[i];
+        out[i] = r.picture ? r.picture->Scaled(r.width, r.height) : QImage();
+    };
+    if (heavy.size() > 1) {
+        std::vector<std::thread> workers;
+        workers.reserve(heavy.size() - 1);
+        for (size_t k = 1; k < heavy.size(); ++k)
+            workers.emplace_back(run, heavy[k]);
+        run(heavy[0]);
+        for (std::thread& t : workers)
+            t.join();
+    } else if (heavy.size() == 1) {
+        run(heavy[0]);
+    }
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (std::find(heavy.begin(), heavy.end(), i) == heavy.end())
+            run(i);
+    }
+    return out;
 }
 
 const QImage& ksMomentPicture::decodedFor(int width, int height) const

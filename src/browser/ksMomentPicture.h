@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QVector>
 #include <memory>
 
 // One screenshot of the moment shown, as the browser holds it: the file's
@@ -37,6 +38,17 @@ public:
     // picture's size is then empty from here on.
     QImage Scaled(int width, int height) const;
 
+    // One picture to bring to a drawn size.
+    struct Request {
+        const ksMomentPicture* picture;
+        int width;
+        int height;
+    };
+    // Scaled for each request, in the same order. Pictures still to be
+    // decoded are decoded side by side on worker threads, one each (a
+    // moment's displays are decoded at the same time).
+    static QVector<QImage> ScaledEach(const QVector<Request>& requests);
+
     // The reduction that decoding for a drawn size of width x height uses:
     // the largest of 8, 4, 2 whose reduced sides still reach both, else 1.
     static int Denominator(const QSize& full, int width, int height);
@@ -50,6 +62,8 @@ private:
     };
     // The decoding for a drawn size of width x height; null on failure.
     const QImage& decodedFor(int width, int height) const;
+    // Whether drawing at width x height needs a decoding first.
+    bool needsDecoding(int width, int height) const;
 
     std::shared_ptr<Data> d;
 };
