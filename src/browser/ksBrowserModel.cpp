@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <cmath>
 #include <dirent.h>
@@ -419,6 +420,13 @@ public:
         if (index < 0 || index >= m_images.size())
             return std::nullopt;
         return MomentSeconds(m_images[index]);
+    }
+    void TotalSecondsInto(std::vector<double>& out) const override
+    {
+        out.clear();
+        out.reserve(size_t(m_images.size()));
+        for (const ImageSet& set : m_images)
+            out.push_back(MomentSeconds(set).value_or(std::numeric_limits<double>::quiet_NaN()));
     }
 
 private:
