@@ -604,8 +604,13 @@ Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVect
             bool laidOutAgain = false;
             for (qsizetype k = 0; k < shown.size(); ++k) {
                 if (shown[k].isNull()) {
-                    laidOutAgain = true;
-                    break;
+                    // Found not to decode: lay out again without it. (Short of
+                    // memory for the scaled copy it keeps its room, undrawn.)
+                    if (requests[k].picture->isNull()) {
+                        laidOutAgain = true;
+                        break;
+                    }
+                    continue;
                 }
                 g.drawImage(QPoint(places[k].x, places[k].y), shown[k]);
             }

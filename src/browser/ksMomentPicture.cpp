@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -91,7 +92,11 @@ QVector<QImage> ksMomentPicture::ScaledEach(const QVector<Request>& requests)
     }
     const auto run = [&](qsizetype i) {
         const Request& r = requests[i];
-        out[i] = r.picture ? r.picture->Scaled(r.width, r.height) : QImage();
+        try {
+            out[i] = r.picture ? r.picture->Scaled(r.width, r.height) : QImage();
+        } catch (const std::bad_alloc&) {
+            out[i] = QImage(); // drawn as a picture short of memory: left out
+        }
     };
     if (heavy.size() > 1) {
         std::vector<std::thread> workers;
