@@ -1,7 +1,15 @@
+#include "AppTestSupport.h"
+#include "browser/ksBrowser.h"
 #include "browser/ksBrowserModel.h"
 #include "browser/ksMomentPicture.h"
+#include "capture/ScreenshotStore.h"
+#include "capture/TimeEntries.h"
+#include "capture/Zoruvudiror.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -223,4 +231,50 @@ TEST_F(MomentPicture, AMomentOfRealFilesComposesLikeFullPictures)
         ASSERT_EQ(got.picture.size(), expected.picture.size());
         EXPECT_LT(difference(got.picture, expected.picture).first, 2.0);
     }
+}
+
+TEST(MomentPictureWindow, SteppingAndResizingShowWhatFullPicturesWouldShow)
+{
+    EngineFixture fx;
+    fx.engine().InitSettings();
+    fx.engine().InitTimeDatabase();
+    fx.engine().TimeEntries = std::make_shared<modScreenshots::TimeEntries>();
+    fx.engine().Zoruvudiror = std::make_shared<modScreenshots::Zoruvudiror>();
+    const QDate date(2024, 3, 7);
+    const QString folder = capture::dayFolderPath(capture::screenshotRootFolder(), date);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int m = 0; m < 3; ++m) {
+        for (int display = 0; display < 2; ++display) {
+            const QString name = capture::screenshotFileName(QTime(9, m), 60, display + 1, display * 1920, 0);
+            QFile f(folder + QLatin1Char('/') + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(jpeg(desktop(1920, 1080, m * 2 + display), 70));
+        }
+    }
+    ksBrowser* b = ksBrowser::Instance();
+    b->resize(1536, 810);
+    QApplication::sendPostedEvents();
+    const auto expectShownAsFull = [b] {
+        QVector<QImage> whole;
+        for (int i = 1; i <= b->Images[b->ImageIndex].Images.size(); ++i)
+            whole << readWhole(b->GetCurrentImage(i));
+        const QImage expected = ksBrowserModel::DrawImageSet(b->Images, b->ImageIndex, whole, b->ShowDisplay,
+                                                              b->ImageView()->width() - 20,
+                                                              b->ImageView()->height() - 20)
+                                    .picture;
+        const QImage shown = b->ImageView()->pixmap().toImage();
+        ASSERT_EQ(shown.size(), expected.size());
+        EXPECT_LT(difference(shown, expected).first, 2.5);
+    };
+    ASSERT_EQ(b->Images.size(), 4);
+    EXPECT_TRUE(b->GoNext());
+    EXPECT_EQ(b->ImageIndex, 2);
+    expectShownAsFull();
+    // A larger window needs more of the pictures than the step decoded.
+    b->resize(3000, 1400);
+    QApplication::sendPostedEvents();
+    b->RefreshImage(false);
+    expectShownAsFull();
+    EXPECT_GT(b->ImageView()->pixmap().width(), 1920);
+    delete b;
 }
