@@ -11,7 +11,7 @@ PACKAGES=(
   libzint-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth wmdocker
-  fonts-liberation2 fonts-dejavu-core poppler-utils
+  fonts-liberation2 fonts-dejavu-core poppler-utils tzdata
   clang libclang-rt-14-dev lua5.4 liblua5.4-dev zbar-tools
 )
 

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -54,6 +55,7 @@ void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& ta
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
+    f.flush(); // else the write at closing sets the time to now
     if (taken.isValid())
         f.setFileTime(taken, QFileDevice::FileModificationTime);
 }
@@ -75,18 +77,20 @@ QImage desktopPicture(int w, int h, int seed)
     return img;
 }
 
-// 17,280 moments (every 5 seconds of a day) with two displays each, written
-// with the modification times of their capture.
+// A day of moments (17,280: every 5 seconds of the day; 50,000: every
+// second from midnight) with two displays each, written with the
+// modification times of their capture.
 QString makeFullDay(const QString& root, int moments)
 {
+    const int interval = std::max(1, 86400 / moments);
     const QString day = capture::dayFolderPath(root, QDate(2024, 3, 7));
     QDir().mkpath(day);
     const QByteArray small = jpegBytes(desktopPicture(1920, 1080, 1).scaled(64, 36), 70);
     for (int i = 0; i < moments; ++i) {
-        const QTime t = QTime(0, 0).addSecs(i * 5);
+        const QTime t = QTime(0, 0).addSecs(i * interval);
         const QDateTime taken(QDate(2024, 3, 7), t);
-        writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, 5, 1, 0, 0), small, taken);
-        writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, 5, 2, 1920, 0), small, taken.addMSecs(40));
+        writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, interval, 1, 0, 0), small, taken);
+        writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, interval, 2, 1920, 0), small, taken.addMSecs(40));
     }
     return day;
 }
@@ -103,7 +107,10 @@ void BM_RefreshImageList(benchmark::State& state)
         b->RefreshImageList();
         benchmark::DoNotOptimize(b->Images.size());
     }
-    state.SetLabel(QStringLiteral("%1 moments x 2 displays").arg(moments).toStdString());
+    state.SetLabel(QStringLiteral("%1 moments x 2 displays; goal < %2 ms")
+                       .arg(moments)
+                       .arg(moments > 17280 ? 300 : 100)
+                       .toStdString());
 }
 
 // Its two parts: listing the day folder in capture order, and grouping the
@@ -125,20 +132,54 @@ void BM_GroupMoments(benchmark::State& state)
                                                               QStringLiteral("7"), {}).size());
 }
 
-// One step at 1920 x 1080: decode the next moment's file, scale it into the
-// picture well of a 1536 x 810 window and show it.
+// One display's picture (1920 x 1080 or 3840 x 2160) brought to the size it
+// is drawn at in a step with two displays side by side: read whole and
+// scaled (how a step began), or decoded reduced and scaled the rest.
+void BM_DisplayPicture(benchmark::State& state)
+{
+    const int h = int(state.range(0));
+    const int w = h * 16 / 9;
+    const bool reduced = state.range(1) != 0;
+    const QByteArray jpeg = jpegBytes(desktopPicture(w, h, 7), 70);
+    const int dw = 758, dh = 426; // half of the picture well of a 1536 x 810 window
+    for (auto _ : state) {
+        QImage shown;
+        if (reduced) {
+            shown = ksMomentPicture::FromData(jpeg).Scaled(dw, dh);
+        } else {
+            QByteArray copy = jpeg;
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            shown = QImageReader(&buffer).read().scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+    state.SetLabel(QStringLiteral("%1x%2 to %3x%4, %5")
+                       .arg(w)
+                       .arg(h)
+                       .arg(dw)
+                       .arg(dh)
+                       .arg(QLatin1String(reduced ? "reduced decoding" : "full decoding"))
+                       .toStdString());
+}
+
+// One step: decode the next moment's files (each display 1920 x 1080 or
+// 3840 x 2160), scale them into the picture well of a 1536 x 810 window and
+// show them.
 void BM_StepNext(benchmark::State& state)
 {
     BenchApp env;
     const QString day = capture::dayFolderPath(env.root, QDate(2024, 3, 7));
     QDir().mkpath(day);
     const int displays = int(state.range(0));
+    const int h = int(state.range(1));
+    const int w = h * 16 / 9;
     const int count = 20;
     for (int i = 0; i < count; ++i) {
         const QTime t = QTime(9, 0).addSecs(i * 60);
         for (int d = 0; d < displays; ++d)
-            writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, 60, d + 1, d * 1920, 0),
-                      jpegBytes(desktopPicture(1920, 1080, i * 3 + d), 70));
+            writeFile(day + QLatin1Char('/') + capture::screenshotFileName(t, 60, d + 1, d * w, 0),
+                      jpegBytes(desktopPicture(w, h, i * 3 + d), 70));
     }
     ksBrowser* b = ksBrowser::Instance();
     b->resize(1536, 810);
@@ -150,19 +191,24 @@ void BM_StepNext(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    state.SetLabel(QStringLiteral("%1 display(s), view %2x%3")
+    const char* goal = h > 1080 ? "< 16 ms" : "< 10 ms";
+    state.SetLabel(QStringLiteral("%1 display(s) of %2x%3, view %4x%5; goal %6")
                        .arg(displays)
+                       .arg(w)
+                       .arg(h)
                        .arg(b->ImageView()->width())
                        .arg(b->ImageView()->height())
+                       .arg(QLatin1String(displays == 2 ? goal : "none"))
                        .toStdString());
 }
 
 } // namespace
 
-BENCHMARK(BM_RefreshImageList)->Arg(17280)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RefreshImageList)->Arg(17280)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DayListing)->Arg(17280)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_GroupMoments)->Arg(17280)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StepNext)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplayPicture)->ArgsProduct({{1080, 2160}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepNext)->Args({1, 1080})->Args({2, 1080})->Args({2, 2160})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,6 @@
 // One full paint of the browser's timeline slider (246 x 22 points,
-// IndieDark) over a day of capture moments.
+// IndieDark) over a day of capture moments, as the browser lists them.
+#include "browser/ksBrowserModel.h"
 #include "browser/ksTimelineSlider.h"
 
 #include <QApplication>
@@ -11,10 +12,6 @@
 
 namespace {
 
-struct Moment {
-    QDateTime Time;
-};
-
 class BenchSlider : public ksTimelineSlider {
 public:
     explicit BenchSlider(double sf) : m_sf(sf) {}
@@ -25,30 +22,30 @@ private:
     double m_sf;
 };
 
-// A day from 00:00 with `count` moments spread evenly over its 24 hours.
-std::vector<Moment> makeDay(int count)
+// A day with `count` moments of one display spread evenly over its 24 hours,
+// grouped from their file names as the browser does.
+QVector<ImageSet> makeDay(int count)
 {
-    std::vector<Moment> day(1);
-    const QDateTime start(QDate(2026, 3, 2), QTime(0, 0));
-    const qint64 step = 86400 / count;
-    for (int i = 0; i < count; ++i)
-        day.push_back({start.addSecs(i * step)});
-    return day;
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        const QTime t = QTime(0, 0).addSecs(int(qint64(i) * 86400 / count));
+        names << QStringLiteral("%1-%2-%3_disp-1_pos0x0.jpg").arg(t.hour()).arg(t.minute()).arg(t.second(), 2, 10, QLatin1Char('0'));
+    }
+    return ksBrowserModel::GroupMoments(names, QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("2"), {});
 }
 
 void BM_SliderPaint(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const double sf = double(state.range(1)) / 100.0;
-    const std::vector<Moment> day = makeDay(count);
-    const auto timeOf = [](const Moment& m) { return m.Time; };
+    const QVector<ImageSet> day = makeDay(count);
 
     BenchSlider slider(sf);
     slider.resize(246, 22);
     slider.SetUseDefaultColors(true);
-    slider.Images = std::make_shared<ksTimelineMomentsView<std::vector<Moment>, decltype(timeOf)>>(day, timeOf);
-    const qint64 first = ksSlider::MinuteNumber(ksSlider::TotalSeconds(day[1].Time));
-    const qint64 last = ksSlider::MinuteNumber(ksSlider::TotalSeconds(day.back().Time));
+    slider.Images = ksBrowserModel::MomentsView(day);
+    const qint64 first = ksSlider::MinuteNumber(*ksBrowserModel::MomentSeconds(day[1]));
+    const qint64 last = ksSlider::MinuteNumber(*ksBrowserModel::MomentSeconds(day.back()));
     slider.SetMaximum(last);
     slider.SetMinimum(first);
     slider.SetValue(first + (last - first) / 3);
@@ -62,7 +59,11 @@ void BM_SliderPaint(benchmark::State& state)
         p.end();
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.SetLabel(QStringLiteral("%1 moments, scale %2").arg(count).arg(sf).toStdString());
+    state.SetLabel(QStringLiteral("%1 moments, scale %2%3")
+                       .arg(count)
+                       .arg(sf)
+                       .arg(QLatin1String(count > 17280 ? "; goal < 2 ms" : count == 17280 ? "; goal < 1 ms" : ""))
+                       .toStdString());
 }
 
 } // namespace
@@ -72,6 +73,8 @@ BENCHMARK(BM_SliderPaint)
     ->Args({1440, 200})
     ->Args({17280, 100})
     ->Args({17280, 200})
+    ->Args({50000, 100})
+    ->Args({50000, 200})
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -168,8 +168,7 @@ ksBrowser::ksBrowser()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ksBrowser"));
-    m_momentsView = std::make_shared<ksTimelineMomentsView<QVector<ImageSet>, QDateTime (*)(const ImageSet&)>>(
-        Images, [](const ImageSet& s) { return s.Time; });
+    m_momentsView = ksBrowserModel::MomentsView(Images);
 
     Layout();
     CreateControls();
@@ -892,8 +891,7 @@ void ksBrowser::GetImage()
             caption += QStringLiteral(": ") + QString::number(n) + QStringLiteral(" displays");
         m_lblFilename->setText(caption);
 
-        QImageReader reader(path);
-        OriginalImages << reader.read();
+        OriginalImages << ksMomentPicture::FromFile(path);
         ImageDateTime = set.Time;
     }
 }

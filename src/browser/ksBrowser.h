@@ -1,5 +1,6 @@
 #pragma once
 #include "browser/BrowserToolbar.h"
+#include "browser/ksMomentPicture.h"
 #include "browser/ksTimelineSlider.h"
 #include "capture/ImageSet.h"
 #include "ui/WindowSupport.h"
@@ -48,7 +49,7 @@ public:
     qint64 ImageIndex = 0;
     QVector<ImageSet> Images; // [0] is an empty slot once a day is listed
     qint64 OldActivityIdx = -1;
-    QVector<QImage> OriginalImages;
+    QVector<ksMomentPicture> OriginalImages;
     qint64 ShowDisplay = 0;
     bool UpdatingEntry = false;
 

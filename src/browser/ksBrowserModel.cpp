@@ -1,6 +1,7 @@
 #include "browser/ksBrowserModel.h"
 #include "capture/Zoruvudiror.h"
 
+#include "browser/ksMomentPicture.h"
 #include "browser/ksTimelineMoments.h"
 #include "platform/Exceptions.h"
 #include "platform/Variant.h"
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <cmath>
 #include <dirent.h>
@@ -63,38 +65,231 @@ QDateTime momentTime(const QString& year, const QString& month, const QString& d
 
 } // namespace
 
-QVector<ImageSet> GroupMoments(const QStringList& fileNames, const QString& year, const QString& month,
-                               const QString& day, const LogFn& log)
+namespace {
+
+bool isAscii(QStringView s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+char lowerAscii(char16_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : char(c);
+}
+
+// Whether the ASCII text s holds word (lower-case ASCII) in any case.
+bool containsAsciiNoCase(QStringView s, const char* word, qsizetype len)
+{
+    const char16_t* p = s.utf16();
+    for (qsizetype i = 0; i + len <= s.size(); ++i) {
+        qsizetype k = 0;
+        while (k < len && lowerAscii(p[i + k]) == word[k])
+            ++k;
+        if (k == len)
+            return true;
+    }
+    return false;
+}
+
+// The parts of a file name that the day's listing reads.
+struct NameParts {
+    QStringView time, display, x, y;
+};
+
+// The leftmost "<digits>-<digits>-<digits>_disp-<digits>_pos<digits>x<digits>"
+// in an ASCII name, letters in any case, each run of digits as long as it
+// goes. A match can only begin where a run of digits begins: from inside a
+// run it would read the same as from the run's start.
+bool matchAsciiName(QStringView name, NameParts* parts)
+{
+    const char16_t* p = name.utf16();
+    const qsizetype n = name.size();
+    const auto isDigit = [p, n](qsizetype i) { return i < n && p[i] >= '0' && p[i] <= '9'; };
+    const auto digits = [&](qsizetype& i) {
+        const qsizetype from = i;
+        while (isDigit(i))
+            ++i;
+        return i - from;
+    };
+    const auto literal = [&](qsizetype& i, const char* word) {
+        for (; *word; ++word, ++i)
+            if (i >= n || lowerAscii(p[i]) != *word)
+                return false;
+        return true;
+    };
+    for (qsizetype start = 0; start < n; ++start) {
+        if (!isDigit(start) || (start > 0 && isDigit(start - 1)))
+            continue;
+        qsizetype i = start;
+        if (!digits(i) || !literal(i, "-") || !digits(i) || !literal(i, "-") || !digits(i))
+            continue;
+        const qsizetype timeEnd = i;
+        if (!literal(i, "_disp-"))
+            continue;
+        const qsizetype d = i;
+        if (!digits(i))
+            continue;
+        const qsizetype dEnd = i;
+        if (!literal(i, "_pos"))
+            continue;
+        const qsizetype x = i;
+        if (!digits(i))
+            continue;
+        const qsizetype xEnd = i;
+        if (!literal(i, "x"))
+            continue;
+        const qsizetype y = i;
+        if (!digits(i))
+            continue;
+        parts->time = name.mid(start, timeEnd - start);
+        parts->display = name.mid(d, dEnd - d);
+        parts->x = name.mid(x, xEnd - x);
+        parts->y = name.mid(y, i - y);
+        return true;
+    }
+    return false;
+}
+
+// The same search for any other name (Unicode digits and case folding).
+bool matchOtherName(const QString& name, NameParts* parts)
 {
     static const QRegularExpression pattern(QStringLiteral("(\\d+-\\d+-\\d+)_disp-(\\d+)_pos(\\d+)x(\\d+)"),
                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(name);
+    if (!m.hasMatch())
+        return false;
+    parts->time = m.capturedView(1);
+    parts->display = m.capturedView(2);
+    parts->x = m.capturedView(3);
+    parts->y = m.capturedView(4);
+    return true;
+}
+
+// "h-m-s" of plain ASCII digits, each below a billion.
+bool plainTime(QStringView text, int hms[3])
+{
+    int field = 0;
+    qint64 v = 0;
+    int length = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char('-')) {
+            if (length == 0 || field == 2)
+                return false;
+            hms[field++] = int(v);
+            v = 0;
+            length = 0;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || ++length > 9)
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    if (length == 0 || field != 2)
+        return false;
+    hms[2] = int(v);
+    return true;
+}
+
+// The moment times of one day. A local date-time costs the C library a look
+// at the time-zone file each time one is made; on a day whose offset from
+// UTC holds from its first to its last second, a time of day is made with
+// that offset instead, which names the same instant and the same wall-clock
+// time.
+class DayTimes {
+public:
+    DayTimes(const QString& year, const QString& month, const QString& day)
+        : m_year(year), m_month(month), m_day(day),
+          m_date(int(std::trunc(platform::textToNumber(year))), int(std::trunc(platform::textToNumber(month))),
+                 int(std::trunc(platform::textToNumber(day))))
+    {
+    }
+
+    void Fill(ImageSet& set, QStringView timeText)
+    {
+        int hms[3];
+        if (m_date.isValid() && plainTime(timeText, hms) && hms[0] < 24 && hms[1] < 60 && hms[2] < 60) {
+            if (!m_checked)
+                check();
+            if (m_steady) {
+                const QTime t(hms[0], hms[1], hms[2]);
+                set.Time = QDateTime(m_date, t, Qt::OffsetFromUTC, m_offset);
+                set.TotalSeconds = m_dayStart + double(t.msecsSinceStartOfDay()) / 1000.0;
+                return;
+            }
+        }
+        set.Time = momentTime(m_year, m_month, m_day, timeText.toString());
+        if (set.Time.isValid())
+            set.TotalSeconds = ksSlider::TotalSeconds(set.Time);
+    }
+
+private:
+    void check()
+    {
+        m_checked = true;
+        static const qint64 epochDay = QDate(1904, 1, 1).toJulianDay();
+        m_dayStart = double(m_date.toJulianDay() - epochDay) * 86400.0;
+        // A change of offset inside the day shows at the next whole hour or at
+        // the day's last second: no zone changes twice within an hour.
+        for (int h = 0; h <= 24; ++h) {
+            const QTime t = h < 24 ? QTime(h, 0) : QTime(23, 59, 59);
+            const QDateTime local(m_date, t);
+            if (!local.isValid() || local.date() != m_date || local.time() != t)
+                return;
+            const int offset = local.offsetFromUtc();
+            if (h > 0 && offset != m_offset)
+                return;
+            m_offset = offset;
+        }
+        m_steady = true;
+    }
+
+    const QString& m_year;
+    const QString& m_month;
+    const QString& m_day;
+    const QDate m_date;
+    bool m_checked = false;
+    bool m_steady = false;
+    int m_offset = 0;
+    double m_dayStart = 0;
+};
+
+} // namespace
+
+QVector<ImageSet> GroupMoments(const QStringList& fileNames, const QString& year, const QString& month,
+                               const QString& day, const LogFn& log)
+{
     QVector<ImageSet> images(1);
     images.reserve(fileNames.size() + 1);
-    QString currentTime;
+    DayTimes times(year, month, day);
+    QStringView currentTime;
+    bool haveTime = false;
     for (const QString& name : fileNames) {
-        if (!name.contains(QLatin1String(".jpg"), Qt::CaseInsensitive))
+        const bool ascii = isAscii(name);
+        if (ascii ? !containsAsciiNoCase(name, ".jpg", 4) : !name.contains(QLatin1String(".jpg"), Qt::CaseInsensitive))
             continue;
-        if (!name.contains(QLatin1String("disp-"), Qt::CaseInsensitive)) {
+        if (ascii ? !containsAsciiNoCase(name, "disp-", 5) : !name.contains(QLatin1String("disp-"), Qt::CaseInsensitive)) {
             ImageSet set;
             set.Images << name;
             set.Displays << 1;
             set.Positions << ImageSet::Point{0, 0};
-            images << set;
-            currentTime.clear();
+            images << std::move(set);
+            haveTime = false;
             continue;
         }
-        const QRegularExpressionMatch m = pattern.match(name);
-        if (!m.hasMatch()) {
+        NameParts parts;
+        if (!(ascii ? matchAsciiName(name, &parts) : matchOtherName(name, &parts))) {
             if (log)
                 log(QStringLiteral("Incorrect filename format: ") + name);
             continue;
         }
-        const QStringView timeText = m.capturedView(1);
-        const qint64 display = intOf(m.capturedView(2));
-        if (timeText != currentTime) {
-            currentTime = timeText.toString();
+        if (!haveTime || parts.time != currentTime) {
+            currentTime = parts.time; // a view into fileNames, which outlives the loop
+            haveTime = true;
             ImageSet set;
-            set.Time = momentTime(year, month, day, currentTime);
+            times.Fill(set, currentTime);
             set.Images.reserve(2);
             set.Displays.reserve(2);
             set.Positions.reserve(2);
@@ -102,8 +297,8 @@ QVector<ImageSet> GroupMoments(const QStringList& fileNames, const QString& year
         }
         ImageSet& set = images.last();
         set.Images << name;
-        set.Displays << display;
-        set.Positions << ImageSet::Point{intOf(m.capturedView(3)), intOf(m.capturedView(4))};
+        set.Displays << intOf(parts.display);
+        set.Positions << ImageSet::Point{intOf(parts.x), intOf(parts.y)};
     }
     return images;
 }
@@ -166,20 +361,31 @@ QStringList DayFileNames(const QString& folder)
     return names;
 }
 
-std::optional<double> MinuteNumber(const ImageSet& set)
+std::optional<double> MomentSeconds(const ImageSet& set)
 {
+    if (!std::isnan(set.TotalSeconds))
+        return set.TotalSeconds;
     if (!set.Time.isValid())
         return std::nullopt;
-    return ksSlider::TotalSeconds(set.Time) / 60.0;
+    return ksSlider::TotalSeconds(set.Time);
+}
+
+std::optional<double> MinuteNumber(const ImageSet& set)
+{
+    const std::optional<double> seconds = MomentSeconds(set);
+    if (!seconds)
+        return std::nullopt;
+    return *seconds / 60.0;
 }
 
 std::optional<std::pair<qint64, qint64>> MinuteRange(const QVector<ImageSet>& images)
 {
     std::optional<qint64> first, last;
     for (qsizetype i = 1; i < images.size(); ++i) {
-        if (!images[i].Time.isValid())
+        const std::optional<double> seconds = MomentSeconds(images[i]);
+        if (!seconds)
             continue;
-        const qint64 m = ksSlider::MinuteNumber(ksSlider::TotalSeconds(images[i].Time));
+        const qint64 m = ksSlider::MinuteNumber(*seconds);
         if (!first)
             first = m;
         last = m;
@@ -201,6 +407,37 @@ qint64 MomentForValue(const QVector<ImageSet>& images, qint64 value)
         candidate = i;
     }
     return candidate;
+}
+
+namespace {
+
+class MomentList final : public ksTimelineMoments {
+public:
+    explicit MomentList(const QVector<ImageSet>& images) : m_images(images) {}
+    qint64 LastIndex() const override { return qint64(m_images.size()) - 1; }
+    std::optional<double> TotalSecondsAt(qint64 index) const override
+    {
+        if (index < 0 || index >= m_images.size())
+            return std::nullopt;
+        return MomentSeconds(m_images[index]);
+    }
+    void TotalSecondsInto(std::vector<double>& out) const override
+    {
+        out.clear();
+        out.reserve(size_t(m_images.size()));
+        for (const ImageSet& set : m_images)
+            out.push_back(MomentSeconds(set).value_or(std::numeric_limits<double>::quiet_NaN()));
+    }
+
+private:
+    const QVector<ImageSet>& m_images;
+};
+
+} // namespace
+
+std::shared_ptr<const ksTimelineMoments> MomentsView(const QVector<ImageSet>& images)
+{
+    return std::make_shared<MomentList>(images);
 }
 
 std::optional<qint64> StepIndex(qint64 index, qint64 last, qint64 delta)
@@ -274,6 +511,16 @@ QImage FailurePicture(const QString& message, qint64 width, qint64 height)
 Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVector<QImage>& originals,
                       qint64 showDisplay, qint64 width, qint64 height)
 {
+    QVector<ksMomentPicture> pictures;
+    pictures.reserve(originals.size());
+    for (const QImage& img : originals)
+        pictures << ksMomentPicture(img);
+    return DrawImageSet(images, index, pictures, showDisplay, width, height);
+}
+
+Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVector<ksMomentPicture>& originals,
+                      qint64 showDisplay, qint64 width, qint64 height)
+{
     int line = __LINE__;
 #define KS_AT line = __LINE__
     try {
@@ -282,73 +529,95 @@ Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVect
             throw platform::OutOfBoundsException();
         const ImageSet& set = images[index];
 
-        // The box that holds every picture drawn.
-        qint64 totalW = 0, totalH = 0;
-        if (showDisplay > 0) {
-            for (qsizetype i = 0; i < set.Displays.size(); ++i) {
-                if (set.Displays[i] != showDisplay)
-                    continue;
-                KS_AT;
-                if (i >= originals.size())
-                    throw platform::OutOfBoundsException();
-                totalW = originals[i].width();
-                totalH = originals[i].height();
-                break;
+        // A picture is decoded only while it is drawn; one found not to decode
+        // has no size from then on, and the moment is laid out again without it.
+        for (;;) {
+            // The box that holds every picture drawn.
+            qint64 totalW = 0, totalH = 0;
+            if (showDisplay > 0) {
+                for (qsizetype i = 0; i < set.Displays.size(); ++i) {
+                    if (set.Displays[i] != showDisplay)
+                        continue;
+                    KS_AT;
+                    if (i >= originals.size())
+                        throw platform::OutOfBoundsException();
+                    totalW = originals[i].width();
+                    totalH = originals[i].height();
+                    break;
+                }
+            } else {
+                for (qsizetype i = 0; i < originals.size(); ++i) {
+                    if (i >= set.Positions.size())
+                        continue;
+                    const ImageSet::Point& p = set.Positions[i];
+                    totalW = std::max(totalW, p.X + originals[i].width());
+                    totalH = std::max(totalH, p.Y + originals[i].height());
+                }
             }
-        } else {
+            KS_AT;
+            if (totalW <= 0 || totalH <= 0)
+                throw platform::InvalidArgumentException(QStringLiteral("Nothing to draw"));
+
+            const double scale = std::min(double(height) / double(totalH), double(width) / double(totalW));
+            const double pw = std::trunc(double(totalW) * scale);
+            const double ph = std::trunc(double(totalH) * scale);
+            KS_AT;
+            if (!(pw >= 1 && ph >= 1))
+                throw platform::InvalidArgumentException(QStringLiteral("The picture would be empty"));
+            KS_AT;
+            if (pw > 32767 || ph > 32767)
+                throw platform::OutOfMemoryException(QStringLiteral("The picture would be too large"));
+
+            QImage pic(int(pw), int(ph), QImage::Format_RGB32);
+            KS_AT;
+            if (pic.isNull())
+                throw platform::OutOfMemoryException();
+            pic.fill(Qt::black);
+            QPainter g(&pic);
+            struct Placed {
+                int x, y;
+            };
+            QVector<ksMomentPicture::Request> requests;
+            QVector<Placed> places;
             for (qsizetype i = 0; i < originals.size(); ++i) {
+                if (showDisplay != 0) {
+                    KS_AT;
+                    if (i >= set.Displays.size())
+                        throw platform::OutOfBoundsException();
+                    if (set.Displays[i] != showDisplay)
+                        continue;
+                }
                 if (i >= set.Positions.size())
                     continue;
-                const ImageSet::Point& p = set.Positions[i];
-                totalW = std::max(totalW, p.X + originals[i].width());
-                totalH = std::max(totalH, p.Y + originals[i].height());
-            }
-        }
-        KS_AT;
-        if (totalW <= 0 || totalH <= 0)
-            throw platform::InvalidArgumentException(QStringLiteral("Nothing to draw"));
-
-        const double scale = std::min(double(height) / double(totalH), double(width) / double(totalW));
-        const double pw = std::trunc(double(totalW) * scale);
-        const double ph = std::trunc(double(totalH) * scale);
-        KS_AT;
-        if (!(pw >= 1 && ph >= 1))
-            throw platform::InvalidArgumentException(QStringLiteral("The picture would be empty"));
-        KS_AT;
-        if (pw > 32767 || ph > 32767)
-            throw platform::OutOfMemoryException(QStringLiteral("The picture would be too large"));
-
-        QImage pic(int(pw), int(ph), QImage::Format_RGB32);
-        KS_AT;
-        if (pic.isNull())
-            throw platform::OutOfMemoryException();
-        pic.fill(Qt::black);
-        QPainter g(&pic);
-        for (qsizetype i = 0; i < originals.size(); ++i) {
-            if (showDisplay != 0) {
-                KS_AT;
-                if (i >= set.Displays.size())
-                    throw platform::OutOfBoundsException();
-                if (set.Displays[i] != showDisplay)
+                const ksMomentPicture& src = originals[i];
+                const int dw = int(std::trunc(double(src.width()) * scale));
+                const int dh = int(std::trunc(double(src.height()) * scale));
+                if (src.isNull() || dw <= 0 || dh <= 0)
                     continue;
+                const int dx = showDisplay > 0 ? 0 : int(std::trunc(double(set.Positions[i].X) * scale));
+                const int dy = showDisplay > 0 ? 0 : int(std::trunc(double(set.Positions[i].Y) * scale));
+                requests << ksMomentPicture::Request{&src, dw, dh};
+                places << Placed{dx, dy};
             }
-            if (i >= set.Positions.size())
-                continue;
-            const QImage& src = originals[i];
-            const int dw = int(std::trunc(double(src.width()) * scale));
-            const int dh = int(std::trunc(double(src.height()) * scale));
-            if (src.isNull() || dw <= 0 || dh <= 0)
-                continue;
-            const int dx = showDisplay > 0 ? 0 : int(std::trunc(double(set.Positions[i].X) * scale));
-            const int dy = showDisplay > 0 ? 0 : int(std::trunc(double(set.Positions[i].Y) * scale));
             // Area-averaged scaling: sharp text at any size.
-            if (dw == src.width() && dh == src.height())
-                g.drawImage(QPoint(dx, dy), src);
-            else
-                g.drawImage(QPoint(dx, dy), src.scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            const QVector<QImage> shown = ksMomentPicture::ScaledEach(requests);
+            bool laidOutAgain = false;
+            for (qsizetype k = 0; k < shown.size(); ++k) {
+                if (shown[k].isNull()) {
+                    // Found not to decode: lay out again without it. (Short of
+                    // memory for the scaled copy it keeps its room, undrawn.)
+                    if (requests[k].picture->isNull()) {
+                        laidOutAgain = true;
+                        break;
+                    }
+                    continue;
+                }
+                g.drawImage(QPoint(places[k].x, places[k].y), shown[k]);
+            }
+            g.end();
+            if (!laidOutAgain)
+                return {pic, QString()};
         }
-        g.end();
-        return {pic, QString()};
     } catch (const platform::RuntimeException& e) {
         QString message = QStringLiteral("RuntimeException at line ") + QString::number(line)
                         + QStringLiteral(" of DrawImageSet: ") + e.TypeName();

@@ -1,4 +1,5 @@
 #pragma once
+#include "browser/ksMomentPicture.h"
 #include "capture/ImageSet.h"
 
 #include <QDateTime>
@@ -7,7 +8,10 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class ksTimelineMoments;
 
 // The parts of the screenshot browser that need no window: grouping a day's
 // files into capture moments, composing a moment into one picture, the step
@@ -23,7 +27,10 @@ using LogFn = std::function<void(const QString&)>;
 // "Incorrect filename format: " + name and left out; a time text that
 // differs from the previous file's starts a new moment. A ".jpg" name
 // without "disp-" is a moment of its own (display 1 at 0,0, no time).
-// year, month and day are the texts of the date pop-ups.
+// year, month and day are the texts of the date pop-ups. Each moment's Time
+// and TotalSeconds are filled in; on a day with one offset from UTC
+// throughout, Time carries that offset rather than the local time zone
+// (the same instant and wall-clock time, made without a time-zone lookup).
 QVector<ImageSet> GroupMoments(const QStringList& fileNames, const QString& year, const QString& month,
                                const QString& day, const LogFn& log);
 
@@ -32,6 +39,15 @@ QVector<ImageSet> GroupMoments(const QStringList& fileNames, const QString& year
 // numbers compared by value), read with one directory pass: a day holds tens
 // of thousands of files.
 QStringList DayFileNames(const QString& folder);
+
+// The moment's time as ksSlider::TotalSeconds counts it: the moment's
+// TotalSeconds where filled in, else taken from its Time; nothing for a
+// moment without a time.
+std::optional<double> MomentSeconds(const ImageSet& set);
+
+// The moment list as the timeline slider reads it. The list is referenced,
+// not copied, and must outlive the view.
+std::shared_ptr<const ksTimelineMoments> MomentsView(const QVector<ImageSet>& images);
 
 // The moment's minute number (total seconds / 60, not rounded), or nothing
 // for a moment without a time.
@@ -75,6 +91,9 @@ struct Composed {
 // position inside the bounding box of all pictures; n > 0 shows the
 // pictures of display n alone. Any failure gives the failure picture, with
 // the message in error.
+// The pictures are decoded at the size they are drawn (see ksMomentPicture).
+Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVector<ksMomentPicture>& originals,
+                      qint64 showDisplay, qint64 width, qint64 height);
 Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVector<QImage>& originals,
                       qint64 showDisplay, qint64 width, qint64 height);
 

@@ -2,9 +2,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The day's capture moments as the timeline slider reads them. The list has
 // an empty slot at index 0; the moments stand at 1..LastIndex(). LastIndex()
@@ -17,6 +21,16 @@ public:
     // The moment's time as seconds since 1 January 1904 00:00 local time, or
     // nothing for a moment without a time.
     virtual std::optional<double> TotalSecondsAt(qint64 index) const = 0;
+    // TotalSecondsAt of every index in one pass: out gets LastIndex() + 1
+    // entries, NaN for a moment without a time. Painting reads the whole day.
+    virtual void TotalSecondsInto(std::vector<double>& out) const
+    {
+        const qint64 last = LastIndex();
+        out.assign(size_t(std::max<qint64>(last + 1, 0)), std::numeric_limits<double>::quiet_NaN());
+        for (qint64 i = 0; i <= last; ++i)
+            if (const std::optional<double> s = TotalSecondsAt(i))
+                out[size_t(i)] = *s;
+    }
 };
 
 namespace ksSlider {
@@ -58,6 +72,16 @@ public:
         if (!t.isValid())
             return std::nullopt;
         return ksSlider::TotalSeconds(t);
+    }
+
+    void TotalSecondsInto(std::vector<double>& out) const override
+    {
+        out.clear();
+        out.reserve(std::size(m_list));
+        for (const auto& item : m_list) {
+            const QDateTime t = m_timeOf(item);
+            out.push_back(t.isValid() ? ksSlider::TotalSeconds(t) : std::numeric_limits<double>::quiet_NaN());
+        }
     }
 
 private:

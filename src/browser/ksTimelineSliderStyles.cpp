@@ -3,6 +3,9 @@
 #include "browser/ksTimelineSlider.h"
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
+#include <vector>
 
 using ksSlider::Darken;
 using ksSlider::DrawGradient;
@@ -95,9 +98,10 @@ std::unique_ptr<ksMaskedPicture> ksTimelineSlider::DrawTrack_IndieDark()
 namespace {
 
 // Fills the rectangle (x, top, width, rows) of an opaque image in one colour,
-// as the graphics context would: antialiased, a column that the rectangle
-// covers in part is blended by the part covered; aliased, the columns from
-// round(x) to round(x + width) - 1 are filled. x and top are whole pixels.
+// `times` times over, as the graphics context would fill it that often:
+// antialiased, a column that the rectangle covers in part is blended by the
+// part covered (again at each fill); aliased, the columns from round(x) to
+// round(x + width) - 1 are filled. x and top are whole pixels.
 struct TickTarget {
     uchar* bits;
     qsizetype stride;
@@ -105,30 +109,75 @@ struct TickTarget {
     qint64 height;
 };
 
-void fillTick(const TickTarget& img, qint64 x, double width, qint64 top, qint64 rows, QRgb colour, bool antialias)
+// One channel blended `times` times with the tick colour's channel, for
+// every value the channel can start from. A blend moves the value towards
+// the colour and stops moving it once rounding holds it, so the repeats end
+// there.
+struct BlendTable {
+    int cover = -1;
+    int colour = -1;
+    qint64 times = 0;
+    uchar to[256];
+
+    void Make(int c, int cov, qint64 n)
+    {
+        cover = cov;
+        colour = c;
+        times = n;
+        const int keep = 255 - cov;
+        for (int d = 0; d < 256; ++d) {
+            int v = d;
+            for (qint64 k = 0; k < n; ++k) {
+                const int next = (c * cov + v * keep + 127) / 255;
+                if (next == v)
+                    break;
+                v = next;
+            }
+            to[d] = uchar(v);
+        }
+    }
+};
+
+class BlendTables {
+public:
+    const BlendTable& For(int colour, int cover, qint64 times)
+    {
+        for (const BlendTable& t : m_tables)
+            if (t.colour == colour && t.cover == cover && t.times == times)
+                return t;
+        m_tables.emplace_back();
+        m_tables.back().Make(colour, cover, times);
+        return m_tables.back();
+    }
+
+private:
+    std::deque<BlendTable> m_tables; // stable addresses
+};
+
+void fillTick(const TickTarget& img, qint64 x, double width, qint64 top, qint64 rows, QRgb colour, bool antialias,
+              qint64 times, BlendTables& tables)
 {
     const qint64 imgW = img.width;
     const qint64 imgH = img.height;
     const qint64 y0 = std::max<qint64>(top, 0);
     const qint64 y1 = std::min<qint64>(top + rows, imgH);
-    if (y0 >= y1 || width <= 0)
+    if (y0 >= y1 || width <= 0 || times <= 0)
         return;
-    const int cr = qRed(colour);
-    const int cg = qGreen(colour);
-    const int cb = qBlue(colour);
     const auto blendColumn = [&](qint64 col, int cover) {
         if (col < 0 || col >= imgW || cover <= 0)
             return;
+        if (cover >= 255) {
+            for (qint64 y = y0; y < y1; ++y)
+                reinterpret_cast<QRgb*>(img.bits + y * img.stride)[col] = colour | 0xff000000u;
+            return;
+        }
+        const BlendTable& r = tables.For(qRed(colour), cover, times);
+        const BlendTable& g = tables.For(qGreen(colour), cover, times);
+        const BlendTable& b = tables.For(qBlue(colour), cover, times);
         for (qint64 y = y0; y < y1; ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(img.bits + y * img.stride);
             const QRgb d = line[col];
-            if (cover >= 255) {
-                line[col] = colour | 0xff000000u;
-                continue;
-            }
-            const int keep = 255 - cover;
-            line[col] = qRgb((cr * cover + qRed(d) * keep + 127) / 255, (cg * cover + qGreen(d) * keep + 127) / 255,
-                             (cb * cover + qBlue(d) * keep + 127) / 255);
+            line[col] = qRgb(r.to[qRed(d)], g.to[qGreen(d)], b.to[qBlue(d)]);
         }
     };
     if (antialias) {
@@ -155,19 +204,35 @@ void ksTimelineSlider::drawTicks(QImage& img)
     const qint64 lastIndex = Images->LastIndex();
     const double span = double(w) / double(mMaximum - mMinimum);
     const TickTarget target{img.bits(), img.bytesPerLine(), w, h};
+    BlendTables tables;
+    // Every moment past the last tick's minute draws that minute's tick, so
+    // the moments of one minute draw the same tick one after the other; each
+    // run of them is drawn in one go.
     qint64 last = 0;
-    for (qint64 i = 1; i <= lastIndex; ++i) {
-        const std::optional<double> seconds = Images->TotalSecondsAt(i);
-        if (!seconds)
+    qint64 runMinute = 0;
+    qint64 runLength = 0;
+    const auto drawRun = [&] {
+        if (runLength > 0)
+            fillTick(target, qint64(span * double(runMinute - mMinimum)), span, 1, h - 2,
+                     runMinute == mValue ? shown : other, m_antialias, runLength, tables);
+        runLength = 0;
+    };
+    std::vector<double> seconds;
+    Images->TotalSecondsInto(seconds);
+    for (qint64 i = 1; i <= lastIndex && i < qint64(seconds.size()); ++i) {
+        if (std::isnan(seconds[size_t(i)]))
             continue; // a moment without a time gets no tick
-        const double m = *seconds / 60.0;
+        const double m = seconds[size_t(i)] / 60.0;
         if (m <= double(last))
             continue;
         last = qint64(m);
         // One minute wide, along the track, one pixel in from both long edges.
-        fillTick(target, qint64(span * double(last - mMinimum)), span, 1, h - 2, last == mValue ? shown : other,
-                 m_antialias);
+        if (runLength > 0 && last != runMinute)
+            drawRun();
+        runMinute = last;
+        ++runLength;
     }
+    drawRun();
 }
 
 // ---------------------------------------------------------------- Soft

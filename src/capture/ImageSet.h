@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+#include <limits>
 
 // One capture moment in memory: its time and, for each of its screenshot
 // files, the display number, the file name within the day folder and the
@@ -17,4 +18,9 @@ public:
     QVector<QString> Images;
     QVector<Point> Positions;
     QDateTime Time; // invalid until set
+    // Time as seconds since 1 January 1904 00:00 in local wall-clock time,
+    // filled in by whoever fills Time in bulk so that scans over a day's
+    // moments need no time-zone work; NaN when not filled in (then the
+    // readers take it from Time).
+    double TotalSeconds = std::numeric_limits<double>::quiet_NaN();
 };

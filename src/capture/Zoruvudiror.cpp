@@ -50,7 +50,7 @@ int NaturalCompare(const QString& a, const QString& b)
             j = je;
             continue;
         }
-        const int c = QString::compare(QString(a[i]), QString(b[j]), Qt::CaseInsensitive);
+        const int c = QStringView(a).mid(i, 1).compare(QStringView(b).mid(j, 1), Qt::CaseInsensitive);
         if (c != 0)
             return c;
         ++i;

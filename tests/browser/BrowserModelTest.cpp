@@ -2,8 +2,14 @@
 #include "browser/ksBrowserModel.h"
 #include "browser/ksTimelineMoments.h"
 
+#include "platform/Variant.h"
+#include "ui/modVisualBasic.h"
+
 #include <QAction>
 #include <QColor>
+#include <QRegularExpression>
+#include <cmath>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace ksBrowserModel;
@@ -130,6 +136,162 @@ TEST(GroupMoments, NumbersBeyondThirtyTwoBitsBecomeTheSmallestInteger)
 TEST(GroupMoments, NoFilesGiveOnlyTheEmptySlot)
 {
     EXPECT_EQ(group({}).size(), 1);
+}
+
+namespace {
+
+// The day's moments made the plain way: each name searched with the regular
+// expression and each moment's time made as a local date-time of its own.
+QVector<ImageSet> plainGrouping(const QStringList& names, const QString& year, const QString& month,
+                                const QString& day, QStringList* log)
+{
+    static const QRegularExpression pattern(QStringLiteral("(\\d+-\\d+-\\d+)_disp-(\\d+)_pos(\\d+)x(\\d+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto number = [](const QString& text) { return qint64(std::trunc(platform::textToNumber(text))); };
+    const auto integer = [](const QString& digits) { return modVisualBasic::Int(QVariant(digits)); };
+    QVector<ImageSet> images(1);
+    QString current;
+    for (const QString& name : names) {
+        if (!name.contains(QLatin1String(".jpg"), Qt::CaseInsensitive))
+            continue;
+        if (!name.contains(QLatin1String("disp-"), Qt::CaseInsensitive)) {
+            ImageSet set;
+            set.Images << name;
+            set.Displays << 1;
+            set.Positions << ImageSet::Point{0, 0};
+            images << set;
+            current.clear();
+            continue;
+        }
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (!m.hasMatch()) {
+            *log << QStringLiteral("Incorrect filename format: ") + name;
+            continue;
+        }
+        if (m.captured(1) != current) {
+            current = m.captured(1);
+            ImageSet set;
+            const QDate date(int(number(year)), int(number(month)), int(number(day)));
+            const QStringList hms = current.split(QLatin1Char('-'));
+            const qint64 h = number(hms[0]), mi = number(hms[1]), sec = number(hms[2]);
+            if (!date.isValid() || h > 1e9 || mi > 1e9 || sec > 1e9)
+                set.Time = QDateTime();
+            else if (h < 24 && mi < 60 && sec < 60)
+                set.Time = QDateTime(date, QTime(int(h), int(mi), int(sec)));
+            else
+                set.Time = QDateTime(date, QTime(0, 0)).addSecs(h * 3600 + mi * 60 + sec);
+            images << set;
+        }
+        images.last().Images << name;
+        images.last().Displays << integer(m.captured(2));
+        images.last().Positions << ImageSet::Point{integer(m.captured(3)), integer(m.captured(4))};
+    }
+    return images;
+}
+
+// Sets the process's time zone for the life of the object.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        if (zone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+TEST(GroupMoments, ListsTheSameMomentsAsThePlainWayForOddNamesZonesAndDays)
+{
+    const QStringList names = {
+        "0-0-00_disp-1_pos0x0.jpg", "0-0-00_disp-2_pos1920x0.jpg",
+        "9-05-00_DISP-1_POS0X0.JPG", "9-05-00_Disp-2_pos1920x0.Jpg", // case
+        "09-05-00_disp-1_pos0x0.jpg",                                 // the same time written otherwise
+        "notes.txt", "9-5-30_disp-1_pos0x0.png",                      // not pictures
+        "holiday.jpg", "Holiday.JPG",                                 // a moment of its own each
+        "9-6-00_disp-1_pos0x0.jpg", "9-6-00_disp-x_pos0x0.jpg",      // a malformed one among them
+        "9-6-00_disp-2_pos-1920x0.jpg",                               // a negative position does not read
+        "x1-2-3-4_disp-1_pos5x6.jpg",                                 // the match starts at "2"
+        "1-2-3_disp-_pos0x0 then 9-7-00_disp-3_pos7x8.jpg",           // the first candidate fails
+        "9-8-00_disp-1_pos0x0 (copy).jpg", "9-8-00_disp-1_pos0x0.jpg.bak",
+        "9-9-00_disp-99999999999_pos0x4294967296.jpg",                // beyond 32 bits
+        "25-70-99_disp-1_pos0x0.jpg",                                 // past the day's end
+        "23-59-59_disp-1_pos0x0.jpg",
+        "2-30-00_disp-1_pos0x0.jpg", "2-30-00_disp-2_pos0x0.jpg",     // in a skipped or repeated hour
+        "3-0-00_disp-1_pos0x0.jpg",
+        QString::fromUtf8("\u0661\u0662-\u0663-\u0660\u0660_disp-\u0661_pos0x0.jpg"), // Arabic-Indic digits
+        QString::fromUtf8("10-0-00_di\u017Fp-1_pos0x0.jpg"),          // a long s folds to s
+        QString::fromUtf8("10-1-00_disp-1_pos\uFF11x0.jpg"),          // a fullwidth digit
+        QString::fromUtf8("Ünïcode 10-2-00_disp-2_pos3x4.jpg"),
+        "10-3-000000000001_disp-1_pos0x0.jpg",                        // a long run of zeros
+        "", "disp-.jpg", "_disp-1_pos0x0.jpg",
+    };
+    struct Day {
+        const char* zone; // nullptr: the machine's own
+        const char *year, *month, *day;
+    };
+    const Day days[] = {
+        {nullptr, "2024", "3", "7"},
+        {"Europe/Berlin", "2024", "3", "7"},   // an hour east of UTC all day
+        {"Europe/Berlin", "2024", "3", "31"},  // the clock skips 2:00 to 3:00
+        {"Europe/Berlin", "2024", "10", "27"}, // the clock goes back from 3:00 to 2:00
+        {"America/St_Johns", "2023", "11", "5"},
+        {"Australia/Lord_Howe", "2024", "4", "7"}, // half an hour back
+        {"UTC", "2024", "2", "30"},            // no such day
+        {"UTC", "2024", "02", "029"},
+    };
+    for (const Day& d : days) {
+        SCOPED_TRACE(testing::Message() << (d.zone ? d.zone : "local") << " " << d.year << "-" << d.month << "-" << d.day);
+        TimeZoneScope zone(d.zone);
+        const QString year = QString::fromLatin1(d.year), month = QString::fromLatin1(d.month),
+                      day = QString::fromLatin1(d.day);
+        QStringList expectedLog;
+        const QVector<ImageSet> expected = plainGrouping(names, year, month, day, &expectedLog);
+        const QVector<ImageSet> got = GroupMoments(names, year, month, day, kLog);
+        g_log.clear();
+        GroupMoments(names, year, month, day, kLog);
+        EXPECT_EQ(g_log, expectedLog);
+        EXPECT_EQ(got.size(), expected.size());
+        if (got.size() != expected.size())
+            continue;
+        for (qsizetype i = 0; i < got.size(); ++i) [&] { // an ASSERT ends this moment's check only
+            SCOPED_TRACE(testing::Message() << "moment " << i);
+            EXPECT_EQ(got[i].Images, expected[i].Images);
+            EXPECT_EQ(got[i].Displays, expected[i].Displays);
+            ASSERT_EQ(got[i].Positions.size(), expected[i].Positions.size());
+            for (qsizetype k = 0; k < got[i].Positions.size(); ++k) {
+                EXPECT_EQ(got[i].Positions[k].X, expected[i].Positions[k].X);
+                EXPECT_EQ(got[i].Positions[k].Y, expected[i].Positions[k].Y);
+            }
+            ASSERT_EQ(got[i].Time.isValid(), expected[i].Time.isValid());
+            if (!expected[i].Time.isValid()) {
+                EXPECT_FALSE(MomentSeconds(got[i]));
+                return;
+            }
+            // The same instant, the same wall-clock time and the same entry key.
+            EXPECT_EQ(got[i].Time.toMSecsSinceEpoch(), expected[i].Time.toMSecsSinceEpoch());
+            EXPECT_EQ(got[i].Time.date(), expected[i].Time.date());
+            EXPECT_EQ(got[i].Time.time(), expected[i].Time.time());
+            EXPECT_EQ(SqlDateTime(got[i].Time), SqlDateTime(expected[i].Time));
+            ASSERT_TRUE(MomentSeconds(got[i]));
+            EXPECT_EQ(*MomentSeconds(got[i]), ksSlider::TotalSeconds(expected[i].Time));
+        }();
+    }
 }
 
 TEST(MomentLookup, ValueShowsTheLastMomentNotPastIt)

@@ -304,3 +304,70 @@ TEST(SliderPaint, ThePaintEventDrawsTheComposedPicture)
     EXPECT_NEAR(body.red(), 200, 2);
     EXPECT_NEAR(body.blue(), 200, 2);
 }
+
+TEST(SliderPaint, EveryMomentOfAMinuteFillsItsTickOnceMore)
+{
+    // One colour channel after `times` fills covering cover/255 of the pixel.
+    const auto filled = [](int start, int colour, int cover, int times) {
+        int v = start;
+        for (int i = 0; i < times; ++i)
+            v = cover >= 255 ? colour : (colour * cover + v * (255 - cover) + 127) / 255;
+        return v;
+    };
+    // Moments in minute 1100 and then in minute 1101; with less than a pixel
+    // per minute both ticks fall on the column given.
+    struct Case {
+        qint64 range;
+        int inFirst, inSecond;
+        qint64 value;
+        bool antialias;
+        int column, cover;
+    };
+    const Case cases[] = {
+        {492, 1, 0, 1000, true, 50, 128},    // half a pixel per minute, one moment
+        {492, 12, 0, 1000, true, 50, 128},   // a minute of 5-second captures
+        {492, 60, 0, 1000, true, 50, 128},   // every second
+        {492, 7, 5, 1101, true, 50, 128},    // the next minute's white tick over the same pixel
+        {492, 5, 7, 1100, true, 50, 128},    // and the other way round
+        {1968, 3, 30, 1000, true, 12, 32},   // an eighth of a pixel per minute
+        {160, 20, 0, 1000, true, 154, 137},  // more than a pixel: the partly covered column
+        {492, 12, 3, 1000, false, 50, 255},  // aliased: the pixel is the tick's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "range " << c.range << ", " << c.inFirst << " + " << c.inSecond);
+        TestSlider s;
+        s.resize(246, 22);
+        s.SetUseDefaultColors(true);
+        s.SetAntialiasing(c.antialias);
+        auto moments = s.moments();
+        s.SetMaximum(1000 + c.range);
+        s.SetMinimum(1000);
+        s.SetValue(c.value);
+        s.paint();
+        const QImage before = s.DrawTrack()->Image();
+        for (int i = 0; i < c.inFirst; ++i)
+            moments->addMinute(1100, i * 60 / c.inFirst);
+        for (int i = 0; i < c.inSecond; ++i)
+            moments->addMinute(1101, i * 60 / c.inSecond);
+        s.paint();
+        const QImage after = s.DrawTrack()->Image();
+        ASSERT_EQ(after.size(), before.size());
+        const QRgb first = c.value == 1100 ? qRgb(255, 255, 255) : qRgb(0, 255, 255);
+        const QRgb second = c.value == 1101 ? qRgb(255, 255, 255) : qRgb(0, 255, 255);
+        const bool secondHere = c.range != 160; // a wide tick of 1101 starts further right
+        for (int y = 1; y < after.height() - 1; ++y) {
+            const QRgb b = before.pixel(c.column, y);
+            int rgb[3] = {qRed(b), qGreen(b), qBlue(b)};
+            const int firstC[3] = {qRed(first), qGreen(first), qBlue(first)};
+            const int secondC[3] = {qRed(second), qGreen(second), qBlue(second)};
+            for (int k = 0; k < 3; ++k) {
+                rgb[k] = filled(rgb[k], firstC[k], c.cover, c.inFirst);
+                if (secondHere)
+                    rgb[k] = filled(rgb[k], secondC[k], c.cover, c.inSecond);
+            }
+            EXPECT_EQ(px(after, c.column, y), QColor(rgb[0], rgb[1], rgb[2])) << "row " << y;
+        }
+        // Beyond the ticks the track is as it was.
+        EXPECT_EQ(px(after, 200, 2), px(before, 200, 2));
+    }
+}
