@@ -96,7 +96,13 @@ ksEntryBrowserRow::ksEntryBrowserRow(QWidget* parent) : QWidget(parent)
     connect(m_popActivity, &QComboBox::currentIndexChanged, this, [this] { popActivity_Change(); });
 
     // The pop-up opens filled and registered for refills; then the row's own open.
-    modScreenshots::ListJobs(m_popActivity);
+    // A damaged activities setting leaves the pop-up with what it has; the
+    // row still shows and the reason goes to the log.
+    try {
+        modScreenshots::ListJobs(m_popActivity);
+    } catch (const platform::RuntimeException& e) {
+        engine().Log(QStringLiteral("APP"), QStringLiteral("Activities could not be listed: ") + e.Message(), false);
+    }
     OldActivityIdx = m_popActivity->currentIndex();
 }
 

@@ -313,6 +313,24 @@ TEST_F(EntryBrowserTest, NoStoredActivitiesStillShowTheWeek)
     EXPECT_EQ(stored(), QStringList{"2024-03-05 09:00:00|101|coding|1"});
 }
 
+TEST_F(EntryBrowserTest, DamagedActivitiesSettingStillShowsTheWeekAndIsLogged)
+{
+    add("2024-03-05 09:00:00", 101, "coding", 1);
+    for (const char* damaged : {"[{\"id\": 101, \"name\": \"Coding\"", "{\"id\": 1}", "[{\"name\": \"no id\"}]"}) {
+        SCOPED_TRACE(damaged);
+        engine().SetActivities(QString::fromUtf8(damaged));
+        ksEntryBrowser* w = open();
+        EXPECT_NO_THROW(chooseWeek(w, "2024-03-04 - 2024-03-10"));
+        ASSERT_EQ(w->Rows.size(), 1);
+        EXPECT_FALSE(engine().AppLog.snapshot().filter("Activities could not be listed: ").isEmpty());
+        // A save keeps the entry's activity.
+        w->Rows[0]->DoSaveEntry();
+        EXPECT_EQ(stored(), QStringList{"2024-03-05 09:00:00|101|coding|1"});
+        w->close();
+        delete w;
+    }
+}
+
 TEST_F(EntryBrowserTest, WeekWhoseEntriesAreGoneShowsAnEmptyGrid)
 {
     add("2024-03-05 09:00:00", 101, "removed after the lists were filled", 1);

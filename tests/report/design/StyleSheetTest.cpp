@@ -17,12 +17,11 @@ class StyleSheet : public styletest::StyleSheetFixture {
 protected:
     void writeSheet(const QByteArray& text)
     {
-        QDir().mkpath(appData.appDataFolder());
-        QFile f(QDir(appData.appDataFolder()).filePath(QStringLiteral("Styles")));
+        QFile f(StylesFilePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
     }
-    void removeSheet() { QFile::remove(QDir(appData.appDataFolder()).filePath(QStringLiteral("Styles"))); }
+    void removeSheet() { QFile::remove(StylesFilePath()); }
 
     testsupport::TempAppData appData;
 };
