@@ -174,19 +174,6 @@ std::optional<std::vector<Pref>> parseStore(const QByteArray& text)
     return prefs;
 }
 
-// Keeps an unreadable file under a new name beside it, so that the next save
-// does not overwrite what the user had stored.
-QString setAside(const QString& path)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString target = path + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = path + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
-    if (!QFile::rename(path, target))
-        return QString();
-    return target;
-}
-
 // Creates and fills the store on its first use. Returns true when the data
 // folder was missing (the caller shows the message once the lock is free).
 bool ensureLoadedLocked(State& s)
@@ -204,7 +191,7 @@ bool ensureLoadedLocked(State& s)
         if (std::optional<std::vector<Pref>> loaded = parseStore(text)) {
             *s.prefs = std::move(*loaded);
         } else {
-            s.setAsideFile = setAside(path);
+            s.setAsideFile = platform::setFileAside(path);
             platform::DebugLog(QStringLiteral("The report preferences file could not be read and was kept as ") +
                                (s.setAsideFile.isEmpty() ? path : s.setAsideFile) + QStringLiteral("; starting with empty settings."));
         }
