@@ -1,6 +1,7 @@
 // Jumping the screenshot browser to a time entry of another day (the entry
 // browser's "View"): the day is listed once, so a jump costs about one
 // listing of the day (goal: at most 1.2 listings per jump).
+#include "BrowserBenchSupport.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "browser/ksBrowser.h"
@@ -20,25 +21,8 @@
 
 namespace {
 
-struct BenchApp {
-    BenchApp()
-    {
-        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
-        app.Engine = std::make_unique<Engine>();
-        app.Engine->InitSettings();
-        app.Engine->InitTimeDatabase();
-        app.Engine->SetActivities(QStringLiteral("[]"));
-        root = capture::screenshotRootFolder();
-    }
-    ~BenchApp()
-    {
-        if (ksBrowser* b = ksBrowser::Existing())
-            delete b;
-    }
-    QTemporaryDir dir;
-    Kestrome app;
-    QString root;
-};
+using browserbench::BenchApp;
+using browserbench::jpegBytes;
 
 // A day of moments every 5 seconds with two displays, files dated as taken.
 void makeDay(const QString& root, const QDate& date, int moments)
@@ -47,10 +31,7 @@ void makeDay(const QString& root, const QDate& date, int moments)
     QDir().mkpath(day);
     QImage img(64, 36, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "JPG", 70);
+    const QByteArray bytes = jpegBytes(img, 70);
     for (int i = 0; i < moments; ++i) {
         const QTime t = QTime(0, 0).addSecs(i * 5);
         for (int d = 1; d <= 2; ++d) {

@@ -1,5 +1,6 @@
 // The screenshot browser's hot paths: rebuilding a whole day's moment list,
 // and one step to the next moment (decode, scale, draw).
+#include "BrowserBenchSupport.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "browser/ksBrowser.h"
@@ -20,34 +21,9 @@
 
 namespace {
 
-// A private application-data folder and an engine for the browser.
-struct BenchApp {
-    BenchApp()
-    {
-        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
-        app.Engine = std::make_unique<Engine>();
-        app.Engine->InitSettings();
-        app.Engine->SetActivities(QStringLiteral("[]"));
-        root = capture::screenshotRootFolder();
-    }
-    ~BenchApp()
-    {
-        if (ksBrowser* b = ksBrowser::Existing())
-            delete b;
-    }
-    QTemporaryDir dir;
-    Kestrome app;
-    QString root;
-};
+using browserbench::BenchApp;
+using browserbench::jpegBytes;
 
-QByteArray jpegBytes(const QImage& img, int quality)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "JPG", quality);
-    return bytes;
-}
 
 // Writes the file with the modification time of its capture.
 void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& taken = QDateTime())
