@@ -396,7 +396,7 @@ void BM_RetentionThirtyDaysOnWorker(benchmark::State& state)
     Program& p = program();
     const QString root = capture::screenshotRootFolder();
     const QString copyParent = p.dir.filePath(QStringLiteral("copy"));
-    double rmRate = 0, ourRate = 0, stallMs = 0, idleStallMs = 0, actionMs = 0;
+    double rmRate = 0, rmBefore = 0, rmAfter = 0, ourRate = 0, stallMs = 0, idleStallMs = 0, actionMs = 0;
     qint64 files = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -405,15 +405,22 @@ void BM_RetentionThirtyDaysOnWorker(benchmark::State& state)
         for (int d = 1; d <= 30; ++d)
             makeDayFast(capture::dayFolderPath(root, QDate(2024, 1, d)), perDay);
         files = countFiles(root);
-        QDir().mkpath(copyParent);
-        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root, copyParent});
+        // Two copies: rm -r runs once before and once after our walk, and the
+        // faster of the two is the reference, so the order favours neither.
+        QDir().mkpath(copyParent + QStringLiteral("/a"));
+        QDir().mkpath(copyParent + QStringLiteral("/b"));
+        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root, copyParent + QStringLiteral("/a")});
+        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root, copyParent + QStringLiteral("/b")});
         ::sync();
-
-        QElapsedTimer rmClock;
-        rmClock.start();
-        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-r"), copyParent + QStringLiteral("/Zoruvudiror")});
-        rmRate = files / (rmClock.nsecsElapsed() / 1e9);
-        ::sync();
+        auto timedRm = [&](const QString& which) {
+            QElapsedTimer rmClock;
+            rmClock.start();
+            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-r"), copyParent + QLatin1Char('/') + which + QStringLiteral("/Zoruvudiror")});
+            const double rate = files / (rmClock.nsecsElapsed() / 1e9);
+            ::sync();
+            return rate;
+        };
+        rmRate = rmBefore = timedRm(QStringLiteral("a"));
 
         // Retention 45 days: everything dated 2024 has expired.
         CleanupTimer timer;
@@ -463,10 +470,17 @@ void BM_RetentionThirtyDaysOnWorker(benchmark::State& state)
         stallMs = std::max(0.0, longest / 1e6 - 1.0);
         if (QFileInfo::exists(root + QStringLiteral("/2024")))
             state.SkipWithError("expired days left behind");
+        state.PauseTiming();
+        ::sync();
+        rmAfter = timedRm(QStringLiteral("b"));
+        rmRate = std::max(rmRate, rmAfter);
+        state.ResumeTiming();
     }
     state.counters["files"] = double(files);
     state.counters["files_per_day"] = perDay;
     state.counters["rm_files_per_s"] = rmRate;
+    state.counters["rm_before_files_per_s"] = rmBefore;
+    state.counters["rm_after_files_per_s"] = rmAfter;
     state.counters["our_files_per_s"] = ourRate;
     state.counters["rate_vs_rm_goal_ge_0.8"] = rmRate > 0 ? ourRate / rmRate : 0;
     state.counters["max_main_stall_ms_goal_lt_16"] = stallMs;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -26,6 +27,7 @@ namespace {
 struct Entry {
     std::string name; // as the file system has it
     bool isDir = false; // a real folder, not a link to one
+    ino_t inode = 0;
 };
 
 QString errorText(int code)
@@ -80,6 +82,7 @@ public:
                 continue;
             Entry e;
             e.name = d->d_name;
+            e.inode = d->d_ino;
             if (d->d_type == DT_UNKNOWN) {
                 struct stat st;
                 e.isDir = ::fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
@@ -258,6 +261,9 @@ private:
                 const Folder folder = month.child(day.name);
                 std::vector<Entry> files;
                 if (list(folder, dayPath, &files)) {
+                    // Every file of the day goes; in the order of their
+                    // inodes the file system does it with the least seeking.
+                    std::sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
                     for (const Entry& f : files) {
                         if (!step())
                             return false;
