@@ -36,6 +36,8 @@ void BM_EngineLog(benchmark::State& state)
         state.PauseTiming();
         state.counters["rss_MiB"] = (residentKiB() - before) / 1024.0;
         state.counters["bytes_per_line"] = (residentKiB() - before) * 1024.0 / static_cast<double>(lines);
+        // The log keeps its newest 100,000 lines or 32 MB.
+        state.counters["kept_lines_bound_100000"] = static_cast<double>(engine->AppLog.size());
         benchmark::DoNotOptimize(engine->AppLog.size());
         engine.reset();
         state.ResumeTiming();

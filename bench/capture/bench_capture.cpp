@@ -1,5 +1,7 @@
 // Run with nothing else on the machine:
 //   bench_capture --benchmark_min_time=2
+// The thirty-day retention run needs about 8 GB of disk at full size; set
+// KS_CLEANUP_FILES_PER_DAY lower where that is short.
 // The capture benchmarks start a private Xvfb with a 1920x1080 and a
 // 3840x2160 screen painted with a desktop-like picture.
 #include "app/Engine.h"
@@ -16,6 +18,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,7 +31,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <turbojpeg.h>
@@ -346,6 +355,139 @@ void BM_RetentionDeleteOneDay(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RetentionDeleteOneDay)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Thirty expired days deleted by the timer's run on its worker, against
+// `rm -r` of a copy of the same tree in the same run, while a 1 ms timer on the
+// main thread records the longest gap between its ticks (goal: files per
+// second >= 0.8x rm's, longest main-thread stall < 16 ms). Files per day:
+// KS_CLEANUP_FILES_PER_DAY (default 34,560, a day of two displays at 5 s).
+void makeDayFast(const QString& folder, int files)
+{
+    QDir().mkpath(folder);
+    const QByteArray base = QFile::encodeName(folder);
+    char jpeg[2048];
+    std::memset(jpeg, 'j', sizeof jpeg);
+    for (int i = 0; i < files; ++i) {
+        const QByteArray path = base + QStringLiteral("/%1-%2-%3_disp-%4_pos0x0.jpg")
+                                           .arg(i / 1440 % 24).arg(i / 24 % 60).arg(i % 60).arg(i % 2 + 1)
+                                           .toLatin1();
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (::write(fd, jpeg, sizeof jpeg) < 0)
+                std::perror("write");
+            ::close(fd);
+        }
+    }
+}
+
+qint64 countFiles(const QString& root)
+{
+    QProcess find;
+    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f")});
+    find.waitForFinished(-1);
+    return find.readAllStandardOutput().count('\n');
+}
+
+void BM_RetentionThirtyDaysOnWorker(benchmark::State& state)
+{
+    const int perDay = qEnvironmentVariableIsSet("KS_CLEANUP_FILES_PER_DAY")
+                           ? qEnvironmentVariableIntValue("KS_CLEANUP_FILES_PER_DAY")
+                           : 34560;
+    Program& p = program();
+    const QString root = capture::screenshotRootFolder();
+    const QString copyParent = p.dir.filePath(QStringLiteral("copy"));
+    double rmRate = 0, rmBefore = 0, rmAfter = 0, ourRate = 0, stallMs = 0, idleStallMs = 0, actionMs = 0;
+    qint64 files = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(root).removeRecursively();
+        QDir(copyParent).removeRecursively();
+        for (int d = 1; d <= 30; ++d)
+            makeDayFast(capture::dayFolderPath(root, QDate(2024, 1, d)), perDay);
+        files = countFiles(root);
+        // Two copies: rm -r runs once before and once after our walk, and the
+        // faster of the two is the reference, so the order favours neither.
+        QDir().mkpath(copyParent + QStringLiteral("/a"));
+        QDir().mkpath(copyParent + QStringLiteral("/b"));
+        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root, copyParent + QStringLiteral("/a")});
+        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root, copyParent + QStringLiteral("/b")});
+        ::sync();
+        auto timedRm = [&](const QString& which) {
+            QElapsedTimer rmClock;
+            rmClock.start();
+            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-r"), copyParent + QLatin1Char('/') + which + QStringLiteral("/Zoruvudiror")});
+            const double rate = files / (rmClock.nsecsElapsed() / 1e9);
+            ::sync();
+            return rate;
+        };
+        rmRate = rmBefore = timedRm(QStringLiteral("a"));
+
+        // Retention 45 days: everything dated 2024 has expired.
+        CleanupTimer timer;
+        QEventLoop loop;
+        bool done = false;
+        QObject::connect(&timer, &CleanupTimer::passFinished, &loop, [&](const capture::CleanupResult&) {
+            done = true;
+            loop.quit();
+        });
+        QElapsedTimer gap;
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+            longest = std::max(longest, gap.nsecsElapsed());
+            gap.restart();
+        });
+        // The same probe with no walk running: what the machine itself costs.
+        {
+            QEventLoop idle;
+            QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+            probe.start();
+            gap.start();
+            idle.exec();
+            probe.stop();
+            idleStallMs = std::max(0.0, longest / 1e6 - 1.0);
+            longest = 0;
+        }
+        state.ResumeTiming();
+
+        QElapsedTimer ourClock;
+        ourClock.start();
+        probe.start();
+        gap.start();
+        timer.Event_Action();
+        actionMs = ourClock.nsecsElapsed() / 1e6;
+        longest = std::max(longest, gap.nsecsElapsed());
+        gap.restart();
+        if (!done)
+            loop.exec();
+        const double seconds = ourClock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        probe.stop();
+        ourRate = files / seconds;
+        // The probe's own 1 ms period is not a stall.
+        stallMs = std::max(0.0, longest / 1e6 - 1.0);
+        if (QFileInfo::exists(root + QStringLiteral("/2024")))
+            state.SkipWithError("expired days left behind");
+        state.PauseTiming();
+        ::sync();
+        rmAfter = timedRm(QStringLiteral("b"));
+        rmRate = std::max(rmRate, rmAfter);
+        state.ResumeTiming();
+    }
+    state.counters["files"] = double(files);
+    state.counters["files_per_day"] = perDay;
+    state.counters["rm_files_per_s"] = rmRate;
+    state.counters["rm_before_files_per_s"] = rmBefore;
+    state.counters["rm_after_files_per_s"] = rmAfter;
+    state.counters["our_files_per_s"] = ourRate;
+    state.counters["rate_vs_rm_goal_ge_0.8"] = rmRate > 0 ? ourRate / rmRate : 0;
+    state.counters["max_main_stall_ms_goal_lt_16"] = stallMs;
+    state.counters["idle_main_stall_ms"] = idleStallMs;
+    state.counters["tick_ms"] = actionMs;
+}
+BENCHMARK(BM_RetentionThirtyDaysOnWorker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // ---------------------------------------------------------------- time entries
 

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QTimer>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -53,6 +54,10 @@ bool lockTheRun(std::unique_ptr<QLockFile>& lock)
 
 int RunKestrome(int argc, char** argv)
 {
+    // Large buffers (screen grabs, pictures being encoded) get pages of their
+    // own that go back to the system when freed, instead of staying in the
+    // heap between ticks as glibc's rising threshold would leave them.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
     Engine::AnalyticsFactory = [] {
         auto ga = std::make_shared<LogToAnalytics>();
         ga->start();
@@ -94,6 +99,8 @@ int RunKestrome(int argc, char** argv)
         } catch (const std::exception& e) {
             ReportUnhandledException(e);
         }
+        // What start-up used and freed goes back to the system.
+        malloc_trim(0);
     });
     const int code = qapp.exec();
 

@@ -5,11 +5,17 @@
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -18,45 +24,85 @@ namespace capture {
 
 namespace {
 
-const QString kAPP = QStringLiteral("APP");
-
 struct Entry {
-    QString name;
-    QString path;
+    std::string name; // as the file system has it
     bool isDir = false; // a real folder, not a link to one
+    ino_t inode = 0;
 };
 
-// The entries of a folder in the order the file system lists them, "." and
-// ".." left out. False when the folder cannot be read.
-bool listFolder(const QString& folder, std::vector<Entry>* out, QString* error)
+QString errorText(int code)
 {
-    const QByteArray native = QFile::encodeName(folder);
-    DIR* dir = ::opendir(native.constData());
-    if (!dir) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    while (dirent* d = ::readdir(dir)) {
-        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
-            continue;
-        Entry e;
-        e.name = QFile::decodeName(d->d_name);
-        e.path = folder + QLatin1Char('/') + e.name;
-        struct stat st;
-        const QByteArray child = native + '/' + d->d_name;
-        e.isDir = ::lstat(child.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-        out->push_back(std::move(e));
-    }
-    ::closedir(dir);
-    return true;
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
-bool isEmptyFolder(const QString& folder)
-{
-    std::vector<Entry> entries;
-    QString error;
-    return listFolder(folder, &entries, &error) && entries.empty();
-}
+// An open folder. Everything below the root is reached relative to its
+// parent's descriptor and opened with O_NOFOLLOW, so a folder swapped for a
+// link while the walk runs is never entered.
+class Folder {
+public:
+    Folder() = default;
+    explicit Folder(int fd) : m_fd(fd) {}
+    ~Folder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    Folder(Folder&& o) noexcept : m_fd(o.m_fd) { o.m_fd = -1; }
+
+    static Folder openRoot(const QString& path)
+    {
+        return Folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    Folder child(const std::string& name) const
+    {
+        return Folder(::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+
+    // The entries in the order the file system lists them, "." and ".." left
+    // out; false (errno set) when the folder cannot be read.
+    bool list(std::vector<Entry>* out) const
+    {
+        const int copy = ::dup(m_fd);
+        if (copy < 0)
+            return false;
+        DIR* dir = ::fdopendir(copy);
+        if (!dir) {
+            const int e = errno;
+            ::close(copy);
+            errno = e;
+            return false;
+        }
+        ::rewinddir(dir);
+        while (dirent* d = ::readdir(dir)) {
+            if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0)))
+                continue;
+            Entry e;
+            e.name = d->d_name;
+            e.inode = d->d_ino;
+            if (d->d_type == DT_UNKNOWN) {
+                struct stat st;
+                e.isDir = ::fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            } else {
+                e.isDir = d->d_type == DT_DIR;
+            }
+            out->push_back(std::move(e));
+        }
+        ::closedir(dir);
+        return true;
+    }
+    bool isEmpty() const
+    {
+        std::vector<Entry> entries;
+        return list(&entries) && entries.empty();
+    }
+
+private:
+    int m_fd = -1;
+};
 
 // A day folder's date from its three names: digits only, a valid calendar day.
 QDate dayFolderDate(const QString& year, const QString& month, const QString& day)
@@ -78,31 +124,56 @@ QDate dayFolderDate(const QString& year, const QString& month, const QString& da
 
 class Walk {
 public:
-    Walk(const QDateTime& cutoff, const std::function<void(const QString&)>& log) : m_cutoff(cutoff.toSecsSinceEpoch()), m_log(log) {}
-
-    void root(const QString& root)
+    Walk(const QDateTime& cutoff, const std::function<void(const QString&)>& log, const CleanupOptions& options)
+        : m_cutoff(cutoff.toSecsSinceEpoch()), m_log(log), m_options(options)
     {
+        if (m_options.sliceEntries < 1)
+            m_options.sliceEntries = 1;
+    }
+
+    void root(const QString& rootPath)
+    {
+        const Folder root = Folder::openRoot(rootPath);
         std::vector<Entry> years;
-        if (!list(root, &years))
+        if (!list(root, rootPath, &years))
             return;
         for (const Entry& year : years) {
+            if (!step())
+                return;
             if (!year.isDir)
                 continue; // plain files and links at the top are left alone
-            yearFolder(year);
-            if (isEmptyFolder(year.path))
-                remove(year);
+            const QString yearPath = rootPath + QLatin1Char('/') + QFile::decodeName(year.name.c_str());
+            const Folder folder = root.child(year.name);
+            if (!yearFolder(folder, yearPath, year.name))
+                return;
+            if (folder.isOpen() && folder.isEmpty() && !isTickFolder(year.name, nullptr))
+                remove(root, year, yearPath);
         }
     }
 
     CleanupResult result;
 
 private:
-    bool list(const QString& folder, std::vector<Entry>* out)
+    // One entry handled: false when the walk is to end. Every slice of
+    // entries the thread gives way to others.
+    bool step()
     {
-        QString error;
-        if (listFolder(folder, out, &error))
+        if (m_options.stop && m_options.stop->load(std::memory_order_relaxed)) {
+            result.stopped = true;
+            return false;
+        }
+        if (++m_inSlice >= m_options.sliceEntries) {
+            m_inSlice = 0;
+            QThread::yieldCurrentThread();
+        }
+        return true;
+    }
+
+    bool list(const Folder& folder, const QString& path, std::vector<Entry>* out)
+    {
+        if (folder.isOpen() && folder.list(out))
             return true;
-        fail(QStringLiteral("Cleanup: could not list folder ") + folder + QStringLiteral(": ") + error);
+        fail(QStringLiteral("Cleanup: could not list folder ") + path + QStringLiteral(": ") + errorText(errno));
         return false;
     }
 
@@ -112,63 +183,106 @@ private:
         m_log(message);
     }
 
-    bool remove(const Entry& e)
+    bool remove(const Folder& parent, const Entry& e, const QString& path)
     {
-        const QByteArray native = QFile::encodeName(e.path);
-        const int rc = e.isDir ? ::rmdir(native.constData()) : ::unlink(native.constData());
-        if (rc != 0) {
-            fail(QStringLiteral("Cleanup: could not delete ") + e.path + QStringLiteral(": ")
-                 + QString::fromLocal8Bit(std::strerror(errno)));
+        if (::unlinkat(parent.fd(), e.name.c_str(), e.isDir ? AT_REMOVEDIR : 0) != 0) {
+            fail(QStringLiteral("Cleanup: could not delete ") + path + QStringLiteral(": ") + errorText(errno));
             return false;
         }
         ++result.entriesDeleted;
         return true;
     }
 
-    void yearFolder(const Entry& year)
+    // The year folder (month empty) or month folder of the day being
+    // written, by the day the walk started on or the day it is now.
+    bool isTickFolder(const std::string& year, const std::string* month) const
     {
-        std::vector<Entry> months;
-        if (!list(year.path, &months))
-            return;
-        for (const Entry& month : months) {
-            if (!month.isDir) {
-                remove(month);
-                continue;
-            }
-            monthFolder(year, month);
-            if (isEmptyFolder(month.path))
-                remove(month);
-        }
+        auto matches = [&](const QDate& d) {
+            return d.isValid() && year == std::to_string(d.year()) && (!month || *month == std::to_string(d.month()));
+        };
+        if (matches(m_options.today))
+            return true;
+        return m_options.currentDate && matches(m_options.currentDate());
     }
 
-    void monthFolder(const Entry& year, const Entry& month)
+    bool isTickDay(const QDate& date) const
     {
-        std::vector<Entry> days;
-        if (!list(month.path, &days))
-            return;
-        for (const Entry& day : days) {
-            if (!day.isDir) {
-                remove(day);
+        if (m_options.today.isValid() && date >= m_options.today)
+            return true;
+        if (m_options.currentDate) {
+            const QDate now = m_options.currentDate();
+            if (now.isValid() && date >= now)
+                return true;
+        }
+        return false;
+    }
+
+    bool yearFolder(const Folder& year, const QString& yearPath, const std::string& yearRaw)
+    {
+        std::vector<Entry> months;
+        if (!list(year, yearPath, &months))
+            return true;
+        const QString yearName = QFile::decodeName(yearRaw.c_str());
+        for (const Entry& month : months) {
+            if (!step())
+                return false;
+            const QString monthPath = yearPath + QLatin1Char('/') + QFile::decodeName(month.name.c_str());
+            if (!month.isDir) {
+                remove(year, month, monthPath);
                 continue;
             }
-            const QDate date = dayFolderDate(year.name, month.name, day.name);
-            if (date.isValid() && QDateTime(date, QTime(0, 0)).toSecsSinceEpoch() < m_cutoff) {
-                m_log(QStringLiteral("Cleanup: ** delete folder ") + QDir::toNativeSeparators(day.path));
+            const Folder folder = year.child(month.name);
+            if (!monthFolder(folder, monthPath, yearName, QFile::decodeName(month.name.c_str())))
+                return false;
+            if (folder.isOpen() && folder.isEmpty() && !isTickFolder(yearRaw, &month.name))
+                remove(year, month, monthPath);
+        }
+        return true;
+    }
+
+    bool monthFolder(const Folder& month, const QString& monthPath, const QString& yearName, const QString& monthName)
+    {
+        std::vector<Entry> days;
+        if (!list(month, monthPath, &days))
+            return true;
+        for (const Entry& day : days) {
+            if (!step())
+                return false;
+            const QString dayName = QFile::decodeName(day.name.c_str());
+            const QString dayPath = monthPath + QLatin1Char('/') + dayName;
+            if (!day.isDir) {
+                remove(month, day, dayPath);
+                continue;
+            }
+            const QDate date = dayFolderDate(yearName, monthName, dayName);
+            if (date.isValid() && QDateTime(date, QTime(0, 0)).toSecsSinceEpoch() < m_cutoff && !isTickDay(date)) {
+                m_log(QStringLiteral("Cleanup: ** delete folder ") + QDir::toNativeSeparators(dayPath));
                 result.expiredDayDeleted = true;
+                const Folder folder = month.child(day.name);
                 std::vector<Entry> files;
-                if (list(day.path, &files)) {
-                    for (const Entry& f : files)
-                        remove(f); // a folder inside a day goes only when empty
+                if (list(folder, dayPath, &files)) {
+                    // Every file of the day goes; in the order of their
+                    // inodes the file system does it with the least seeking.
+                    std::sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
+                    for (const Entry& f : files) {
+                        if (!step())
+                            return false;
+                        // A folder inside a day goes only when empty.
+                        remove(folder, f, dayPath + QLatin1Char('/') + QFile::decodeName(f.name.c_str()));
+                    }
                 }
-                remove(day);
+                remove(month, day, dayPath);
             } else {
-                m_log(QStringLiteral("Do not delete folder ") + QDir::toNativeSeparators(day.path));
+                m_log(QStringLiteral("Do not delete folder ") + QDir::toNativeSeparators(dayPath));
             }
         }
+        return true;
     }
 
     qint64 m_cutoff;
     const std::function<void(const QString&)>& m_log;
+    CleanupOptions m_options;
+    int m_inSlice = 0;
 };
 
 std::function<void()>& refreshHook()
@@ -179,9 +293,10 @@ std::function<void()>& refreshHook()
 
 } // namespace
 
-CleanupResult cleanScreenshotTree(const QString& root, const QDateTime& cutoff, const std::function<void(const QString&)>& log)
+CleanupResult cleanScreenshotTree(const QString& root, const QDateTime& cutoff,
+                                  const std::function<void(const QString&)>& log, const CleanupOptions& options)
 {
-    Walk walk(cutoff, log);
+    Walk walk(cutoff, log, options);
     walk.root(root);
     return walk.result;
 }
@@ -192,11 +307,45 @@ CleanupTimer::CleanupTimer(QObject* parent) : QTimer(parent)
 {
     setTimerType(Qt::VeryCoarseTimer);
     connect(this, &QTimer::timeout, this, &CleanupTimer::Event_Action);
+    // Quitting ends a walk at its next entry; the destructor waits for it.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_stop)
+                m_stop->store(true);
+        });
+}
+
+CleanupTimer::~CleanupTimer()
+{
+    stopPass();
 }
 
 void CleanupTimer::setRefreshDateListsHook(std::function<void()> hook)
 {
     capture::refreshHook() = std::move(hook);
+}
+
+bool CleanupTimer::passRunning() const
+{
+    return m_worker && !m_worker->isFinished();
+}
+
+bool CleanupTimer::waitForPass(int timeoutMs)
+{
+    if (!m_worker)
+        return true;
+    return m_worker->wait(QDeadlineTimer(timeoutMs));
+}
+
+void CleanupTimer::stopPass()
+{
+    if (!m_worker)
+        return;
+    m_stop->store(true);
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+    m_stop.reset();
 }
 
 void CleanupTimer::Event_Action()
@@ -206,20 +355,53 @@ void CleanupTimer::Event_Action()
         platform::DebugLog(QStringLiteral("CleanupTimer Action without an engine"));
         return;
     }
-    Engine& engine = *app->Engine;
-    engine.Log(QStringLiteral("APP"), QStringLiteral("CleanupTimer Action"), false);
+    Engine* engine = app->Engine.get();
+    engine->Log(QStringLiteral("APP"), QStringLiteral("CleanupTimer Action"), false);
+    if (passRunning())
+        return; // the walk still going covers this run too
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+        m_worker = nullptr;
+    }
 
-    const QDateTime cutoff = platform::clock().now().addDays(-engine.GetCleanupDays());
+    const QDateTime now = platform::clock().now();
+    const QDateTime cutoff = now.addDays(-engine->GetCleanupDays());
     const QString root = capture::screenshotRootFolder();
-    const bool browserOpen = engine.WindowIsOpen(QStringLiteral("ksBrowser"));
+    const bool browserOpen = engine->WindowIsOpen(QStringLiteral("ksBrowser"));
 
     // The store itself may be a link to a folder elsewhere; nothing below it is followed.
     struct stat st;
     if (::stat(QFile::encodeName(root).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return;
 
-    const auto log = [&engine](const QString& line) { engine.Log(QStringLiteral("APP"), line, false); };
-    const capture::CleanupResult result = capture::cleanScreenshotTree(root, cutoff, log);
-    if (browserOpen && result.expiredDayDeleted && capture::refreshHook())
+    m_stop = std::make_shared<std::atomic<bool>>(false);
+    capture::CleanupOptions options;
+    options.today = now.date();
+    options.currentDate = [] { return platform::clock().now().date(); };
+    options.stop = m_stop.get();
+
+    m_worker = QThread::create([this, engine, root, cutoff, options, browserOpen, stop = m_stop] {
+        const auto log = [engine](const QString& line) { engine->Log(QStringLiteral("APP"), line, false); };
+        capture::CleanupResult result;
+        try {
+            result = capture::cleanScreenshotTree(root, cutoff, log, options);
+        } catch (const std::exception& e) {
+            log(QStringLiteral("Cleanup: ") + QString::fromLocal8Bit(e.what()));
+            result.stopped = true;
+        }
+        if (stop->load())
+            return; // quitting: no refresh, nothing more on the main thread
+        const bool refresh = browserOpen && result.expiredDayDeleted;
+        QMetaObject::invokeMethod(this, [this, result, refresh] { finishPass(result, refresh); }, Qt::QueuedConnection);
+    });
+    m_worker->setObjectName(QStringLiteral("CleanupTimer"));
+    m_worker->start(QThread::LowPriority);
+}
+
+void CleanupTimer::finishPass(const capture::CleanupResult& result, bool refresh)
+{
+    if (refresh && capture::refreshHook())
         capture::refreshHook()();
+    emit passFinished(result);
 }

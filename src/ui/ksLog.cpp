@@ -126,8 +126,35 @@ void ksLog::eventOpen()
 void ksLog::resetText()
 {
     m_txtLog->clear();
-    m_renderedLines = 0;
     m_renderedLog = nullptr;
+    m_renderedDropped = 0;
+    m_renderedEnd = 0;
+    m_noteChars = 0;
+    m_lineChars.clear();
+    m_textChars = 0;
+    m_lengthsKnown = true;
+}
+
+namespace {
+// A line as the text area stores it: CR LF and a lone CR become one line
+// break, as the text area itself would make them, so its length in the text
+// is its length here.
+QString textLine(const QString& line)
+{
+    QString out = line;
+    if (out.contains(QLatin1Char('\r'))) {
+        out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    out += QLatin1Char('\n');
+    return out;
+}
+} // namespace
+
+void ksLog::renderFresh(const AppLogList* log)
+{
+    resetText();
+    m_renderedLog = log;
 }
 
 void ksLog::RenderLog()
@@ -136,36 +163,74 @@ void ksLog::RenderLog()
     const AppLogList* log = e ? &e->AppLog : nullptr;
     if (log != m_renderedLog) {
         // Another engine's log (or none): start again from its first line.
-        if (m_renderedLines > 0 || !m_txtLog->document()->isEmpty())
+        if (m_renderedEnd > 0 || !m_txtLog->document()->isEmpty())
             resetText();
         m_renderedLog = log;
-        if (!log)
-            return;
     }
     if (!log)
         return;
-    if (log->size() < m_renderedLines) {
-        resetText();
-        m_renderedLog = log;
+
+    AppLogList::Tail tail = log->tailFrom(m_renderedEnd);
+    if (tail.end < m_renderedEnd) {
+        // Fewer lines than shown: a log that started again.
+        renderFresh(log);
+        tail = log->tailFrom(0);
+    }
+    if (tail.dropped == m_renderedDropped && tail.lines.isEmpty())
+        return;
+
+    QTextCursor cursor(m_txtLog->document());
+    if (tail.dropped != m_renderedDropped) {
+        // Older lines were dropped: cut them and the old note from the top,
+        // then put the new note there. When every shown line went (or the
+        // lengths are not known), start again from what is kept.
+        const qint64 gone = tail.dropped - m_renderedDropped;
+        if (!m_lengthsKnown || gone >= qint64(m_lineChars.size())) {
+            renderFresh(log);
+            tail = log->tailFrom(0);
+            cursor = QTextCursor(m_txtLog->document());
+        } else {
+            qint64 chars = m_noteChars;
+            for (qint64 i = 0; i < gone; ++i) {
+                chars += m_lineChars.front();
+                m_lineChars.pop_front();
+            }
+            cursor.setPosition(0);
+            cursor.setPosition(int(chars), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            m_textChars -= chars;
+            m_noteChars = 0;
+        }
+        if (!tail.note.isEmpty()) {
+            const QString note = textLine(tail.note);
+            cursor.setPosition(0);
+            cursor.insertText(note);
+            m_noteChars = int(note.size());
+            m_textChars += m_noteChars;
+        }
+        m_renderedDropped = tail.dropped;
     }
 
-    // The log only grows: the lines past the rendered ones are all that can differ.
-    const QStringList added = log->linesFrom(m_renderedLines);
-    if (added.isEmpty())
-        return;
-    QString tail;
+    QString text;
     qsizetype chars = 0;
-    for (const QString& line : added)
+    for (const QString& line : tail.lines)
         chars += line.size() + 1;
-    tail.reserve(chars);
-    for (const QString& line : added) {
-        tail += line;
-        tail += QLatin1Char('\n');
+    text.reserve(chars);
+    for (const QString& line : tail.lines) {
+        const QString shown = textLine(line);
+        m_lineChars.push_back(int(shown.size()));
+        text += shown;
     }
-    QTextCursor cursor(m_txtLog->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(tail);
-    m_renderedLines += added.size();
+    if (!text.isEmpty()) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+        m_textChars += text.size();
+    }
+    m_renderedEnd = tail.end;
+    // The text area may store a character differently from the line; then
+    // the next drop starts again from what is kept rather than cutting wrong.
+    if (m_textChars + 1 != m_txtLog->document()->characterCount())
+        m_lengthsKnown = false;
 
     if (m_chkAutoScroll->isChecked())
         scrollTextToEnd();

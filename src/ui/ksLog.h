@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <deque>
 
 class AppLogList;
 class QCheckBox;
@@ -65,9 +66,19 @@ private:
     ui::Anchors* m_anchors = nullptr;
     ui::MenuHandlers m_menuHandlers;
 
-    // What the text area holds: the first m_renderedLines lines of m_renderedLog.
+    void renderFresh(const AppLogList* log);
+
+    // What the text area holds: the line about dropped lines (when
+    // m_renderedDropped > 0), then the lines of m_renderedLog numbered from
+    // m_renderedDropped up to m_renderedEnd. The text's length of each is kept
+    // so that lines the log dropped can be cut from the top.
     const AppLogList* m_renderedLog = nullptr;
-    qsizetype m_renderedLines = 0;
+    qint64 m_renderedDropped = 0;
+    qint64 m_renderedEnd = 0;
+    int m_noteChars = 0;
+    std::deque<int> m_lineChars;
+    qint64 m_textChars = 0;
+    bool m_lengthsKnown = true;
 
     static QPointer<ksLog> s_instance;
 };

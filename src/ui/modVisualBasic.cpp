@@ -18,7 +18,9 @@ std::shared_ptr<QImage> g_TempPic;
 
 void CreateScratchPicture()
 {
-    g_TempPic = std::make_shared<QImage>(1024, 1024, QImage::Format_ARGB32_Premultiplied);
+    // Only measured against (its resolution counts, not its size), so one
+    // pixel does what a 4 MB picture would.
+    g_TempPic = std::make_shared<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
     g_TempPic->fill(Qt::transparent);
 }
 

@@ -1,7 +1,10 @@
 #include "CaptureTestSupport.h"
 #include "capture/CleanupTimer.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
+#include <atomic>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,10 +35,10 @@ protected:
         for (int i = 0; i < files; ++i)
             touch(at(rel) + QStringLiteral("/9-%1-00_disp-1_pos0x0.jpg").arg(i));
     }
-    capture::CleanupResult run(const QDateTime& cutoff)
+    capture::CleanupResult run(const QDateTime& cutoff, const capture::CleanupOptions& options = {})
     {
         lines.clear();
-        return capture::cleanScreenshotTree(root(), cutoff, [this](const QString& l) { lines << l; });
+        return capture::cleanScreenshotTree(root(), cutoff, [this](const QString& l) { lines << l; }, options);
     }
     // 45 days back from 31 March 2024 10:00.
     const QDateTime cutoff = QDateTime(QDate(2024, 3, 31), QTime(10, 0)).addDays(-45);
@@ -131,6 +134,90 @@ TEST_F(CleanupTree, AFolderThatCannotBeDeletedIsLoggedAndTheRunGoesOn)
     EXPECT_EQ(lines.filter("Cleanup: could not delete ").size(), 2);
 }
 
+TEST_F(CleanupTree, AStopRequestEndsTheWalkAtTheNextEntry)
+{
+    day("2024/1/1", 5);
+    day("2024/1/2", 5);
+    day("2024/2/16");
+    std::atomic<bool> stop{false};
+    capture::CleanupOptions options;
+    options.stop = &stop;
+    options.sliceEntries = 2;
+
+    // Requested before the walk: nothing is touched.
+    stop = true;
+    lines.clear();
+    auto result = capture::cleanScreenshotTree(root(), cutoff, [this](const QString& l) { lines << l; }, options);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.entriesDeleted, 0);
+    EXPECT_TRUE(lines.isEmpty());
+
+    // Requested while the first expired day is announced: its files stay, and
+    // so does everything after it.
+    stop = false;
+    lines.clear();
+    result = capture::cleanScreenshotTree(root(), cutoff, [&](const QString& l) {
+        lines << l;
+        if (l.startsWith(QLatin1String("Cleanup: ** delete folder ")))
+            stop = true;
+    }, options);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.entriesDeleted, 0);
+    EXPECT_EQ(lines.filter("Cleanup: ** delete folder ").size(), 1);
+    EXPECT_TRUE(lines.last().startsWith("Cleanup: ** delete folder ")); // nothing after the stop
+    for (const char* kept : {"2024/1/1", "2024/1/2", "2024/2/16"})
+        EXPECT_TRUE(exists(at(kept))) << kept;
+
+    // The next walk starts again from the top and finishes the job.
+    stop = false;
+    result = capture::cleanScreenshotTree(root(), cutoff, [](const QString&) {}, options);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_FALSE(exists(at("2024/1")));
+    EXPECT_TRUE(exists(at("2024/2/16")));
+}
+
+// The capture tick makes root/year/month/day one level at a time: the folders
+// of the day it writes must survive a walk that finds them empty or due.
+TEST_F(CleanupTree, TheFoldersOfTheDayBeingWrittenStay)
+{
+    struct Case {
+        const char* name;
+        QDate today;      // the day the walk started on
+        QDate currentDay; // the day it is when a folder is judged
+        QDateTime cutoff;
+        QStringList make;  // empty folders; a name with files ends in "*"
+        QStringList kept;
+        QStringList gone;
+    };
+    const QDate d0331(2024, 3, 31), d0401(2024, 4, 1);
+    const QList<Case> cases = {
+        {"month made, day not yet", d0401, d0401, cutoff, {"2024/4", "2024/1/1*", "2023/5"}, {"2024/4"}, {"2024/1", "2023"}},
+        {"year made, month not yet", QDate(2025, 1, 1), QDate(2025, 1, 1), cutoff, {"2025", "2024/1/1*"}, {"2025"}, {"2024"}},
+        {"midnight during the walk", d0331, d0401, cutoff, {"2024/4", "2024/3/31*"}, {"2024/4", "2024/3/31"}, {}},
+        {"a cut-off past today spares today", d0401, d0401, QDateTime(QDate(2024, 4, 3), QTime(10, 0)),
+         {"2024/4/1*", "2024/4/2*", "2024/3/31*"}, {"2024/4/1", "2024/4/2"}, {"2024/3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root()).removeRecursively();
+        for (QString rel : c.make) {
+            if (rel.endsWith('*'))
+                day(rel.chopped(1));
+            else
+                QDir().mkpath(at(rel));
+        }
+        capture::CleanupOptions options;
+        options.today = c.today;
+        options.currentDate = [&c] { return c.currentDay; };
+        const auto result = run(c.cutoff, options);
+        EXPECT_EQ(result.failures, 0);
+        for (const QString& rel : c.kept)
+            EXPECT_TRUE(exists(at(rel))) << rel.toStdString();
+        for (const QString& rel : c.gone)
+            EXPECT_FALSE(exists(at(rel))) << rel.toStdString();
+    }
+}
+
 namespace {
 class CleanupTimerRun : public ::testing::Test, public CaptureFixture {
 protected:
@@ -145,14 +232,29 @@ protected:
         QDir().mkpath(root() + '/' + rel);
         touch(root() + '/' + rel + "/9-0-00_disp-1_pos0x0.jpg");
     }
+    // One run as the timer's tick starts it, waited for to its end on the
+    // main thread (where the browser refresh arrives).
+    void runPass()
+    {
+        QObject::connect(&timer, &CleanupTimer::passFinished, &timer, [this](const capture::CleanupResult& r) {
+            ++finished;
+            last = r;
+        });
+        timer.Event_Action();
+        ASSERT_TRUE(timer.waitForPass(60000));
+        QCoreApplication::processEvents();
+        QObject::disconnect(&timer, &CleanupTimer::passFinished, &timer, nullptr);
+    }
     CleanupTimer timer;
     int refreshed = 0;
+    int finished = 0;
+    capture::CleanupResult last;
 };
 } // namespace
 
 TEST_F(CleanupTimerRun, NoStoreYetOnlyLogsTheRun)
 {
-    timer.Event_Action();
+    runPass();
     EXPECT_EQ(messages(), QStringList{"CleanupTimer Action"});
 }
 
@@ -161,21 +263,62 @@ TEST_F(CleanupTimerRun, RetentionSettingAndBrowserRefresh)
     ASSERT_EQ(engine().GetCleanupDays(), 45);
     mkday("2024/2/15");
     mkday("2024/2/16");
-    timer.Event_Action();
+    runPass();
     EXPECT_FALSE(exists(root() + "/2024/2/15"));
     EXPECT_TRUE(exists(root() + "/2024/2/16"));
     EXPECT_EQ(refreshed, 0); // the browser was not open
 
     engine().MakeForeground(true, QStringLiteral("ksBrowser"));
     mkday("2024/2/1");
-    timer.Event_Action();
+    runPass();
     EXPECT_EQ(refreshed, 1);
-    timer.Event_Action(); // nothing expired: no refresh
+    runPass(); // nothing expired: no refresh
     EXPECT_EQ(refreshed, 1);
 
     engine().SetCleanupDays(10);
-    timer.Event_Action();
+    runPass();
     EXPECT_FALSE(exists(root() + "/2024/2/16"));
     EXPECT_FALSE(exists(root() + "/2024/2"));
     EXPECT_EQ(refreshed, 2);
+}
+
+TEST_F(CleanupTimerRun, TheWalkRunsOnAWorkerAndStopsWhenAskedOnQuit)
+{
+    // Enough files that the walk is certainly still going when the tick returns.
+    engine().MakeForeground(true, QStringLiteral("ksBrowser"));
+    for (int d = 1; d <= 20; ++d) {
+        const QString folder = root() + QStringLiteral("/2024/1/%1").arg(d);
+        QDir().mkpath(folder);
+        for (int i = 0; i < 1000; ++i)
+            touch(folder + QStringLiteral("/%1.jpg").arg(i));
+    }
+    mkday("2024/3/31");
+    QThread* refreshThread = nullptr;
+    CleanupTimer::setRefreshDateListsHook([&] {
+        ++refreshed;
+        refreshThread = QThread::currentThread();
+    });
+
+    timer.Event_Action();
+    EXPECT_TRUE(timer.passRunning()); // the tick has handed the walk over
+    timer.stopPass();                  // what quitting does
+    EXPECT_FALSE(timer.passRunning());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshed, 0); // a stopped walk leaves the browser alone
+    int left = 0;
+    for (int d = 1; d <= 20; ++d)
+        left += exists(root() + QStringLiteral("/2024/1/%1").arg(d)) ? 1 : 0;
+    EXPECT_GT(left, 0);
+
+    // The next run walks the tree afresh, finishes, and refreshes the browser
+    // once, on the main thread.
+    const qsizetype before = messages().size();
+    runPass();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(last.stopped);
+    EXPECT_FALSE(exists(root() + "/2024/1"));
+    EXPECT_TRUE(exists(root() + "/2024/3/31"));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(refreshThread, QThread::currentThread());
+    EXPECT_EQ(messages().mid(before).filter("Cleanup: ** delete folder ").size(), left);
 }

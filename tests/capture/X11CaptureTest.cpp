@@ -4,6 +4,7 @@
 #include "platform/screen/X11ScreenSource.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -128,6 +129,54 @@ TEST(X11Capture, GrabbedScreensDecodeBackAtTheirSizeAndColours)
         platform::screen::Display off = displays[0];
         off.geometry.translate(size.width() / 2, 0);
         EXPECT_EQ(source.grab(off).size(), QSize(size.width() - size.width() / 2, size.height()));
+    }
+}
+
+namespace {
+// Shared memory that this process has mapped in, from /proc/self/status.
+long residentSharedKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("RssShmem:"))
+            return line.mid(9).trimmed().split(' ').first().toLong();
+    return -1;
+}
+} // namespace
+
+// A grab's shared-memory segment is kept for the next grab, but between grabs
+// it holds no memory: a program idling between ticks keeps no screen-sized
+// buffer.
+TEST(X11Capture, BetweenGrabsTheSegmentHoldsNoMemory)
+{
+    PrivateXServer& x = PrivateXServer::instance();
+    if (!x.running())
+        GTEST_SKIP() << "no Xvfb to start";
+    ASSERT_TRUE(paintHalves(x.screen(1)));
+    X11ScreenSource source(x.screen(1));
+    ASSERT_TRUE(source.usesSharedMemory());
+    const auto displays = source.displays();
+    ASSERT_EQ(displays.size(), 1);
+    const long before = residentSharedKiB();
+    ASSERT_GE(before, 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            const QImage picture = source.grab(displays[0]);
+            ASSERT_EQ(picture.size(), QSize(1920, 1080));
+            // Reading every pixel maps the whole segment in.
+            quint64 sum = 0;
+            const uchar* bits = picture.constBits();
+            for (qsizetype i = 0; i < picture.sizeInBytes(); i += 4096)
+                sum += bits[i] + bits[i + 2];
+            EXPECT_GT(sum, 0u);
+            EXPECT_GT(residentSharedKiB() - before, 1920 * 1080 * 4 / 1024 / 2);
+            expectColor(picture, 1920 / 4, 540, qRgb(255, 0, 0));
+            expectColor(picture, 1920 * 3 / 4, 540, qRgb(0, 0, 255));
+        }
+        EXPECT_LT(residentSharedKiB() - before, 1024);
     }
 }
 

@@ -198,6 +198,25 @@ TEST(BugReportContents, ReportTextFromTheFormAndTheLog)
     EXPECT_EQ(report.last(), QString());
 }
 
+// A log past its bound: the report carries what is kept, the note about the
+// dropped lines first.
+TEST(BugReportContents, AFullLogGivesTheKeptLinesAfterTheNote)
+{
+    EngineFixture fx;
+    for (int i = 0; i < 105000; ++i)
+        fx.engine().AppLog.append(QStringLiteral("[t] line %1").arg(i));
+    BugReporter w;
+    const QStringList report = w.MakeReport();
+    const qsizetype logStart = report.indexOf(QStringLiteral("Log: ")) + 1;
+    ASSERT_GT(logStart, 0);
+    const QStringList kept = fx.engine().AppLog.snapshot();
+    ASSERT_LE(kept.size(), 100000);
+    EXPECT_EQ(report.mid(logStart, kept.size()), kept);
+    EXPECT_EQ(report[logStart], QStringLiteral("[t] %1 older log lines were dropped").arg(fx.engine().AppLog.dropped()));
+    EXPECT_EQ(report[report.size() - 2], QStringLiteral("[t] line 104999"));
+    EXPECT_EQ(report.last(), QString());
+}
+
 TEST(BugReportContents, EmptyLogEndsWithOneEmptyLine)
 {
     EngineFixture fx;

@@ -257,3 +257,54 @@ TEST_F(KsLogTest, LogWithShowFromAWorkerThreadIsCarriedToTheMainThread)
     EXPECT_EQ(ksLog::Existing()->thread(), QCoreApplication::instance()->thread());
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("from worker")});
 }
+
+// Once the log passes its bound, its oldest lines go and a note stands at the
+// top. The window follows: a line count that happens to match what it showed
+// before must not hide the change.
+TEST_F(KsLogTest, FollowsTheLogWhenOlderLinesAreDropped)
+{
+    AppLogList& log = engine().AppLog;
+    int next = 0;
+    auto fill = [&](int n) {
+        for (int i = 0; i < n; ++i, ++next) {
+            // Some lines span several text lines, as failure reports do.
+            if (next % 997 == 0)
+                log.append(QStringLiteral("[t] report %1\r\n\nStack:\rframe\n").arg(next));
+            else
+                log.append(QStringLiteral("[t] line %1").arg(next));
+        }
+    };
+    fill(96000);
+    ksLog* w = ksLog::Instance();
+    w->chkAutoScroll()->setChecked(true);
+    w->RenderLog();
+    ASSERT_EQ(log.dropped(), 0);
+
+    struct Step {
+        const char* name;
+        int add;
+    };
+    const Step steps[] = {
+        {"first drop, more lines than before", 4100},
+        {"a quiet refresh", 0},
+        {"a few lines, no drop", 3},
+        {"the next drop", 4096},
+        {"more than the whole bound at once", 120000},
+    };
+    qint64 droppedBefore = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        fill(step.add);
+        w->RenderLog();
+        const QStringList snap = log.snapshot();
+        // The text area shows CR LF and a lone CR as line breaks.
+        const QString expected = joined(snap).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+        ASSERT_EQ(w->txtLog()->toPlainText(), expected);
+        EXPECT_TRUE(snap[0].endsWith(QStringLiteral(" older log lines were dropped")));
+        EXPECT_GE(log.dropped(), droppedBefore);
+        droppedBefore = log.dropped();
+        QScrollBar* bar = w->txtLog()->verticalScrollBar();
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
+    EXPECT_GT(droppedBefore, 120000);
+}

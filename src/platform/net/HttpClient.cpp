@@ -148,11 +148,9 @@ struct HttpClient::Impl {
     }
 };
 
-HttpClient::HttpClient() : d(std::make_unique<Impl>())
-{
-    detail::ensureCurlGlobalInit();
-    d->handle = curl_easy_init();
-}
+// The curl handle, and curl's (and the TLS library's) set-up with it, comes
+// with the first request: a client that never sends costs nothing.
+HttpClient::HttpClient() : d(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient()
 {
@@ -190,6 +188,10 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
         response.errorText = text;
         return response;
     };
+    if (!d->handle) {
+        detail::ensureCurlGlobalInit();
+        d->handle = curl_easy_init();
+    }
     if (!d->handle)
         return fail(NetError::Other, QStringLiteral("the HTTP client could not be created"));
     if (d->aborted.load())

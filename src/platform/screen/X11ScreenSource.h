@@ -14,7 +14,7 @@ namespace platform::screen {
 // window without RandR) and grabs of the root window through MIT-SHM, with a
 // plain GetImage where shared memory is not available. The picture of a
 // shared-memory grab uses the segment directly; a segment is reused once the
-// last copy of its picture is gone.
+// last copy of its picture is gone, and holds no memory between grabs.
 class X11ScreenSource : public ScreenSource {
 public:
     explicit X11ScreenSource(const QByteArray& displayName = QByteArray());
