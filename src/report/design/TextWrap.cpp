@@ -43,17 +43,20 @@ QStringList GetWrapLines(const platform::Graphics& g, const QString& text, qint6
             result << paragraph;
             continue;
         }
+        // The candidate is built on the pending line itself and cut back
+        // when it does not fit.
         QString pending;
-        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
-            QString candidate = pending;
-            candidate += QLatin1Char(' ');
-            candidate += word;
-            if (g.StringWidth(candidate) < limit) {
-                pending = std::move(candidate);
-            } else {
-                result << pending;
-                pending = word;
-            }
+        pending.reserve(paragraph.size() + 1);
+        for (QStringView word : QStringView(paragraph).split(QLatin1Char(' '))) {
+            const qsizetype keep = pending.size();
+            pending += QLatin1Char(' ');
+            pending += word;
+            if (g.StringWidth(pending) < limit)
+                continue;
+            pending.truncate(keep);
+            result << pending;
+            pending = word.toString();
+            pending.reserve(paragraph.size() + 1);
         }
         result << pending;
     }
