@@ -549,3 +549,34 @@ TEST_F(TextItems, WideWordsShowTheirEnd)
     EXPECT_GT(countNonWhite(image, QRect(0, 0, 5, 20)), 0);
     EXPECT_EQ(countNonWhite(image, QRect(30, 0, 30, 20)), 0);
 }
+
+TEST_F(TextItems, PropertiesByNameAndTheDump)
+{
+    PrintConstant constant(&canvas);
+    QStringList names;
+    for (const ItemProperty& p : constant.Properties().list())
+        names << QString::fromLatin1(p.name);
+    // The base's table first, then each class's own in its order.
+    EXPECT_EQ(names.first(), "Band");
+    EXPECT_EQ(names.indexOf("Width"), 14);
+    EXPECT_EQ(names.mid(15, 3), QStringList({"Alignment", "Bold", "Border"}));
+    EXPECT_EQ(names.mid(27), QStringList({"VorlenStyle", "TextFont", "TextSize", "Underline", "WrapLines", "ConstantKey"}));
+
+    PrintField field(&canvas);
+    field.SetPropertyValue(QStringLiteral("fieldname"), QStringLiteral("t.f"));
+    field.SetPropertyValue(QStringLiteral("Type"), 3);
+    field.SetPropertyValue(QStringLiteral("TextSize"), QStringLiteral("14"));
+    field.SetPropertyValue(QStringLiteral("BorderColor"), QStringLiteral("&h00FF0000"));
+    EXPECT_EQ(field.FieldName, "t.f");
+    EXPECT_EQ(field.Type, PrintField::FieldType::Barcode);
+    EXPECT_EQ(field.TextSize, 14);
+    EXPECT_EQ(field.BorderColor, QColor(255, 0, 0));
+    EXPECT_EQ(field.PropertyValue(QStringLiteral("BarcodeFormat")).toLongLong(), 8);
+
+    PrintText text(&canvas);
+    text.Data = QStringLiteral("one\r\ntwo");
+    const QString dump = text.Output(QString());
+    EXPECT_TRUE(dump.startsWith(QStringLiteral("OXB_PrintKit.PrintText||"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("__Data^^one\\ntwo__"))) << dump.toStdString();
+    EXPECT_TRUE(field.Output(QStringLiteral("abc")).startsWith(QStringLiteral("abc&OXB_PrintKit.PrintField||")));
+}
