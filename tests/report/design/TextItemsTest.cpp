@@ -216,6 +216,7 @@ TEST_F(TextItems, ClonesAndFieldRules)
     auto back = std::dynamic_pointer_cast<PrintField>(read(write(field)));
     EXPECT_FALSE(back->IsImage);
     EXPECT_EQ(back->CheckTrue, "Y");
+    EXPECT_EQ(back->MaxLines, 100);  // not part of the record
 
     // Text from a shape: only the base properties.
     ShapeLike shape(&canvas);
