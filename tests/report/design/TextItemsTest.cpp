@@ -581,3 +581,18 @@ TEST_F(TextItems, PropertiesByNameAndTheDump)
     EXPECT_TRUE(dump.contains(QStringLiteral("__Data^^one\\ntwo__"))) << dump.toStdString();
     EXPECT_TRUE(field.Output(QStringLiteral("abc")).startsWith(QStringLiteral("abc&OXB_PrintKit.PrintField||")));
 }
+
+TEST_F(TextItems, TheStyleSheetNamesRealItems)
+{
+    auto text = std::make_shared<PrintText>(&canvas);
+    text->ApplyStyle(PrintStyle::Create());  // Arial 12, left
+    text->Bold = true;
+    const PrintStylePtr style = BuildStyleText(*text);
+    EXPECT_EQ(text->VorlenStyle, style->Name);
+    EXPECT_EQ(style->Name, "Arial_12_Left_Bold_Black");
+    // Written and read again, the item takes that style from the sheet.
+    DictStyles()->setValue(style->Name, style);
+    auto back = std::dynamic_pointer_cast<PrintText>(read(write(text)));
+    EXPECT_TRUE(back->Bold);
+    EXPECT_EQ(back->VorlenStyle, "Arial_12_Left_Bold_Black");
+}
