@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <QThread>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -74,19 +75,26 @@ QString normalizedText(const QString& text)
     return t;
 }
 
+// The bits of a double as four code units: keys only need to be unique, and
+// this spares a decimal conversion on every measurement.
+void appendBits(QString& key, double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        key += QChar(static_cast<char16_t>(bits >> (16 * i)));
+}
+
 QString cacheKey(const QString& text, const TextStyle& s, double wrapWidth, Qt::Alignment alignment)
 {
     QString key;
-    key.reserve(text.size() + s.family.size() + 48);
+    key.reserve(text.size() + s.family.size() + 16);
     key += s.family;
     key += QChar(0x1F);
-    key += QString::number(s.size, 'g', 10);
-    key += QChar(0x1F);
+    appendBits(key, s.size);
     key += QChar(u'0' + (s.bold ? 1 : 0) + (s.italic ? 2 : 0) + (s.underline ? 4 : 0));
-    key += QString::number(wrapWidth > 0 ? wrapWidth : 0, 'g', 10);
-    key += QChar(0x1F);
-    key += QString::number(int(alignment));
-    key += QChar(0x1F);
+    appendBits(key, wrapWidth > 0 ? wrapWidth : 0);
+    key += QChar(static_cast<char16_t>(int(alignment)));
     key += text;
     return key;
 }

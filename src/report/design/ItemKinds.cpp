@@ -1,4 +1,5 @@
 #include "report/design/ItemFactory.h"
+#include "report/design/PrintText.h"
 #include "report/design/ShapeItemSupport.h"
 
 namespace OXB_PrintKit {
@@ -7,6 +8,7 @@ namespace OXB_PrintKit {
 void RegisterBuiltInItemKinds()
 {
     RegisterShapeItemKinds();  // rect, oval, line, image, barcode
+    RegisterTextItemKinds();
 }
 
 } // namespace OXB_PrintKit
