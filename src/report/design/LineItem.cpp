@@ -3,7 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
-#include "report/design/DictStyles.h"
+#include "report/design/ItemStyles.h"
 #include "report/design/ShapeItemSupport.h"
 
 #include <cmath>
@@ -34,14 +34,16 @@ PrintLine::PrintLine(double x1, double y1, double x2, double y2, IDesigner* canv
 PrintLine::PrintLine(const platform::JSONItem& record, IDesigner* canvas) : PrintItem(canvas)
 {
     ReadFrameFlags(record);
-    // A name the styles lack takes their own "DefaultStyle" entry; styles
-    // without one give the built-in default rather than failing the read.
-    const StyleDictionary& styles = ItemStyles();
-    PrintStylePtr fallback = styles.Lookup(QStringLiteral("DefaultStyle"));
-    if (!fallback)
-        fallback = DefaultStyle();
-    PrintStylePtr style = styles.Lookup(recordString(record, QStringLiteral("style"), QStringLiteral("DefaultStyle")));
-    ApplyStyle(style ? *style : *fallback);
+    // A name the styles lack takes their own "DefaultStyle" entry (styles
+    // without one give the built-in default rather than failing the read).
+    // Stored records are shared, so two look-ups of a known name give the same
+    // record, while a missing name gives a new default each time.
+    const PrintStylePtr fallback = LookupItemStyle(QStringLiteral("DefaultStyle"));
+    const QString name = recordString(record, QStringLiteral("style"), QStringLiteral("DefaultStyle"));
+    PrintStylePtr style = LookupItemStyle(name);
+    if (style != LookupItemStyle(name))
+        style = fallback;
+    ApplyStyle(*style);
 
     double position[4];
     if (ReadPositionArray(record, position, &PrintLine::toDouble)) {

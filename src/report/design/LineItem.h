@@ -15,7 +15,7 @@ public:
     // Both ends at (0, 0), black, width 1.
     explicit PrintLine(IDesigner* canvas = nullptr);
     PrintLine(double x1, double y1, double x2, double y2, IDesigner* canvas);
-    // Reads an item record. Needs the item styles (ItemStyles); a "position"
+    // Reads an item record. Styles are looked up with LookupItemStyle; a "position"
     // that is not an array of four numbers and values of the wrong kind throw.
     PrintLine(const platform::JSONItem& record, IDesigner* canvas);
 

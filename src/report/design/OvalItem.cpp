@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/graphics/Color.h"
 #include "report/design/RectItem.h"
+#include "report/design/ItemStyles.h"
 #include "report/design/ShapeItemSupport.h"
 
 namespace OXB_PrintKit {
@@ -21,7 +22,7 @@ PrintOval::PrintOval(double left, double top, double width, double height, IDesi
 PrintOval::PrintOval(const platform::JSONItem& record, IDesigner* canvas) : PrintItem(canvas)
 {
     ReadFrameFlags(record);
-    ApplyStyle(*RecordStyle(recordString(record, QStringLiteral("style"), QStringLiteral("DefaultStyle"))));
+    ApplyStyle(*LookupItemStyle(recordString(record, QStringLiteral("style"), QStringLiteral("DefaultStyle"))));
     ReadFramePosition(record, false);
     LineWidth = recordDouble(record, QStringLiteral("LineWidth"), 1.0);
     setFillColor(recordColor(record, QStringLiteral("FillColor"), QColor(255, 255, 255)));

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
+#include "report/design/ItemStyles.h"
 #include "report/design/ShapeItemSupport.h"
 
 namespace OXB_PrintKit {
@@ -22,7 +23,7 @@ PrintRect::PrintRect(double left, double top, double width, double height, IDesi
 PrintRect::PrintRect(const platform::JSONItem& record, IDesigner* canvas) : PrintItem(canvas)
 {
     ReadFrameFlags(record);
-    ApplyStyle(*RecordStyle(recordString(record, QStringLiteral("style"), QStringLiteral("DefaultStyle"))));
+    ApplyStyle(*LookupItemStyle(recordString(record, QStringLiteral("style"), QStringLiteral("DefaultStyle"))));
     ReadFramePosition(record, false);
     CornerWidth = recordDouble(record, QStringLiteral("cornerwidth"), 0.0);
     CornerHeight = recordDouble(record, QStringLiteral("cornerheight"), 0.0);

@@ -15,7 +15,7 @@ public:
     explicit PrintRect(IDesigner* canvas = nullptr);
     // The box, an opaque black outline and an opaque white fill.
     PrintRect(double left, double top, double width, double height, IDesigner* canvas);
-    // Reads an item record. Needs the item styles (ItemStyles); a "position"
+    // Reads an item record. Styles are looked up with LookupItemStyle; a "position"
     // that is not an array of four numbers and values of the wrong kind throw.
     PrintRect(const platform::JSONItem& record, IDesigner* canvas);
 

@@ -2,26 +2,14 @@
 
 #include "platform/Exceptions.h"
 #include "report/design/BarcodeItem.h"
-#include "report/design/DictStyles.h"
 #include "report/design/ImageItem.h"
 #include "report/design/ItemFactory.h"
 #include "report/design/LineItem.h"
 #include "report/design/OvalItem.h"
 #include "report/design/RectItem.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 namespace OXB_PrintKit {
 namespace {
-
-thread_local StyleSnapshot t_styles;
-
-bool onMainThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
 
 template <typename T>
 PrintItemPtr makeNew(IDesigner* canvas)
@@ -50,35 +38,6 @@ void RegisterShapeItemKinds()
     registerKind<PrintOval>(QStringLiteral("oval"));
     registerKind<PrintLine>(QStringLiteral("line"));
     registerKind<PrintBarcode>(QStringLiteral("barcode"));
-}
-
-ScopedItemStyles::ScopedItemStyles(StyleSnapshot styles) : m_previous(std::move(t_styles))
-{
-    t_styles = std::move(styles);
-}
-
-ScopedItemStyles::~ScopedItemStyles()
-{
-    t_styles = std::move(m_previous);
-}
-
-const StyleDictionary& ItemStyles()
-{
-    if (t_styles)
-        return *t_styles;
-    if (onMainThread()) {
-        if (const StyleDictionary* sheet = DictStyles())
-            return *sheet;
-        throw platform::NilObjectException(QStringLiteral("The style sheet has not been loaded"));
-    }
-    throw platform::NilObjectException(QStringLiteral("No styles were given to this thread"));
-}
-
-PrintStylePtr RecordStyle(const QString& name)
-{
-    if (PrintStylePtr style = ItemStyles().Lookup(name))
-        return style;
-    return DefaultStyle();
 }
 
 platform::JSONItem PositionArray(double a, double b, double c, double d)

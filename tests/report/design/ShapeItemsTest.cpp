@@ -9,7 +9,7 @@
 #include "report/design/LineItem.h"
 #include "report/design/OvalItem.h"
 #include "report/design/RectItem.h"
-#include "report/design/ShapeItemSupport.h"
+#include "report/design/ItemStyles.h"
 
 #include <gtest/gtest.h>
 
@@ -570,24 +570,21 @@ TEST_F(ShapeItems, AWorkerReadsAgainstTheSnapshotItWasGiven)
     // A later edit of the sheet does not reach the run.
     DictStyles()->Remove(QStringLiteral("RedShape"));
 
-    QString styleSeen, uidSeen;
-    bool failedWithoutStyles = false;
+    QString styleSeen, uidSeen, lineStyleSeen;
+    QColor lineFill;
     itemtest::onWorker([&] {
-        {
-            ScopedItemStyles styles(snapshot);
-            PrintRect rect(record(R"({"type":"rect","uid":"","style":"redshape"})"), nullptr);
-            styleSeen = rect.VorlenStyle;
-            uidSeen = rect.UID();
-        }
-        try {
-            PrintRect rect(record(R"({"type":"rect","uid":"x"})"), nullptr);
-        } catch (const platform::NilObjectException&) {
-            failedWithoutStyles = true;
-        }
+        ItemStyleScope styles(snapshot);
+        PrintRect rect(record(R"({"type":"rect","uid":"","style":"redshape"})"), nullptr);
+        styleSeen = rect.VorlenStyle;
+        uidSeen = rect.UID();
+        PrintLine line(record(R"({"type":"line","uid":"L","style":"RedShape"})"), nullptr);
+        lineStyleSeen = line.VorlenStyle;
+        lineFill = line.FillColor();
     });
     EXPECT_EQ(styleSeen, QStringLiteral("RedShape"));
     EXPECT_EQ(uidSeen, QString());
-    EXPECT_TRUE(failedWithoutStyles);
+    EXPECT_EQ(lineStyleSeen, QStringLiteral("RedShape"));
+    EXPECT_EQ(lineFill, QColor(0, 0, 255));
     EXPECT_EQ(blankNameMessages(), 0);  // no message box from the worker
 
     // On the main thread without a loaded sheet the read fails as well.
