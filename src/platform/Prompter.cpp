@@ -98,6 +98,20 @@ public:
             return dialog.selectedFiles().constFirst();
         });
     }
+
+    QString OpenFileDialog(const OpenFileRequest& request) override
+    {
+        if (!haveGui())
+            return Prompter::OpenFileDialog(request);
+        return onMainThread([&] {
+            QFileDialog dialog(nullptr, request.title, request.initialFolder, request.filter);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return QString();
+            return dialog.selectedFiles().constFirst();
+        });
+    }
 };
 
 WidgetPrompter& defaultPrompter()

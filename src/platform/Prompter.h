@@ -55,6 +55,14 @@ struct SaveFileRequest {
     QString title;
 };
 
+// The open-file dialog: where it opens, its title and a file-type filter in
+// Qt's form (empty: every file can be chosen).
+struct OpenFileRequest {
+    QString initialFolder;
+    QString title;
+    QString filter;
+};
+
 // Shows the input dialog on the main thread and returns its answer. The window
 // layer installs it; without one, input boxes are answered with Cancel.
 using InputBoxHandler = std::function<QString(const InputBoxRequest&)>;
@@ -113,6 +121,13 @@ public:
     virtual QString SaveFileDialog(const SaveFileRequest& request)
     {
         DebugLog(QStringLiteral("SaveFileDialog without a dialog: ") + request.prompt);
+        return QString();
+    }
+    // The open-file dialog; the absolute path of the chosen file, or the empty
+    // text when the user cancels. The default logs and answers as Cancel.
+    virtual QString OpenFileDialog(const OpenFileRequest& request)
+    {
+        DebugLog(QStringLiteral("OpenFileDialog without a dialog: ") + request.title);
         return QString();
     }
 };
