@@ -1,4 +1,7 @@
 #include "app/Engine.h"
+
+#include <algorithm>
+#include <limits>
 #include "app/AppInfo.h"
 #include "app/NamedStrings.h"
 #include "app/modScreenshots.h"
@@ -74,14 +77,17 @@ void Engine::showLogWindow()
 
 bool Engine::HasErrors()
 {
-    const qint64 last = AppLog.size() - 1;
-    if (last < 0)
-        return false;
-    const qint64 lowest = last > 10 ? last - 10 : 0;
-    const QStringList newest = AppLog.linesFrom(lowest);
-    for (qint64 i = last; i >= lowest; --i) {
-        if (i != m_hasErrorsLastIndex && newest[i - lowest].contains(QLatin1String("ScriptError"), Qt::CaseInsensitive)) {
-            m_hasErrorsLastIndex = i;
+    // Lines are judged by their number since the start, which stays the same
+    // when the log drops its oldest lines.
+    const qint64 end = AppLog.tailFrom(std::numeric_limits<qint64>::max()).end;
+    const AppLogList::Tail tail = AppLog.tailFrom(end - 11);
+    const qint64 first = tail.end - tail.lines.size(); // the number of tail.lines[0]
+    const qint64 last = tail.end - 1;
+    const qint64 lowest = std::max(first, last - 10);
+    for (qint64 n = last; n >= lowest; --n) {
+        if (n != m_hasErrorsLastIndex
+            && tail.lines[n - first].contains(QLatin1String("ScriptError"), Qt::CaseInsensitive)) {
+            m_hasErrorsLastIndex = n;
             return true;
         }
     }

@@ -88,6 +88,21 @@ TEST(EngineLog, HasErrorsLooksAtNewestElevenLines)
     EXPECT_FALSE(empty.engine().HasErrors());
 }
 
+TEST(EngineLog, HasErrorsReportsALineOnceAlsoWhenOlderLinesAreDropped)
+{
+    EngineFixture f;
+    for (qsizetype i = 1; i < AppLogList::kMaxLines; ++i)
+        f.engine().Log(QStringLiteral("APP"), QStringLiteral("fine"), false);
+    f.engine().Log(QStringLiteral("APP"), QStringLiteral("ScriptError in hook"), false);
+    EXPECT_TRUE(f.engine().HasErrors());
+    const qint64 droppedBefore = f.engine().AppLog.dropped();
+    f.engine().Log(QStringLiteral("APP"), QStringLiteral("fine"), false);
+    ASSERT_GT(f.engine().AppLog.dropped(), droppedBefore); // the oldest lines went, the error is still among the newest
+    EXPECT_FALSE(f.engine().HasErrors());
+    f.engine().Log(QStringLiteral("APP"), QStringLiteral("another ScriptError"), false);
+    EXPECT_TRUE(f.engine().HasErrors());
+}
+
 // The log keeps its newest lines within a bound of lines and bytes and says
 // once, in its first line, how many older ones went.
 TEST(AppLog, KeepsTheNewestLinesWithinItsBound)

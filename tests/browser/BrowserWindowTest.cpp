@@ -561,7 +561,14 @@ TEST_F(BrowserWindowTest, CleanupRefreshesTheDateListsOfTheOpenWindow)
     ASSERT_EQ(b->popDay()->count(), 2);
     engine().SetCleanupDays(1); // the clock stands on 7 March: the 5th is past
     CleanupTimer timer;
+    int finished = 0;
+    QObject::connect(&timer, &CleanupTimer::passFinished, &timer, [&finished] { ++finished; });
     timer.Event_Action();
+    // The walk runs on its worker; the refresh arrives on this thread.
+    ASSERT_TRUE(timer.waitForPass(60000));
+    for (int i = 0; i < 100 && finished == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(finished, 1);
     EXPECT_FALSE(QDir(root() + QStringLiteral("/2024/3/5")).exists());
     EXPECT_EQ(b->popDay()->count(), 1);
     EXPECT_EQ(b->popDay()->currentText(), QStringLiteral("7"));
