@@ -46,8 +46,9 @@ TEST(CcTime, SetTimeShowsTheTimeAndHandsItBackIn24HourForm)
         t.SetTime(c.hour, c.minute, c.is24);
         EXPECT_EQ(shown(t.pmHour()), QString::fromLatin1(c.hourRow));
         EXPECT_EQ(shown(t.pmMinutes()), QString::fromLatin1(c.minuteRow));
-        if (c.ampmRow)
+        if (c.ampmRow) {
             EXPECT_EQ(shown(t.pmAMPM()), QString::fromLatin1(c.ampmRow));
+        }
         EXPECT_EQ(t.lblTime()->text(), QString::fromLatin1(c.label));
         EXPECT_EQ(t.pmHour()->count(), c.is24 ? 24 : 12);
         EXPECT_EQ(t.pmAMPM()->isVisibleTo(&t), !c.is24);
