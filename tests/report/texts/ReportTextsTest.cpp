@@ -14,7 +14,8 @@ TEST(ReportTexts, TableHoldsEveryModuleInFull)
     // 23 + 65 + 64 + 65 + 65 + 75 + 28 + 38 texts of the report module.
     EXPECT_EQ(t.countOf(u"mStrings"), 425);
     EXPECT_EQ(t.countOf(u"ccOKCancel"), 2);
-    EXPECT_EQ(t.size(), 439);
+    EXPECT_EQ(t.countOf(u"ccDate"), 2);
+    EXPECT_EQ(t.size(), 441);
 
     QSet<QString> keys;
     for (const TextEntry& e : t.entries()) {
