@@ -11,8 +11,11 @@ namespace OXB_PrintKit {
 
 ScriptArea::ScriptArea(QWidget* parent) : QPlainTextEdit(parent)
 {
-    setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tabs are typed into the text; long lines wrap, so there is no
+    // horizontal scroll bar. Lines and positions count paragraphs, not the
+    // wrapped lines on screen.
     setTabChangesFocus(false);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }

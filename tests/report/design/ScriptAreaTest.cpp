@@ -201,7 +201,10 @@ protected:
         QTextCursor c(area->document());
         c.setPosition(position);
         const QRect r = area->cursorRect(c);
-        const QPoint local(r.left() + 3, r.center().y());
+        // Into the right half of the character: the character under the
+        // mouse counts, not the nearest gap between characters.
+        const int advance = area->fontMetrics().horizontalAdvance(QLatin1Char('m'));
+        const QPoint local(r.left() + advance * 3 / 4, r.center().y());
         shownMenu.reset();
         QMetaObject::Connection conn = QObject::connect(area, &ScriptArea::contextMenuShown, [&](QMenu* menu) {
             shownMenu = describe(menu);
@@ -305,6 +308,20 @@ TEST_F(ScriptEditor, RightClickSelectsTheWordUnderTheMouse)
         EXPECT_EQ(selected(), c.selection) << c.name;
         EXPECT_EQ(caret(), c.caret) << c.name;
     }
+
+    // A long line wraps; a click on a later screen line still finds its word.
+    QStringList words;
+    for (int i = 0; i < 60; ++i)
+        words << QStringLiteral("w%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QString wrapped = QStringLiteral("first\n") + words.join(QLatin1Char(' '));
+    setText(wrapped, 0);
+    const int target = static_cast<int>(wrapped.indexOf(QLatin1String("w47")));
+    QTextCursor probe(area->document());
+    probe.setPosition(target);
+    ASSERT_GT(area->cursorRect(probe).top(), area->cursorRect(QTextCursor(area->document()->findBlockByNumber(1))).top())
+        << "the line does not wrap";
+    rightClickAt(target + 1);
+    EXPECT_EQ(selected(), QStringLiteral("w47"));
 }
 
 class ScriptMenus : public ScriptEditor {
