@@ -6,6 +6,7 @@
 #include "platform/graphics/Graphics.h"
 #include "report/common/modGlobals.h"
 #include "report/design/ItemFactory.h"
+#include "report/design/PrintText.h"
 #include "report/texts/TextConstants.h"
 
 #include <QFontDatabase>
@@ -495,6 +496,28 @@ void PrintBand::UpdateMinimumHeight()
     MinimumHeight = 10.0;
     for (const PrintItemPtr& item : maroItems)
         MinimumHeight = std::max(MinimumHeight, double(whole(item->Top() + item->Height())));
+}
+
+void PrintBand::CalcHeight(platform::Graphics& g)
+{
+    if (maroItems.isEmpty())
+        return;
+    setTop(100000.0);
+    qint64 bottom = 0;
+    for (const PrintItemPtr& item : maroItems) {
+        setTop(std::min(Top(), item->Top()));
+        setLeft(std::min(Left(), item->Left()));
+        double candidate;
+        if (item->isText()) {
+            const qint64 h = static_cast<const PrintText&>(*item).CalcHeight(g);
+            item->setHeight(double(h));
+            candidate = item->Top() + double(h);
+        } else {
+            candidate = item->Top() + item->Height();
+        }
+        bottom = whole(std::max(double(bottom), candidate));
+    }
+    setHeight(double(bottom) - Top());
 }
 
 void PrintBand::CalcWidth()

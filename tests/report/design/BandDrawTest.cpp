@@ -1,8 +1,11 @@
 #include "BandTestSupport.h"
 
+#include "TestSupport.h"
+
 #include "platform/Exceptions.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
+#include "report/design/PrintText.h"
 
 using namespace OXB_PrintKit;
 using bandtest::band;
@@ -42,6 +45,7 @@ int blackPixels(const QImage& image, int x0, int y0, int x1, int y1)
 
 TEST(BandDraw, PassOneStretchesBetweenTheMarginsAndFills)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     bandtest::BandCanvas canvas;
     struct Case {
         const char* what;
@@ -85,6 +89,7 @@ TEST(BandDraw, PassOneStretchesBetweenTheMarginsAndFills)
 
 TEST(BandDraw, HatchOfAHiddenBand)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     bandtest::BandCanvas canvas;
     canvas.left = 0;
     canvas.right = 0;
@@ -109,6 +114,7 @@ TEST(BandDraw, HatchOfAHiddenBand)
 
 TEST(BandDraw, AHugeHiddenBandPaintsOnlyWhatShows)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     // A band claiming a width of 10^12 pixels still paints in one pass over
     // the visible page.
     bandtest::BandCanvas canvas;
@@ -125,6 +131,7 @@ TEST(BandDraw, AHugeHiddenBandPaintsOnlyWhatShows)
 
 TEST(BandDraw, OffsetFlagPlacesTheBandByIndex)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     bandtest::BandCanvas canvas;
     auto b = band(QStringLiteral("Body"), QString(), &canvas);
     b->setTop(10);
@@ -139,6 +146,7 @@ TEST(BandDraw, OffsetFlagPlacesTheBandByIndex)
 
 TEST(BandDraw, BordersLabelAndScriptMarker)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     bandtest::BandCanvas canvas;
     auto b = band(QStringLiteral("Break"), QStringLiteral("orders.customer"), &canvas);
     b->setTop(20);
@@ -168,6 +176,7 @@ TEST(BandDraw, BordersLabelAndScriptMarker)
 
 TEST(BandDraw, HiddenItemsShowOnlyWhenTheCanvasShowsThem)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     bandtest::BandCanvas canvas;
     auto b = band(QStringLiteral("Body"), QString(), &canvas);
     b->setHeight(60);
@@ -188,6 +197,7 @@ TEST(BandDraw, HiddenItemsShowOnlyWhenTheCanvasShowsThem)
 
 TEST(BandSizing, MinimumHeightIsTheLowestItemBottom)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     const struct {
         QVector<std::pair<double, double>> items; // top, height
         double expected;
@@ -212,6 +222,7 @@ TEST(BandSizing, MinimumHeightIsTheLowestItemBottom)
 
 TEST(BandSizing, CalcWidthFitsTheItems)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto b = band(QStringLiteral("Body"));
     b->setLeft(36);
     b->setWidth(540);
@@ -226,4 +237,48 @@ TEST(BandSizing, CalcWidthFitsTheItems)
     b->CalcWidth();
     EXPECT_EQ(b->Left(), 30);
     EXPECT_EQ(b->Width(), 220);
+}
+
+TEST(BandSizing, CalcHeightLetsTextItemsTakeTheirHeight)
+{
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
+    QImage page = bandtest::whiteImage(100, 100);
+    platform::Graphics g(page);
+
+    auto empty = band(QStringLiteral("Body"));
+    empty->setTop(50);
+    empty->setLeft(36);
+    empty->setHeight(40);
+    empty->CalcHeight(g);
+    EXPECT_EQ(empty->Top(), 50) << "an empty band is left as it is";
+    EXPECT_EQ(empty->Left(), 36);
+    EXPECT_EQ(empty->Height(), 40);
+
+    auto b = band(QStringLiteral("Body"));
+    b->setLeft(20);
+    b->setTop(300);
+    auto wrapped = item(QStringLiteral("text"), 40, 12, 60, 14);
+    wrapped->SetPropertyValue(QStringLiteral("Data"),
+                              QStringLiteral("a long line of words that needs several lines at sixty pixels"));
+    wrapped->SetPropertyValue(QStringLiteral("CanGrow"), true);
+    auto oneLine = item(QStringLiteral("text"), 30, 8.5, 300, 99);
+    oneLine->SetPropertyValue(QStringLiteral("Data"), QStringLiteral("short"));
+    b->AppendItem(wrapped);
+    b->AppendItem(oneLine);
+    const bool shapes = ItemFactory::IsKnown(QStringLiteral("rect"));
+    if (shapes)
+        b->AppendItem(item(QStringLiteral("rect"), 10, 20, 10, 33.7));
+
+    const qint64 wrappedHeight = static_cast<const PrintText&>(*wrapped).CalcHeight(g);
+    const qint64 lineHeight = static_cast<const PrintText&>(*oneLine).CalcHeight(g);
+    ASSERT_GT(wrappedHeight, 2 * lineHeight) << "the long text wraps";
+    b->CalcHeight(g);
+    EXPECT_EQ(wrapped->Height(), wrappedHeight);
+    EXPECT_EQ(oneLine->Height(), lineHeight) << "99 is replaced";
+    EXPECT_EQ(b->Top(), 8.5);
+    EXPECT_EQ(b->Left(), shapes ? 10 : 20) << "Left only ever moves left";
+    const double bottom = std::max<double>({double(12 + wrappedHeight), 8.5 + double(lineHeight), shapes ? 53.7 : 0.0});
+    EXPECT_EQ(b->Height(), double(qint64(bottom)) - 8.5);
+    if (shapes)
+        EXPECT_EQ(b->ItemAtIndex(2)->Height(), 33.7) << "other kinds keep their height";
 }

@@ -48,7 +48,9 @@ protected:
             top += 40;
             bands << b;
         }
-        bands[2]->AppendItem(field(QStringLiteral("orders.Amount")));
+        auto amount = field(QStringLiteral("orders.Amount"));
+        amount->setUID(QStringLiteral("Amount"));
+        bands[2]->AppendItem(amount);
     }
 
     // Opens the editor on the bands, lets the steps act on the open window
@@ -94,8 +96,13 @@ protected:
     }
     static void doubleClick(QTreeWidget* list, QTreeWidgetItem* it)
     {
+        // A real double-click: press and release, then the second press as
+        // a double-click and its release.
         list->scrollToItem(it);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(it).center());
+        const QPoint at = list->visualItemRect(it).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
     }
     // Opens a table's folder with the keyboard and double-clicks one of its fields.
     static void addGroup(winBandEditor& w, const QString& table, const QString& fieldName)
@@ -211,6 +218,7 @@ TEST_F(BandEditor, GroupsNestAroundTheBodyAndStackOnOK)
 TEST_F(BandEditor, RemoveGroupTakesTheBreakAndItsTrailingBand)
 {
     const auto result = run([&](winBandEditor& w) {
+        EXPECT_TRUE(prompter.dialogs().isEmpty());
         QTest::mouseClick(w.cbLimit(), Qt::LeftButton);
         addGroup(w, QStringLiteral("Customers"), QStringLiteral("Name"));
         addGroup(w, QStringLiteral("Customers"), QStringLiteral("Name"));

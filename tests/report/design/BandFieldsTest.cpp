@@ -1,5 +1,7 @@
 #include "BandTestSupport.h"
 
+#include "TestSupport.h"
+
 using namespace OXB_PrintKit;
 using bandtest::band;
 using bandtest::field;
@@ -21,6 +23,7 @@ QStringList fieldNames(const PrintItemList& items)
 
 TEST(BandFields, ColumnTextsByDatabaseKind)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto image = field(QStringLiteral("docs.scan"), QStringLiteral("Scan"));
     image->SetPropertyValue(QStringLiteral("IsImage"), true);
     auto imageSum = field(QStringLiteral("docs.size"), QStringLiteral("Size"), QStringLiteral("sum"));
@@ -55,6 +58,7 @@ TEST(BandFields, ColumnTextsByDatabaseKind)
 
 TEST(BandFields, OneColumnListForAWholeReport)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto body = band(QStringLiteral("Body"));
     body->AppendItem(field(QStringLiteral("orders.amount"), QStringLiteral("Amount")));
     body->AppendItem(item(QStringLiteral("text"), 0, 0, 1, 1));
@@ -74,6 +78,7 @@ TEST(BandFields, OneColumnListForAWholeReport)
 
 TEST(BandFields, PrintFieldsOfAGroupHeader)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto brk = band(QStringLiteral("Break"), QStringLiteral("orders.customer"));
     auto trl = band(QStringLiteral("Trailing"), QStringLiteral("Orders.Customer"));
     trl->AppendItem(field(QStringLiteral("orders.amount"), QStringLiteral("Total"), QStringLiteral("sum")));
@@ -105,6 +110,7 @@ TEST(BandFields, PrintFieldsOfAGroupHeader)
 
 TEST(BandFields, AggregatesAndGroupByText)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto b = band(QStringLiteral("Break"), QStringLiteral("orders.customer"));
     EXPECT_FALSE(b->HasAggregates());
     EXPECT_TRUE(b->GetAggregateFields().isEmpty());
@@ -123,6 +129,7 @@ TEST(BandFields, AggregatesAndGroupByText)
 
 TEST(BandFields, TablesOfTheReport)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto a = band(QStringLiteral("Body"));
     a->AppendItem(field(QStringLiteral("orders.amount")));
     a->AppendItem(item(QStringLiteral("text"), 0, 0, 1, 1));

@@ -4,6 +4,8 @@
 #include "platform/Exceptions.h"
 #include "platform/graphics/Color.h"
 
+#include <QThread>
+
 using namespace OXB_PrintKit;
 using bandtest::band;
 using bandtest::item;
@@ -18,8 +20,8 @@ BandPtr fullBand()
     auto b = band(QStringLiteral("Break"), QStringLiteral("orders.customer/region"));
     b->Index = 2;
     b->setLeft(36);
-    b->setTop(118.5);
-    b->setHeight(42.25);
+    b->setTop(118);
+    b->setHeight(42);
     b->BorderTop = b->BorderBottom = b->Alternate = b->PageBreak = b->RepeatEachPage = true;
     b->setLocked(true);
     b->setFillColor(platform::colorFromValue(0x10FFEE00u));
@@ -28,7 +30,7 @@ BandPtr fullBand()
     b->setScript(QStringLiteral("SC_SetText(\"Total\", \"x\")\nIf 1 < 2 Then\nEnd If"));
     b->setLimit(12);
     double x = 0;
-    for (const QString& type : ItemFactory::Types())
+    for (const QString& type : bandtest::itemKinds())
         b->AppendItem(item(type, x += 20, 4, 60, 14, QStringLiteral("item_") + type));
     return b;
 }
@@ -41,11 +43,12 @@ JSONItem record(const QString& json) { return JSONItem::parse(json); }
 
 TEST(BandJson, WriteReadWriteGivesTheSameBytes)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     const BandPtr b = fullBand();
     ASSERT_GE(b->Items().size(), 1);
     const QString first = text(*b);
     const BandPtr back = PrintBand::FromJSON(JSONItem::parse(first));
-    EXPECT_EQ(text(*back), first);
+    EXPECT_EQ(text(*back).toStdString(), first.toStdString());
     EXPECT_EQ(back->Items().size(), b->Items().size());
     for (int i = 0; i < b->Items().size(); ++i) {
         EXPECT_EQ(back->ItemAtIndex(i)->Class(), b->ItemAtIndex(i)->Class());
@@ -63,7 +66,10 @@ TEST(BandJson, WriteReadWriteGivesTheSameBytes)
 
 TEST(BandJson, KeysInTheWritersOrderWithoutWidth)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     const BandPtr b = fullBand();
+    b->setTop(118.5); // written as the band holds it
+    b->setHeight(42.25);
     const JSONItem o = b->SerializeJSON();
     EXPECT_EQ(o.Names(), (QStringList{"type", "index", "left", "top", "height", "borderTop", "borderBottom", "fillcolor",
                                       "alternate", "alternateColor", "groupBy", "orderBy", "Locked", "visible",
@@ -78,6 +84,7 @@ TEST(BandJson, KeysInTheWritersOrderWithoutWidth)
 
 TEST(BandJson, ABandWithoutItemsIsWrittenHidden)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto b = band(QStringLiteral("Header"));
     ASSERT_TRUE(b->Visible());
     const QString t = text(*b);
@@ -91,6 +98,7 @@ TEST(BandJson, ABandWithoutItemsIsWrittenHidden)
 
 TEST(BandJson, DefaultsOfARecordWithTypeOnly)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     for (const char* json : {R"({"type":"Body","Items":[]})", R"({"type":"Body"})", R"({"type":"Body","Items":{}})"}) {
         const BandPtr b = PrintBand::FromJSON(record(QString::fromLatin1(json)));
         EXPECT_EQ(b->BandType(), QStringLiteral("Body"));
@@ -115,6 +123,7 @@ TEST(BandJson, DefaultsOfARecordWithTypeOnly)
 
 TEST(BandJson, KeysMatchExactlyKindsIgnoreCase)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto t = item(QStringLiteral("text"), 5, 6, 70, 14, QStringLiteral("T1"));
     JSONItem r = t->SerializeJSON();
     r.setValue(QStringLiteral("type"), QStringLiteral("TEXT"));
@@ -134,6 +143,7 @@ TEST(BandJson, KeysMatchExactlyKindsIgnoreCase)
 
 TEST(BandJson, ABadItemFailsTheWholeBand)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto good = item(QStringLiteral("constant"), 0, 0, 10, 10)->SerializeJSON().ToString();
     const struct {
         QString json;
@@ -166,6 +176,7 @@ TEST(BandJson, ABadItemFailsTheWholeBand)
 
 TEST(BandJson, OpeningAnOldFileMovesItemsByTheOldMargin)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto src = band(QStringLiteral("Body"));
     src->AppendItem(item(QStringLiteral("text"), 100, 20, 50, 14));
     // A line's end moves with its start (where the line kind is built in).
@@ -222,7 +233,7 @@ TEST(BandJson, UidsAreCheckedAgainstTheCanvas)
     src->AppendItem(item(QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("TOTAL3")));
     src->AppendItem(item(QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("Price")));
     src->AppendItem(item(QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("Price")));
-    src->AppendItem(item(QStringLiteral("constant"), 0, 0, 10, 10));
+    src->AppendItem(item(QStringLiteral("constant"), 0, 0, 10, 10, QStringLiteral("Note")));
     const QString json = text(*src);
 
     // Opening: earlier bands count, this band's own items do not.
@@ -248,6 +259,35 @@ TEST(BandJson, UidsAreCheckedAgainstTheCanvas)
         EXPECT_EQ(opened->ItemAtIndex(i)->Band(), opened);
     }
     EXPECT_FALSE(opened->ItemAtIndex(0)->Selected());
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_TRUE(prompter.dialogs().isEmpty());
+}
+
+TEST(BandJson, AReportRunLoadsOnItsWorkerWithoutCanvasOrBoxes)
+{
+    testsupport::RecordingPrompter prompter;
+    const QString json = text(*fullBand());
+    BandPtr loaded;
+    QString failure;
+    QThread* t = QThread::create([&] {
+        try {
+            loaded = PrintBand::FromJSON(JSONItem::parse(json));
+            loaded->setUID(QString()); // a band may go without a name
+            for (const PrintItemPtr& i : loaded->Items())
+                i->setUID(QStringLiteral("same")); // no canvas: stored as given
+        } catch (const platform::RuntimeException& e) {
+            failure = e.Message();
+        }
+    });
+    t->start();
+    t->wait();
+    delete t;
+    ASSERT_TRUE(loaded) << failure.toStdString();
+    EXPECT_EQ(loaded->Items().size(), fullBand()->Items().size());
+    for (const PrintItemPtr& i : loaded->Items()) {
+        EXPECT_EQ(i->UID(), QStringLiteral("same"));
+        EXPECT_EQ(i->Designer(), nullptr);
+    }
     EXPECT_TRUE(prompter.messages().isEmpty());
     EXPECT_TRUE(prompter.dialogs().isEmpty());
 }

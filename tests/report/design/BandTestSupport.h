@@ -1,4 +1,5 @@
 #pragma once
+#include "report/design/DictStyles.h"
 #include "report/design/IDesigner.h"
 #include "report/design/ItemFactory.h"
 #include "report/design/PrintBand.h"
@@ -30,10 +31,23 @@ public:
     double width = 612.0;
 };
 
+// The report item kinds the factory has of the eight a band can hold (other
+// tests may register kinds of their own).
+inline QStringList itemKinds()
+{
+    static const QStringList eight{"field", "text", "image", "rect", "oval", "line", "constant", "barcode"};
+    QStringList out;
+    for (const QString& t : OXB_PrintKit::ItemFactory::Types())
+        if (eight.contains(t, Qt::CaseInsensitive))
+            out << t;
+    return out;
+}
+
 // A new item of the kind, placed and named.
 inline OXB_PrintKit::PrintItemPtr item(const QString& type, double left, double top, double width, double height,
                                        const QString& uid = QString(), OXB_PrintKit::IDesigner* canvas = nullptr)
 {
+    OXB_PrintKit::EnsureDictStyles(); // text kinds take their style from the sheet
     OXB_PrintKit::PrintItemPtr i = OXB_PrintKit::ItemFactory::Create(type, canvas);
     EXPECT_TRUE(i) << type.toStdString();
     if (!i)
@@ -51,6 +65,7 @@ inline OXB_PrintKit::PrintItemPtr item(const QString& type, double left, double 
 inline OXB_PrintKit::PrintItemPtr field(const QString& fieldName, const QString& alias = QString(),
                                         const QString& aggregate = QString())
 {
+    OXB_PrintKit::EnsureDictStyles();
     OXB_PrintKit::PrintItemPtr f = OXB_PrintKit::ItemFactory::Create(QStringLiteral("field"), nullptr);
     EXPECT_TRUE(f);
     f->SetPropertyValue(QStringLiteral("FieldName"), fieldName);

@@ -12,6 +12,7 @@ using bandtest::item;
 
 TEST(PrintBandModel, CompareLooksAtKindGroupAndOrderOnly)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     struct Case {
         const char* type;
         const char* group;
@@ -42,6 +43,7 @@ TEST(PrintBandModel, CompareLooksAtKindGroupAndOrderOnly)
 
 TEST(PrintBandModel, TrailingBandIsTheFirstWithTheSameGroup)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto brk = band(QStringLiteral("Break"), QStringLiteral("orders.customer"));
     auto other = band(QStringLiteral("Trailing"), QStringLiteral("orders.region"));
     auto first = band(QStringLiteral("trailing"), QStringLiteral("ORDERS.customer"));
@@ -55,6 +57,7 @@ TEST(PrintBandModel, TrailingBandIsTheFirstWithTheSameGroup)
 
 TEST(PrintBandModel, SortByTopUsesWholeNumberKeysInTheCallersList)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto a = band(QStringLiteral("A"));
     auto b = band(QStringLiteral("B"));
     auto c = band(QStringLiteral("C"));
@@ -81,6 +84,7 @@ TEST(PrintBandModel, SortByTopUsesWholeNumberKeysInTheCallersList)
 
 TEST(PrintBandModel, ScriptIsTrimmedAndStraightenedOrderByIsNot)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto b = band(QStringLiteral("Body"));
     b->setScript(QStringLiteral("\n\n\t SC_SetStyle(\u201Cname\u201D, \u2018x\u2019)  \r\n\n"));
     EXPECT_EQ(b->Script(), QStringLiteral("SC_SetStyle(\"name\", \u2018x\u2019)"));
@@ -92,6 +96,7 @@ TEST(PrintBandModel, ScriptIsTrimmedAndStraightenedOrderByIsNot)
 
 TEST(PrintBandModel, PaddingAndHeaderFooterKinds)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto b = band(QStringLiteral("Body"));
     EXPECT_EQ(b->PaddingTop(), 10000);
     b->AppendItem(item(QStringLiteral("text"), 0, 30, 10, 10));
@@ -111,6 +116,7 @@ TEST(PrintBandModel, PaddingAndHeaderFooterKinds)
 
 TEST(PrintBandModel, PropertiesByNameBaseFirst)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     const auto& list = PrintBand::ClassProperties().list();
     const auto& base = PrintItem::ClassProperties().list();
     ASSERT_GT(list.size(), base.size());
@@ -137,6 +143,7 @@ TEST(PrintBandModel, PropertiesByNameBaseFirst)
 
 TEST(PrintBandModel, AppendAndRemoveItems)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     auto a = band(QStringLiteral("Body"));
     auto b = band(QStringLiteral("Footer"));
     auto t = item(QStringLiteral("text"), 1, 2, 3, 4);
@@ -164,6 +171,7 @@ TEST(PrintBandModel, AppendAndRemoveItems)
 
 TEST(PrintBandModel, CloneCopiesSettingsAndMakesNewItems)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     bandtest::BandCanvas canvas;
     auto src = band(QStringLiteral("Break"), QStringLiteral("orders.customer"), &canvas);
     src->setOrderBy(QStringLiteral("orders.date"));
@@ -178,11 +186,10 @@ TEST(PrintBandModel, CloneCopiesSettingsAndMakesNewItems)
     src->setHeight(60);
     src->setUID(QStringLiteral("GroupHead"));
     // Every kind the factory makes (field, text and constant at least).
-    const QStringList kinds = ItemFactory::Types();
+    const QStringList kinds = bandtest::itemKinds();
     ASSERT_GE(kinds.size(), 3);
-    int n = 0;
-    for (const QString& k : kinds)
-        src->AppendItem(item(k, 10.0 * n, 5, 50, 12, QStringLiteral("I%1").arg(++n)));
+    for (int n = 0; n < kinds.size(); ++n)
+        src->AppendItem(item(kinds[n], 10.0 * n, 5, 50, 12, QStringLiteral("I%1").arg(n + 1)));
     auto trailing = band(QStringLiteral("Trailing"), QStringLiteral("orders.customer"));
     src->setTrailingBand(trailing);
     src->setHeaderBand(trailing);
@@ -227,13 +234,19 @@ TEST(PrintBandModel, CloneLeavesOutObjectsThatAreNoItemKind)
 {
     testsupport::RecordingPrompter prompter;
     auto src = band(QStringLiteral("Body"));
-    src->AppendItem(item(QStringLiteral("text"), 0, 0, 10, 10));
+    src->AppendItem(item(QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("T1")));
     src->Items().append(band(QStringLiteral("Body"))); // a band is no item
-    src->AppendItem(item(QStringLiteral("constant"), 0, 0, 10, 10));
+    src->AppendItem(item(QStringLiteral("constant"), 0, 0, 10, 10, QStringLiteral("C1")));
     const BandPtr copy = src->Clone();
     ASSERT_EQ(copy->Items().size(), 2);
     EXPECT_EQ(copy->ItemAtIndex(1)->Class(), ItemClass::Constant);
-    EXPECT_EQ(prompter.messages().size() + prompter.dialogs().size(), 1);
+    const auto shown = [&] {
+        QStringList out = prompter.messages();
+        for (const auto& d : prompter.dialogs())
+            out << d.message;
+        return out;
+    };
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Unknown object OXB_PrintKit.PrintBand.Constructor")});
 
     // Off the main thread the note goes to the log; no box is shown.
     BandPtr workerCopy;
@@ -243,11 +256,12 @@ TEST(PrintBandModel, CloneLeavesOutObjectsThatAreNoItemKind)
     delete t;
     ASSERT_TRUE(workerCopy);
     EXPECT_EQ(workerCopy->Items().size(), 2);
-    EXPECT_EQ(prompter.messages().size() + prompter.dialogs().size(), 1);
+    EXPECT_EQ(shown().size(), 1);
 }
 
 TEST(PrintBandModel, LinkedBandsDoNotKeepEachOtherAlive)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     std::weak_ptr<PrintBand> brkWatch, trlWatch, itemBand;
     {
         auto brk = band(QStringLiteral("Break"), QStringLiteral("a.b"));
@@ -266,6 +280,7 @@ TEST(PrintBandModel, LinkedBandsDoNotKeepEachOtherAlive)
 
 TEST(PrintBandModel, AnswersTheDataKitAndTheStyleSheet)
 {
+    testsupport::RecordingPrompter quiet; // answers any box an item raises
     // Kinds as report files may spell them.
     auto brk = band(QStringLiteral("break"), QStringLiteral("orders.customer"));
     brk->setLimit(5);
