@@ -1,4 +1,5 @@
 #include "platform/graphics/Graphics.h"
+#include "report/design/DictStyles.h"
 #include "report/design/ItemFactory.h"
 #include "report/design/PrintBand.h"
 
@@ -16,7 +17,11 @@ BandPtr makeBand(int n, const QString& type = QStringLiteral("Body"))
     auto b = PrintBand::Create();
     b->setBandType(type);
     b->setHeight(60);
-    const QStringList kinds = ItemFactory::Types();
+    // The report item kinds the factory has.
+    QStringList kinds;
+    for (const QString& t : ItemFactory::Types())
+        if (QStringList{"field", "text", "image", "rect", "oval", "line", "constant", "barcode"}.contains(t))
+            kinds << t;
     for (int i = 0; i < n; ++i) {
         PrintItemPtr item = ItemFactory::Create(kinds[i % kinds.size()], nullptr);
         item->setLeft(5.0 * (i % 100));
@@ -29,12 +34,12 @@ BandPtr makeBand(int n, const QString& type = QStringLiteral("Body"))
     return b;
 }
 
-// A band holding text items with a few words each.
-BandPtr textBand()
+// A band holding n text items with a few words each.
+BandPtr textBand(int n)
 {
     auto b = PrintBand::Create();
     b->setBandType(QStringLiteral("Body"));
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < n; ++i) {
         PrintItemPtr item = ItemFactory::Create(QStringLiteral("text"), nullptr);
         item->SetPropertyValue(QStringLiteral("Data"), QStringLiteral("Order %1 for the northern region, shipped").arg(i));
         item->setLeft(10.0 + 100 * i);
@@ -50,7 +55,7 @@ BandPtr textBand()
 // Goal: 10,000 calls in under 200 ms.
 static void BM_CalcHeight10k(benchmark::State& state)
 {
-    const BandPtr b = textBand();
+    const BandPtr b = textBand(int(state.range(0)));
     QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
     platform::Graphics g(image);
     for (auto _ : state) {
@@ -58,9 +63,10 @@ static void BM_CalcHeight10k(benchmark::State& state)
             b->CalcHeight(g);
         benchmark::DoNotOptimize(b->Height());
     }
+    state.counters["text_items"] = double(state.range(0));
     state.SetLabel("goal: < 200 ms per 10,000 calls");
 }
-BENCHMARK(BM_CalcHeight10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalcHeight10k)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
 // Goal: at most 10 us per copy.
 static void BM_CloneBand20(benchmark::State& state)
@@ -102,6 +108,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    OXB_PrintKit::EnsureDictStyles(); // text kinds take their style from the sheet
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
