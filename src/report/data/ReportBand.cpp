@@ -6,7 +6,7 @@ PrintBandPtr GetTrailingBand(const PrintBandList& bands, const IPrintBand& band)
 {
     const QString group = band.GroupBy();
     for (const PrintBandPtr& b : bands)
-        if (b && b->BandType() == QLatin1String("Trailing") && b->GroupBy().compare(group, Qt::CaseInsensitive) == 0)
+        if (b && b->BandType().compare(QLatin1String("Trailing"), Qt::CaseInsensitive) == 0 && b->GroupBy().compare(group, Qt::CaseInsensitive) == 0)
             return b;
     return nullptr;
 }
@@ -14,7 +14,7 @@ PrintBandPtr GetTrailingBand(const PrintBandList& bands, const IPrintBand& band)
 QStringList ExtractPrintFields(const IPrintBand& band, const PrintBandList& bands)
 {
     QStringList out = band.FieldItemNames();
-    if (band.BandType() != QLatin1String("Break"))
+    if (band.BandType().compare(QLatin1String("Break"), Qt::CaseInsensitive) != 0)
         return out;
     const QString group = band.GroupBy();
     if (!group.isEmpty() && !out.contains(group, Qt::CaseInsensitive))
