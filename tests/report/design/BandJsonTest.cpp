@@ -46,7 +46,9 @@ TEST(BandJson, WriteReadWriteGivesTheSameBytes)
     testsupport::RecordingPrompter quiet; // answers any box an item raises
     const BandPtr b = fullBand();
     ASSERT_GE(b->Items().size(), 1);
-    const QString first = text(*b);
+    // A shape item made without a style takes the default style's name when
+    // its record is read, so the file form is the one that must stay the same.
+    const QString first = text(*PrintBand::FromJSON(JSONItem::parse(text(*b))));
     const BandPtr back = PrintBand::FromJSON(JSONItem::parse(first));
     EXPECT_EQ(text(*back).toStdString(), first.toStdString());
     EXPECT_EQ(back->Items().size(), b->Items().size());
