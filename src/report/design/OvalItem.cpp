@@ -1,6 +1,7 @@
 #include "report/design/OvalItem.h"
 
 #include "platform/Exceptions.h"
+#include "report/design/ShapeItemSupport.h"
 
 namespace OXB_PrintKit {
 
@@ -27,9 +28,7 @@ void PrintOval::Clone(const PrintItem& source)
 
 PrintItemPtr PrintOval::MakeClone() const
 {
-    auto copy = std::make_shared<PrintOval>(Designer());
-    copy->Clone(*this);
-    return copy;
+    return MakeCloneOf(*this);
 }
 
 void PrintOval::Draw(platform::Graphics& g, double scale)

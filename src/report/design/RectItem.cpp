@@ -1,6 +1,7 @@
 #include "report/design/RectItem.h"
 
 #include "platform/Exceptions.h"
+#include "report/design/ShapeItemSupport.h"
 
 namespace OXB_PrintKit {
 
@@ -38,9 +39,7 @@ void PrintRect::Clone(const PrintItem& source)
 
 PrintItemPtr PrintRect::MakeClone() const
 {
-    auto copy = std::make_shared<PrintRect>(Designer());
-    copy->Clone(*this);
-    return copy;
+    return MakeCloneOf(*this);
 }
 
 void PrintRect::Draw(platform::Graphics& g, double scale)
