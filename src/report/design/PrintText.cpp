@@ -367,24 +367,11 @@ void PrintText::Draw(platform::Graphics& g, double scale)
 
 // ---- factory
 
-namespace {
-template <typename T>
-PrintItemPtr makeKind(IDesigner* canvas)
-{
-    return std::make_shared<T>(canvas);
-}
-template <typename T>
-PrintItemPtr readKind(const platform::JSONItem& record, IDesigner* canvas)
-{
-    return std::make_shared<T>(record, canvas);
-}
-} // namespace
-
 void RegisterTextItemKinds()
 {
-    ItemFactory::Register(QStringLiteral("field"), &makeKind<PrintField>, &readKind<PrintField>);
-    ItemFactory::Register(QStringLiteral("text"), &makeKind<PrintText>, &readKind<PrintText>);
-    ItemFactory::Register(QStringLiteral("constant"), &makeKind<PrintConstant>, &readKind<PrintConstant>);
+    ItemFactory::RegisterKind<PrintField>(QStringLiteral("field"));
+    ItemFactory::RegisterKind<PrintText>(QStringLiteral("text"));
+    ItemFactory::RegisterKind<PrintConstant>(QStringLiteral("constant"));
 }
 
 } // namespace OXB_PrintKit
