@@ -28,9 +28,7 @@ void PrintBarcode::Clone(const PrintItem& source)
 
 PrintItemPtr PrintBarcode::MakeClone() const
 {
-    auto copy = std::make_shared<PrintBarcode>(Designer());
-    copy->Clone(*this);
-    return copy;
+    return MakeCloneOf(*this);
 }
 
 void PrintBarcode::Draw(platform::Graphics& g, double scale)

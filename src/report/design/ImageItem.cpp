@@ -35,9 +35,7 @@ void PrintImage::Clone(const PrintItem& source)
 
 PrintItemPtr PrintImage::MakeClone() const
 {
-    auto copy = std::make_shared<PrintImage>(Designer());
-    copy->Clone(*this);
-    return copy;
+    return MakeCloneOf(*this);
 }
 
 void PrintImage::Draw(platform::Graphics& g, double scale)

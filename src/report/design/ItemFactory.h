@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace OXB_PrintKit {
 
 // Makes report items by the "type" of their item record. The built-in kinds
@@ -18,6 +20,16 @@ public:
 
     // Registers (or replaces) a kind. type compares ignoring case.
     static void Register(const QString& type, NewFn make, ReadFn read);
+    // Registers the kind T, made by T(canvas) and read by T(record, canvas).
+    template <typename T>
+    static void RegisterKind(const QString& type)
+    {
+        Register(
+            type, [](IDesigner* canvas) -> PrintItemPtr { return std::make_shared<T>(canvas); },
+            [](const platform::JSONItem& record, IDesigner* canvas) -> PrintItemPtr {
+                return std::make_shared<T>(record, canvas);
+            });
+    }
     static bool IsKnown(const QString& type);
     // The registered types, in the order they were registered.
     static QStringList Types();

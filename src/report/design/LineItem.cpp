@@ -83,9 +83,7 @@ void PrintLine::Clone(const PrintItem& source)
 
 PrintItemPtr PrintLine::MakeClone() const
 {
-    auto copy = std::make_shared<PrintLine>(Designer());
-    copy->Clone(*this);
-    return copy;
+    return MakeCloneOf(*this);
 }
 
 void PrintLine::Draw(platform::Graphics& g, double scale)

@@ -1,14 +1,12 @@
 #pragma once
-#include "report/design/PrintItem.h"
-#include "report/design/PrintStyle.h"
-#include "report/design/StyledItems.h"
+#include "report/design/OutlinedShape.h"
 
 namespace OXB_PrintKit {
 
 // An ellipse inscribed in the item's box, with an outline of LineColor and
 // LineWidth (0 draws none) around a fill of the base's FillColor. The
 // rectangle's twin without corners; its record is "oval".
-class PrintOval : public PrintItem, public IStyledItem {
+class PrintOval : public PrintOutlinedShape {
 public:
     // Every property at its default (the base's opaque white fill).
     explicit PrintOval(IDesigner* canvas = nullptr);
@@ -21,12 +19,6 @@ public:
     ItemClass Class() const override { return ItemClass::Oval; }
     QString TypeName() const override { return QStringLiteral("oval"); }
 
-    QColor LineColor = QColor(0, 0, 0);
-    double LineWidth = 1.0;
-    QString VorlenStyle;
-
-    // The style's outline, fill and name; nothing of its corners.
-    void ApplyStyle(const PrintStyle& style);
     // TypeMismatchException (after the base's properties) for a source that
     // is no oval.
     void Clone(const PrintItem& source) override;
@@ -39,8 +31,6 @@ public:
 
     // IStyledItem
     ItemLook StyleLook() const override;
-    QString StyleName() const override { return VorlenStyle; }
-    void setStyleName(const QString& name) override { VorlenStyle = name; }
 };
 
 } // namespace OXB_PrintKit

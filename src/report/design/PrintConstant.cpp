@@ -4,6 +4,7 @@
 #include "platform/graphics/Graphics.h"
 #include "report/design/ItemStyles.h"
 #include "report/design/TextWrap.h"
+#include "report/design/ShapeItemSupport.h"
 
 #include <cmath>
 
@@ -65,12 +66,7 @@ platform::JSONItem PrintConstant::SerializeJSON() const
     record.setValue(QStringLiteral("visible"), Visible());
     record.setValue(QStringLiteral("canGrow"), CanGrow);
     record.setValue(QStringLiteral("style"), VorlenStyle);
-    platform::JSONItem position = platform::JSONItem::newArray();
-    position.Append(Left());
-    position.Append(Top());
-    position.Append(Width());
-    position.Append(Height());
-    record.setValue(QStringLiteral("position"), position.toVariant());
+    record.setValue(QStringLiteral("position"), PositionArray(Left(), Top(), Width(), Height()).toVariant());
     return record;
 }
 
@@ -91,27 +87,11 @@ void PrintConstant::Draw(platform::Graphics& g, double scale)
             lines << ConstantKey;
         else if (lines.first().isEmpty())
             lines[0] = ConstantKey;
-        const double T = c->TextHeight();
-        double available = scale * Height();
-        if (T > available) {
-            available = T;
-            setHeight(T);
-        }
-        const qint64 fit = T > 0 ? trunc64(available / T) : lines.size();
-        if (fit < lines.size())
-            lines = lines.mid(0, std::max<qint64>(fit, 0));
-        if (!Visible()) {
+        const double T = fitLines(*c, lines, scale);
+        if (!Visible())
             drawHatching(*c, g, Left(), Top());
-        } else {
-            if (!isPlainWhite(FillColor())) {
-                c->setForeColor(FillColor());
-                c->FillRect(0, 0, c->Width() * scale, c->Height() * scale);
-                c->setForeColor(ForeColor());
-            }
-            const double y0 = static_cast<double>(trunc64(c->TextAscent()));
-            for (qsizetype n = 0; n < lines.size(); ++n)
-                drawLine(*c, lines[n], static_cast<double>(trunc64(T * static_cast<double>(n) + y0)), scale, true);
-        }
+        else
+            paintLines(*c, lines, T, scale, true);
     }
     PrintText::Draw(g, scale);
 }

@@ -6,6 +6,7 @@
 #include "platform/graphics/Graphics.h"
 #include "report/common/modGlobals.h"
 #include "report/texts/TextConstants.h"
+#include "report/design/ShapeItemSupport.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -464,12 +465,7 @@ platform::JSONItem PrintItem::WriteFrame() const
     record.setValue(QStringLiteral("uid"), UID());
     record.setValue(QStringLiteral("Locked"), Locked());
     record.setValue(QStringLiteral("visible"), Visible());
-    platform::JSONItem position = platform::JSONItem::newArray();
-    position.Append(Left());
-    position.Append(Top());
-    position.Append(Width());
-    position.Append(Height());
-    record.setValue(QStringLiteral("position"), position.toVariant());
+    record.setValue(QStringLiteral("position"), PositionArray(Left(), Top(), Width(), Height()).toVariant());
     return record;
 }
 

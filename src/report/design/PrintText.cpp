@@ -8,6 +8,7 @@
 #include "report/design/PrintField.h"
 #include "report/design/ItemStyles.h"
 #include "report/design/TextWrap.h"
+#include "report/design/ShapeItemSupport.h"
 
 #include <cmath>
 
@@ -163,12 +164,7 @@ platform::JSONItem PrintText::SerializeJSON() const
     record.setValue(QStringLiteral("BorderType"), BorderType);
     record.setValue(QStringLiteral("BorderWeight"), BorderWeight);
     record.setValue(QStringLiteral("style"), VorlenStyle);
-    platform::JSONItem position = platform::JSONItem::newArray();
-    position.Append(Left());
-    position.Append(Top());
-    position.Append(Width());
-    position.Append(Height());
-    record.setValue(QStringLiteral("position"), position.toVariant());
+    record.setValue(QStringLiteral("position"), PositionArray(Left(), Top(), Width(), Height()).toVariant());
     return record;
 }
 
@@ -289,6 +285,34 @@ void PrintText::drawLine(platform::Graphics& c, QString line, double baseline, d
     c.DrawString(line, x, baseline);
 }
 
+double PrintText::fitLines(platform::Graphics& c, QStringList& lines, double scale)
+{
+    double h = scale * Height();
+    const double L = c.TextHeight();
+    if (L > h) {
+        h = L;
+        setHeight(L);
+    }
+    const qint64 fit = L > 0 ? trunc64(h / L) : lines.size();
+    if (fit < lines.size())
+        lines = lines.mid(0, std::max<qint64>(fit, 0));
+    return L;
+}
+
+void PrintText::paintLines(platform::Graphics& c, const QStringList& lines, double lineHeight, double scale,
+                           bool justifyAsRight) const
+{
+    if (!isPlainWhite(FillColor())) {
+        c.setForeColor(FillColor());
+        c.FillRect(0, 0, c.Width() * scale, c.Height() * scale);
+        c.setForeColor(ForeColor());
+    }
+    const double b0 = static_cast<double>(trunc64(c.TextAscent()));
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        drawLine(c, lines[k], static_cast<double>(trunc64(static_cast<double>(k) * lineHeight + b0)), scale,
+                 justifyAsRight);
+}
+
 void PrintText::Draw(platform::Graphics& g, double scale)
 {
     std::unique_ptr<platform::Graphics> c = g.Clip(Left(), Top(), Width(), Height());
@@ -309,23 +333,8 @@ void PrintText::Draw(platform::Graphics& g, double scale)
             QStringList lines = GetWrapLines(*c, t, trunc64(scale * Width()), -1);
             if (lines.isEmpty() || (lines.size() == 1 && lines.first().isEmpty()))
                 lines = QStringList{t};
-            double h = scale * Height();
-            const double L = c->TextHeight();
-            if (L > h) {
-                h = L;
-                setHeight(L);
-            }
-            const qint64 fit = L > 0 ? trunc64(h / L) : lines.size();
-            if (fit < lines.size())
-                lines = lines.mid(0, std::max<qint64>(fit, 0));
-            if (!isPlainWhite(FillColor())) {
-                c->setForeColor(FillColor());
-                c->FillRect(0, 0, c->Width() * scale, c->Height() * scale);
-                c->setForeColor(ForeColor());
-            }
-            const double b0 = static_cast<double>(trunc64(c->TextAscent()));
-            for (qsizetype k = 0; k < lines.size(); ++k)
-                drawLine(*c, lines[k], static_cast<double>(trunc64(static_cast<double>(k) * L + b0)), scale, false);
+            const double L = fitLines(*c, lines, scale);
+            paintLines(*c, lines, L, scale, false);
             if (Border) {
                 g.setForeColor(BorderColor);
                 g.setPenWidth(static_cast<double>(BorderWeight));
@@ -358,24 +367,11 @@ void PrintText::Draw(platform::Graphics& g, double scale)
 
 // ---- factory
 
-namespace {
-template <typename T>
-PrintItemPtr makeKind(IDesigner* canvas)
-{
-    return std::make_shared<T>(canvas);
-}
-template <typename T>
-PrintItemPtr readKind(const platform::JSONItem& record, IDesigner* canvas)
-{
-    return std::make_shared<T>(record, canvas);
-}
-} // namespace
-
 void RegisterTextItemKinds()
 {
-    ItemFactory::Register(QStringLiteral("field"), &makeKind<PrintField>, &readKind<PrintField>);
-    ItemFactory::Register(QStringLiteral("text"), &makeKind<PrintText>, &readKind<PrintText>);
-    ItemFactory::Register(QStringLiteral("constant"), &makeKind<PrintConstant>, &readKind<PrintConstant>);
+    ItemFactory::RegisterKind<PrintField>(QStringLiteral("field"));
+    ItemFactory::RegisterKind<PrintText>(QStringLiteral("text"));
+    ItemFactory::RegisterKind<PrintConstant>(QStringLiteral("constant"));
 }
 
 } // namespace OXB_PrintKit

@@ -78,6 +78,13 @@ protected:
     // One line drawn as the design drawing places it: trimmed from the front
     // until it fits Width, then aligned. justifyAsRight: alignment 4 goes right.
     void drawLine(platform::Graphics& c, QString line, double baseline, double scale, bool justifyAsRight) const;
+    // Cuts the wrapped lines to as many as the box holds at c's line height,
+    // growing the box to one line when it is lower; returns the line height.
+    double fitLines(platform::Graphics& c, QStringList& lines, double scale);
+    // The fill (unless plain white), then the lines one line height apart
+    // from the first baseline down.
+    void paintLines(platform::Graphics& c, const QStringList& lines, double lineHeight, double scale,
+                    bool justifyAsRight) const;
 };
 
 using PrintTextPtr = std::shared_ptr<PrintText>;

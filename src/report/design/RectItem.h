@@ -1,7 +1,5 @@
 #pragma once
-#include "report/design/PrintItem.h"
-#include "report/design/PrintStyle.h"
-#include "report/design/StyledItems.h"
+#include "report/design/OutlinedShape.h"
 
 namespace OXB_PrintKit {
 
@@ -9,7 +7,7 @@ namespace OXB_PrintKit {
 // LineWidth (0 draws none) around a fill of the base's FillColor. Its record
 // is "rect"; its style gives only its name (VorlenStyle) once the record is
 // read, since the record's own keys decide the look.
-class PrintRect : public PrintItem, public IStyledItem {
+class PrintRect : public PrintOutlinedShape {
 public:
     // Every property at its default.
     explicit PrintRect(IDesigner* canvas = nullptr);
@@ -25,9 +23,6 @@ public:
 
     double CornerHeight = 0.0;
     double CornerWidth = 0.0;
-    QColor LineColor = QColor(0, 0, 0);
-    double LineWidth = 1.0;
-    QString VorlenStyle;
 
     // The style's corners, outline, fill and name; its type is not looked at.
     void ApplyStyle(const PrintStyle& style);
@@ -43,16 +38,6 @@ public:
 
     // IStyledItem
     ItemLook StyleLook() const override;
-    QString StyleName() const override { return VorlenStyle; }
-    void setStyleName(const QString& name) override { VorlenStyle = name; }
 };
-
-// Draws the vector shape of a rectangle (rounded when a corner size is set)
-// or an oval of width by height centred at (cx, cy): the fill, then an
-// outline of lineWidth inside the shape's edge. The context's colour and pen
-// are left as they were.
-void DrawShape(platform::Graphics& g, bool oval, double cx, double cy, double width, double height,
-               double cornerWidth, double cornerHeight, double lineWidth, const QColor& lineColor,
-               const QColor& fillColor);
 
 } // namespace OXB_PrintKit

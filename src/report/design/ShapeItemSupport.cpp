@@ -9,35 +9,14 @@
 #include "report/design/RectItem.h"
 
 namespace OXB_PrintKit {
-namespace {
-
-template <typename T>
-PrintItemPtr makeNew(IDesigner* canvas)
-{
-    return std::make_shared<T>(canvas);
-}
-
-template <typename T>
-PrintItemPtr makeRead(const platform::JSONItem& record, IDesigner* canvas)
-{
-    return std::make_shared<T>(record, canvas);
-}
-
-template <typename T>
-void registerKind(const QString& type)
-{
-    ItemFactory::Register(type, &makeNew<T>, &makeRead<T>);
-}
-
-} // namespace
 
 void RegisterShapeItemKinds()
 {
-    registerKind<PrintImage>(QStringLiteral("image"));
-    registerKind<PrintRect>(QStringLiteral("rect"));
-    registerKind<PrintOval>(QStringLiteral("oval"));
-    registerKind<PrintLine>(QStringLiteral("line"));
-    registerKind<PrintBarcode>(QStringLiteral("barcode"));
+    ItemFactory::RegisterKind<PrintImage>(QStringLiteral("image"));
+    ItemFactory::RegisterKind<PrintRect>(QStringLiteral("rect"));
+    ItemFactory::RegisterKind<PrintOval>(QStringLiteral("oval"));
+    ItemFactory::RegisterKind<PrintLine>(QStringLiteral("line"));
+    ItemFactory::RegisterKind<PrintBarcode>(QStringLiteral("barcode"));
 }
 
 platform::JSONItem PositionArray(double a, double b, double c, double d)
