@@ -460,24 +460,6 @@ QString SqlDateTime(const QDateTime& dt)
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-double ParseDurationHours(const QString& text)
-{
-    const QString t = text.trimmed();
-    double hours = 0;
-    const qsizetype colon = t.indexOf(QLatin1Char(':'));
-    static const QRegularExpression leadingHours(QStringLiteral("^\\s*[+-]?\\d*\\s*$"));
-    if (colon >= 0 && leadingHours.match(t.left(colon)).hasMatch()) {
-        const double h = std::trunc(platform::textToNumber(t.left(colon)));
-        const double m = std::trunc(platform::textToNumber(t.mid(colon + 1)));
-        hours = h + (h < 0 ? -m : m) / 60.0;
-    } else {
-        hours = platform::textToNumber(t);
-    }
-    if (!std::isfinite(hours))
-        return 0;
-    return std::round(hours * 10000.0) / 10000.0;
-}
-
 QString DurationText(double hours)
 {
     if (!(hours > 0))

@@ -70,11 +70,6 @@ std::optional<qint64> StepIndex(qint64 index, qint64 last, qint64 delta);
 // "2024-03-05 14:07:30"
 QString SqlDateTime(const QDateTime& dt);
 
-// A duration field's text as hours: "h:mm" (1:30 is 1.5) or a decimal number
-// with a point (1.5); the leading number counts and a text that begins with
-// no number reads as 0. Kept to four decimal places.
-double ParseDurationHours(const QString& text);
-
 // The stored duration as the field shows it: empty for 0 or less, else
 // decimal hours with a point.
 QString DurationText(double hours);

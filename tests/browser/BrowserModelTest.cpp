@@ -342,14 +342,8 @@ TEST(StepIndex, StepsStayWithinTheDay)
         EXPECT_EQ(StepIndex(c.index, c.last, c.delta), c.expected) << c.index << " " << c.last << " " << c.delta;
 }
 
-TEST(EntryTexts, DurationReadsHoursAndMinutesOrDecimalHours)
+TEST(EntryTexts, DurationAndEntryKeyTexts)
 {
-    const std::pair<const char*, double> cases[] = {
-        {"1.5", 1.5}, {"2", 2},     {"01:30", 1.5},  {"1:20", 1.3333}, {"0:45", 0.75}, {":15", 0.25},
-        {"abc", 0},   {"", 0},      {"  1.25", 1.25}, {"1.5x", 1.5},   {"10:00", 10},  {"2:", 2},
-    };
-    for (const auto& [text, hours] : cases)
-        EXPECT_DOUBLE_EQ(ParseDurationHours(QString::fromLatin1(text)), hours) << text;
     EXPECT_EQ(DurationText(1.5), QStringLiteral("1.5"));
     EXPECT_EQ(DurationText(0), QString());
     EXPECT_EQ(DurationText(-1), QString());
