@@ -70,15 +70,13 @@ void ccScroller::AdjustRows()
     resize(width(), top);
 }
 
-void ccScroller::resizeEvent(QResizeEvent* event)
+void ccScroller::setStackWidth(int w)
 {
-    // The rows keep their margins on both sides when the stack's width changes.
-    if (event->size().width() != event->oldSize().width())
-        for (itrDynamicRows* row : m_rows) {
-            auto* widget = dynamic_cast<QWidget*>(row);
-            widget->setGeometry(kRowMargin, widget->y(), width() - 2 * kRowMargin, widget->height());
-        }
-    QWidget::resizeEvent(event);
+    resize(w, height());
+    for (itrDynamicRows* row : m_rows) {
+        auto* widget = dynamic_cast<QWidget*>(row);
+        widget->setGeometry(kRowMargin, widget->y(), w - 2 * kRowMargin, widget->height());
+    }
 }
 
 ccDynamicList::ccDynamicList(QWidget* parent)
@@ -108,11 +106,12 @@ ccDynamicList::ccDynamicList(QWidget* parent)
 void ccDynamicList::layoutChildren()
 {
     m_vScroll->setGeometry(width() - kScrollBarWidth, 0, kScrollBarWidth, height());
-    m_ccScroller1->resize(width() - kStackGap, m_ccScroller1->height());
+    m_ccScroller1->setStackWidth(width() - kStackGap);
 }
 
 void ccDynamicList::AppendRow(itrDynamicRows* row)
 {
+    layoutChildren();
     m_ccScroller1->AppendRow(row);
 }
 
@@ -129,6 +128,11 @@ bool ccDynamicList::Validate()
 void ccDynamicList::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    Event_Resized();
+}
+
+void ccDynamicList::Event_Resized()
+{
     layoutChildren();
     Handle_ListResize();
 }

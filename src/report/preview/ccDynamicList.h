@@ -24,12 +24,11 @@ public:
     void DeleteAllRows();
     void Save();
     bool Validate();
+    // Sets the stack's width; the rows keep their margins on both sides.
+    void setStackWidth(int width);
 
 Q_SIGNALS:
     void ListResized();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void AdjustRows();
@@ -53,6 +52,10 @@ public:
     void DeleteAllRows() {}
     void Save();
     bool Validate();
+    // Lays out the bar and the stack for the list's size and checks whether
+    // the bar is needed. Runs on every resize; whoever sizes the list while it
+    // is hidden (when Qt holds the resize event back) calls it directly.
+    void Event_Resized();
 
 Q_SIGNALS:
     void ListResized();

@@ -139,6 +139,7 @@ void dlgParameterAskUser::SizeWindow()
     const int newListHeight =
         rowsHeight > listHeight ? std::min(kMaxWindowHeight - frameHeight, rowsHeight) : rowsHeight;
     m_anchors->resizeContainer(QSize(width(), frameHeight + newListHeight));
+    m_ccDynamicList1->Event_Resized();
 }
 
 bool dlgParameterAskUser::Validate()
