@@ -46,6 +46,7 @@ void ZRP_Thread::StartRun()
         arUIUpdates.clear();
     }
     m_stop.store(false, std::memory_order_release);
+    m_runHandler = m_handler;
     start();
 }
 
@@ -92,8 +93,8 @@ void ZRP_Thread::run()
 
 void ZRP_Thread::Run()
 {
-    if (m_handler)
-        m_handler(*this);
+    if (m_runHandler)
+        m_runHandler(*this);
 }
 
 void ZRP_Thread::PushEvent(const QString& name)

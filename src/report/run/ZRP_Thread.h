@@ -32,10 +32,11 @@ public:
     // Stops a running work and waits for it.
     ~ZRP_Thread() override;
 
-    // The work of each run, called on the worker thread.
+    // The work of each run, called on the worker thread. Set while a run is
+    // going, it is the work of the next run.
     void setRunHandler(RunHandler handler);
-    // Starts a run on the worker. A run still going is stopped first and
-    // waited for; what earlier runs queued is dropped.
+    // Starts a run on the worker (use this, not QThread::start). A run still
+    // going is stopped first and waited for; what earlier runs queued is dropped.
     void StartRun();
 
     // Queues an update for the owner's UIUpdate; callable from any thread.
@@ -89,6 +90,7 @@ private:
     QMutex m_hookLock;
     std::function<void()> m_stopHook;
     RunHandler m_handler;
+    RunHandler m_runHandler; // the running work's; written only while no run goes
 };
 
 } // namespace ReportRun
