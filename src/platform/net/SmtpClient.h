@@ -74,6 +74,7 @@ public:
     // Builds the message and sends it to its recipients.
     SmtpResult send(const SmtpSettings& settings, const MimeMessage& message);
 
+    // Not while a send() is running.
     void addCaCertificateFile(const QString& path);
     // Makes a running send return SmtpError::Aborted soon, and every later one
     // at once, until clearAbort().
@@ -98,6 +99,7 @@ public:
     ~SmtpSender() override;
 
     quint64 send(const SmtpSettings& settings, const MimeMessage& message);
+    // Before the first send().
     void addCaCertificateFile(const QString& path);
     bool isBusy() const;
 

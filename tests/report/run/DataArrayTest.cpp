@@ -224,3 +224,28 @@ TEST(DataArrayZRP, FieldConversionsFollowTheVariantRules)
     f.setBooleanValue(false);
     EXPECT_EQ(f.StringValue(), QStringLiteral("False"));
 }
+
+TEST(DataArrayZRP, DateValuesReadTheSqlForms)
+{
+    ReportRun::DataArrayFieldZRP f;
+    const struct {
+        QVariant value;
+        QDateTime date;
+    } cases[] = {
+        {QStringLiteral("2024-03-07"), QDateTime(QDate(2024, 3, 7), QTime(0, 0))},
+        {QStringLiteral("2024-03-07 14:05"), QDateTime(QDate(2024, 3, 7), QTime(14, 5))},
+        {QStringLiteral("2024-03-07T14:05:09"), QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9))},
+        {QStringLiteral(" 2024-03-07 14:05:09.250 "), QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9, 250))},
+        {QDate(2024, 3, 7), QDateTime(QDate(2024, 3, 7), QTime(0, 0))},
+        {QStringLiteral("2024-02-30"), QDateTime()},
+        {QStringLiteral("2024-03-07 25:00"), QDateTime()},
+        {QStringLiteral("07.03.2024"), QDateTime()},
+        {QStringLiteral(""), QDateTime()},
+        {QVariant(20240307), QDateTime()},
+        {QVariant(), QDateTime()},
+    };
+    for (const auto& c : cases) {
+        f.setValue(c.value);
+        EXPECT_EQ(f.DateValue(), c.date) << c.value.toString().toStdString();
+    }
+}
