@@ -1,6 +1,7 @@
 #include "platform/LocaleDates.h"
 
 #include <QTimeZone>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -12,13 +13,20 @@ namespace platform {
 
 QString sqlDateText(const QDateTime& date)
 {
-    return date.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QDate d = date.date();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    return QString::fromLatin1(buffer);
 }
 
 QString sqlDateTimeText(const QDateTime& date)
 {
-    return date.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-        + date.time().toString(QStringLiteral("HH:mm:ss"));
+    const QDate d = date.date();
+    const QTime t = date.time();
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                  t.second());
+    return QString::fromLatin1(buffer);
 }
 
 namespace {
@@ -91,11 +99,13 @@ QString formatLocaleDateTime(const QDateTime& date, DateStyle dateStyle, DateSty
     if (!date.isValid() || (dateStyle == DateStyle::None && timeStyle == DateStyle::None))
         return QString();
 
-    // A date in a named zone (local time included) is formatted at its instant
-    // in that zone; a date in UTC or at a fixed offset shows its wall clock.
+    // The long and full time styles name the zone, so a date in a named zone
+    // (local time included) is formatted at its instant in that zone. Every
+    // other form shows the date's own wall clock, which needs no zone at all.
     QByteArray zoneId;
     UDate instant = 0;
-    if (date.timeSpec() == Qt::LocalTime || date.timeSpec() == Qt::TimeZone)
+    const bool namesZone = timeStyle == DateStyle::Long || timeStyle == DateStyle::Full;
+    if (namesZone && (date.timeSpec() == Qt::LocalTime || date.timeSpec() == Qt::TimeZone))
         zoneId = date.timeZone().id();
     if (!zoneId.isEmpty()) {
         instant = UDate(date.toMSecsSinceEpoch());

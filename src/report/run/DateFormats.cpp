@@ -43,20 +43,12 @@ QString DateFormatLocale(const QString& code, const QDateTime& date)
     if (date.isNull() || !date.isValid())
         throw platform::NilObjectException(QStringLiteral("No date to format."));
 
-    // The date as its SQL text reads back in local time: the same wall clock,
-    // whole seconds.
+    // Every code starts from the date's SQL text, its wall clock in whole
+    // seconds; a date outside the four-digit years has none.
     const QString sqlText = platform::sqlDateTimeText(date);
     const QDate day = date.date();
     if (day.year() < 1 || day.year() > 9999)
         throw platform::UnsupportedFormatException(QStringLiteral("The date \"%1\" cannot be read back.").arg(sqlText));
-    const QTime time = date.time();
-    const QTime whole(time.hour(), time.minute(), time.second());
-    QDateTime local(day, whole, Qt::LocalTime);
-    // A wall clock that local time skips (a daylight-saving gap) keeps its
-    // text: it is shown as it stands.
-    if (!local.isValid())
-        local = QDateTime(day, whole, Qt::UTC);
-
     if (is(code, "SQL_Date"))
         return sqlText.left(10);
     if (is(code, "SQL_Time"))
@@ -64,8 +56,14 @@ QString DateFormatLocale(const QString& code, const QDateTime& date)
     if (is(code, "SQL_Timestamp"))
         return sqlText;
     for (const StyleCode& entry : kStyleCodes) {
-        if (is(code, entry.code))
+        if (is(code, entry.code)) {
+            // That text's wall clock, as it reads back in local time; the codes
+            // name no time style that shows a zone, so the wall clock alone
+            // decides (a time that daylight saving skips keeps its text).
+            const QTime time = date.time();
+            const QDateTime local(day, QTime(time.hour(), time.minute(), time.second()), Qt::UTC);
             return platform::formatLocaleDateTime(local, entry.date, entry.time, QLocale());
+        }
     }
     return QString();
 }

@@ -87,6 +87,9 @@ TEST(DateFormatLocale, UnknownCodesGiveNothingAndNoDateFails)
     EXPECT_THROW(DateFormatLocale(QStringLiteral("nothing"), QDateTime()), platform::NilObjectException);
     EXPECT_THROW(DateFormatLocale(QStringLiteral("SQL_Date"), QDateTime(QDate(2024, 2, 30), QTime(1, 0))),
                  platform::NilObjectException);
+    // A year with five digits has no SQL text to read back, whatever the code.
+    EXPECT_THROW(DateFormatLocale(QStringLiteral("nothing"), QDateTime(QDate(10000, 1, 1), QTime(0, 0))),
+                 platform::UnsupportedFormatException);
 }
 
 TEST(LocaleDates, StylesCoverEveryPairAndNoneLeavesAHalfOut)
