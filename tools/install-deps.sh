@@ -8,10 +8,10 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libjpeg62-turbo-dev libturbojpeg0-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev nlohmann-json3-dev
-  libzint-dev qtkeychain-qt6-dev
+  libzint-dev qtkeychain-qt6-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth wmdocker
-  fonts-liberation2 fonts-dejavu-core poppler-utils tzdata
+  fonts-liberation2 fonts-dejavu-core poppler-utils tzdata python3-aiosmtpd openssl
   clang libclang-rt-14-dev lua5.4 liblua5.4-dev zbar-tools
 )
 

@@ -278,20 +278,4 @@ std::optional<QDateTime> variantToDateTime(const QVariant& value)
     }
 }
 
-bool variantToBoolean(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    if (isNumericVariant(value))
-        return value.toDouble() != 0;
-    if (value.typeId() == QMetaType::QString) {
-        const QString t = value.toString().trimmed();
-        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return true;
-        const std::optional<double> n = numericTextToDouble(t);
-        return n && *n != 0;
-    }
-    return false;
-}
-
 } // namespace platform

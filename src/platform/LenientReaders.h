@@ -51,9 +51,5 @@ std::optional<QDateTime> readSqlDateTime(QStringView text);
 // is not a date.
 std::optional<QDateTime> variantToDateTime(const QVariant& value);
 
-// A value as a Boolean: a Boolean as it is; a number is True when it is not 0;
-// a text is True when it reads "true" (any case, blanks around it ignored) or
-// is a number other than 0. Everything else, the empty text and null are False.
-bool variantToBoolean(const QVariant& value);
 
 } // namespace platform

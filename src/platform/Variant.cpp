@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 #include <stdlib.h>
 #include <string>
@@ -140,6 +141,148 @@ QString variantToText(const QVariant& value)
         return QString::number(value.toULongLong());
     default:
         return value.toString();
+    }
+}
+
+bool variantToBoolean(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return false;
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        return textToNumber(text) != 0.0;
+    }
+    default:
+        if (isNumericVariant(value))
+            return value.toDouble() != 0.0;
+        return false;
+    }
+}
+
+double variantToDouble(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return 0.0;
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    case QMetaType::QString:
+        return textToNumber(value.toString());
+    case QMetaType::QByteArray:
+        return textToNumber(QString::fromUtf8(value.toByteArray()));
+    case QMetaType::QDateTime: {
+        const QDateTime d = value.toDateTime();
+        return d.isValid() ? double(d.toMSecsSinceEpoch()) / 1000.0 : 0.0;
+    }
+    default:
+        if (isNumericVariant(value))
+            return value.toDouble();
+        return 0.0;
+    }
+}
+
+namespace {
+qint64 clampToInt64(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(d); // cuts toward 0
+}
+} // namespace
+
+qint64 variantToInt64(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+        return value.toLongLong();
+    case QMetaType::ULongLong: {
+        const qulonglong u = value.toULongLong();
+        return u > qulonglong(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+    }
+    case QMetaType::QString: {
+        // Whole numbers beyond 2^53 keep every digit.
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+        return clampToInt64(variantToDouble(value));
+    }
+    default:
+        return clampToInt64(variantToDouble(value));
+    }
+}
+
+qint64 variantToCurrency(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::UShort: {
+        const qint64 n = value.toLongLong();
+        constexpr qint64 limit = std::numeric_limits<qint64>::max() / 10000;
+        return n > limit ? limit * 10000 : n < -limit ? -limit * 10000 : n * 10000;
+    }
+    default:
+        return clampToInt64(std::round(variantToDouble(value) * 10000.0));
+    }
+}
+
+QVariant currencyToVariant(qint64 tenThousandths)
+{
+    return QVariant(double(tenThousandths) / 10000.0);
+}
+
+QDateTime variantToDate(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        return d.isValid() ? d.startOfDay() : QDateTime();
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        QString text = value.toString().trimmed();
+        if (text.size() == 10) {
+            const QDate d = QDate::fromString(text, Qt::ISODate);
+            return d.isValid() ? d.startOfDay() : QDateTime();
+        }
+        if (text.size() < 16 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+            return QDateTime();
+        if (text.at(10) == QLatin1Char(' '))
+            text[10] = QLatin1Char('T');
+        if (text.at(10) != QLatin1Char('T'))
+            return QDateTime();
+        const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+        const QTime t = QTime::fromString(text.mid(11), Qt::ISODateWithMs);
+        if (!d.isValid() || !t.isValid())
+            return QDateTime();
+        return QDateTime(d, t);
+    }
+    default:
+        return QDateTime();
     }
 }
 

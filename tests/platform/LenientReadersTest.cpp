@@ -1,4 +1,5 @@
 #include "platform/LenientReaders.h"
+#include "platform/Variant.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -6,46 +6,10 @@
 
 #include <algorithm>
 
-#include <csignal>
-#include <ctime>
-#include <pthread.h>
 
 namespace platform::net {
 
-namespace {
-// A peer that closes its end makes a write raise SIGPIPE, which would end the
-// process. The signal is blocked on this thread while a transfer runs and a
-// pending one is taken away before the mask is restored.
-class SigPipeGuard {
-public:
-    SigPipeGuard()
-    {
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe, &m_old);
-    }
-    ~SigPipeGuard()
-    {
-        if (!m_wasPending) {
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            const timespec none{0, 0};
-            while (sigtimedwait(&pipe, nullptr, &none) > 0) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-    }
-
-private:
-    sigset_t m_old;
-    bool m_wasPending = false;
-};
-} // namespace
+using detail::SigPipeGuard;
 
 QByteArray HttpResponse::header(const QByteArray& name) const
 {

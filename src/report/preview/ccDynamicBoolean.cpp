@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/LenientReaders.h"
+#include "platform/Variant.h"
 #include "ui/Anchors.h"
 
 #include <QCheckBox>
