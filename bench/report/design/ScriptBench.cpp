@@ -125,6 +125,18 @@ static void BM_CompileScript10Lines(benchmark::State& state)
 }
 BENCHMARK(BM_CompileScript10Lines)->Unit(benchmark::kMicrosecond);
 
+// A runaway row: a loop without end, stopped by the default step budget.
+static void BM_RunawayRowToBudget(benchmark::State& state)
+{
+    const BandPtr design = scriptedBand();
+    design->setScript(QStringLiteral("Dim n As Integer\nWhile True\n  n = n + 1\nWend\n"));
+    BandScriptStep step;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(step(design, kNames, rowValues(1), 1));
+    state.SetLabel("one row stopped after 10,000,000 steps");
+}
+BENCHMARK(BM_RunawayRowToBudget)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
