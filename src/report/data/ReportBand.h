@@ -36,19 +36,4 @@ PrintBandPtr GetTrailingBand(const PrintBandList& bands, const IPrintBand& band)
 // the field items of its trailing band.
 QStringList ExtractPrintFields(const IPrintBand& band, const PrintBandList& bands);
 
-// A plain band record, for callers that hold band data without a designer.
-struct BandRecord : IPrintBand {
-    QString bandType = QStringLiteral("Body");
-    QString groupBy;
-    QString orderBy;
-    qint64 limit = 0;
-    QStringList fields;
-
-    QString BandType() const override { return bandType; }
-    QString GroupBy() const override { return groupBy; }
-    QString OrderBy() const override { return orderBy; }
-    qint64 Limit() const override { return limit; }
-    QStringList FieldItemNames() const override { return fields; }
-};
-
 } // namespace OXB_PrintKit

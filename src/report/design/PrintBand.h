@@ -2,6 +2,7 @@
 #include "platform/Dictionary.h"
 #include "platform/json/JSONItem.h"
 #include "report/data/ReportBand.h"
+#include "report/design/IScriptBand.h"
 #include "report/design/PrintItem.h"
 #include "report/design/StyledItems.h"
 
@@ -25,7 +26,7 @@ using BandList = QVector<BandPtr>;
 // Bands are made with make_shared (Create, FromJSON, Clone): their items point
 // back at them through weak references. A "Break" band and its "Trailing" band
 // refer to each other weakly too, so neither keeps the other alive.
-class PrintBand : public PrintItem, public IPrintBand, public IStyledBand {
+class PrintBand : public PrintItem, public IPrintBand, public IStyledBand, public IScriptBand {
 public:
     explicit PrintBand(IDesigner* canvas = nullptr);
     ~PrintBand() override;
@@ -171,6 +172,9 @@ public:
     QStringList FieldItemNames() const override;
     QVector<StyledItemPtr> StyledItems() const override;
     QString StyleScript() const override { return mScript; }
+
+    // ---- what the script editor reads
+    PrintItemList ScriptItems() const override { return maroItems; }
 
 private:
     void copySettingsFrom(const PrintBand& source);

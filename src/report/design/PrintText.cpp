@@ -203,12 +203,42 @@ void PrintText::setMeasuringFont(platform::Graphics& g) const
     g.setTextSize(static_cast<double>(TextSize));
 }
 
-qint64 PrintText::CalcHeight(platform::Graphics& g) const
+PrintText::WrapFigures PrintText::wrapFigures(platform::Graphics& g, bool needWidest) const
 {
     setMeasuringFont(g);
-    const QStringList lines = GetWrapLines(g, Data, trunc64(Width()), -1);
-    const double n = static_cast<double>(std::min<qint64>(lines.size(), MaxLines));
-    const double L = g.TextHeight();
+    const qint64 width = trunc64(Width());
+    WrapMemo& m = m_wrapMemo;
+    if (m.valid && (m.hasWidest || !needWidest) && m.width == width && m.size == TextSize && m.bold == Bold
+        && m.italic == Italic && m.underline == Underline && m.data == Data && m.font == TextFont)
+        return m.figures;
+
+    const QStringList lines = GetWrapLines(g, Data, width, -1);
+    WrapFigures f;
+    f.lines = lines.size();
+    f.lineHeight = g.TextHeight();
+    if (needWidest && !lines.isEmpty()) {
+        f.widest = 0;
+        for (const QString& line : lines)
+            f.widest = std::max<qint64>(f.widest, trunc64(g.StringWidth(line)));
+    }
+    m.valid = true;
+    m.hasWidest = needWidest;
+    m.data = Data;
+    m.width = width;
+    m.font = TextFont;
+    m.size = TextSize;
+    m.bold = Bold;
+    m.italic = Italic;
+    m.underline = Underline;
+    m.figures = f;
+    return f;
+}
+
+qint64 PrintText::CalcHeight(platform::Graphics& g) const
+{
+    const WrapFigures f = wrapFigures(g, false);
+    const double n = static_cast<double>(std::min<qint64>(f.lines, MaxLines));
+    const double L = f.lineHeight;
     if (CanGrow)
         return trunc64(std::max(L, L * n));
     if (Height() > L * n)
@@ -218,14 +248,8 @@ qint64 PrintText::CalcHeight(platform::Graphics& g) const
 
 qint64 PrintText::CalcWidth(platform::Graphics& g) const
 {
-    setMeasuringFont(g);
-    const QStringList lines = GetWrapLines(g, Data, trunc64(Width()), -1);
-    if (lines.isEmpty())
-        return -1;
-    qint64 widest = 0;
-    for (const QString& line : lines)
-        widest = std::max<qint64>(widest, trunc64(g.StringWidth(line)));
-    return widest;
+    const WrapFigures f = wrapFigures(g, true);
+    return f.lines == 0 ? -1 : f.widest;
 }
 
 // ---- design drawing

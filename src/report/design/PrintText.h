@@ -69,6 +69,18 @@ protected:
     PrintText(IDesigner* canvas, Unstyled);
 
     void setMeasuringFont(platform::Graphics& g) const;
+    // The wrapped lines of Data in Width (GetWrapLines with no height limit)
+    // as CalcHeight and CalcWidth need them: their number, the widest line's
+    // width (-1 for none) and the line height. Measuring depends on nothing
+    // but the text, the whole width and the font, so the figures of the last
+    // call are kept and reused while those stay the same. Sets g's font as
+    // measuring does.
+    struct WrapFigures {
+        qint64 lines = 0;
+        qint64 widest = -1;
+        double lineHeight = 0;  // g.TextHeight() in the font
+    };
+    WrapFigures wrapFigures(platform::Graphics& g, bool needWidest) const;
     // The light-blue cross-hatch of a hidden item over c, an item context
     // whose origin lies at (originX, originY) of parent. Only lines that
     // cross the parent's drawable area are drawn.
@@ -85,6 +97,24 @@ protected:
     // from the first baseline down.
     void paintLines(platform::Graphics& c, const QStringList& lines, double lineHeight, double scale,
                     bool justifyAsRight) const;
+
+private:
+    // What wrapFigures measured last, and for which text, width and font.
+    // Items are never measured from two threads at once (a report run works
+    // on its own copies), so the memo takes no lock.
+    struct WrapMemo {
+        bool valid = false;
+        bool hasWidest = false;
+        QString data;
+        qint64 width = 0;
+        QString font;
+        qint64 size = 0;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        WrapFigures figures;
+    };
+    mutable WrapMemo m_wrapMemo;
 };
 
 using PrintTextPtr = std::shared_ptr<PrintText>;

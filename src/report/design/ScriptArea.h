@@ -1,4 +1,5 @@
 #pragma once
+#include "report/design/IScriptBand.h"
 #include "report/design/PrintItem.h"
 
 #include <QImage>
@@ -15,15 +16,6 @@ class DBWrapper;
 }
 
 namespace OXB_PrintKit {
-
-// What the script editor reads of a report band: its own items, in band order.
-class IScriptBand {
-public:
-    virtual ~IScriptBand() = default;
-    virtual PrintItemList ScriptItems() const = 0;
-};
-using ScriptBandPtr = std::shared_ptr<const IScriptBand>;
-using ScriptBandList = QVector<ScriptBandPtr>;
 
 // One entry of the editor's contextual menu: an entry with children is a
 // submenu, an entry whose text is "-" a separator.

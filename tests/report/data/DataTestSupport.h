@@ -3,6 +3,7 @@
 #include "platform/db/SQLiteDatabase.h"
 #include "report/data/DBWrapper.h"
 #include "report/data/ReportBand.h"
+#include "BandRecord.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -72,7 +73,7 @@ inline std::unique_ptr<OXB_DatabaseKit::DBWrapper> openWrapper(const QString& pa
 inline OXB_PrintKit::PrintBandPtr band(const QString& type, const QStringList& fields, const QString& orderBy = QString(),
                                        const QString& groupBy = QString(), qint64 limit = 0)
 {
-    auto b = std::make_shared<OXB_PrintKit::BandRecord>();
+    auto b = std::make_shared<datatest::BandRecord>();
     b->bandType = type;
     b->fields = fields;
     b->orderBy = orderBy;

@@ -12,6 +12,7 @@
 #include "report/data/DBWrapper.h"
 #include "report/data/JsonUtil.h"
 #include "report/data/ReportCursor.h"
+#include "BandRecord.h"
 
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
@@ -146,7 +147,7 @@ QString reportDataFuzzCheck(const QByteArray& bytes)
     // One band per table, showing every field the schema holds.
     OXB_PrintKit::PrintBandList bands;
     for (const auto& tv : w.ListTablesAndViews()) {
-        auto b = std::make_shared<OXB_PrintKit::BandRecord>();
+        auto b = std::make_shared<datatest::BandRecord>();
         b->bandType = QStringLiteral("Break");
         b->groupBy = tv->Name + QStringLiteral(".id");
         b->orderBy = tv->Name + QStringLiteral(".id DESC,");
