@@ -229,7 +229,9 @@ void PrintItem::Clone(const PrintItem& source)
     setTop(source.Top());
     setWidth(source.Width());
     setVisible(source.Visible());
-    setUID(source.UID());
+    // A copy takes the name as it is: copying is no rename, so neither the
+    // blank-name message nor the uniqueness question belongs here.
+    m_uid = source.UID();
 }
 
 PrintItemPtr PrintItem::MakeClone() const

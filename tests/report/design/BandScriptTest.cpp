@@ -1,4 +1,5 @@
 #include "BandTestSupport.h"
+#include "TestSupport.h"
 #include "platform/DebugLog.h"
 #include "report/design/BandScriptStep.h"
 #include "report/design/ImageItem.h"
@@ -178,7 +179,10 @@ TEST_F(ScriptBand, OfTwoUIDsThatDifferInCaseTheLaterItemWins)
 {
     design->AppendItem(item(QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("LABEL")));
     design->AppendItem(item(QStringLiteral("text"), 0, 0, 10, 10));  // no UID: unreachable
-    const BandPtr& copy = design;  // (a copy on the main thread would ask about the blank UID)
+    testsupport::RecordingPrompter prompter;
+    const BandPtr copy = design->Clone();  // the item without a UID is copied without a question
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+    EXPECT_TRUE(copy->Items()[8]->UID().isEmpty());
     ScriptContext ctx(copy, platform::Dictionary(), 1);
     ctx.SC_SetTextItemValue(QStringLiteral("label"), QStringLiteral("x"));
     ctx.SC_SetTextItemValue(QString(), QStringLiteral("y"));
