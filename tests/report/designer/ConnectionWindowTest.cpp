@@ -230,6 +230,10 @@ TEST_F(ConnectionWindow, WriterLeavesPasswordsOutAndTypeChangesSetPorts)
     w.LoadConnectionString(QStringLiteral("MySQL,dbhost,3306,sales,reports,topsecret"));
     EXPECT_EQ(w.HostCC->txtPass()->text(), QStringLiteral("topsecret"));
     EXPECT_EQ(w.BuildConnectionString(), QStringLiteral("MySQL,dbhost,3306,sales,reports"));
+    // The taller window keeps the bottom row 20 pixels above its bottom edge.
+    EXPECT_EQ(w.height(), 330);
+    EXPECT_EQ(w.pbConnect->geometry().bottom() + 1, 330 - 20);
+    EXPECT_EQ(w.cbAddToFavorites->y(), w.pbConnect->y());
     w.rbConnectionType[2]->setChecked(true);
     EXPECT_EQ(w.HostCC->txtPort()->text(), QStringLiteral("5432"));
     EXPECT_EQ(w.HostCC->txtHost()->text(), QStringLiteral("dbhost"));

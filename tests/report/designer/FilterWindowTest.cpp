@@ -142,7 +142,6 @@ TEST_F(FilterWindow, SmallestSizeKeepsTheLockedMargins)
 {
     auto w = open({});
     w->resize(500, 366);
-    QApplication::processEvents(); // deliver the resize to the layout helper
     EXPECT_EQ(w->GroupBox1->width(), 460);
     EXPECT_EQ(w->pmShow->width(), 361);
     EXPECT_EQ(w->txtWhereValue->width(), 184);
