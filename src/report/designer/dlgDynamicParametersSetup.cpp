@@ -1,5 +1,7 @@
 #include "report/designer/dlgDynamicParametersSetup.h"
 
+#include "platform/LenientReaders.h"
+
 #include "report/common/ccOKCancel.h"
 #include "report/common/modGlobals.h"
 #include "report/texts/ReportTexts.h"
@@ -42,19 +44,6 @@ QString boundsInstructions(const QString& dataType)
     if (sameText(dataType, "DateTime") || sameText(dataType, "TimeStamp"))
         return QStringLiteral("DateTime value in SQLDateTime format.  Leave blank for no value.");
     return QString();
-}
-
-// The numeric test of a bound (already trimmed): a decimal number as the
-// run-time prompt reads it, with an optional sign, fraction and exponent.
-// A lenient reader of the platform layer is on its way; this one is private
-// to the dialog until the two are merged.
-bool isNumericText(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    bool ok = false;
-    QLocale::c().toDouble(text, &ok);
-    return ok;
 }
 
 bool isSQLDate(const QString& text)
@@ -505,7 +494,7 @@ bool dlgDynamicParametersSetup::Validate_Default()
         bool ok = true;
         QString problem;
         if (numeric) {
-            ok = isNumericText(trimmed);
+            ok = platform::isNumericText(trimmed); // the rule the run-time prompt reads typed numbers by
             problem = b.numberText;
         } else if (date) {
             ok = isSQLDate(typed);
