@@ -867,7 +867,6 @@ void MarloxPropertyList::CellTextChange(QTreeWidgetItem* item, QLineEdit* field,
             if (!proposal.isEmpty()) {
                 const int p = field->cursorPosition();
                 field->setText(proposal);
-                field->setProperty("ks_length", int(proposal.size()));
                 field->setSelection(p, int(proposal.size()) - p);
             }
         }

@@ -223,16 +223,13 @@ QWidget* PropertyGridDelegate::createEditor(QWidget* parent, const QStyleOptionV
     auto* field = new QLineEdit(parent);
     field->setFrame(false);
     field->setObjectName(QStringLiteral("ActiveCell"));
-    field->setProperty("ks_length", 0);
     MarloxPropertyList* grid = m_grid;
     grid->mActiveCell = field;
     grid->mEditing = index;
     QPersistentModelIndex where(index);
-    connect(field, &QLineEdit::textEdited, grid, [grid, field, where](const QString& text) {
-        const int before = field->property("ks_length").toInt();
-        field->setProperty("ks_length", int(text.size()));
+    connect(field, &QLineEdit::textEdited, grid, [grid, field, where](const QString&) {
         if (QTreeWidgetItem* it = grid->itemFromIndex(where))
-            grid->CellTextChange(it, field, text.size() < before);
+            grid->CellTextChange(it, field, field->property("ks_erasing").toBool());
     });
     connect(field, &QObject::destroyed, grid, [grid, field] {
         if (grid->mActiveCell == field) {
@@ -251,7 +248,6 @@ void PropertyGridDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
     if (!field || !item)
         return;
     field->setText(item->text(1));
-    field->setProperty("ks_length", int(field->text().size()));
 }
 
 void PropertyGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
@@ -274,6 +270,11 @@ bool PropertyGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && object == m_grid->mActiveCell) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Whether the text change this key makes takes text away.
+        object->setProperty("ks_erasing", key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete
+                                              || key->matches(QKeySequence::Cut)
+                                              || key->matches(QKeySequence::DeleteEndOfWord)
+                                              || key->matches(QKeySequence::DeleteStartOfWord));
         if (QTreeWidgetItem* item = m_grid->itemFromIndex(m_grid->mEditing)) {
             if (m_grid->CellKeyDown(item, key))
                 return true;

@@ -21,7 +21,7 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& message)
 // Return ends an in-place edit through a queued call.
 void pressReturn(QWidget* field)
 {
-    pressReturn(field);
+    QTest::keyClick(field, Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
 }
 
@@ -458,13 +458,13 @@ TEST_F(EditTest, CompletionWithBackspace)
     QTest::keyClicks(field, QStringLiteral("r"));
     EXPECT_EQ(field->text(), QStringLiteral("Apricot"));
     EXPECT_EQ(field->selectedText(), QStringLiteral("icot"));
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_EQ(field->text(), QStringLiteral("ap"));
+    QTest::keyClick(field, Qt::Key_Backspace);  // the proposal
+    QTest::keyClick(field, Qt::Key_Backspace);  // and one typed letter, in the item's case
+    EXPECT_EQ(field->text(), QStringLiteral("Ap"));
     QTest::keyClicks(field, QStringLiteral("x"));
-    EXPECT_EQ(field->text(), QStringLiteral("apx"));  // no item begins so
+    EXPECT_EQ(field->text(), QStringLiteral("Apx"));  // no item begins so
     pressReturn(field);
-    EXPECT_EQ(fruit->Value, QStringLiteral("apx"));
+    EXPECT_EQ(fruit->Value, QStringLiteral("Apx"));
 }
 
 TEST_F(EditTest, DoubleClicks)
