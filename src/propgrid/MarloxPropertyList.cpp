@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -472,6 +473,69 @@ QImage MarloxPropertyList::GetColorPicture(const QColor& color) const
 
 // ---- painting ------------------------------------------------------------------
 
+void MarloxPropertyList::DrawGradient(QPainter& g, const QSize& cell, const QColor& first, const QColor& second,
+                                      bool vertical)
+{
+    const int extent = vertical ? cell.height() : cell.width();
+    for (int i = extent; i >= 0; --i) {
+        const double a = extent > 0 ? double(i) / extent : 1.0;
+        const double b = extent > 0 ? double(extent - i) / extent : 0.0;
+        const QColor c(int(second.red() * b + first.red() * a), int(second.green() * b + first.green() * a),
+                       int(second.blue() * b + first.blue() * a));
+        g.setPen(c);
+        if (vertical)
+            g.drawLine(0, i, cell.width(), i);
+        else
+            g.drawLine(i, 0, i, cell.height());
+    }
+}
+
+namespace {
+QColor shifted(const QColor& c, qint64 n)
+{
+    const auto channel = [n](int v) { return int(std::clamp<qint64>(v + n, 0, 255)); };
+    return QColor(channel(c.red()), channel(c.green()), channel(c.blue()), c.alpha());
+}
+}  // namespace
+
+QColor MarloxPropertyList::Darken(const QColor& color, qint64 amount)
+{
+    return shifted(color, -amount);
+}
+
+QColor MarloxPropertyList::Lighten(const QColor& color, qint64 amount)
+{
+    return shifted(color, amount);
+}
+
+void MarloxPropertyList::DrawTriangleH(QPainter& g, const QSize& cell, bool up)
+{
+    const int W = cell.width(), H = cell.height();
+    QPolygon poly;
+    if (up)
+        poly << QPoint(W / 2, 0) << QPoint(W, H) << QPoint(0, H);
+    else
+        poly << QPoint(0, 0) << QPoint(W, 0) << QPoint(W / 2, H);
+    g.save();
+    g.setBrush(Qt::NoBrush);
+    g.drawPolygon(poly);
+    g.restore();
+}
+
+void MarloxPropertyList::FillTriangleH(QPainter& g, const QSize& cell, bool up)
+{
+    const int W = cell.width(), H = cell.height();
+    QPolygon poly;
+    if (up)
+        poly << QPoint((W - 1) / 2, 0) << QPoint(W - 1, H - 1) << QPoint(0, H - 1);
+    else
+        poly << QPoint(0, 0) << QPoint(W - 1, 0) << QPoint(W / 2, H - 1);
+    g.save();
+    g.setBrush(g.pen().color());
+    g.drawPolygon(poly);
+    g.restore();
+}
+
 void MarloxPropertyList::paintEvent(QPaintEvent* event)
 {
     QTreeWidget::paintEvent(event);
@@ -568,8 +632,10 @@ void MarloxPropertyList::DoubleClick()
 
 void MarloxPropertyList::storeChosenText(QTreeWidgetItem* item, PropertyListChild* record, const QString& text)
 {
-    item->setText(1, text);
-    item->setData(1, CellTagRole, text);
+    if (item) {
+        item->setText(1, text);
+        item->setData(1, CellTagRole, text);
+    }
     record->Value = text;
 }
 
@@ -589,12 +655,23 @@ void MarloxPropertyList::EditAction(QTreeWidgetItem* item, qint64 type, bool byC
         return;
     }
     const QString oldValue = item->text(1);
+    // A modal window runs the event loop: the rows may be rebuilt meanwhile,
+    // so the row is found again afterwards (nothing is written to a row that
+    // has gone; the record is still stored into).
+    const QPersistentModelIndex where = indexFromItem(item, 1);
+    const auto rowAgain = [this, &where]() -> QTreeWidgetItem* { return where.isValid() ? itemFromIndex(where) : nullptr; };
+    const auto showValue = [&](bool withTag) {
+        if (QTreeWidgetItem* again = rowAgain()) {
+            again->setText(1, record->Value);
+            if (withTag)
+                again->setData(1, CellTagRole, record->Value);
+        }
+    };
     switch (type) {
     case PropertyType::MultiLine: {
         wndPLEditString editor(record, window());
         editor.exec();
-        item->setText(1, record->Value);
-        item->setData(1, CellTagRole, record->Value);
+        showValue(true);
         Q_EMIT ValueChange(record.get(), QString());
         break;
     }
@@ -602,7 +679,7 @@ void MarloxPropertyList::EditAction(QTreeWidgetItem* item, qint64 type, bool byC
         const std::optional<QColor> chosen =
             mChoosers->chooseColor(window(), propgrid::HexToRGB(oldValue), QStringLiteral("Please select a color"));
         if (chosen) {
-            storeChosenText(item, record.get(), propgrid::RGBToHex(*chosen));
+            storeChosenText(rowAgain(), record.get(), propgrid::RGBToHex(*chosen));
             Q_EMIT ValueChange(record.get(), QString());
         }
         break;
@@ -617,7 +694,7 @@ void MarloxPropertyList::EditAction(QTreeWidgetItem* item, qint64 type, bool byC
         if (type == PropertyType::Folder) {
             const QString folder = mChoosers->chooseFolder(window(), QStringLiteral("Select Folder..."), start);
             if (!folder.isEmpty()) {
-                storeChosenText(item, record.get(), QDir::toNativeSeparators(folder));
+                storeChosenText(rowAgain(), record.get(), QDir::toNativeSeparators(folder));
                 Q_EMIT ValueChange(record.get(), QString());
             }
             break;
@@ -628,14 +705,15 @@ void MarloxPropertyList::EditAction(QTreeWidgetItem* item, qint64 type, bool byC
         if (file.isEmpty())
             break;
         if (type == PropertyType::File) {
-            storeChosenText(item, record.get(), QDir::toNativeSeparators(file));
+            storeChosenText(rowAgain(), record.get(), QDir::toNativeSeparators(file));
             Q_EMIT ValueChange(record.get(), QString());
             break;
         }
         const QImage picture(file);
         if (picture.isNull())
             break;
-        item->setData(1, CellTagRole, picture);
+        if (QTreeWidgetItem* again = rowAgain())
+            again->setData(1, CellTagRole, picture);
         record->setValuePicture(picture);
         record->Value = QDir::toNativeSeparators(file);
         Q_EMIT ValueChange(record.get(), QString());
@@ -652,7 +730,7 @@ void MarloxPropertyList::EditAction(QTreeWidgetItem* item, qint64 type, bool byC
     case PropertyType::Popup: {
         const std::optional<Pair> chosen = ShowMenu(record.get(), RowOf(item));
         if (chosen) {
-            storeChosenText(item, record.get(), propgrid::VariantText(chosen->Left));
+            storeChosenText(rowAgain(), record.get(), propgrid::VariantText(chosen->Left));
             Q_EMIT ValueChange(record.get(), byClick ? propgrid::VariantText(chosen->Right) : QString());
         }
         break;
@@ -662,8 +740,7 @@ void MarloxPropertyList::EditAction(QTreeWidgetItem* item, qint64 type, bool byC
         mLastListEditorPos = listEditorPosition(item);
         editor.move(mLastListEditorPos);
         editor.exec();
-        item->setText(1, record->Value);
-        item->setData(1, CellTagRole, record->Value);
+        showValue(true);
         if (!sameText(record->Value, oldValue))
             Q_EMIT ValueChange(record.get(), byClick ? record->SelListTag : QString());
         break;

@@ -116,6 +116,17 @@ public:
     std::function<bool(QPainter& g, const QSize& cell)> UnusedBackgroundPaint;
     std::function<bool(QPainter& g, const QSize& cell, bool selected)> ValueBackgroundPaint;
 
+    // ---- drawing helpers for hosts that paint cells themselves
+    // Fills the cell with an even blend: second at the top (left), first at
+    // the bottom (right).
+    static void DrawGradient(QPainter& g, const QSize& cell, const QColor& first, const QColor& second, bool vertical);
+    // Each channel moved by the amount, kept within 0 to 255; alpha kept.
+    static QColor Darken(const QColor& color, qint64 amount);
+    static QColor Lighten(const QColor& color, qint64 amount);
+    // A triangle over the whole cell in the painter's colour, pointing up or down.
+    static void DrawTriangleH(QPainter& g, const QSize& cell, bool up);
+    static void FillTriangleH(QPainter& g, const QSize& cell, bool up);
+
     // ---- rows as the list shows them, top to bottom
     int ListCount() const;
     int ListIndex() const;

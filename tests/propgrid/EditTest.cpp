@@ -259,6 +259,27 @@ TEST_F(EditTest, ListEditorFromAClick)
     EXPECT_EQ(changes.tags.last(), QString());
 }
 
+TEST_F(EditTest, RowsRebuiltWhileAWindowIsOpen)
+{
+    PropertyListChildPtr fruit;
+    build([&] {
+        fruit = row(h, QStringLiteral("Fruit"), QStringLiteral("Apple"), PropertyType::List,
+                    {{QStringLiteral("Apple"), 1}, {QStringLiteral("Banana"), 2}});
+    });
+    whenModal([this](QWidget* w) {
+        grid->Headers.clear();
+        grid->Reload();
+        QListWidget* list = static_cast<wndPLEditList*>(w)->lstValues();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    click(1, 2);
+    EXPECT_EQ(fruit->Value, QStringLiteral("Banana"));
+    EXPECT_EQ(grid->ListCount(), 0);
+    ASSERT_EQ(changes.rows.size(), 1);
+    EXPECT_EQ(changes.rows.first(), fruit.get());
+}
+
 TEST_F(EditTest, ListEditorWithoutItemsOrMatch)
 {
     auto row0 = std::make_shared<PropertyListChild>(QStringLiteral("x"), QStringLiteral("none"), 10, true);

@@ -204,3 +204,36 @@ TEST_F(PaintTest, PictureRowsAndResolution)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridDrawing, GradientShadesAndTriangles)
+{
+    QImage img(4, 11, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    {
+        QPainter g(&img);
+        MarloxPropertyList::DrawGradient(g, QSize(4, 10), QColor(200, 100, 0), QColor(0, 50, 255), true);
+    }
+    EXPECT_EQ(QColor(img.pixel(1, 0)), QColor(0, 50, 255));
+    EXPECT_EQ(QColor(img.pixel(1, 10)), QColor(200, 100, 0));
+    EXPECT_EQ(QColor(img.pixel(1, 5)), QColor(100, 75, 127));
+
+    const QColor c(10, 20, 30, 40);
+    EXPECT_EQ(MarloxPropertyList::Darken(c, 0), c);
+    EXPECT_EQ(MarloxPropertyList::Lighten(c, 0), c);
+    EXPECT_EQ(MarloxPropertyList::Darken(c, 15), QColor(0, 5, 15, 40));
+    EXPECT_EQ(MarloxPropertyList::Lighten(c, -5), QColor(5, 15, 25, 40));
+
+    QImage tri(11, 11, QImage::Format_RGB32);
+    tri.fill(Qt::white);
+    {
+        QPainter g(&tri);
+        g.setPen(Qt::black);
+        MarloxPropertyList::FillTriangleH(g, QSize(11, 11), false);
+    }
+    EXPECT_EQ(QColor(tri.pixel(5, 2)), QColor(Qt::black));   // inside, near the top edge
+    EXPECT_EQ(QColor(tri.pixel(1, 9)), QColor(Qt::white));   // outside, bottom left
+}
+
+}  // namespace
