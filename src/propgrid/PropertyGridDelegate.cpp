@@ -89,6 +89,23 @@ void drawCellText(QPainter& g, const QString& text, int left, const QSize& cell,
     g.drawText(left, baseline, shown);
 }
 
+// A header's text: on one line, shortened with an ellipsis, its baseline
+// from the height the text would take wrapped to the cell's width, so a
+// long text sits higher than a short one.
+void drawHeaderText(QPainter& g, const QString& text, int left, const QSize& cell, const QFont& font,
+                    const QColor& color)
+{
+    g.setFont(font);
+    g.setPen(color);
+    const QFontMetrics fm(font);
+    const int width = cell.width() - left - 2;
+    if (width <= 0)
+        return;
+    const int wrapped = fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+    const int baseline = int(cell.height() / 2.0 - wrapped / 2.0 + fm.ascent());
+    g.drawText(left, baseline, fm.elidedText(text, Qt::ElideRight, width));
+}
+
 void hline(QPainter& g, int x1, int y, int x2)
 {
     g.drawLine(x1, y, x2, y);
@@ -140,7 +157,7 @@ void PropertyGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                     QPointF(kWidgetLeft + kWidgetBox / 2.0, top + kWidgetBox)};
             g.drawPolygon(tri, 3);
             g.restore();
-            drawCellText(g, item->text(0), kHeaderTextLeft, cell, styledFont(grid, TextKind::Header, option.font),
+            drawHeaderText(g, item->text(0), kHeaderTextLeft, cell, styledFont(grid, TextKind::Header, option.font),
                          styledTextColor(grid, TextKind::Header, selected));
         }
         g.restore();

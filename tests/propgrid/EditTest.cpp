@@ -245,6 +245,18 @@ TEST_F(EditTest, ListEditorFromAClick)
     click(rowOf(fruit), 2);
     EXPECT_EQ(changes.tags.size(), 1);
 
+    // Switching away cancels.
+    whenModal([](QWidget* w) {
+        QTest::keyClick(static_cast<wndPLEditList*>(w)->lstValues(), Qt::Key_Up);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(w, &activate);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(w, &deactivate);
+    });
+    click(rowOf(fruit), 2);
+    EXPECT_EQ(fruit->Value, QStringLiteral("Banana"));
+    EXPECT_EQ(changes.tags.size(), 1);
+
     // From a double-click: another item, reported without a tag.
     whenModal([](QWidget* w) {
         QListWidget* list = static_cast<wndPLEditList*>(w)->lstValues();
