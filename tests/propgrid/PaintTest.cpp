@@ -132,6 +132,20 @@ TEST_F(PaintTest, CustomStyleAndHostHandlers)
     EXPECT_TRUE(sawSelectedFlag);
 }
 
+TEST_F(PaintTest, DisclosureTriangleColour)
+{
+    fill();
+    const QRect r = grid->visualItemRect(grid->RowItem(0));
+    const QPoint inside(grid->header()->sectionViewportPosition(0) + 11, r.top() + (r.height() - 10) / 2 + 3);
+    EXPECT_EQ(at(shot(), inside), QColor(Qt::black));
+    grid->setExpanderColor(QColor(255, 0, 0));
+    EXPECT_EQ(at(shot(), inside), QColor(Qt::black));  // the built-in look keeps it black
+    grid->setCustomStyle(true);
+    EXPECT_EQ(at(shot(), inside), QColor(255, 0, 0));
+    grid->RowItem(0)->setExpanded(false);  // the same triangle when closed
+    EXPECT_EQ(at(shot(), inside), QColor(255, 0, 0));
+}
+
 TEST_F(PaintTest, ButtonColumnPictures)
 {
     fill();
