@@ -94,10 +94,15 @@ MarloxPropertyList::MarloxPropertyList(QWidget* parent) : QTreeWidget(parent)
     setColumnCount(1);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { ExpandRow(item); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { CollapseRow(item); });
-    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (!mReloading && column == 2 && item->data(2, CellTypeRole).toInt() == TypeCheckBox)
-            CellAction(item, 2);
-    });
+    // A check box in the button column: its state is stored as the value.
+    connect(model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex&, const QList<int>& roles) {
+                if (mReloading || topLeft.column() != 2 || !roles.contains(Qt::CheckStateRole))
+                    return;
+                QTreeWidgetItem* item = itemFromIndex(topLeft);
+                if (item && item->data(2, CellTypeRole).toInt() == TypeCheckBox)
+                    CellAction(item, 2);
+            });
 }
 
 MarloxPropertyList::~MarloxPropertyList() = default;

@@ -129,8 +129,8 @@ QList<Pair> MarloxPropertyList::ListItemsFromString(const QString& text)
     QList<Pair> items;
     if (text.isEmpty())
         return items;
-    for (const QString& piece : text.split(QLatin1Char(','))) {
-        const QStringList parts = piece.split(QLatin1Char('|'));
+    for (const QString& entry : text.split(QLatin1Char(','))) {
+        const QStringList parts = entry.split(QLatin1Char('|'));
         items.append(Pair{parts.value(0), parts.value(1)});
     }
     return items;

@@ -71,11 +71,11 @@ namespace propgrid {
 
 namespace {
 
-int hexPiece(const QString& piece)
+int hexPair(const QString& digits)
 {
     int v = 0;
     bool any = false;
-    for (QChar ch : piece) {
+    for (QChar ch : digits) {
         const int d = QStringLiteral("0123456789abcdef").indexOf(ch.toLower());
         if (d < 0)
             break;
@@ -92,9 +92,9 @@ QColor HexToRGB(const QString& text)
     QString t = text;
     if (t.contains(QLatin1Char('#')))
         t.remove(0, 1);
-    const int r = hexPiece(t.mid(0, 2));
-    const int g = hexPiece(t.mid(2, 2));
-    const int b = hexPiece(t.mid(4, 2));
+    const int r = hexPair(t.mid(0, 2));
+    const int g = hexPair(t.mid(2, 2));
+    const int b = hexPair(t.mid(4, 2));
     return QColor(r, g, b);
 }
 

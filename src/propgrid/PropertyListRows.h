@@ -89,7 +89,7 @@ using PropertyListHeaderPtr = std::shared_ptr<PropertyListHeader>;
 
 namespace propgrid {
 
-// "#RRGGBB" (or RRGGBB) to an opaque colour; pieces that do not read give 0.
+// "#RRGGBB" (or RRGGBB) to an opaque colour; pairs that do not read give 0.
 QColor HexToRGB(const QString& text);
 // An opaque colour to "#RRGGBB", upper-case digits; alpha is ignored.
 QString RGBToHex(const QColor& color);

@@ -398,6 +398,45 @@ TEST_F(EditTest, TypingInPlace)
     EXPECT_EQ(changes.rows.size(), 3);
 }
 
+TEST_F(EditTest, TheFieldTakesTheValueStyleInBlack)
+{
+    PropertyListChildPtr title;
+    build([&] { title = row(h, QStringLiteral("Title"), QStringLiteral("x"), PropertyType::Text); });
+    click(rowOf(title), 1);
+    ASSERT_NE(grid->ActiveCell(), nullptr);
+    EXPECT_EQ(grid->ActiveCell()->font().family(), QStringLiteral("Helvetica"));
+    EXPECT_FALSE(grid->ActiveCell()->font().bold());
+    pressReturn(grid->ActiveCell());
+
+    grid->LockUpdate();
+    grid->setCustomStyle(true);
+    grid->setValueBold(true);
+    grid->setValueItalic(true);
+    grid->setValueTextSize(17);
+    grid->setValueTextColor(Qt::red);
+    grid->UnlockUpdate();
+    click(rowOf(title), 1);
+    QLineEdit* field = grid->ActiveCell();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->font().bold());
+    EXPECT_TRUE(field->font().italic());
+    EXPECT_EQ(field->font().pointSize(), 17);
+    EXPECT_EQ(field->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+TEST_F(EditTest, CheckBoxCellStoresItsState)
+{
+    PropertyListChildPtr flag;
+    build([&] { flag = row(h, QStringLiteral("Flag"), QStringLiteral("False"), PropertyType::Plain); });
+    QTreeWidgetItem* item = grid->RowItem(rowOf(flag));
+    item->setData(2, MarloxPropertyList::CellTypeRole, int(MarloxPropertyList::TypeCheckBox));
+    item->setCheckState(2, Qt::Checked);
+    EXPECT_EQ(item->text(1), QStringLiteral("True"));
+    EXPECT_EQ(flag->Value, QStringLiteral("True"));
+    ASSERT_EQ(changes.rows.size(), 1);
+    EXPECT_EQ(changes.tags.first(), QString());
+}
+
 TEST_F(EditTest, AnEditStoresIntoItsOwnRecord)
 {
     PropertyListChildPtr first, second;
