@@ -6,6 +6,7 @@
 #include "platform/Variant.h"
 #include "prefs/LoginItems.h"
 #include "prefs/ksPublishTranslation.h"
+#include "propgrid/MarloxPropertyList.h"
 #include "ui/Anchors.h"
 #include "ui/ControlHelpers.h"
 #include "ui/ProjectPictures.h"
@@ -437,9 +438,42 @@ void ksPreferences::_CreateControls1()
     m_Label13 = makeLabel(this, QStringLiteral("Label13"), QStringLiteral("Add"));
     placeOnPage(m_Label13, -1, QRect(44, 593, 43, 20));
 
-    m_lstPublishTargets_old = new QWidget(this);
+    m_lstPublishTargets_old = new MarloxPropertyList(this);
     m_lstPublishTargets_old->setObjectName(QStringLiteral("lstPublishTargets_old"));
     placeOnPage(m_lstPublishTargets_old, -1, QRect(336, -304, 278, 267));
+    {
+        MarloxPropertyList* grid = m_lstPublishTargets_old;
+        grid->LockUpdate();
+        grid->setAutoEdit(true);
+        grid->setCustomStyle(true);
+        grid->setResizeColumns(true);
+        grid->setRowHeight(22);
+        grid->setHeaderBold(true);
+        grid->setNameBold(true);
+        for (auto setFont : {&MarloxPropertyList::setHeaderTextFont, &MarloxPropertyList::setNameTextFont,
+                             &MarloxPropertyList::setValueTextFont})
+            (grid->*setFont)(QStringLiteral("System"));
+        grid->setHeaderBGColor(QColor(0x00, 0x00, 0xFF));
+        grid->setValueBGHighlight(QColor(0x00, 0x00, 0xFF));
+        grid->setNameBGColor(QColor(0xC0, 0xC0, 0xC0));
+        for (auto setColour : {&MarloxPropertyList::setNameTextColor, &MarloxPropertyList::setNameBGHighlight,
+                               &MarloxPropertyList::setValueBGColor, &MarloxPropertyList::setUnusedBGColor})
+            (grid->*setColour)(QColor(0xFF, 0xFF, 0xFF));
+        for (auto setColour : {&MarloxPropertyList::setHeaderTextColor, &MarloxPropertyList::setValueTextColor,
+                               &MarloxPropertyList::setExpanderColor, &MarloxPropertyList::setIconColor})
+            (grid->*setColour)(QColor(0x00, 0x00, 0x00));
+        grid->UnlockUpdate();
+        // The list's own design settings: no heading row, no scroll bars,
+        // and out of the keyboard order.
+        grid->setHeaderHidden(true);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setFocusPolicy(Qt::NoFocus);
+        connect(grid, &MarloxPropertyList::ValueChange, this,
+                [this, grid](PropertyListChild* row, const QString& value) {
+                    lstPublishTargets_old_ValueChange(grid, row, value);
+                });
+    }
     m_lstPublishTargets_old->hide();
 
     for (QLineEdit* field : {m_txtInterval, m_txtQuality, m_txtCleanupDays})
@@ -781,7 +815,7 @@ void ksPreferences::chkLaunchAtLogin_Action()
     platform::prompter().MessageBox(removalMessage());
 }
 
-void ksPreferences::lstPublishTargets_old_ValueChange(QWidget*, const QString&)
+void ksPreferences::lstPublishTargets_old_ValueChange(MarloxPropertyList*, PropertyListChild*, const QString&)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "prefs/PrefsRecords.h"
+#include "propgrid/MarloxPropertyList.h"
 #include "ui/WindowSupport.h"
 
 #include <QHash>
@@ -80,8 +81,9 @@ public:
     QComboBox* cbAddTargetType() const { return m_cbAddTargetType; }
     QPushButton* btnAddPublishTarget2() const { return m_btnAddPublishTarget2; }
     QLabel* Label13() const { return m_Label13; }
-    // The parked property grid: a placeholder that stays hidden.
-    QWidget* lstPublishTargets_old() const { return m_lstPublishTargets_old; }
+    // The parked property grid of an earlier design: out of sight, never
+    // filled, and out of the keyboard order.
+    MarloxPropertyList* lstPublishTargets_old() const { return m_lstPublishTargets_old; }
 
     // The Visible property of a control of the tab panel: whether it shows
     // while its page is the one shown (the panel hides the other pages).
@@ -112,7 +114,7 @@ public:
     void btnAddPublishTarget_Action();
     void chkAppAnalyticsEnabled_Action();
     void cbAddTargetType_Open();
-    void lstPublishTargets_old_ValueChange(QWidget* grid, const QString& value);
+    void lstPublishTargets_old_ValueChange(MarloxPropertyList* grid, PropertyListChild* row, const QString& value);
     const ui::MenuHandlers& menuHandlers() const { return m_menuHandlers; }
 
     // ---- the window's methods
@@ -210,7 +212,7 @@ private:
     QComboBox* m_cbAddTargetType = nullptr;
     QPushButton* m_btnAddPublishTarget2 = nullptr;
     QLabel* m_Label13 = nullptr;
-    QWidget* m_lstPublishTargets_old = nullptr;
+    MarloxPropertyList* m_lstPublishTargets_old = nullptr;
 
     struct PageControl {
         int page = -1;

@@ -309,6 +309,10 @@ TEST_F(PrefsTest, ParkedControlsStayOutOfSight)
                        static_cast<QWidget*>(w->btnAddPublishTarget2()), static_cast<QWidget*>(w->Label13())})
         EXPECT_FALSE(content.intersects(c->geometry())) << c->objectName().toStdString();
     EXPECT_TRUE(w->lstPublishTargets_old()->isHidden());
+    EXPECT_EQ(w->lstPublishTargets_old()->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(w->lstPublishTargets_old()->CustomStyle());
+    EXPECT_EQ(w->lstPublishTargets_old()->RowHeight(), 22);
+    EXPECT_TRUE(w->lstPublishTargets_old()->Headers.isEmpty());
     EXPECT_TRUE(w->btnActivityActions()->isHidden());
     EXPECT_TRUE(w->btnPublishTargetActions()->isHidden());
 }
