@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <pipewire/impl-module.h>
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
@@ -189,7 +190,19 @@ PipeWireFrames::PipeWireFrames(int fd, const QList<uint>& nodes) : d(std::make_u
         ::close(fd);
         return;
     }
-    d->context = pw_context_new(pw_thread_loop_get_loop(d->loop), nullptr, 0);
+    {
+        // The modules a capture client needs are loaded here rather than from
+        // PipeWire's client configuration, which a machine with only the
+        // libraries does not have.
+        d->context = pw_context_new(pw_thread_loop_get_loop(d->loop), pw_properties_new(PW_KEY_CONFIG_NAME, "null", nullptr), 0);
+        for (const char* module : {"libpipewire-module-protocol-native", "libpipewire-module-client-node", "libpipewire-module-adapter"}) {
+            if (d->context && !pw_context_load_module(d->context, module, nullptr, nullptr)) {
+                DebugLog(QStringLiteral("Screen capture: cannot load the PipeWire module ") + QString::fromLatin1(module));
+                pw_context_destroy(d->context);
+                d->context = nullptr;
+            }
+        }
+    }
     if (!d->context || pw_thread_loop_start(d->loop) < 0) {
         ::close(fd);
         return;

@@ -251,8 +251,19 @@ void PortalClient::settle(PortalScreenSource::State state, const QString& messag
     if (!message.isEmpty() && !m_reported) {
         m_reported = true;
         DebugLog(QStringLiteral("Screen capture: ") + message);
+        // Not told any more once the source is shut down.
         if (m_options.unavailable)
-            deliver([f = m_options.unavailable, message] { f(message); });
+            deliver([f = m_options.unavailable, message, weak = std::weak_ptr<PortalShared>(m_shared)] {
+                const std::shared_ptr<PortalShared> shared = weak.lock();
+                if (!shared)
+                    return;
+                {
+                    std::lock_guard lock(shared->mutex);
+                    if (shared->state == PortalScreenSource::State::Stopped)
+                        return;
+                }
+                f(message);
+            });
     }
 }
 
