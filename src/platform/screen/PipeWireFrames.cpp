@@ -63,14 +63,29 @@ struct PipeWireFrames::Impl {
     spa_hook coreListener{};
     bool coreFailed = false;
     std::vector<std::unique_ptr<StreamState>> streams;
+    std::function<void()> ended;
+
+    void checkEnded()
+    {
+        bool all = !streams.empty();
+        for (const auto& s : streams)
+            all = all && s->failed;
+        if ((coreFailed || all) && ended) {
+            auto f = std::move(ended);
+            ended = nullptr;
+            f();
+        }
+    }
 
     static void onCoreError(void* data, uint32_t id, int seq, int res, const char* message)
     {
         auto* self = static_cast<Impl*>(data);
         if (id == PW_ID_CORE) {
+            if (!self->coreFailed)
+                DebugLog(QStringLiteral("Screen capture: the PipeWire connection failed: ") + QString::fromUtf8(message ? message : ""));
             self->coreFailed = true;
-            DebugLog(QStringLiteral("Screen capture: the PipeWire connection failed: ") + QString::fromUtf8(message ? message : ""));
             pw_thread_loop_signal(self->loop, false);
+            self->checkEnded();
         }
     }
 
@@ -84,6 +99,7 @@ struct PipeWireFrames::Impl {
             s->failed = true;
             s->held = nullptr;
             pw_thread_loop_signal(s->owner->loop, false);
+            s->owner->checkEnded();
         }
     }
 
@@ -180,8 +196,9 @@ const pw_stream_events kStreamEvents = [] {
 }();
 } // namespace
 
-PipeWireFrames::PipeWireFrames(int fd, const QList<uint>& nodes) : d(std::make_unique<Impl>())
+PipeWireFrames::PipeWireFrames(int fd, const QList<uint>& nodes, std::function<void()> ended) : d(std::make_unique<Impl>())
 {
+    d->ended = std::move(ended);
     static std::once_flag once;
     std::call_once(once, [] { pw_init(nullptr, nullptr); });
 
@@ -254,6 +271,7 @@ PipeWireFrames::~PipeWireFrames()
     if (!d->loop)
         return;
     pw_thread_loop_lock(d->loop);
+    d->ended = nullptr;
     for (auto& s : d->streams) {
         if (s->stream) {
             spa_hook_remove(&s->listener);

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QList>
 #include <QSize>
+#include <functional>
 #include <memory>
 
 namespace platform::screen {
@@ -14,8 +15,9 @@ namespace platform::screen {
 class PipeWireFrames {
 public:
     // Takes over the descriptor. A remote that cannot be connected gives an
-    // object whose isConnected() is false.
-    PipeWireFrames(int fd, const QList<uint>& nodes);
+    // object whose isConnected() is false. `ended` is called (on PipeWire's
+    // thread, once) when the connection fails or every stream has ended.
+    PipeWireFrames(int fd, const QList<uint>& nodes, std::function<void()> ended = {});
     ~PipeWireFrames();
     PipeWireFrames(const PipeWireFrames&) = delete;
     PipeWireFrames& operator=(const PipeWireFrames&) = delete;

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
 #include <QThread>
 #include <QUrl>
 #include <QUuid>
@@ -210,6 +211,7 @@ private:
     void startScreenshot();
     void castStarted(const QVariantMap& results);
     void failed(uint code);
+    void closeSession();
     void settle(PortalScreenSource::State state, const QString& message = QString());
     QList<Display> x11Displays();
 
@@ -350,6 +352,11 @@ void PortalClient::failed(uint code)
     settle(PortalScreenSource::State::Unavailable, code == PortalRequest::kCallFailed
                                                        ? PortalScreenSource::missingPortalMessage()
                                                        : PortalScreenSource::refusedMessage());
+    closeSession();
+}
+
+void PortalClient::closeSession()
+{
     if (!m_session.isEmpty()) {
         m_bus.call(QDBusMessage::createMethodCall(QLatin1String(portal::kService), m_session, QLatin1String(portal::kSession),
                                                   QStringLiteral("Close")),
@@ -479,7 +486,20 @@ void PortalClient::castStarted(const QVariantMap& results)
     }
 
     const int dupFd = ::dup(fd.fileDescriptor());
-    auto frames = std::make_shared<PipeWireFrames>(dupFd, nodes);
+    // When the recording ends (the user stopped it in the desktop's
+    // indicator, the compositor went away) the displays go with it.
+    QPointer<PortalClient> self(this);
+    auto frames = std::make_shared<PipeWireFrames>(dupFd, nodes, [self] {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self) {
+                    self->settle(PortalScreenSource::State::Unavailable, PortalScreenSource::endedMessage());
+                    self->closeSession();
+                }
+            },
+            Qt::QueuedConnection);
+    });
     if (!frames->isConnected()) {
         failed(PortalRequest::kCallFailed);
         return;
@@ -552,12 +572,7 @@ void PortalClient::startScreenshot()
 void PortalClient::stop()
 {
     m_stopped = true;
-    if (!m_session.isEmpty()) {
-        m_bus.call(QDBusMessage::createMethodCall(QLatin1String(portal::kService), m_session, QLatin1String(portal::kSession),
-                                                  QStringLiteral("Close")),
-                   QDBus::NoBlock);
-        m_session.clear();
-    }
+    closeSession();
 }
 
 // ------------------------------------------------------------------ source

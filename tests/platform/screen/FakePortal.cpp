@@ -60,6 +60,12 @@ public:
     QDBusConnection m_bus{QStringLiteral("none")};
     QTemporaryDir m_files;
     int m_sessions = 0;
+    QList<int> m_openEnds;
+    ~Object() override
+    {
+        for (int fd : m_openEnds)
+            ::close(fd);
+    }
     int m_tokens = 0;
 
     QString introspect(const QString&) const override { return QString(); }
@@ -112,9 +118,14 @@ public:
             if (m_config.pipeWireFd) {
                 fd = m_config.pipeWireFd();
             } else {
+                // A remote that never answers, or (closeRemote) one that
+                // goes away at once.
                 int pair[2];
-                if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0) {
-                    ::close(pair[1]);
+                if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0) {
+                    if (m_config.closeRemote)
+                        ::close(pair[1]);
+                    else
+                        m_openEnds << pair[1];
                     fd = pair[0];
                 }
             }

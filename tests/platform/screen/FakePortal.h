@@ -47,8 +47,9 @@ public:
         QString tokenPrefix = QStringLiteral("restore-");
         QImage desktop; // what the screenshot portal shows
         // Gives the descriptor OpenPipeWireRemote hands over; unset: one end
-        // of a socket pair with nobody behind it.
+        // of a socket pair with nobody answering behind it.
         std::function<int()> pipeWireFd;
+        bool closeRemote = false;
     };
     // What the portal was asked.
     struct Seen {

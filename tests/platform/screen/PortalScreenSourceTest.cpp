@@ -214,7 +214,7 @@ TEST_F(PortalTest, ScreenCastListsTheX11DisplaysAndKeepsTheRestoreToken)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_tokens.size() == 2; }, 5000));
     EXPECT_EQ(m_tokens.last(), QStringLiteral("restore-2"));
     source.reset();
-    EXPECT_GE(portal->seen().closedSessions, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portal->seen().closedSessions >= 1; }, 5000));
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("restore-"))) << line.toStdString();
 }
@@ -239,6 +239,22 @@ TEST_F(PortalTest, ScreenCastWithoutXWaylandNumbersThePortalsMonitorsPrimaryFirs
     EXPECT_EQ(portal->seen().persistMode, 0u);
     QTest::qWait(50);
     EXPECT_TRUE(m_tokens.isEmpty());
+}
+
+TEST_F(PortalTest, ARecordingThatEndsIsToldOnceAndTakesTheDisplaysAway)
+{
+    FakePortal::Config config = screenCast();
+    config.closeRemote = true;
+    auto portal = startPortal(config);
+    auto source = startSource();
+    source->waitUntilSettled(10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->state() == State::Unavailable; }, 5000));
+    EXPECT_TRUE(source->displays().isEmpty());
+    EXPECT_TRUE(source->grab(xwaylandDisplays()[0]).isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_messages.isEmpty(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(m_messages, QStringList{PortalScreenSource::endedMessage()});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portal->seen().closedSessions == 1; }, 5000));
 }
 
 TEST_F(PortalTest, ARefusalIsToldOnceAndNothingIsCaptured)
