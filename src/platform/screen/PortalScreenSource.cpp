@@ -696,7 +696,8 @@ QImage PortalScreenSource::grab(const Display& display)
                           .intersected(shot.rect());
     if (cut.isEmpty())
         return QImage();
-    return shot.copy(cut);
+    // One display that is the whole desktop shares the picture.
+    return cut == shot.rect() ? shot : shot.copy(cut);
 }
 
 } // namespace platform::screen

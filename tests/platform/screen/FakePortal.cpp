@@ -177,7 +177,7 @@ public:
             m_seen.interactive = options.value(QStringLiteral("interactive"), true).toBool();
             if (code == 0) {
                 const QString file = m_files.filePath(QStringLiteral("Screenshot-%1.png").arg(m_seen.shotFiles.size() + 1));
-                m_config.desktop.save(file);
+                m_config.desktop.save(file, "PNG", m_config.pngQuality);
                 m_seen.shotFiles << file;
                 results.insert(QStringLiteral("uri"), QUrl::fromLocalFile(file).toString());
             }

@@ -46,6 +46,7 @@ public:
         QList<Stream> streams;
         QString tokenPrefix = QStringLiteral("restore-");
         QImage desktop; // what the screenshot portal shows
+        int pngQuality = -1; // how it writes it (QImage::save)
         // Gives the descriptor OpenPipeWireRemote hands over; unset: one end
         // of a socket pair with nobody answering behind it.
         std::function<int()> pipeWireFd;
