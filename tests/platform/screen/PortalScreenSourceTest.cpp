@@ -1,4 +1,5 @@
 #include "FakePortal.h"
+#include "PipeWireProducer.h"
 #include "platform/DebugLog.h"
 #include "platform/screen/PortalScreenSource.h"
 
@@ -320,4 +321,34 @@ TEST_F(PortalTest, AfterShutdownGrabsGiveNothing)
     EXPECT_TRUE(source->displays().isEmpty());
     EXPECT_TRUE(source->grab(list[0]).isNull());
     EXPECT_EQ(source->state(), State::Stopped);
+}
+
+TEST_F(PortalTest, ScreenCastTakesTheFramesOfTheMonitorsStream)
+{
+    PipeWireDaemon daemon;
+    if (!daemon.isRunning())
+        GTEST_SKIP() << "the PipeWire daemon is not available";
+    PipeWireProducer producer(daemon, QSize(320, 200), QColor(20, 120, 220));
+    const uint node = producer.nodeId();
+    ASSERT_NE(node, 0u);
+
+    FakePortal::Config config = screenCast();
+    config.streams = {{node, QRect(0, 0, 320, 200), QStringLiteral("HEADLESS-1")}};
+    config.pipeWireFd = [&daemon] { return daemon.connect(); };
+    auto portal = startPortal(config);
+    auto source = startSource({});
+    ASSERT_TRUE(source->waitUntilSettled(10000));
+    const QList<ScreenDisplay> list = source->displays();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].geometry, QRect(0, 0, 320, 200));
+
+    const QImage first = source->grab(list[0]);
+    EXPECT_EQ(first.size(), QSize(320, 200));
+    EXPECT_TRUE(sameColour(first, QColor(20, 120, 220)));
+
+    // Each grab shows the screen as it is now.
+    producer.setColour(QColor(240, 200, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sameColour(source->grab(list[0]), QColor(240, 200, 10)); }, 5000));
+    EXPECT_EQ(source->state(), State::Ready);
+    EXPECT_TRUE(m_messages.isEmpty());
 }
