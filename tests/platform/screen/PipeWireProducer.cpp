@@ -92,7 +92,7 @@ struct PipeWireProducer::Impl {
     spa_hook streamListener{};
     spa_source* timer = nullptr;
     QSize size;
-    quint32 pixel = 0;
+    QImage picture; // RGB32: BGRx in memory
     uint node = 0;
     bool linked = false;
     pw_proxy* link = nullptr;
@@ -132,10 +132,11 @@ struct PipeWireProducer::Impl {
         spa_data& d = b->buffer->datas[0];
         if (d.data) {
             const int stride = self->size.width() * 4;
-            auto* p = static_cast<quint32*>(d.data);
-            const size_t count = size_t(self->size.width()) * self->size.height();
-            for (size_t i = 0; i < count && i * 4 < d.maxsize; ++i)
-                p[i] = self->pixel;
+            if (d.maxsize < quint32(stride * self->size.height()))
+                return;
+            auto* p = static_cast<uchar*>(d.data);
+            for (int y = 0; y < self->size.height(); ++y)
+                std::memcpy(p + y * stride, self->picture.constScanLine(y), size_t(stride));
             d.chunk->offset = 0;
             d.chunk->stride = stride;
             d.chunk->size = quint32(stride * self->size.height());
@@ -188,11 +189,26 @@ const pw_registry_events kRegistryEvents = [] {
 }();
 } // namespace
 
-PipeWireProducer::PipeWireProducer(const PipeWireDaemon& daemon, QSize size, QColor colour) : d(std::make_unique<Impl>())
+namespace {
+QImage filled(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+} // namespace
+
+PipeWireProducer::PipeWireProducer(const PipeWireDaemon& daemon, QSize size, QColor colour)
+    : PipeWireProducer(daemon, filled(size, colour))
+{
+}
+
+PipeWireProducer::PipeWireProducer(const PipeWireDaemon& daemon, const QImage& picture) : d(std::make_unique<Impl>())
 {
     pw_init(nullptr, nullptr);
+    d->picture = picture.convertToFormat(QImage::Format_RGB32);
+    const QSize size = d->picture.size();
     d->size = size;
-    d->pixel = colour.rgb() | 0xff000000u; // BGRx in memory
     d->loop = pw_thread_loop_new("test-producer", nullptr);
     d->context = pw_context_new(pw_thread_loop_get_loop(d->loop), nullptr, 0);
     pw_thread_loop_start(d->loop);
@@ -263,6 +279,6 @@ uint PipeWireProducer::nodeId(int timeoutMs)
 void PipeWireProducer::setColour(QColor colour)
 {
     pw_thread_loop_lock(d->loop);
-    d->pixel = colour.rgb() | 0xff000000u;
+    d->picture = filled(d->size, colour);
     pw_thread_loop_unlock(d->loop);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QImage>
 #include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
@@ -27,6 +28,8 @@ private:
 class PipeWireProducer {
 public:
     PipeWireProducer(const PipeWireDaemon& daemon, QSize size, QColor colour);
+    // Shows the picture (its size is the stream's).
+    PipeWireProducer(const PipeWireDaemon& daemon, const QImage& picture);
     ~PipeWireProducer();
     // The node id of the video source, once it is ready (0 if it failed).
     uint nodeId(int timeoutMs = 5000);
