@@ -59,6 +59,13 @@ QString PortalScreenSource::missingPortalMessage()
         "started again.");
 }
 
+QString PortalScreenSource::failedMessage()
+{
+    return QStringLiteral(
+        "Screenshots need permission to record the screen, but the desktop could not start the recording. No "
+        "screenshots are taken until Kestrome is started again; it tries once more then.");
+}
+
 QString PortalScreenSource::endedMessage()
 {
     return QStringLiteral(
@@ -349,9 +356,9 @@ void PortalClient::start()
 
 void PortalClient::failed(uint code)
 {
-    settle(PortalScreenSource::State::Unavailable, code == PortalRequest::kCallFailed
-                                                       ? PortalScreenSource::missingPortalMessage()
-                                                       : PortalScreenSource::refusedMessage());
+    settle(PortalScreenSource::State::Unavailable, code == PortalRequest::kCallFailed ? PortalScreenSource::missingPortalMessage()
+                                                   : code == portal::Cancelled        ? PortalScreenSource::refusedMessage()
+                                                                                      : PortalScreenSource::failedMessage());
     closeSession();
 }
 

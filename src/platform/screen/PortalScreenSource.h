@@ -67,6 +67,7 @@ public:
     // The texts the user is shown.
     static QString refusedMessage();
     static QString missingPortalMessage();
+    static QString failedMessage();
     static QString endedMessage();
 
 private:

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QTest>
+#include <iostream>
 #include <gtest/gtest.h>
 
 using ScreenDisplay = platform::screen::Display;
@@ -258,11 +259,12 @@ TEST_F(PortalTest, ARecordingThatEndsIsToldOnceAndTakesTheDisplaysAway)
     EXPECT_TRUE(QTest::qWaitFor([&] { return portal->seen().closedSessions == 1; }, 5000));
 }
 
-TEST_F(PortalTest, ARefusalIsToldOnceAndNothingIsCaptured)
+TEST_F(PortalTest, ARefusalOrAFailureIsToldOnceAndNothingIsCaptured)
 {
     struct Case {
         const char* name;
         FakePortal::Config config;
+        QString message;
     };
     FakePortal::Config castRefused = screenCast();
     castRefused.castAnswer = 1;
@@ -270,8 +272,9 @@ TEST_F(PortalTest, ARefusalIsToldOnceAndNothingIsCaptured)
     shotRefused.screenshotAnswer = 1;
     FakePortal::Config castFailed = screenCast();
     castFailed.castAnswer = 2;
-    for (const Case& c : {Case{"screen cast refused", castRefused}, Case{"screenshot refused", shotRefused},
-                          Case{"screen cast failed", castFailed}}) {
+    for (const Case& c : {Case{"screen cast refused", castRefused, PortalScreenSource::refusedMessage()},
+                          Case{"screenshot refused", shotRefused, PortalScreenSource::refusedMessage()},
+                          Case{"screen cast failed", castFailed, PortalScreenSource::failedMessage()}}) {
         SCOPED_TRACE(c.name);
         m_messages.clear();
         auto portal = startPortal(c.config);
@@ -282,7 +285,7 @@ TEST_F(PortalTest, ARefusalIsToldOnceAndNothingIsCaptured)
         EXPECT_TRUE(source->grab(xwaylandDisplays()[0]).isNull());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_messages.isEmpty(); }, 5000));
         QTest::qWait(50);
-        EXPECT_EQ(m_messages, QStringList{PortalScreenSource::refusedMessage()});
+        EXPECT_EQ(m_messages, QStringList{c.message});
         EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("Screenshots need permission to record the screen")));
     }
 }
@@ -351,4 +354,39 @@ TEST_F(PortalTest, ScreenCastTakesTheFramesOfTheMonitorsStream)
     EXPECT_TRUE(QTest::qWaitFor([&] { return sameColour(source->grab(list[0]), QColor(240, 200, 10)); }, 5000));
     EXPECT_EQ(source->state(), State::Ready);
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// The desktop portal of a running Wayland session (tools/wayland-portal-check.sh
+// starts a headless one). Skipped unless KS_REAL_PORTAL is set; the desktop
+// shows the colour KS_REAL_PORTAL_COLOUR (RRGGBB) in the middle of display 0.
+TEST(RealPortal, CapturesTheRunningDesktop)
+{
+    if (qEnvironmentVariableIsEmpty("KS_REAL_PORTAL"))
+        GTEST_SKIP() << "no running Wayland session to capture (set KS_REAL_PORTAL)";
+    auto record = std::make_shared<QStringList>();
+    auto tokens = std::make_shared<QStringList>();
+    PortalScreenSource::Options o;
+    o.tokenChanged = [tokens](const QString& t) { *tokens << t; };
+    o.unavailable = [record](const QString& m) { *record << m; };
+    auto source = std::make_unique<PortalScreenSource>(std::move(o));
+    ASSERT_TRUE(source->waitUntilSettled(60000)) << record->join('\n').toStdString();
+    std::cout << "path: " << (source->path() == Path::ScreenCast ? "screen cast" : "screenshot") << std::endl;
+    const QList<ScreenDisplay> list = source->displays();
+    ASSERT_FALSE(list.isEmpty());
+    for (const ScreenDisplay& d : list)
+        std::cout << "display " << d.index << " " << d.name.toStdString() << " " << d.geometry.width() << "x"
+                  << d.geometry.height() << "+" << d.geometry.x() << "+" << d.geometry.y() << (d.primary ? " primary" : "")
+                  << std::endl;
+    const QImage picture = source->grab(list[0]);
+    ASSERT_FALSE(picture.isNull());
+    if (!qEnvironmentVariableIsEmpty("KS_REAL_PORTAL_OUT"))
+        picture.save(qEnvironmentVariable("KS_REAL_PORTAL_OUT"));
+    const QColor expected(QLatin1Char('#') + qEnvironmentVariable("KS_REAL_PORTAL_COLOUR", QStringLiteral("3366cc")));
+    const QColor centre(picture.pixel(picture.width() / 2, picture.height() / 2));
+    std::cout << "picture " << picture.width() << "x" << picture.height() << ", centre " << centre.name().toStdString() << std::endl;
+    EXPECT_LE(std::abs(centre.red() - expected.red()) + std::abs(centre.green() - expected.green())
+                  + std::abs(centre.blue() - expected.blue()),
+              12);
+    QTest::qWait(200);
+    std::cout << "restore token given: " << (tokens->isEmpty() ? "no" : "yes") << std::endl;
 }
