@@ -249,7 +249,9 @@ PipeWireFrames::PipeWireFrames(int fd, const QList<uint>& nodes, std::function<v
         uint8_t buffer[1024];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
         spa_rectangle defSize{1920, 1080}, minSize{1, 1}, maxSize{16384, 16384};
-        spa_fraction defRate{5, 1}, minRate{0, 1}, maxRate{30, 1};
+        // A picture is taken once in a while: a low rate keeps the
+        // compositor from copying the screen for nothing.
+        spa_fraction defRate{1, 1}, minRate{0, 1}, maxRate{30, 1};
         const spa_pod* params[1];
         params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &b, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),

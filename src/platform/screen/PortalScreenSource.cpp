@@ -614,7 +614,10 @@ void PortalScreenSource::shutdown()
         m_shared->shot = QImage();
     }
     m_shared->settled.notify_all();
-    QMetaObject::invokeMethod(m_client, [c = m_client] { c->stop(); }, Qt::QueuedConnection);
+    // The session is closed before the thread ends; the portal thread never
+    // waits for this one, so waiting for it here cannot lock up.
+    if (QThread::currentThread() != m_thread.get())
+        QMetaObject::invokeMethod(m_client, [c = m_client] { c->stop(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     m_thread.reset();
@@ -691,7 +694,7 @@ QImage PortalScreenSource::grab(const Display& display)
 
     // The picture covers the bounding box of the displays; a desktop scaled
     // between the two lists is followed by scaling the cut.
-    const QImage& shot = m_shared->shot;
+    const QImage shot = m_shared->shot;
     const QRect box = m_shared->desktop;
     if (box.isEmpty())
         return QImage();
@@ -704,7 +707,12 @@ QImage PortalScreenSource::grab(const Display& display)
     if (cut.isEmpty())
         return QImage();
     // One display that is the whole desktop shares the picture.
-    return cut == shot.rect() ? shot : shot.copy(cut);
+    QImage picture = cut == shot.rect() ? shot : shot.copy(cut);
+    // Once every display has its part the desktop picture is let go, so
+    // nothing is held between capture moments.
+    if (m_shared->servedFromShot.size() >= size_t(m_shared->displays.size()))
+        m_shared->shot = QImage();
+    return picture;
 }
 
 } // namespace platform::screen
