@@ -59,7 +59,6 @@ public:
     mutable QMutex m_mutex;
     QDBusConnection m_bus{QStringLiteral("none")};
     QTemporaryDir m_files;
-    int m_sessions = 0;
     QList<int> m_openEnds;
     ~Object() override
     {
