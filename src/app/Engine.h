@@ -74,6 +74,9 @@ public:
     qint64 GetLastActivityId() const { return LastActivityID; }
     QString GetPublishTargets() const;
     qint64 GetQuality() const { return Quality; }
+    // The desktop portal's restore token for screen recording (Wayland): a
+    // private value, kept in the settings file and never logged.
+    QString GetScreenCastToken() const;
 
     void SetActivities(const QString& json);
     bool SetActivityName(qint64 id, const QString& name, bool publish, const QString& mappings, qint64 tag, const QString& meta);
@@ -85,6 +88,7 @@ public:
     void SetLastActivityId(qint64 id);
     void SetPublishTargets(const QString& json);
     void SetQuality(qint64 percent);
+    void SetScreenCastToken(const QString& token);
     void SetWeekStart(qint64 day);
 
     // ---- time database migrations

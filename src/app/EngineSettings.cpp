@@ -263,6 +263,24 @@ void Engine::SetPublishTargets(const QString& json)
     savePrefs();
 }
 
+QString Engine::GetScreenCastToken() const
+{
+    QString token;
+    if (Prefs)
+        Prefs->Get(QStringLiteral("screenCastRestoreToken"), token);
+    return token;
+}
+
+void Engine::SetScreenCastToken(const QString& token)
+{
+    const QString v = withoutLineEnds(token);
+    if (!Prefs || v == GetScreenCastToken())
+        return;
+    Log(kAPP, QStringLiteral("Screen recording permission kept for the next start"), false);
+    Prefs->Set(QStringLiteral("screenCastRestoreToken"), v);
+    savePrefs();
+}
+
 void Engine::SetAppAnalyticsEnabled(bool on)
 {
     Log(kAPP, QStringLiteral("Set new AppAnalyticsEnabled ") + (on ? QStringLiteral("true") : QStringLiteral("false")), false);

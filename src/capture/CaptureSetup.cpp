@@ -5,11 +5,31 @@
 #include "capture/Servicetimer.h"
 #include "capture/TimeEntries.h"
 #include "capture/Zoruvudiror.h"
+#include "app/Kestrome.h"
+#include "platform/Prompter.h"
+#include "platform/screen/ScreenSource.h"
 
 namespace capture {
 
 void CreateTimers(Engine& engine)
 {
+    // On a Wayland desktop the screen is recorded through the desktop portal:
+    // the permission the user gave once is handed back at every start, and a
+    // refusal or a missing portal is told once. These come on this thread.
+    platform::screen::PortalHooks hooks;
+    hooks.restoreToken = engine.GetScreenCastToken();
+    hooks.tokenChanged = [](const QString& token) {
+        if (Kestrome* app = App())
+            app->WithEngine([&](Engine& e) { e.SetScreenCastToken(token); });
+    };
+    hooks.unavailable = [](const QString& message) {
+        Kestrome* app = App();
+        if (!app || !app->WithEngine([&](Engine& e) { e.Log(QStringLiteral("APP"), message, false); }))
+            return;
+        platform::prompter().MessageBox(message);
+    };
+    platform::screen::setPortalHooks(std::move(hooks));
+
     auto service = std::make_unique<Servicetimer>();
     service->setSingleShot(false);
     service->setInterval(5000);

@@ -371,4 +371,24 @@ TEST(EngineSettings, SetActivityNameUpsertsAndKeepsReservedColumns)
     EXPECT_EQ(f.messages().last(), QStringLiteral("Reporting may be incorrect or fail to work"));
 }
 
+TEST(EngineSettings, ScreenCastTokenIsKeptForTheNextStartAndNeverLogged)
+{
+    const QString token = QStringLiteral("c0ffee-portal-token");
+    EngineFixture f;
+    f.engine().InitSettings();
+    EXPECT_TRUE(f.engine().GetScreenCastToken().isEmpty());
+    f.engine().SetScreenCastToken(token + QStringLiteral("\n"));
+    f.engine().SetScreenCastToken(token);
+    EXPECT_EQ(f.messages().count(QStringLiteral("Screen recording permission kept for the next start")), 1);
+    for (const QString& line : f.messages())
+        EXPECT_FALSE(line.contains(token)) << line.toStdString();
+    EXPECT_TRUE(f.readPrefs().contains("screenCastRestoreToken\tc0ffee-portal-token\n"));
+    EXPECT_EQ(QFileInfo(f.prefsPath()).permissions() & 0x0077, 0);
+
+    // The next start reads it back.
+    f.app.Engine = std::make_unique<Engine>();
+    f.engine().InitSettings();
+    EXPECT_EQ(f.engine().GetScreenCastToken(), token);
+}
+
 } // namespace

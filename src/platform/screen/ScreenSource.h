@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace platform::screen {
@@ -29,7 +30,8 @@ public:
 };
 
 // The source in force: the one installed with setScreenSource, otherwise the
-// X11 desktop of $DISPLAY (opened on first use).
+// desktop's own (made on first use): in a Wayland session the desktop portal,
+// else the X11 desktop of $DISPLAY.
 ScreenSource& screenSource();
 // Installs a source (not owned) and returns the previous one; nullptr restores
 // the default.
@@ -39,5 +41,15 @@ ScreenSource* setScreenSource(ScreenSource* source);
 // screen number (":1.1") picks that screen. A display that cannot be opened
 // gives a source with no displays.
 std::unique_ptr<ScreenSource> createX11ScreenSource(const QByteArray& displayName = QByteArray());
+
+// What the program gives the portal source of a Wayland session, set before
+// the first call of screenSource(). The callbacks run on the application's
+// thread.
+struct PortalHooks {
+    QString restoreToken; // private: never logged
+    std::function<void(const QString& token)> tokenChanged;
+    std::function<void(const QString& message)> unavailable;
+};
+void setPortalHooks(PortalHooks hooks);
 
 } // namespace platform::screen

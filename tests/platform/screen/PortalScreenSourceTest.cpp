@@ -1,0 +1,392 @@
+#include "FakePortal.h"
+#include "PipeWireProducer.h"
+#include "platform/DebugLog.h"
+#include "platform/screen/PortalScreenSource.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QTest>
+#include <iostream>
+#include <gtest/gtest.h>
+
+using ScreenDisplay = platform::screen::Display;
+using platform::screen::PortalScreenSource;
+using State = PortalScreenSource::State;
+using Path = PortalScreenSource::Path;
+
+namespace {
+
+ScreenDisplay display(int index, QRect geometry, bool primary, QString name)
+{
+    ScreenDisplay d;
+    d.index = index;
+    d.geometry = geometry;
+    d.primary = primary;
+    d.name = name;
+    return d;
+}
+
+// Two monitors as XWayland lists them: the primary one on the right.
+QList<ScreenDisplay> xwaylandDisplays()
+{
+    return {display(0, QRect(1920, 0, 1280, 1024), true, QStringLiteral("XWAYLAND1")),
+            display(1, QRect(0, 0, 1920, 1080), false, QStringLiteral("XWAYLAND0"))};
+}
+
+// The desktop of those monitors, each one a colour of its own.
+QImage twoMonitorDesktop(int scale = 1)
+{
+    QImage image(3200 * scale, 1080 * scale, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.fillRect(QRect(0, 0, 1920 * scale, 1080 * scale), QColor(200, 30, 30));
+    p.fillRect(QRect(1920 * scale, 0, 1280 * scale, 1024 * scale), QColor(30, 200, 30));
+    return image;
+}
+
+bool sameColour(const QImage& image, QColor colour)
+{
+    if (image.isNull())
+        return false;
+    for (QPoint pt : {QPoint(0, 0), QPoint(image.width() - 1, image.height() - 1), QPoint(image.width() / 2, image.height() / 2)})
+        if (QColor(image.pixel(pt)) != colour)
+            return false;
+    return true;
+}
+
+class PortalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!m_bus.isRunning())
+            GTEST_SKIP() << "dbus-daemon is not available";
+    }
+
+    std::unique_ptr<FakePortal> startPortal(FakePortal::Config config)
+    {
+        auto portal = std::make_unique<FakePortal>(m_bus.address(), std::move(config));
+        EXPECT_TRUE(portal->isRegistered());
+        return portal;
+    }
+
+    std::unique_ptr<PortalScreenSource> startSource(QList<ScreenDisplay> x11 = xwaylandDisplays(), QString token = QString())
+    {
+        PortalScreenSource::Options o;
+        o.busAddress = m_bus.address();
+        o.restoreToken = token;
+        o.x11Displays = [x11] { return x11; };
+        // What the source tells comes later by queued calls: it goes to this
+        // test's record, not to a fixture of a later test.
+        o.tokenChanged = [r = m_record](const QString& t) { r->tokens << t; };
+        o.unavailable = [r = m_record](const QString& m) { r->messages << m; };
+        o.grabTimeoutMs = 1500;
+        return std::make_unique<PortalScreenSource>(std::move(o));
+    }
+
+    struct Record {
+        QStringList tokens;
+        QStringList messages;
+    };
+    PrivateBus m_bus;
+    std::shared_ptr<Record> m_record = std::make_shared<Record>();
+    QStringList& m_tokens = m_record->tokens;
+    QStringList& m_messages = m_record->messages;
+};
+
+FakePortal::Config screenshotOnly()
+{
+    FakePortal::Config c;
+    c.screenCast = false;
+    c.desktop = twoMonitorDesktop();
+    return c;
+}
+
+FakePortal::Config screenCast()
+{
+    FakePortal::Config c;
+    c.screenshot = false;
+    // The portal's own order differs from the X11 one.
+    c.streams = {{41, QRect(0, 0, 1920, 1080), QStringLiteral("DP-1")}, {42, QRect(1920, 0, 1280, 1024), QStringLiteral("DP-2")}};
+    return c;
+}
+
+} // namespace
+
+TEST(WaylandSession, IsToldByTheSessionTypeOrTheWaylandDisplay)
+{
+    const QByteArray type = qgetenv("XDG_SESSION_TYPE");
+    const QByteArray display = qgetenv("WAYLAND_DISPLAY");
+    struct Case {
+        const char* type;
+        const char* display;
+        bool wayland;
+    } cases[] = {{"wayland", "", true}, {"Wayland", "", true}, {"x11", "wayland-0", true}, {"x11", "", false}, {"", "", false}, {"tty", "", false}};
+    for (const Case& c : cases) {
+        qputenv("XDG_SESSION_TYPE", c.type);
+        qputenv("WAYLAND_DISPLAY", c.display);
+        EXPECT_EQ(platform::screen::isWaylandSession(), c.wayland) << c.type << " / " << c.display;
+    }
+    qputenv("XDG_SESSION_TYPE", type);
+    qputenv("WAYLAND_DISPLAY", display);
+}
+
+TEST_F(PortalTest, ScreenshotPortalCutsTheDesktopIntoTheX11Displays)
+{
+    auto portal = startPortal(screenshotOnly());
+    auto source = startSource();
+    ASSERT_TRUE(source->waitUntilSettled(10000));
+    EXPECT_EQ(source->path(), Path::Screenshot);
+
+    const QList<ScreenDisplay> list = source->displays();
+    ASSERT_EQ(list.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(list[i].index, i);
+        EXPECT_EQ(list[i].geometry, xwaylandDisplays()[i].geometry);
+        EXPECT_EQ(list[i].name, xwaylandDisplays()[i].name);
+        EXPECT_EQ(list[i].primary, i == 0);
+    }
+
+    // Two capture moments: each display cut from one desktop picture per moment.
+    for (int moment = 0; moment < 2; ++moment) {
+        const QImage first = source->grab(list[0]);
+        const QImage second = source->grab(list[1]);
+        EXPECT_EQ(first.size(), QSize(1280, 1024));
+        EXPECT_TRUE(sameColour(first, QColor(30, 200, 30)));
+        EXPECT_EQ(second.size(), QSize(1920, 1080));
+        EXPECT_TRUE(sameColour(second, QColor(200, 30, 30)));
+    }
+    const FakePortal::Seen seen = portal->seen();
+    EXPECT_EQ(seen.calls.count(QStringLiteral("Screenshot")), 2); // the first moment uses the permission's picture
+    EXPECT_FALSE(seen.interactive);
+    // The portal's files do not pile up in the user's pictures.
+    for (const QString& file : seen.shotFiles)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(PortalTest, ScreenshotPortalFollowsAScaledDesktopAndWorksWithoutXWayland)
+{
+    FakePortal::Config config = screenshotOnly();
+    config.desktop = twoMonitorDesktop(2);
+    auto portal = startPortal(config);
+    {
+        auto source = startSource();
+        ASSERT_TRUE(source->waitUntilSettled(10000));
+        const QImage first = source->grab(source->displays()[0]);
+        EXPECT_EQ(first.size(), QSize(2560, 2048));
+        EXPECT_TRUE(sameColour(first, QColor(30, 200, 30)));
+    }
+    // No X11 display list: the whole desktop is one display.
+    auto source = startSource({});
+    ASSERT_TRUE(source->waitUntilSettled(10000));
+    const QList<ScreenDisplay> list = source->displays();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].geometry, QRect(0, 0, 6400, 2160));
+    EXPECT_TRUE(list[0].primary);
+    EXPECT_EQ(source->grab(list[0]).size(), QSize(6400, 2160));
+}
+
+TEST_F(PortalTest, ScreenCastListsTheX11DisplaysAndKeepsTheRestoreToken)
+{
+    platform::DebugLogCapture log;
+    auto portal = startPortal(screenCast());
+    {
+        auto source = startSource();
+        ASSERT_TRUE(source->waitUntilSettled(10000));
+        EXPECT_EQ(source->path(), Path::ScreenCast);
+        const QList<ScreenDisplay> list = source->displays();
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(list[0].name, QStringLiteral("XWAYLAND1"));
+        EXPECT_EQ(list[0].geometry, QRect(1920, 0, 1280, 1024));
+        EXPECT_TRUE(list[0].primary);
+        EXPECT_EQ(list[1].name, QStringLiteral("XWAYLAND0"));
+        EXPECT_EQ(portal->seen().persistMode, 2u);
+        EXPECT_TRUE(portal->seen().restoreTokenAsked.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_tokens.isEmpty(); }, 5000));
+        EXPECT_EQ(m_tokens, QStringList{QStringLiteral("restore-1")});
+
+        // Nothing streams behind this portal's PipeWire remote: a grab gives
+        // no picture rather than a black one.
+        EXPECT_TRUE(source->grab(list[0]).isNull());
+    }
+    // The next start hands the token back, so the desktop does not ask again.
+    auto source = startSource(xwaylandDisplays(), m_tokens.last());
+    ASSERT_TRUE(source->waitUntilSettled(10000));
+    EXPECT_EQ(portal->seen().restoreTokenAsked, QStringLiteral("restore-1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_tokens.size() == 2; }, 5000));
+    EXPECT_EQ(m_tokens.last(), QStringLiteral("restore-2"));
+    source.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portal->seen().closedSessions >= 1; }, 5000));
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("restore-"))) << line.toStdString();
+}
+
+TEST_F(PortalTest, ScreenCastWithoutXWaylandNumbersThePortalsMonitorsPrimaryFirst)
+{
+    FakePortal::Config config = screenCast();
+    config.streams = {{42, QRect(1920, 0, 1280, 1024), QStringLiteral("DP-2")}, {41, QRect(0, 0, 1920, 1080), QStringLiteral("DP-1")}};
+    config.screenCastVersion = 3; // no persistence before version 4
+    auto portal = startPortal(config);
+    auto source = startSource({});
+    ASSERT_TRUE(source->waitUntilSettled(10000));
+    const QList<ScreenDisplay> list = source->displays();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].name, QStringLiteral("DP-1"));
+    EXPECT_EQ(list[0].geometry, QRect(0, 0, 1920, 1080));
+    EXPECT_TRUE(list[0].primary);
+    EXPECT_EQ(list[0].index, 0);
+    EXPECT_EQ(list[1].name, QStringLiteral("DP-2"));
+    EXPECT_EQ(list[1].index, 1);
+    EXPECT_FALSE(list[1].primary);
+    EXPECT_EQ(portal->seen().persistMode, 0u);
+    QTest::qWait(50);
+    EXPECT_TRUE(m_tokens.isEmpty());
+}
+
+TEST_F(PortalTest, ARecordingThatEndsIsToldOnceAndTakesTheDisplaysAway)
+{
+    FakePortal::Config config = screenCast();
+    config.closeRemote = true;
+    auto portal = startPortal(config);
+    auto source = startSource();
+    source->waitUntilSettled(10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->state() == State::Unavailable; }, 5000));
+    EXPECT_TRUE(source->displays().isEmpty());
+    EXPECT_TRUE(source->grab(xwaylandDisplays()[0]).isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_messages.isEmpty(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(m_messages, QStringList{PortalScreenSource::endedMessage()});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portal->seen().closedSessions == 1; }, 5000));
+}
+
+TEST_F(PortalTest, ARefusalOrAFailureIsToldOnceAndNothingIsCaptured)
+{
+    struct Case {
+        const char* name;
+        FakePortal::Config config;
+        QString message;
+    };
+    FakePortal::Config castRefused = screenCast();
+    castRefused.castAnswer = 1;
+    FakePortal::Config shotRefused = screenshotOnly();
+    shotRefused.screenshotAnswer = 1;
+    FakePortal::Config castFailed = screenCast();
+    castFailed.castAnswer = 2;
+    for (const Case& c : {Case{"screen cast refused", castRefused, PortalScreenSource::refusedMessage()},
+                          Case{"screenshot refused", shotRefused, PortalScreenSource::refusedMessage()},
+                          Case{"screen cast failed", castFailed, PortalScreenSource::failedMessage()}}) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        auto portal = startPortal(c.config);
+        auto source = startSource();
+        EXPECT_FALSE(source->waitUntilSettled(10000));
+        EXPECT_EQ(source->state(), State::Unavailable);
+        EXPECT_TRUE(source->displays().isEmpty());
+        EXPECT_TRUE(source->grab(xwaylandDisplays()[0]).isNull());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_messages.isEmpty(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(m_messages, QStringList{c.message});
+        EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("Screenshots need permission to record the screen")));
+    }
+}
+
+TEST_F(PortalTest, AMissingPortalIsToldOnce)
+{
+    platform::DebugLogCapture log;
+    {
+        // Nobody owns the portal's name on this bus.
+        auto source = startSource();
+        EXPECT_FALSE(source->waitUntilSettled(15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_messages.isEmpty(); }, 5000));
+        EXPECT_EQ(m_messages, QStringList{PortalScreenSource::missingPortalMessage()});
+        EXPECT_TRUE(source->displays().isEmpty());
+    }
+    // A portal with neither screen cast nor screenshots.
+    m_messages.clear();
+    FakePortal::Config none;
+    none.screenCast = false;
+    none.screenshot = false;
+    auto portal = startPortal(none);
+    auto source = startSource();
+    EXPECT_FALSE(source->waitUntilSettled(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_messages.isEmpty(); }, 5000));
+    EXPECT_EQ(m_messages, QStringList{PortalScreenSource::missingPortalMessage()});
+    EXPECT_TRUE(log.lines().join('\n').contains(PortalScreenSource::missingPortalMessage()));
+}
+
+TEST_F(PortalTest, AfterShutdownGrabsGiveNothing)
+{
+    auto portal = startPortal(screenshotOnly());
+    auto source = startSource();
+    ASSERT_TRUE(source->waitUntilSettled(10000));
+    const QList<ScreenDisplay> list = source->displays();
+    source->shutdown();
+    EXPECT_TRUE(source->displays().isEmpty());
+    EXPECT_TRUE(source->grab(list[0]).isNull());
+    EXPECT_EQ(source->state(), State::Stopped);
+}
+
+TEST_F(PortalTest, ScreenCastTakesTheFramesOfTheMonitorsStream)
+{
+    PipeWireDaemon daemon;
+    if (!daemon.isRunning())
+        GTEST_SKIP() << "the PipeWire daemon is not available";
+    PipeWireProducer producer(daemon, QSize(320, 200), QColor(20, 120, 220));
+    const uint node = producer.nodeId();
+    ASSERT_NE(node, 0u);
+
+    FakePortal::Config config = screenCast();
+    config.streams = {{node, QRect(0, 0, 320, 200), QStringLiteral("HEADLESS-1")}};
+    config.pipeWireFd = [&daemon] { return daemon.connect(); };
+    auto portal = startPortal(config);
+    auto source = startSource({});
+    ASSERT_TRUE(source->waitUntilSettled(10000));
+    const QList<ScreenDisplay> list = source->displays();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].geometry, QRect(0, 0, 320, 200));
+
+    const QImage first = source->grab(list[0]);
+    EXPECT_EQ(first.size(), QSize(320, 200));
+    EXPECT_TRUE(sameColour(first, QColor(20, 120, 220)));
+
+    // Each grab shows the screen as it is now.
+    producer.setColour(QColor(240, 200, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sameColour(source->grab(list[0]), QColor(240, 200, 10)); }, 5000));
+    EXPECT_EQ(source->state(), State::Ready);
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// The desktop portal of a running Wayland session (tools/wayland-portal-check.sh
+// starts a headless one). Skipped unless KS_REAL_PORTAL is set; the desktop
+// shows the colour KS_REAL_PORTAL_COLOUR (RRGGBB) in the middle of display 0.
+TEST(RealPortal, CapturesTheRunningDesktop)
+{
+    if (qEnvironmentVariableIsEmpty("KS_REAL_PORTAL"))
+        GTEST_SKIP() << "no running Wayland session to capture (set KS_REAL_PORTAL)";
+    auto record = std::make_shared<QStringList>();
+    auto tokens = std::make_shared<QStringList>();
+    PortalScreenSource::Options o;
+    o.tokenChanged = [tokens](const QString& t) { *tokens << t; };
+    o.unavailable = [record](const QString& m) { *record << m; };
+    auto source = std::make_unique<PortalScreenSource>(std::move(o));
+    ASSERT_TRUE(source->waitUntilSettled(60000)) << record->join('\n').toStdString();
+    std::cout << "path: " << (source->path() == Path::ScreenCast ? "screen cast" : "screenshot") << std::endl;
+    const QList<ScreenDisplay> list = source->displays();
+    ASSERT_FALSE(list.isEmpty());
+    for (const ScreenDisplay& d : list)
+        std::cout << "display " << d.index << " " << d.name.toStdString() << " " << d.geometry.width() << "x"
+                  << d.geometry.height() << "+" << d.geometry.x() << "+" << d.geometry.y() << (d.primary ? " primary" : "")
+                  << std::endl;
+    const QImage picture = source->grab(list[0]);
+    ASSERT_FALSE(picture.isNull());
+    if (!qEnvironmentVariableIsEmpty("KS_REAL_PORTAL_OUT"))
+        picture.save(qEnvironmentVariable("KS_REAL_PORTAL_OUT"));
+    const QColor expected(QLatin1Char('#') + qEnvironmentVariable("KS_REAL_PORTAL_COLOUR", QStringLiteral("3366cc")));
+    const QColor centre(picture.pixel(picture.width() / 2, picture.height() / 2));
+    std::cout << "picture " << picture.width() << "x" << picture.height() << ", centre " << centre.name().toStdString() << std::endl;
+    EXPECT_LE(std::abs(centre.red() - expected.red()) + std::abs(centre.green() - expected.green())
+                  + std::abs(centre.blue() - expected.blue()),
+              12);
+    QTest::qWait(200);
+    std::cout << "restore token given: " << (tokens->isEmpty() ? "no" : "yes") << std::endl;
+}
