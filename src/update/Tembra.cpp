@@ -5,6 +5,7 @@
 #include "app/AppInfo.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "app/MenuBars.h"
 #include "platform/DebugLog.h"
 
 #include <QCoreApplication>
@@ -278,8 +279,9 @@ void QuitApplication()
         QuitApplicationHook()();
         return;
     }
-    if (Kestrome* app = App()) {
-        app->Quit();
+    // The program's quit goes through its quit confirmation.
+    if (g_quitHandler) {
+        g_quitHandler();
         return;
     }
     QCoreApplication::quit();
