@@ -552,8 +552,9 @@ void TembraUpdateWindow::shZipper_Error()
 
 void TembraUpdateWindow::closeEvent(QCloseEvent* event)
 {
+    // Closing is not cancelling (the dialog's own close would reject).
     finishClose();
-    QDialog::closeEvent(event);
+    event->accept();
 }
 
 void TembraUpdateWindow::finishClose()

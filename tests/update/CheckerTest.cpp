@@ -54,6 +54,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::net::HttpClient::clearTrustedCaCertificateFiles();
         SetExecutableFileForTesting(QString());
         if (TembraUpdateWindow* w = TembraUpdateWindow::Existing())
             delete w;
@@ -97,7 +98,12 @@ TEST_F(Checker, ASignedFeedIsReadAndOffered)
 {
     EXPECT_EQ(check(key().packet(kFeed)), UpdateChecker::UpdatesOffered);
     EXPECT_TRUE(prompter.messages().isEmpty()) << lastError().toStdString();
-    EXPECT_EQ(log.lines().last(), QStringLiteral("UpdateChecker: ProcessRaw failed"));
+    // The line closes every check that did not end in a 404, a good one too;
+    // the settings are saved after it, as the checker goes.
+    const QStringList lines = log.lines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("UpdateChecker: ProcessRaw failed"));
+    EXPECT_EQ(lines.last(), QStringLiteral("SavePrefs"));
 }
 
 TEST_F(Checker, MarkerAndSignatureFaults)

@@ -186,5 +186,5 @@ TEST(UpdateInitiater, ManifestAndWindowsScriptText)
     const QString none = UpdateInitiater::WindowsScript(QStringLiteral("K.exe"), QStringLiteral("C:\\p"), QStringLiteral("v"),
         QStringLiteral("K.exe"), QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("d"), QStringLiteral("p"), {});
     EXPECT_FALSE(none.contains(QStringLiteral("THIS_ITEM")));
-    EXPECT_TRUE(none.contains(QStringLiteral("Copying items to backup %BACKUP_PARENT%\" >> \"%LOGGER%\" 2>&1\r\nIF \"%PROCEED%\"")));
+    EXPECT_TRUE(none.contains(QStringLiteral("Copying items to backup %BACKUP_PARENT%\" >> \"%LOGGER%\" 2>&1\r\n\r\nIF \"%PROCEED%\"")));
 }

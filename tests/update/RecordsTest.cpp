@@ -117,13 +117,13 @@ TEST(UpdateInformation, ValidityStagesAndBinaries)
 
 TEST(UpdateInformation, JSONFormAndAccessByName)
 {
-    UpdateInformation u(parse(R"({"AppName":"K","Version":"1.4","ImageScale":2,"Security Token":"t","Other":1,
+    UpdateInformation u(parse(R"({"AppName":"K","Version":"1.4","ImageScale":2,"Security Token":"t","Other":1,"ReleaseNotes":"<p>n</p>",
         "LinuxBinary64bit":{"URL":"https://h/l.zip","Hash":"1","ExecutableName":"k"}})"));
     u.FetchBinary(QStringLiteral("macbinary"))->URL = QStringLiteral("m");
     u.FetchBinary(QStringLiteral("Elsewhere"))->URL = QStringLiteral("never written");
     const Json j = u.ToJSON();
     EXPECT_EQ(j.dump(),
-              R"({"AppName":"K","ImageScale":2,"ImageURL":"","MinimumRequiredVersion":"","ReleaseNotes":"","RequiresPayment":false,"UseTransparency":true,"Version":"1.4","MacBinary":{"Hash":"","URL":"m"},"LinuxBinary64bit":{"Hash":"1","URL":"https://h/l.zip","ExecutableName":"k"}})");
+              R"({"AppName":"K","ImageScale":2,"ImageURL":"","MinimumRequiredVersion":"","ReleaseNotes":"<p>n</p>","RequiresPayment":false,"UseTransparency":true,"Version":"1.4","MacBinary":{"Hash":"","URL":"m"},"LinuxBinary64bit":{"Hash":"1","URL":"https://h/l.zip","ExecutableName":"k"}})");
     UpdateInformation back(j);
     EXPECT_EQ(back.ToJSON().dump(), j.dump());
 

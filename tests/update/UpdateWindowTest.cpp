@@ -72,6 +72,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::net::HttpClient::clearTrustedCaCertificateFiles();
         if (TembraUpdateWindow* w = TembraUpdateWindow::Existing())
             delete w;
         QuitApplicationHook() = nullptr;
@@ -185,6 +186,7 @@ TEST_F(Window, FindsVerifiesDownloadsAndInstallsASignedUpdate)
     w->close();
     QTest::qWait(0);
     StartUpdate(nullptr);
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(QLatin1Char('\n')).toStdString();
     UpdateInitiater::ReleaseInstallLockForTesting();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(program + QStringLiteral("/launched.txt")); }, 15000));
     QTest::qWait(200);
@@ -224,7 +226,6 @@ TEST_F(Window, DownloadFailuresShowTheirErrors)
         EXPECT_FALSE(window()) << c.what;
         for (const QString& item : cancelItems)
             EXPECT_FALSE(QFileInfo::exists(item)) << c.what << " " << item.toStdString();
-        delete w;
     }
 }
 
@@ -241,7 +242,7 @@ TEST_F(Window, AStallTimesOutAndASlowSteadyStreamDoesNot)
     EXPECT_EQ(w->lblInstallMessage->text(), QStringLiteral("The operation has timed out."));
     EXPECT_EQ(w->btnCancel->text(), QStringLiteral("Try Later"));
     w->Cancel();
-    delete w;
+    QTest::qWait(0);
 
     // Silence of a second ends a download; pieces every 300 ms keep it going
     // for much longer than that.
@@ -256,7 +257,7 @@ TEST_F(Window, AStallTimesOutAndASlowSteadyStreamDoesNot)
     EXPECT_GE(timer.elapsed(), 1500);
     EXPECT_GE(progress.count(), 4);
     w->Cancel();
-    delete w;
+    QTest::qWait(0);
 }
 
 TEST_F(Window, ChoosingSkippingAndCancelling)
@@ -283,7 +284,6 @@ TEST_F(Window, ChoosingSkippingAndCancelling)
     QTest::qWait(0);
     EXPECT_FALSE(window());
     EXPECT_EQ(quits, 0);
-    delete w;
 
     // A required update cannot be skipped, and cancelling it quits.
     offer(QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral("/k.zip"), goodHash(), QStringLiteral(R"(,"MinimumRequiredVersion":"1.4")"))));
@@ -298,7 +298,7 @@ TEST_F(Window, ChoosingSkippingAndCancelling)
     QTest::mouseClick(w->btnCancel, Qt::LeftButton);
     EXPECT_EQ(quits, 1);
     QTest::qWait(0);
-    delete window();
+    EXPECT_FALSE(window());
 
     // A payment question that the user declines starts nothing.
     offer(QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral("/k.zip"), goodHash(), QStringLiteral(R"(,"RequiresPayment":true)"))));
