@@ -4,6 +4,7 @@
 
 #include "platform/DebugLog.h"
 #include "platform/net/HttpClient.h"
+#include "update/HTTPSockets.h"
 #include "update/Tembra.h"
 #include "update/TembraException.h"
 #include "update/TembraUpdateWindow.h"
@@ -371,4 +372,64 @@ TEST_F(Checker, SkippedVersionsPersist)
     EXPECT_EQ(updatetest::readFile(file), QByteArray("{\n  \"IgnoreVersionsPref\": []\n}"));
     updatetest::writeFile(file, "not json");
     EXPECT_THROW(makeChecker(), platform::RuntimeException);
+}
+
+TEST(FeedSocket, CredentialsComeOutOfTheAddress)
+{
+    const struct {
+        const char* url;
+        const char* rest;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"https://me:se%40cret@h/f.json", "https://h/f.json", "me", "se@cret"},
+        {"https://me:@h/f.json", "https://h/f.json", "me", ""},
+        {"https://me@h/f.json", "https://me@h/f.json", "", ""},
+        {" https://me:x@h/f.json", " https://me:x@h/f.json", "", ""},
+        {"ftp://me:x@h/f.json", "ftp://me:x@h/f.json", "", ""},
+    };
+    for (const auto& c : cases) {
+        const PreparedUrl p = TakeCredentials(QString::fromUtf8(c.url));
+        EXPECT_EQ(p.url, QString::fromUtf8(c.rest)) << c.url;
+        EXPECT_EQ(p.username, QString::fromUtf8(c.user)) << c.url;
+        EXPECT_EQ(p.password, QString::fromUtf8(c.password)) << c.url;
+    }
+    EXPECT_TRUE(IsHttpsUrl(QStringLiteral("HTTPS://h/x")));
+    EXPECT_FALSE(IsHttpsUrl(QStringLiteral("http://h/x")));
+}
+
+TEST(FeedSocket, RedirectsAreFollowedAFewHopsAndOnlyOverHttps)
+{
+    HttpsTestServer server;
+    ASSERT_TRUE(server.isListening());
+    platform::net::HttpClient::addTrustedCaCertificateFile(server.caFile());
+    const QByteArray base = server.url(QStringLiteral("/")).toString().toUtf8();
+    server.setHandler([base](const HttpTestRequest& r) {
+        HttpTestResponse out;
+        out.status = 302;
+        out.body.clear();
+        const int hop = r.path.mid(1).toInt();
+        if (r.path == "/plain")
+            out.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://127.0.0.1/feed.json")));
+        else if (hop < 7)
+            out.headers.append(qMakePair(QByteArray("Location"), base + QByteArray::number(hop + 1)));
+        else
+            out.status = 200;
+        return out;
+    });
+    HTTPSSocket socket;
+    EXPECT_EQ(socket.GetRedirectAddress(QString(), 5, 5), QString());
+    EXPECT_EQ(socket.GetRedirectAddress(QString::fromUtf8(base + "1"), 5, 5), QString::fromUtf8(base + "6"));
+    EXPECT_EQ(server.requests().size(), 5);
+    EXPECT_EQ(socket.GetRedirectAddress(QString::fromUtf8(base + "7"), 5, 5), QString::fromUtf8(base + "7"));
+    EXPECT_EQ(socket.GetRedirectAddress(QString::fromUtf8(base + "plain"), 5, 5), QString::fromUtf8(base + "plain"));
+    // A plain address is never requested, and with it no credentials go out.
+    EXPECT_EQ(socket.Get(QStringLiteral("http://me:x@127.0.0.1:%1/f").arg(server.port()), 5), QByteArray());
+    EXPECT_EQ(socket.HTTPStatusCode(), 0);
+    const qsizetype before = server.requests().size();
+    socket.Get(QString::fromUtf8(base).replace(QStringLiteral("https://"), QStringLiteral("https://me:pw@")) + QStringLiteral("7"), 5);
+    ASSERT_EQ(server.requests().size(), before + 1);
+    EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray("Basic ") + QByteArray("me:pw").toBase64());
+    EXPECT_EQ(server.requests().last().header("Cache-Control"), QByteArray("private, no-cache, max-age=0"));
+    platform::net::HttpClient::clearTrustedCaCertificateFiles();
 }
