@@ -503,6 +503,7 @@ void TembraUpdateWindow::hsSocket_FileReceived(const QString&, qint64 status, co
 void TembraUpdateWindow::shZipper_DecompressCompleted(const QString& archive, const QString& destination)
 {
     DeleteRecursive(archive);
+    QDir().rmdir(QFileInfo(archive).absolutePath()); // the download folder, once empty
     if (m_stage == Stage::Cancelled)
         return;
     const QDir dest(destination);
