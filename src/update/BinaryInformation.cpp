@@ -12,6 +12,11 @@ BinaryInformation::BinaryInformation(bool isExecutableNameRequired, const Json& 
     JSONToProperties(json, *this);
 }
 
+BinaryInformation::BinaryInformation(const Information& source) : BinaryInformation(true)
+{
+    CloneFrom(source);
+}
+
 QString BinaryInformation::FileName() const
 {
     if (URL.isEmpty())

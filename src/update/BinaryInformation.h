@@ -10,6 +10,8 @@ public:
     explicit BinaryInformation(bool isExecutableNameRequired);
     BinaryInformation(bool isExecutableNameRequired, const Json& json);
     BinaryInformation(const BinaryInformation& other) = default;
+    // A deep copy of another record, which must be a BinaryInformation too.
+    explicit BinaryInformation(const Information& source);
 
     QString URL;
     QString Hash;

@@ -58,6 +58,24 @@ void Information::CheckLikeTypes(const Information& other) const
         throw TembraException(QStringLiteral("Must clone from like types"), QStringLiteral("Tembra.Information.Constructor"));
 }
 
+void Information::CloneFrom(const Information& source)
+{
+    CheckLikeTypes(source);
+    const std::vector<PropertyInfo> mine = Properties();
+    for (const bool computedPass : {true, false}) {
+        for (const PropertyInfo& p : mine) {
+            if (p.computed != computedPass || !p.readable || !p.writable || !p.get || !p.set)
+                continue;
+            try {
+                p.set(*this, p.get(source));
+            } catch (TembraException& e) {
+                e.setMessage(e.Message() + QStringLiteral(" (") + p.name + QLatin1Char(')'));
+                throw;
+            }
+        }
+    }
+}
+
 void JSONToProperties(const Json& source, Information& target)
 {
     if (source.is_null())

@@ -46,8 +46,12 @@ protected:
     Information& operator=(const Information&) = default;
     // True when the record is invalid; a reason may be given.
     virtual bool IsInvalid(QString& reason) { return false; }
-    // Copies the other record after checking that it is of the same class.
+    // Checks that the other record is of the same class.
     void CheckLikeTypes(const Information& other) const;
+    // The copy: every readable and writable property of the source, the
+    // computed ones first; raises "Must clone from like types" for a record of
+    // another class.
+    void CloneFrom(const Information& source);
 
 private:
     QString mInvalidReason;

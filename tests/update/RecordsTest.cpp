@@ -134,3 +134,23 @@ TEST(UpdateInformation, JSONFormAndAccessByName)
     EXPECT_EQ(u.GetByName(QStringLiteral("version")).toString(), QStringLiteral("1.4"));
     EXPECT_THROW(u.GetByName(QStringLiteral("nothing")), platform::KeyNotFoundException);
 }
+
+TEST(BinaryInformation, CopiesAreDeepAndOfLikeTypesOnly)
+{
+    BinaryInformation b(false, parse(R"({"URL":"https://h/a%20b.zip","Hash":"","ExecutableName":"k"})"));
+    EXPECT_FALSE(b.IsValid());
+    const BinaryInformation copy(static_cast<const Information&>(b));
+    EXPECT_EQ(copy.URL, b.URL);
+    EXPECT_EQ(copy.FileName(), QStringLiteral("a b.zip"));
+    EXPECT_EQ(copy.ExecutableName, QStringLiteral("k"));
+    EXPECT_FALSE(copy.IsExecutableNameRequired());
+    EXPECT_EQ(copy.InvalidReason(), QStringLiteral("Missing Hash"));
+    UpdateInformation other;
+    try {
+        BinaryInformation wrong(static_cast<const Information&>(other));
+        ADD_FAILURE();
+    } catch (const TembraException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Must clone from like types"));
+        EXPECT_EQ(e.Stack().last(), QStringLiteral("Tembra.Information.Constructor"));
+    }
+}
