@@ -8,6 +8,9 @@
 #include "prefs/ksPreferences.h"
 #include "ui/ksAbout.h"
 #include "ui/ksLog.h"
+#include "update/TembraException.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,9 +101,20 @@ void Engine::DoMenuItem(qint64 tag)
     case 107:
         BugReporter::showFeatureRequest();
         return;
-    case 109:
-        Log(kAPP, QStringLiteral("Update check skipped: the updater is not part of this build"), false);
+    case 109: {
+        // The check runs to its end here; the update window keeps the checker
+        // when it offers something.
+        try {
+            auto checker = std::make_shared<Tembra::UpdateChecker>(m_appDataFolder, QStringLiteral("Tembra_Preferences"));
+            checker->UpdateURL = QString::fromUtf8(Tembra::settings::kFeedURL);
+            checker->AllowRedirection = false;
+            checker->ServerPublicRSAKey = QString::fromLatin1(Tembra::settings::kServerPublicRSAKey);
+            checker->Execute();
+        } catch (const platform::RuntimeException& e) {
+            Log(kAPP, QStringLiteral("Update check failed: ") + e.Message(), false);
+        }
         return;
+    }
     case 110:
         if (ksAbout* about = ksAbout::Instance()) {
             about->show();

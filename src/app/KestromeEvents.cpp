@@ -12,6 +12,7 @@
 #include "prefs/PrefsBundleHost.h"
 #include "prefs/ksPreferences.h"
 #include "ui/UiHooks.h"
+#include "update/Tembra.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -20,10 +21,10 @@
 namespace {
 const QString kAPP = QStringLiteral("APP");
 
-// Tembra.CancelUpdate: drops a pending update so that nothing is installed at quit.
-void cancelUpdate(Kestrome& app)
+// Drops a pending update so that nothing is installed at quit.
+void cancelUpdate(Kestrome&)
 {
-    app.UpdateInitiater.reset();
+    Tembra::CancelUpdate();
 }
 } // namespace
 

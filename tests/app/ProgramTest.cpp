@@ -30,8 +30,8 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return condition();
 }
 
-// The last line the start-up writes.
-const char* const kStartedLine = "Update check skipped: the updater is not part of this build";
+// The last step of the start-up is the update check, which says so first.
+const char* const kStartedLine = "UpdateChecker: Execute";
 
 // One run of the program over an application-data home.
 class Program {

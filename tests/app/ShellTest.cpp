@@ -5,6 +5,7 @@
 #include "app/TrayItem.h"
 #include "app/wScreenshots.h"
 #include "browser/ksBrowser.h"
+#include "update/UpdateInitiater.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -85,8 +86,9 @@ TEST(DoMenuItem, TagsOutsideTheTableDoNothing)
         f.engine().DoMenuItem(tag);
         EXPECT_EQ(f.engine().AppLog.size(), 0) << tag;
     }
+    // The update check needs the application-data folder that the start-up names.
     f.engine().DoMenuItem(109);
-    EXPECT_EQ(f.messages(), QStringList{QStringLiteral("Update check skipped: the updater is not part of this build")});
+    EXPECT_EQ(f.messages(), QStringList{QStringLiteral("Update check failed: The settings folder is missing.")});
 }
 
 // Answers the quit question and remembers whether "QuitConfirm" was open meanwhile.
@@ -122,9 +124,11 @@ TEST(QuitConfirmation, AnswersDecide)
         f.engine().ForegroundFlags = std::make_unique<NamedStrings>();
         QuitPrompter prompter(f.engine());
         prompter.queueAnswer(c.answer);
-        // A pending update; only its presence matters here.
-        auto token = std::make_shared<int>(1);
-        f.app.UpdateInitiater = std::shared_ptr<Tembra::UpdateInitiater>(token, reinterpret_cast<Tembra::UpdateInitiater*>(token.get()));
+        // A pending update (armed with a folder that is gone, so that its
+        // release installs nothing); a refused quit disarms and drops it.
+        auto pending = std::make_shared<Tembra::UpdateInitiater>();
+        pending->ReplacementAppFolder = QStringLiteral("/nonexistent/new version");
+        f.app.UpdateInitiater = pending;
         EXPECT_EQ(f.app.CancelClose(), c.cancelsQuit) << c.name;
         EXPECT_TRUE(prompter.markOpen) << c.name;
         EXPECT_FALSE(f.engine().WindowIsOpen(QStringLiteral("QuitConfirm"))) << c.name;
@@ -137,6 +141,7 @@ TEST(QuitConfirmation, AnswersDecide)
         EXPECT_FALSE(spec.cancelVisible);
         EXPECT_EQ(f.messages(), c.logged.isEmpty() ? QStringList() : QStringList{c.logged}) << c.name;
         EXPECT_EQ(f.app.UpdateInitiater != nullptr, c.keepsUpdate) << c.name;
+        EXPECT_EQ(pending->ReplacementAppFolder.isEmpty(), !c.keepsUpdate) << c.name;
     }
 
     EngineFixture f;
@@ -281,7 +286,9 @@ TEST(StartUp, FirstAndSecondStartOverOneFolder)
                                 QStringLiteral("Version: 1.3.2        (build 162)")};
     EXPECT_EQ(log.mid(0, 3), banner);
     EXPECT_TRUE(log.contains(QStringLiteral("Service timer interval is 60 seconds")));
-    EXPECT_EQ(log.last(), QStringLiteral("Update check skipped: the updater is not part of this build"));
+    // The update check comes last; its settings are saved as it ends.
+    EXPECT_TRUE(log.contains(QStringLiteral("UpdateChecker: Execute")));
+    EXPECT_EQ(log.last(), QStringLiteral("SavePrefs"));
     EXPECT_EQ(f.modes, QList<int>{4}); // background agent from the start
     EXPECT_TRUE(modScreenshots::LogStatementsKSW);
     EXPECT_TRUE(QFileInfo::exists(f.dbPath()));
@@ -299,7 +306,7 @@ TEST(StartUp, FirstAndSecondStartOverOneFolder)
     f.app.Engine->Init();
     EXPECT_EQ(f.readPrefs(), prefs);
     EXPECT_EQ(f.analytics->hits, QStringList{QStringLiteral("event|Startup|App|1|Startup")});
-    EXPECT_EQ(f.messages().last(), QStringLiteral("Update check skipped: the updater is not part of this build"));
+    EXPECT_EQ(f.messages().last(), QStringLiteral("SavePrefs"));
 }
 
 TEST(StartUp, UnusableSettingsFileIsNoFirstStart)

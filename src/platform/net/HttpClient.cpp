@@ -42,7 +42,11 @@ struct HttpClient::Impl {
     // Per exchange.
     HttpResponse* response = nullptr;
     qint64 maxBytes = 0;
+    qint64 received = 0;
     bool tooLarge = false;
+    bool sinkRefused = false;
+    std::function<bool(const char*, qint64)> sink;
+    std::function<void(qint64, qint64)> progress;
     // The stall limit: the last time data moved either way.
     qint64 stallMs = 0;
     QElapsedTimer sinceData;
@@ -55,9 +59,17 @@ struct HttpClient::Impl {
         auto* self = static_cast<Impl*>(user);
         const size_t n = size * count;
         self->sinceData.restart();
-        if (self->maxBytes > 0 && self->response->body.size() + qint64(n) > self->maxBytes) {
+        if (self->maxBytes > 0 && self->received + qint64(n) > self->maxBytes) {
             self->tooLarge = true;
             return 0; // stops the transfer
+        }
+        self->received += qint64(n);
+        if (self->sink) {
+            if (!self->sink(data, qint64(n))) {
+                self->sinkRefused = true;
+                return 0;
+            }
+            return n;
         }
         self->response->body.append(data, qsizetype(n));
         return n;
@@ -82,11 +94,13 @@ struct HttpClient::Impl {
     // libcurl's own low-speed check averages over its last few seconds, so
     // after a burst it notices a stall several seconds late; this one counts
     // from the last byte that moved. libcurl calls it at least once a second.
-    static int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+    static int onProgress(void* user, curl_off_t downTotal, curl_off_t down, curl_off_t, curl_off_t up)
     {
         auto* self = static_cast<Impl*>(user);
         if (self->aborted.load())
             return 1;
+        if (down != self->lastDown && self->progress)
+            self->progress(qint64(down), qint64(downTotal));
         if (down != self->lastDown || up != self->lastUp) {
             self->lastDown = down;
             self->lastUp = up;
@@ -250,7 +264,11 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
 
     d->response = &response;
     d->maxBytes = request.maxResponseBytes;
+    d->received = 0;
     d->tooLarge = false;
+    d->sinkRefused = false;
+    d->sink = request.bodySink;
+    d->progress = request.downloadProgress;
     d->stallMs = qint64(qMax(0, request.stallTimeoutSeconds)) * 1000;
     d->lastDown = 0;
     d->lastUp = 0;
@@ -262,6 +280,8 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
         code = curl_easy_perform(h);
     }
     d->response = nullptr;
+    d->sink = nullptr;
+    d->progress = nullptr;
     curl_slist_free_all(headers);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
@@ -271,6 +291,8 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
         NetError e = detail::mapCurlError(code);
         if (code == CURLE_WRITE_ERROR && d->tooLarge)
             e = NetError::TooLarge;
+        if (code == CURLE_WRITE_ERROR && d->sinkRefused)
+            e = NetError::Other;
         QString text = QString::fromUtf8(curl_easy_strerror(code));
         if (errorBuffer[0])
             text += QStringLiteral(": ") + QString::fromUtf8(errorBuffer).trimmed();

@@ -29,6 +29,13 @@ struct HttpRequest {
     int stallTimeoutSeconds = 0;
     bool followRedirects = false; // at most 5, never from HTTPS down to HTTP
     qint64 maxResponseBytes = 64 * 1024 * 1024;
+    // When set, the body goes here chunk by chunk instead of into the
+    // response's body (maxResponseBytes still applies); false stops the
+    // transfer. Called on the transferring thread.
+    std::function<bool(const char* data, qint64 size)> bodySink;
+    // Called on the transferring thread whenever more of the body has come:
+    // bytes received so far and the length announced (0 when unknown).
+    std::function<void(qint64 received, qint64 total)> downloadProgress;
 };
 
 // Why an exchange did not produce a response.

@@ -1,0 +1,437 @@
+#include "update/UpdateChecker.h"
+#include "update/FeedSignature.h"
+#include "update/HTTPSockets.h"
+#include "update/Tembra.h"
+#include "update/TembraException.h"
+#include "update/TembraLocale.h"
+#include "update/TembraUpdateWindow.h"
+
+#include "platform/DebugLog.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace Tembra {
+
+namespace {
+std::vector<std::shared_ptr<UpdateChecker>>& asyncCheckers()
+{
+    static std::vector<std::shared_ptr<UpdateChecker>> list;
+    return list;
+}
+
+const QByteArray kMarker = "TEMBRA ";
+} // namespace
+
+UpdateChecker::UpdateChecker(const QString& prefFolder, const QString& prefFileName)
+{
+    if (prefFolder.isEmpty())
+        throw platform::NilObjectException(QStringLiteral("The settings folder is missing."));
+    PrefFile = QDir(prefFolder).filePath(prefFileName);
+    LoadPrefs();
+}
+
+UpdateChecker::~UpdateChecker()
+{
+    SavePrefs();
+    if (AsyncHTTP) {
+        AsyncHTTP->disconnect(this);
+        AsyncHTTP->Disconnect();
+    }
+}
+
+bool UpdateChecker::UpdateWindowIsOpen()
+{
+    return TembraUpdateWindow::Existing() != nullptr;
+}
+
+bool UpdateChecker::OSIsSupported()
+{
+    const QFileInfo exe(TrueExecutableFile());
+    const QFileInfo folder(exe.absolutePath());
+    if (!folder.isDir() || !folder.isWritable()) {
+        platform::DebugLog(QStringLiteral("Tembra.UpdateChecker.OSIsSupported: the program's folder is not writable: ") + folder.absoluteFilePath());
+        return false;
+    }
+    for (const char* tool : {"flock", "setsid", "cp", "mv"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+            platform::DebugLog(QStringLiteral("Tembra.UpdateChecker.OSIsSupported: Tool not available: ") + QLatin1String(tool));
+            return false;
+        }
+    }
+    return QFileInfo(QStringLiteral("/bin/sh")).isExecutable();
+}
+
+bool UpdateChecker::IsAllowed(qint64 flag) const
+{
+    const qint64 mask = qint64(AllowedInteraction);
+    if (flag == 0)
+        return mask == 0;
+    return (mask & flag) == flag;
+}
+
+bool UpdateChecker::HandleError(const QString& text)
+{
+    Log(QStringLiteral("UpdateChecker: HandleError: ") + text);
+    platform::prompter().MessageBox(QStringLiteral("UpdateChecker.HandleError:") + text);
+    if (!IsAllowed(8)) {
+        mResult = Failed;
+        return false;
+    }
+    platform::MessageDialogSpec spec;
+    spec.message = TembraLocale::kErrorOccurredMessage();
+    spec.explanation = text;
+    spec.actionCaption = TembraLocale::kTryAgainButton();
+    spec.cancelVisible = true;
+    spec.cancelCaption = TembraLocale::kLaterButton();
+    spec.alternateVisible = false;
+    const bool again = platform::prompter().MessageDialog(spec) == platform::DialogButton::Action;
+    if (!again)
+        mResult = Failed;
+    return again;
+}
+
+void UpdateChecker::Execute()
+{
+    Log(QStringLiteral("UpdateChecker: Execute"));
+    if (!Precheck()) {
+        Log(QStringLiteral("UpdateChecker: Precheck failed"));
+        return;
+    }
+    FetchAndProcess();
+}
+
+void UpdateChecker::ExecuteAsync()
+{
+    Log(QStringLiteral("UpdateChecker: ExecuteAsync"));
+    if (!Precheck()) {
+        Log(QStringLiteral("UpdateChecker: Precheck failed"));
+        return;
+    }
+    FetchAsync();
+}
+
+bool UpdateChecker::Precheck()
+{
+    if (UpdateWindowIsOpen()) {
+        mResult = WindowAlreadyOpen;
+        Log(QStringLiteral("Update already in progress"));
+        return false;
+    }
+    LastError.reset();
+    if (!OSIsSupported()) {
+        mResult = UnsupportedOS;
+        Log(QStringLiteral("UnsupportedOS"));
+        return false;
+    }
+    mDryRun = false;
+    if (UpdateURL.trimmed().isEmpty()) {
+        Log(QStringLiteral("kErrorMissingUpdateURL"));
+        throw TembraException(TembraException::kErrorMissingUpdateURL(), QStringLiteral("Tembra.UpdateChecker.Precheck"));
+    }
+    return true;
+}
+
+void UpdateChecker::FetchAndProcess()
+{
+    Log(QStringLiteral("UpdateChecker: FetchAndProcess"));
+    QString address = UpdateURL;
+    if (AllowRedirection) {
+        HTTPSSocket resolver;
+        address = resolver.GetRedirectAddress(address, 50, 5);
+    }
+    for (;;) {
+        HTTPSSocket socket;
+        const QByteArray body = socket.Get(address, 50);
+        if (!socket.ErrorText().isEmpty())
+            Log(QStringLiteral("UpdateChecker: request failed: ") + socket.ErrorText());
+        if (socket.HTTPStatusCode() == 404) {
+            Log(QStringLiteral("UpdateChecker: 404 error"));
+            mResult = FeedNotFound;
+            return;
+        }
+        if (!ProcessRaw(body))
+            break;
+    }
+    Log(QStringLiteral("UpdateChecker: ProcessRaw failed"));
+}
+
+void UpdateChecker::FetchAsync()
+{
+    Log(QStringLiteral("UpdateChecker: FetchAsync"));
+    if (!AllowRedirection)
+        throw TembraException(QStringLiteral("AllowRedirection must be set to True when using asynchrous operations"),
+                              QStringLiteral("Tembra.UpdateChecker.FetchAsync"));
+    GetAsyncHTTPSocket()->Get(UpdateURL);
+    mResult = RequestRunning;
+    auto& list = asyncCheckers();
+    if (std::find_if(list.begin(), list.end(), [this](const auto& c) { return c.get() == this; }) == list.end()) {
+        try {
+            list.push_back(shared_from_this());
+        } catch (const std::bad_weak_ptr&) {
+            // A checker not held by a shared pointer lives as long as its owner keeps it.
+        }
+    }
+}
+
+HTTPSocketAsync* UpdateChecker::GetAsyncHTTPSocket()
+{
+    if (!AsyncHTTP) {
+        AsyncHTTP = new HTTPSocketAsync(this);
+        connect(AsyncHTTP, &HTTPSocketAsync::PageReceived, this, &UpdateChecker::AsyncHTTP_PageReceived);
+        connect(AsyncHTTP, &HTTPSocketAsync::Error, this, &UpdateChecker::AsyncHTTP_Error);
+    }
+    return AsyncHTTP;
+}
+
+void UpdateChecker::removeFromAsyncCheckers()
+{
+    auto& list = asyncCheckers();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == this) {
+            // Released after this call returns, so the handler finishes first.
+            std::shared_ptr<UpdateChecker> keep = *it;
+            list.erase(it);
+            QMetaObject::invokeMethod(qApp, [keep] {}, Qt::QueuedConnection);
+            return;
+        }
+    }
+}
+
+int UpdateChecker::AsyncCheckerCount()
+{
+    return int(asyncCheckers().size());
+}
+
+void UpdateChecker::AsyncHTTP_PageReceived(const QString&, qint64 status, const QByteArray& body)
+{
+    Log(QStringLiteral("UpdateChecker: AsyncHTTP_PageReceived: ") + QString::fromUtf8(body));
+    removeFromAsyncCheckers();
+    if (status == 404) {
+        mResult = FeedNotFound;
+        Q_EMIT ExecuteAsyncComplete();
+        return;
+    }
+    if (ProcessRaw(body))
+        FetchAsync();
+    else
+        Q_EMIT ExecuteAsyncComplete();
+}
+
+void UpdateChecker::AsyncHTTP_Error(const QString& message, qint64 number)
+{
+    const QString className = QStringLiteral("RuntimeException");
+    Log(QStringLiteral("UpdateChecker: AsyncHTTP_Error: ") + className + QLatin1Char(' ') + message);
+    removeFromAsyncCheckers();
+    platform::RuntimeException error(message, number);
+    if (message.isEmpty())
+        error.setMessage(QStringLiteral("An exception of type ") + className + QStringLiteral(" has occurred"));
+    LastError = error;
+    if (HandleError(message))
+        FetchAsync();
+    else
+        Q_EMIT ExecuteAsyncComplete();
+}
+
+void UpdateChecker::SeparatePacket(const QByteArray& packet, QByteArray& firstLine, QByteArray& rest)
+{
+    qsizetype i = 0;
+    while (i < packet.size() && packet[i] != '\r' && packet[i] != '\n')
+        ++i;
+    if (i >= packet.size()) {
+        firstLine = packet;
+        rest.clear();
+        return;
+    }
+    firstLine = packet.left(i);
+    qsizetype after = i + 1;
+    if (packet[i] == '\r' && after < packet.size() && packet[after] == '\n')
+        ++after;
+    rest = packet.mid(after);
+}
+
+std::vector<QByteArray> UpdateChecker::SignedForms(const QByteArray& rest)
+{
+    QByteArray lf = rest;
+    lf.replace("\r\n", "\n");
+    lf.replace('\r', '\n');
+    QByteArray cr = lf;
+    cr.replace('\n', '\r');
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    return {rest, lf, cr, crlf};
+}
+
+bool UpdateChecker::ProcessRaw(const QByteArray& packet)
+{
+    if (packet.isEmpty())
+        return HandleError(TembraLocale::kErrorNoUpdateData());
+    QByteArray firstLine;
+    QByteArray rest;
+    SeparatePacket(packet, firstLine, rest);
+    if (!firstLine.startsWith(kMarker))
+        return HandleError(TembraLocale::kErrorIncorrectPacketMarker());
+    const QByteArray signature = QByteArray::fromHex(firstLine.mid(kMarker.size()).trimmed());
+    bool verified = false;
+    QString why;
+    for (const QByteArray& form : SignedForms(rest)) {
+        if (VerifyFeedSignature(form, signature, ServerPublicRSAKey, &why)) {
+            verified = true;
+            break;
+        }
+    }
+    if (!verified) {
+        Log(QStringLiteral("UpdateChecker: signature check: ") + why);
+        return HandleError(TembraLocale::kErrorIncorrectPacketSignature());
+    }
+    return !ProcessUpdateData(QString::fromUtf8(rest));
+}
+
+bool UpdateChecker::ProcessUpdateData(const QString& data)
+{
+    std::vector<std::shared_ptr<UpdateInformation>> kept;
+    try {
+        Log(QStringLiteral("ProcessUpdateData: ") + data);
+        mResult = NoUpdate;
+        const Json parsed = Json::parse(data.toStdString());
+        const double running = mDryRun ? -1 : VersionToDouble(AppVersionString());
+        bool requiredFound = false;
+        if (!parsed.is_array() && !parsed.is_object())
+            throw platform::TypeMismatchException(QStringLiteral("The update data is not a list of updates."));
+        if (parsed.is_object() && !parsed.empty())
+            throw platform::TypeMismatchException(QStringLiteral("The update data is an object, not a list of updates."));
+        for (const Json& element : parsed) {
+            if (!element.is_object())
+                throw platform::TypeMismatchException(QStringLiteral("An update entry is not an object."));
+            QString token;
+            if (const auto it = element.find("Security Token"); it != element.end()) {
+                if (it->is_string())
+                    token = QString::fromStdString(it->get<std::string>());
+                else if (!it->is_null())
+                    token = QString::fromStdString(it->dump());
+            }
+            if (token.isEmpty())
+                throw TembraException(TembraLocale::kMissingReason() + QStringLiteral(" security token"),
+                                      QStringLiteral("Tembra.UpdateChecker.ProcessUpdateData"));
+            auto record = std::make_shared<UpdateInformation>(element);
+            const auto binary = (sizeof(void*) == 4 && Allow32bitTo64bitUpdates) ? record->PlatformBinaryAny()
+                                                                                   : record->PlatformBinarySameBitness();
+            if (!binary)
+                continue;
+            if (record->StageCode() < AllowedStage)
+                continue;
+            if (running >= record->VersionAsDouble())
+                continue;
+            const bool required = !record->MinimumRequiredVersion.isEmpty() && VersionToDouble(record->MinimumRequiredVersion) > running;
+            if (required)
+                requiredFound = true;
+            if (!required && HonorIgnored && IgnoreVersionsPref.contains(record->Version)) {
+                mResult = OnlyIgnoredUpdates;
+                continue;
+            }
+            kept.push_back(record);
+        }
+        if (kept.empty())
+            return true;
+        mResult = requiredFound ? RequiredUpdateOffered : UpdatesOffered;
+        if (IsAllowed(128)) {
+            TembraUpdateWindow* window = TembraUpdateWindow::Instance();
+            window->ChooseUpdate(shared_from_this(), kept);
+        }
+        return true;
+    } catch (const platform::RuntimeException& e) {
+        platform::DebugLog(e.Message());
+        QString text = TembraLocale::kErrorBadUpdateData();
+        if (!e.Message().isEmpty())
+            text += QStringLiteral(" - ") + e.Message();
+        return !HandleError(text);
+    } catch (const std::bad_weak_ptr&) {
+        platform::DebugLog(QStringLiteral("UpdateChecker: a checker must be made with std::make_shared"));
+        return !HandleError(TembraLocale::kErrorBadUpdateData());
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        platform::DebugLog(message);
+        QString text = TembraLocale::kErrorBadUpdateData();
+        if (!message.isEmpty())
+            text += QStringLiteral(" - ") + message;
+        return !HandleError(text);
+    }
+}
+
+void UpdateChecker::TestUpdate(const QString& updateData)
+{
+    Log(QStringLiteral("TestUpdate"));
+    if (UpdateWindowIsOpen()) {
+        mResult = WindowAlreadyOpen;
+        return;
+    }
+    mDryRun = true;
+    while (!ProcessUpdateData(updateData)) {
+    }
+}
+
+void UpdateChecker::IgnoreVersion(const QString& version)
+{
+    if (version.isEmpty() || IgnoreVersionsPref.contains(version))
+        return;
+    Log(QStringLiteral("UpdateChecker: IgnoreVersion ") + version);
+    IgnoreVersionsPref << version;
+}
+
+void UpdateChecker::ResetIgnored()
+{
+    IgnoreVersionsPref.clear();
+}
+
+void UpdateChecker::LoadPrefs()
+{
+    Log(QStringLiteral("UpdateChecker: LoadPrefs"));
+    if (!QFileInfo::exists(PrefFile)) {
+        Log(QStringLiteral("UpdateChecker: File not found"));
+        return;
+    }
+    QFile f(PrefFile);
+    if (!f.open(QIODevice::ReadOnly))
+        throw platform::IOException(QStringLiteral("The updater settings cannot be read: ") + f.errorString());
+    Json json;
+    try {
+        json = Json::parse(f.readAll().toStdString());
+    } catch (const std::exception& e) {
+        throw platform::UnsupportedFormatException(QStringLiteral("The updater settings are not JSON: ") + QString::fromUtf8(e.what()));
+    }
+    if (!json.is_object())
+        throw platform::UnsupportedFormatException(QStringLiteral("The updater settings are not a JSON object"));
+    if (const auto it = json.find("IgnoreVersionsPref"); it != json.end()) {
+        if (it->is_object() && it->empty()) {
+            IgnoreVersionsPref.clear();
+        } else if (!it->is_array()) {
+            throw platform::TypeMismatchException(QStringLiteral("IgnoreVersionsPref is not a list"));
+        } else {
+            QStringList list;
+            for (const Json& v : *it)
+                list << (v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump()));
+            IgnoreVersionsPref = list;
+        }
+    }
+    Log(QStringLiteral("UpdateChecker: Prefs loaded"));
+}
+
+void UpdateChecker::SavePrefs()
+{
+    Log(QStringLiteral("SavePrefs"));
+    Json json = Json::object();
+    Json list = Json::array();
+    for (const QString& v : IgnoreVersionsPref)
+        list.push_back(v.toStdString());
+    json["IgnoreVersionsPref"] = list;
+    QSaveFile f(PrefFile);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::fromStdString(json.dump(2))) < 0 || !f.commit())
+        Log(QStringLiteral("SavePrefs: the updater settings cannot be written: ") + f.errorString());
+}
+
+} // namespace Tembra

@@ -1,0 +1,202 @@
+#include "update/ZipShell.h"
+#include "update/Tembra.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <sys/stat.h>
+
+namespace Tembra {
+
+namespace {
+// The Unix file type bits of an entry, when the archive was made on Unix.
+bool unixMode(zip_t* z, zip_uint64_t index, mode_t* mode)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(z, index, 0, &opsys, &attributes) != 0)
+        return false;
+    if (opsys != ZIP_OPSYS_UNIX)
+        return false;
+    *mode = mode_t(attributes >> 16);
+    return true;
+}
+
+// A relative path of plain components, or empty when the name is refused.
+QString safeRelativePath(const QByteArray& raw, bool* isFolder)
+{
+    QString name = QString::fromUtf8(raw);
+    *isFolder = name.endsWith(QLatin1Char('/'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return QString();
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+        return QString(); // a drive letter
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QString();
+    for (const QString& part : parts) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return QString();
+        for (const QChar c : part)
+            if (c.unicode() < 0x20)
+                return QString();
+    }
+    return parts.join(QLatin1Char('/'));
+}
+} // namespace
+
+ZipShell::ZipShell(QObject* parent) : QObject(parent) {}
+
+bool ZipShell::Unzip(const QString& archive, const QString& destination, qint64 maxTotalBytes, qint64 maxEntries, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        const QString why = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return fail(QStringLiteral("The archive cannot be opened: ") + why);
+    }
+    struct Closer {
+        zip_t* z;
+        ~Closer() { zip_discard(z); }
+    } closer{z};
+
+    const zip_int64_t count = zip_get_num_entries(z, 0);
+    if (count < 0 || count > maxEntries)
+        return fail(QStringLiteral("The archive holds too many entries"));
+
+    // Every entry is checked before anything is written.
+    struct Entry {
+        zip_uint64_t index;
+        QString path;
+        bool folder;
+        bool executable;
+    };
+    std::vector<Entry> entries;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return fail(QStringLiteral("An entry of the archive cannot be read"));
+        bool folder = false;
+        const QString path = safeRelativePath(QByteArray(st.name), &folder);
+        if (path.isEmpty())
+            return fail(QStringLiteral("The archive holds an entry with an unsafe name: ") + QString::fromUtf8(st.name));
+        bool executable = false;
+        mode_t mode = 0;
+        if (unixMode(z, zip_uint64_t(i), &mode) && (mode & S_IFMT) != 0) {
+            const mode_t type = mode & S_IFMT;
+            if (type == S_IFDIR)
+                folder = true;
+            else if (type != S_IFREG)
+                return fail(QStringLiteral("The archive holds a link or special file: ") + path);
+            executable = (mode & 0111) != 0;
+        }
+        if (!folder) {
+            if (!(st.valid & ZIP_STAT_SIZE))
+                return fail(QStringLiteral("An entry of the archive has no size"));
+            total += qint64(st.size);
+            if (total > maxTotalBytes)
+                return fail(QStringLiteral("The archive is larger than allowed"));
+        }
+        entries.push_back({zip_uint64_t(i), path, folder, executable});
+    }
+
+    QDir dest(destination);
+    if (!dest.exists() && !QDir().mkpath(destination))
+        return fail(QStringLiteral("The destination folder cannot be made"));
+    const QString root = QFileInfo(destination).canonicalFilePath();
+    for (const Entry& e : entries) {
+        const QString target = root + QLatin1Char('/') + e.path;
+        const QString parent = e.folder ? target : QFileInfo(target).path();
+        if (!QDir().mkpath(parent))
+            return fail(QStringLiteral("A folder cannot be made: ") + e.path);
+        // Folders made so far are our own, but check that nothing leads out.
+        const QString canonicalParent = QFileInfo(parent).canonicalFilePath();
+        if (canonicalParent != root && !canonicalParent.startsWith(root + QLatin1Char('/')))
+            return fail(QStringLiteral("The archive leads out of its folder: ") + e.path);
+        if (e.folder)
+            continue;
+        if (QFileInfo(target).isSymLink() || QFileInfo::exists(target))
+            QFile::remove(target);
+        zip_file_t* zf = zip_fopen_index(z, e.index, 0);
+        if (!zf)
+            return fail(QStringLiteral("An entry cannot be unpacked: ") + e.path);
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            zip_fclose(zf);
+            return fail(QStringLiteral("A file cannot be written: ") + e.path);
+        }
+        char buffer[65536];
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t n = zip_fread(zf, buffer, sizeof buffer);
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (out.write(buffer, n) != n) {
+                ok = false;
+                break;
+            }
+        }
+        zip_fclose(zf);
+        out.close();
+        if (!ok)
+            return fail(QStringLiteral("An entry cannot be unpacked: ") + e.path);
+        QFile::setPermissions(target, e.executable ? QFileDevice::Permissions(0x7755) : QFileDevice::Permissions(0x6644));
+    }
+    return true;
+}
+
+void ZipShell::Decompress(const QString& archive, const QString& destination)
+{
+    const QString dest = destination.isEmpty() ? QFileInfo(archive).absolutePath() : destination;
+    ResultFolderItem = dest;
+    ZipFile = archive;
+    if (Mode != 0)
+        mCurrentOperation = Operation::Decompressing;
+    m_lastError.clear();
+    QString why;
+    if (QFileInfo(archive).suffix().compare(QLatin1String("exe"), Qt::CaseInsensitive) == 0) {
+        // A downloaded program is never started from here.
+        m_lastError = QStringLiteral("A program file is not unpacked or run: ") + QFileInfo(archive).fileName();
+        Log(QStringLiteral("ZipShell: ") + m_lastError);
+        Q_EMIT Error();
+        return;
+    }
+    if (!Unzip(archive, dest, MaxTotalBytes, MaxEntries, &why)) {
+        m_lastError = why;
+        Log(QStringLiteral("ZipShell: ") + why);
+        Q_EMIT Error();
+        return;
+    }
+    const Operation op = mCurrentOperation;
+    const QString zipFile = ZipFile;
+    const QString result = ResultFolderItem;
+    ResultFolderItem.clear();
+    ZipFile.clear();
+    mCurrentOperation = Operation::None;
+    if (op == Operation::Decompressing) {
+        try {
+            Q_EMIT DecompressCompleted(zipFile, result);
+        } catch (...) {
+            Q_EMIT Error();
+        }
+    }
+}
+
+} // namespace Tembra
