@@ -69,6 +69,10 @@ void Engine::Init()
             GA->AddPageView(QStringLiteral("First Run"));
     }
 
-    // 16. Update check, on every start.
-    DoMenuItem(109);
+    // 16. Update check at start, unless the user turned it off in the
+    // preferences (the tray command still checks on request).
+    if (GetCheckForUpdates())
+        DoMenuItem(109);
+    else
+        Log(kAPP, QStringLiteral("Update check at start is turned off"), false);
 }

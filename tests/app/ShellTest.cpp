@@ -309,6 +309,18 @@ TEST(StartUp, FirstAndSecondStartOverOneFolder)
     EXPECT_EQ(f.messages().last(), QStringLiteral("SavePrefs"));
 }
 
+// The preferences' update switch turned off: the start-up sends no check (the
+// tray command still does on request).
+TEST(StartUp, UpdateSwitchOffSkipsTheStartUpCheck)
+{
+    EngineFixture f;
+    f.writePrefs("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\nfirstRun\t0\n");
+    f.engine().Init();
+    const QStringList log = f.messages();
+    EXPECT_FALSE(log.contains(QStringLiteral("UpdateChecker: Execute")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Update check at start is turned off")));
+}
+
 TEST(StartUp, UnusableSettingsFileIsNoFirstStart)
 {
     struct Case {
