@@ -1,4 +1,6 @@
 #include "app/NamedStrings.h"
+
+#include "platform/LenientReaders.h"
 #include "platform/Variant.h"
 
 #include "app/VIRariva.h"
@@ -36,19 +38,6 @@ bool breaksLine(const QString& text)
     return text.contains(kCR) || text.contains(kLF);
 }
 
-qint64 truncateToInt64(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double t = std::trunc(v);
-    // 2^63 is exact as a double; every double below it converts safely.
-    constexpr double limit = 9223372036854775808.0;
-    if (t >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (t < -limit)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(t);
-}
 
 int clampToInt(qint64 v)
 {
@@ -273,7 +262,7 @@ void NamedStrings::Get(const QString& key, qint64& value)
 {
     const QString text = Value(key);
     if (!text.isEmpty())
-        value = truncateToInt64(TextToNumber(text));
+        value = platform::clampToInt64(TextToNumber(text));
 }
 
 void NamedStrings::Set(const QString& key, const QVector<double>& value)
@@ -322,7 +311,7 @@ void NamedStrings::Get(const QString& key, QVector<qint64>& value)
         return;
     value.resize(parts.size());
     for (qsizetype i = 0; i < parts.size(); ++i)
-        value[i] = truncateToInt64(TextToNumber(parts[i]));
+        value[i] = platform::clampToInt64(TextToNumber(parts[i]));
 }
 
 // ---- Boolean and colour ---------------------------------------------------

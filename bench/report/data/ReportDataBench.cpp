@@ -1,6 +1,7 @@
 #include "platform/db/SQLiteDatabase.h"
 #include "report/data/DBWrapper.h"
 #include "report/data/ReportBand.h"
+#include "report/data/BandRecord.h" // the tests' plain band
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -11,20 +12,7 @@ using namespace OXB_PrintKit;
 
 namespace {
 
-// What the data kit reads of a band, without the designer's band class.
-struct BandRecord : IPrintBand {
-    QString bandType = QStringLiteral("Body");
-    QString groupBy;
-    QString orderBy;
-    qint64 limit = 0;
-    QStringList fields;
-
-    QString BandType() const override { return bandType; }
-    QString GroupBy() const override { return groupBy; }
-    QString OrderBy() const override { return orderBy; }
-    qint64 Limit() const override { return limit; }
-    QStringList FieldItemNames() const override { return fields; }
-};
+using datatest::BandRecord;
 
 // 300 tables of 40 columns; tables 1.. hold 400 keys to earlier tables.
 QString bigSchemaFile()

@@ -8,8 +8,6 @@
 #include "report/design/PrintText.h"
 #include "report/design/ReportImageStore.h"
 
-#include <cmath>
-#include <limits>
 
 namespace OXB_PrintKit {
 
@@ -18,57 +16,6 @@ namespace {
 bool isNull(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
-}
-
-double toDouble(const QVariant& v)
-{
-    if (isNull(v))
-        return 0.0;
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? 1.0 : 0.0;
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::QChar:
-        return platform::textToNumber(v.toString());
-    default:
-        break;
-    }
-    if (platform::isNumericVariant(v))
-        return v.toDouble();
-    return platform::textToNumber(platform::variantToText(v));
-}
-
-qint64 toInteger(const QVariant& v)
-{
-    if (isNull(v))
-        return 0;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return v.toLongLong();
-    default:
-        break;
-    }
-    // Fractions are cut towards zero; what lies outside the range ends at its
-    // nearest end rather than wrapping.
-    const double d = toDouble(v);
-    if (std::isnan(d))
-        return 0;
-    if (d >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (d <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(d);
 }
 
 } // namespace
@@ -109,12 +56,12 @@ QVariant ScriptContext::fieldValue(const QString& uid) const
 
 double ScriptContext::SC_GetFieldDoubleValue(const QString& uid) const
 {
-    return toDouble(fieldValue(uid));
+    return platform::variantToDouble(fieldValue(uid));
 }
 
 qint64 ScriptContext::SC_GetFieldIntegerValue(const QString& uid) const
 {
-    return toInteger(fieldValue(uid));
+    return platform::variantToInt64(fieldValue(uid));
 }
 
 QString ScriptContext::SC_GetFieldStringValue(const QString& uid) const
