@@ -5,6 +5,9 @@
 
 #include "report/design/PrintConstant.h"
 #include "report/design/RectItem.h"
+#include "report/designer/canvas/winDuplicateRight.h"
+
+#include <QTreeWidget>
 
 #include <QMimeData>
 
@@ -370,4 +373,20 @@ TEST_F(CanvasCommands, QueryTextAndReportFields)
     EXPECT_EQ(canvas->GetBandByType(QStringLiteral("Break")), nullptr);
     EXPECT_EQ(canvas->GetUniqueName(nullptr, QStringLiteral("2024")), QStringLiteral("21"));
     EXPECT_EQ(canvas->GetUniqueName(nullptr, QStringLiteral("Field12")), QStringLiteral("Field1"));
+}
+
+TEST(CanvasFieldPicker, ChosenFieldsKeepTheirOrderAndCancelChoosesNothing)
+{
+    winDuplicateRight picker;
+    picker.Fill(nullptr);
+    EXPECT_EQ(picker.lbFields()->topLevelItemCount(), 0);
+    picker.lbDupes_DropText(QStringLiteral("s.b"));
+    picker.lbDupes_DropText(QStringLiteral("s.a"));
+    picker.lbDupes_DropText(QStringLiteral("s.b"));
+    picker.lbDupes()->setCurrentItem(picker.lbDupes()->topLevelItem(1));
+    picker.lbDupes_DoubleClick();
+    picker.ccOKCancel1_OKClicked();
+    EXPECT_EQ(picker.fieldNames, (QStringList{QStringLiteral("s.b"), QStringLiteral("s.b")}));
+    picker.ccOKCancel1_CancelClicked();
+    EXPECT_TRUE(picker.fieldNames.isEmpty());
 }

@@ -291,3 +291,22 @@ TEST_F(CanvasMouse, MovingOffTheLayoutClearsTheHoverState)
     EXPECT_EQ(coords.last().at(0).toLongLong(), 10 - 94);
     EXPECT_EQ(coords.last().at(1).toLongLong(), 10 - 20);
 }
+
+TEST_F(CanvasMouse, RubberBandScrollsWhileItSticksOutTowardsTheMouse)
+{
+    canvas->setGeometry(0, 0, 800, 200);
+    paint();
+    EXPECT_EQ(canvas->VisibleBounds(), QRectF(0, 0, 800, 200));
+    // From page y 150 (in the body) 60 down: the band's bottom, 210, is below
+    // the visible 200 but inside the limit (top margin + stack, 272).
+    const QPoint from(94 + 36 + 100, 20 + 150);
+    hover(from);
+    press(from);
+    dragTo(from + QPoint(0, 60));
+    EXPECT_EQ(canvas->yOrigin, -60);
+    EXPECT_EQ(canvas->VisibleBounds(), QRectF(0, 60, 800, 200));
+    // Past the stack's bottom it stops following.
+    dragTo(from + QPoint(0, 200));
+    EXPECT_EQ(canvas->yOrigin, -60);
+    release(from + QPoint(0, 200));
+}
