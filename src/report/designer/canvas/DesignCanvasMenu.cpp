@@ -254,20 +254,26 @@ void DesignCanvas::dropEvent(QDropEvent* event)
     if (!data)
         return;
     const QPoint p = event->position().toPoint();
-    if (data->hasText()) {
-        const QString text = data->text();
+    QString file;
+    QUrl fileUrl;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) {
+            file = url.toLocalFile();
+            fileUrl = url;
+            break;
+        }
+    // Qt offers the text form of dropped file URLs as text too; that text is
+    // the file, not a field name.
+    const QString text = data->hasText() ? data->text() : QString();
+    const QString firstLine = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    const bool textIsTheFile =
+        !file.isEmpty() && (firstLine.isEmpty() || QUrl(firstLine) == fileUrl || firstLine == file);
+    if (data->hasText() && !textIsTheFile)
         DropObject(p.x(), p.y(), &text, nullptr);
-    } else if (data->hasUrls()) {
-        QString file;
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile()) {
-                file = url.toLocalFile();
-                break;
-            }
-        if (file.isEmpty())
-            return;
+    else if (!file.isEmpty())
         DropObject(p.x(), p.y(), nullptr, &file);
-    }
+    else
+        return;
     event->acceptProposedAction();
 }
 

@@ -7,7 +7,12 @@
 #include "report/design/RectItem.h"
 #include "report/designer/canvas/winDuplicateRight.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUrl>
+#include "report/design/ImageItem.h"
 
 #include <QMimeData>
 
@@ -389,4 +394,35 @@ TEST(CanvasFieldPicker, ChosenFieldsKeepTheirOrderAndCancelChoosesNothing)
     EXPECT_EQ(picker.fieldNames, (QStringList{QStringLiteral("s.b"), QStringLiteral("s.b")}));
     picker.ccOKCancel1_CancelClicked();
     EXPECT_TRUE(picker.fieldNames.isEmpty());
+}
+
+TEST_F(CanvasCommands, DroppedPictureFilesBecomeImageItems)
+{
+    testsupport::TempAppData appData;
+    QTemporaryDir sources;
+    const QString png = QDir(sources.path()).filePath(QStringLiteral("logo.png"));
+    QImage img(8, 8, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(png, "PNG"));
+    const QString txt = QDir(sources.path()).filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(txt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    const auto drop = [&](QPoint p, const QString& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &enter);
+        QDropEvent e(QPointF(p), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &e);
+    };
+    drop(at(body, 30, 20), txt);
+    EXPECT_TRUE(body->Items().isEmpty());
+    drop(at(body, 30, 20), png);
+    ASSERT_EQ(body->Items().size(), 1);
+    EXPECT_EQ(body->Items()[0]->Class(), ItemClass::Image);
+    EXPECT_EQ(static_cast<PrintImage&>(*body->Items()[0]).Name, QStringLiteral("logo"));
+    EXPECT_EQ(body->Items()[0]->Left(), 30);
 }

@@ -100,6 +100,7 @@ class CanvasFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        EnsureDictStyles(); // text kinds take their style from the sheet
         window = std::make_unique<QWidget>();
         window->resize(800, 900);
         canvas = new DesignCanvas(window.get());
