@@ -569,6 +569,8 @@ void DesignCanvas::DeleteSelection()
                 continue;
             if (const BandPtr band = bandOf(item))
                 band->RemoveItem(item);
+            if (item == oHoverOverItem)
+                oHoverOverItem.reset();
         }
         if (const PrintItemPtr last = selection.last(); last) {
             const BandPtr band = last->isBand() ? std::static_pointer_cast<PrintBand>(last) : bandOf(last);
@@ -909,6 +911,8 @@ void DesignCanvas::ShowBandEditor()
     if (!result)
         return;
     UndoAdd(mStrings::Add_Bands());
+    oHoverOverItem.reset();
+    oMouseInBand.reset();
     aroBands = *result;
     for (const BandPtr& band : aroBands) {
         band->setDesigner(this);

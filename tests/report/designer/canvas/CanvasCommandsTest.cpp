@@ -426,3 +426,35 @@ TEST_F(CanvasCommands, DroppedPictureFilesBecomeImageItems)
     EXPECT_EQ(static_cast<PrintImage&>(*body->Items()[0]).Name, QStringLiteral("logo"));
     EXPECT_EQ(body->Items()[0]->Left(), 30);
 }
+
+TEST_F(CanvasCommands, UpdateStylesResetsOnlyItemsWhoseStyleIsGone)
+{
+    auto kept = PrintStyle::Create();
+    kept->Name = QStringLiteral("Kept");
+    kept->TextSize = 30;
+    EnsureDictStyles().setValue(kept->Name, kept);
+    auto a = std::static_pointer_cast<PrintText>(add(body, QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("T1")));
+    auto b = std::static_pointer_cast<PrintText>(add(body, QStringLiteral("text"), 0, 20, 10, 10, QStringLiteral("T2")));
+    a->VorlenStyle = QStringLiteral("KEPT");
+    a->TextSize = 7;
+    b->VorlenStyle = QStringLiteral("Vanished");
+    canvas->UpdateStyles();
+    EXPECT_EQ(a->VorlenStyle, QStringLiteral("KEPT"));
+    EXPECT_EQ(a->TextSize, 7);
+    EXPECT_EQ(b->VorlenStyle, QStringLiteral("DefaultStyle"));
+    EXPECT_TRUE(canvas->aroUndo.isEmpty());
+    EnsureDictStyles().Remove(QStringLiteral("Kept"));
+}
+
+TEST_F(CanvasCommands, MarginsSetBandWidthsWithoutRestacking)
+{
+    canvas->SetMargins(50, 40, 80, 36, false);
+    EXPECT_EQ(undoNames(), QStringList{QStringLiteral("Margins")});
+    EXPECT_EQ(body->Width(), 612 - 50 - 40);
+    EXPECT_EQ(header->Top(), 36); // re-stacked at the next paint only
+    paint();
+    EXPECT_EQ(header->Top(), 80);
+    canvas->Undo();
+    EXPECT_EQ(canvas->GetTopMargin(), 36);
+    EXPECT_EQ(canvas->aroUndo.size(), 0);
+}
