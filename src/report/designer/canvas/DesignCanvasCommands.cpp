@@ -562,7 +562,7 @@ void DesignCanvas::DeleteSelection()
     if (selection.size() == 1 && selection.first()->isBand()) {
         platform::prompter().MessageBox(mStrings::kYouCannotDeleteTheseGroups() + lineEnd() + lineEnd() +
                                         mStrings::kUseTheBandsEditor());
-    } else if (!selection.isEmpty()) {
+    } else {
         UndoAdd(mStrings::Delete_Items());
         for (const PrintItemPtr& item : selection) {
             if (item->isBand())
@@ -572,7 +572,8 @@ void DesignCanvas::DeleteSelection()
             if (item == oHoverOverItem)
                 oHoverOverItem.reset();
         }
-        if (const PrintItemPtr last = selection.last(); last) {
+        if (!selection.isEmpty()) {
+            const PrintItemPtr last = selection.last();
             const BandPtr band = last->isBand() ? std::static_pointer_cast<PrintBand>(last) : bandOf(last);
             if (band)
                 Q_EMIT BandObjectsUpdated(band);
@@ -650,11 +651,7 @@ void DesignCanvas::HandleEditCut()
         if (const BandPtr band = bandOf(item))
             remembered = band;
     }
-    const bool anything = !SelectedItems().isEmpty();
-    if (anything)
-        DeleteSelection();
-    else
-        UndoAdd(mStrings::Delete_Items());
+    DeleteSelection();
     if (remembered)
         SelectBand(remembered);
     update();
