@@ -72,6 +72,7 @@ void DesignCanvas::handleOpen()
     setAutoFillBackground(false);
     CreateScratchGraphics();
     setAcceptDrops(true);
+    update();
     Q_EMIT Open();
     Initialized = true;
 }
