@@ -1,0 +1,28 @@
+#pragma once
+#include "report/data/QueryCondition.h"
+#include "report/design/PrintBand.h"
+
+#include <QString>
+#include <QVector>
+#include <memory>
+
+namespace OXB_PrintKit {
+
+// One step of the design canvas's history: copies of every band with its
+// items, of the report's filter conditions, the page size and margins, and
+// the name of the edit that the step undoes. A snapshot shares no object with
+// the live design; restoring it copies its contents again.
+struct ReportUndo {
+    QString Action;
+    BandList Bands;
+    QVector<std::shared_ptr<OXB_DatabaseKit::QueryCondition>> QueryConditions;
+    double PageWidth = 0.0;
+    double PageHeight = 0.0;
+    double LeftMargin = 0.0;
+    double RightMargin = 0.0;
+    double TopMargin = 0.0;
+    double BottomMargin = 0.0;
+};
+using ReportUndoPtr = std::shared_ptr<ReportUndo>;
+
+} // namespace OXB_PrintKit

@@ -1,0 +1,125 @@
+#include "report/designer/canvas/winDuplicateRight.h"
+
+#include "report/common/ccOKCancel.h"
+#include "report/data/DBInfo.h"
+#include "report/data/DBWrapper.h"
+#include "report/data/TableViewInfo.h"
+#include "report/texts/TextConstants.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTreeWidget>
+
+namespace OXB_PrintKit {
+
+namespace {
+// The "Fields to add" list: takes dropped text as a new last row.
+class DupesList : public QTreeWidget {
+public:
+    explicit DupesList(winDuplicateRight* owner) : QTreeWidget(owner), m_owner(owner) { setAcceptDrops(true); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (e->mimeData()->hasText())
+            e->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (e->mimeData()->hasText())
+            e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (e->mimeData()->hasText()) {
+            m_owner->lbDupes_DropText(e->mimeData()->text());
+            e->acceptProposedAction();
+        }
+    }
+
+private:
+    winDuplicateRight* m_owner;
+};
+} // namespace
+
+winDuplicateRight::winDuplicateRight(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(mStrings::Duplicate_Right());
+    setModal(true);
+    resize(600, 400);
+    setMinimumSize(64, 64);
+    m_fields = new QTreeWidget(this);
+    m_fields->setGeometry(20, 14, 269, 334);
+    m_fields->setHeaderLabels({mStrings::Report_Fields()});
+    m_fields->setRootIsDecorated(false);
+    m_fields->setDragEnabled(true);
+    m_fields->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_dupes = new DupesList(this);
+    m_dupes->setGeometry(301, 14, 279, 334);
+    m_dupes->setHeaderLabels({mStrings::Fields_to_add()});
+    m_dupes->setRootIsDecorated(false);
+    m_dupes->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_ok = new ccOKCancel(this);
+    m_ok->setGeometry(408, 360, 172, 27);
+    connect(m_fields, &QTreeWidget::itemDoubleClicked, this, [this] { lbFields_DoubleClick(); });
+    connect(m_dupes, &QTreeWidget::itemDoubleClicked, this, [this] { lbDupes_DoubleClick(); });
+    connect(m_ok, &ccOKCancel::OKClicked, this, &winDuplicateRight::ccOKCancel1_OKClicked);
+    connect(m_ok, &ccOKCancel::CancelClicked, this, &winDuplicateRight::ccOKCancel1_CancelClicked);
+}
+
+void winDuplicateRight::Fill(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& db)
+{
+    oDBWrapper = db;
+    m_fields->clear();
+    if (!db || !db->oDBInfo)
+        return;
+    for (const auto& table : db->ListTablesAndViews()) {
+        if (!table)
+            continue;
+        for (const auto& field : table->ListFields())
+            if (field)
+                new QTreeWidgetItem(m_fields, QStringList{field->GetFullName()});
+    }
+}
+
+QStringList winDuplicateRight::Setup(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& db)
+{
+    Fill(db);
+    fieldNames.clear();
+    exec();
+    return fieldNames;
+}
+
+void winDuplicateRight::lbFields_DoubleClick()
+{
+    if (QTreeWidgetItem* row = m_fields->currentItem())
+        new QTreeWidgetItem(m_dupes, QStringList{row->text(0)});
+}
+
+void winDuplicateRight::lbDupes_DoubleClick()
+{
+    if (QTreeWidgetItem* row = m_dupes->currentItem())
+        delete row;
+}
+
+void winDuplicateRight::lbDupes_DropText(const QString& text)
+{
+    new QTreeWidgetItem(m_dupes, QStringList{text});
+}
+
+void winDuplicateRight::ccOKCancel1_OKClicked()
+{
+    fieldNames.clear();
+    for (int i = 0; i < m_dupes->topLevelItemCount(); ++i)
+        fieldNames << m_dupes->topLevelItem(i)->text(0);
+    accept();
+}
+
+void winDuplicateRight::ccOKCancel1_CancelClicked()
+{
+    fieldNames.clear();
+    reject();
+}
+
+} // namespace OXB_PrintKit

@@ -1,0 +1,460 @@
+// The editing commands: adding, labels, page links, alignment, styles,
+// distributing, drawing order, band fitting, duplicating, page size, the
+// contextual menu, drops, undo and the query helpers.
+#include "CanvasTestSupport.h"
+
+#include "report/design/PrintConstant.h"
+#include "report/design/RectItem.h"
+#include "report/designer/canvas/winDuplicateRight.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QUrl>
+#include "report/design/ImageItem.h"
+
+#include <QMimeData>
+
+using namespace canvastest;
+using namespace OXB_PrintKit;
+
+using CanvasCommands = CanvasFixture;
+
+TEST_F(CanvasCommands, AddTextNamesMeasuresSelectsAndRecords)
+{
+    QSignalSpy updated(canvas, &DesignCanvas::BandObjectsUpdated);
+    canvas->AddText();
+    ASSERT_EQ(body->Items().size(), 1);
+    auto t = std::static_pointer_cast<PrintText>(body->Items()[0]);
+    EXPECT_EQ(t->UID(), QStringLiteral("Text1"));
+    EXPECT_EQ(t->Data, QStringLiteral("New Text Item"));
+    EXPECT_EQ(t->Left(), 5);
+    EXPECT_EQ(t->Top(), 5);
+    EXPECT_EQ(t->Width(), double(canvas->GetStringWidth(*t) + 6));
+    EXPECT_EQ(t->Height(), double(canvas->GetTextHeight(*t)));
+    EXPECT_TRUE(t->Selected());
+    EXPECT_EQ(updated.count(), 1);
+    EXPECT_EQ(undoNames(), QStringList{QStringLiteral("Add Text")});
+    canvas->AddText();
+    EXPECT_EQ(body->Items()[1]->UID(), QStringLiteral("Text2"));
+    EXPECT_EQ(canvas->SelectedItems().size(), 1);
+    canvas->Undo();
+    canvas->Undo();
+    EXPECT_TRUE(canvas->aroBands[1]->Items().isEmpty());
+}
+
+TEST_F(CanvasCommands, PointFormsPlaceInTheBandUnderThePointAndConfine)
+{
+    // body: Left 36, Top 96, Index 1 -> band point = page - (36, 106)
+    PrintItemPtr sel = add(body, QStringLiteral("rect"), 300, 10, 10, 10, QStringLiteral("R1"));
+    sel->setSelected(true);
+    canvas->AddRect(36 + 20, 106 + 7);
+    ASSERT_EQ(body->Items().size(), 2);
+    EXPECT_EQ(body->Items()[1]->Left(), 20);
+    EXPECT_EQ(body->Items()[1]->Top(), 7);
+    EXPECT_EQ(canvas->SelectedItems().size(), 2); // a rectangle joins the selection
+    // The gap under a band adds nothing and records nothing.
+    const qsizetype steps = canvas->aroUndo.size();
+    canvas->AddRect(100, 96 + 100 + 10 + 5);
+    EXPECT_EQ(canvas->aroUndo.size(), steps);
+    // Left of the band: confined to 0 with one message.
+    canvas->AddField(10, 106 + 20, QStringLiteral("orders.total"));
+    const PrintItemPtr f = body->Items().last();
+    EXPECT_EQ(f->UID(), QStringLiteral("orders.total1"));
+    EXPECT_EQ(f->Left(), 0);
+    EXPECT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(canvas->SelectedItems(), PrintItemList{f}); // a field clears the selection
+    canvas->AddConstant(36 + 5, 106 + 5, QStringLiteral("Tax2"));
+    EXPECT_EQ(body->Items().last()->UID(), QStringLiteral("ConstantsTax1"));
+    canvas->AddLine();
+    auto& line = static_cast<PrintLine&>(*body->Items().last());
+    EXPECT_EQ(line.Left(), 5);
+    EXPECT_EQ(line.X2, 55);
+    EXPECT_EQ(line.Y2(), 5);
+}
+
+TEST_F(CanvasCommands, LabelsAndPageLinksRecordTheirOwnStep)
+{
+    auto f = std::make_shared<PrintField>(canvas);
+    f->FieldName = QStringLiteral("orders.total");
+    f->Alias = QStringLiteral("Total");
+    f->setLeft(100);
+    f->setTop(40);
+    f->setWidth(120);
+    body->AppendItem(f);
+    f->setUID(QStringLiteral("F1"));
+    canvas->SelectItem(f);
+    canvas->AddLabelsAbove();
+    ASSERT_EQ(body->Items().size(), 2);
+    auto above = std::static_pointer_cast<PrintText>(body->Items()[1]);
+    EXPECT_EQ(above->Data, QStringLiteral("Total"));
+    EXPECT_TRUE(above->Bold);
+    EXPECT_EQ(above->Top(), 40 - above->Height() - 4);
+    EXPECT_EQ(canvas->SelectedItems(), PrintItemList{above});
+    canvas->SelectItem(f);
+    canvas->AddLabelsToHeader();
+    auto inHeader = std::static_pointer_cast<PrintText>(header->Items().last());
+    EXPECT_EQ(inHeader->Top(), 60 - inHeader->Height());
+    EXPECT_NE(inHeader->UID(), above->UID());
+    canvas->AddHTMLLinks();
+    ASSERT_EQ(header->Items().size(), 3);
+    EXPECT_EQ(header->Items()[1]->Left(), 540 - 140);
+    EXPECT_EQ(header->Items()[2]->Left(), 540 - 65);
+    EXPECT_EQ(undoNames().size(), 3);
+    canvas->Undo();
+    EXPECT_EQ(canvas->aroBands[0]->Items().size(), 1);
+}
+
+TEST_F(CanvasCommands, AlignAndDistributeMoveItemsButNeverBands)
+{
+    PrintItemPtr a = add(body, QStringLiteral("rect"), 10.7, 0, 10, 20, QStringLiteral("R1"));
+    PrintItemPtr b = add(body, QStringLiteral("rect"), 50, 50, 10, 10, QStringLiteral("R2"));
+    PrintItemPtr c = add(body, QStringLiteral("rect"), 200, 200, 40, 30, QStringLiteral("R3"));
+    canvas->AlignEdges(QStringLiteral("LEFT"), {header, a, b});
+    EXPECT_EQ(a->Left(), 10);
+    EXPECT_EQ(b->Left(), 10);
+    EXPECT_EQ(header->Left(), 36);
+    canvas->AlignEdges(QStringLiteral("sideways"), {a, b});
+    EXPECT_EQ(canvas->aroUndo.size(), 1);
+
+    a->setLeft(10.7);
+    b->setLeft(50);
+    canvas->SelectItems({body, a, b, c});
+    canvas->DistributeHorizontally();
+    EXPECT_EQ(a->Left(), 10);
+    EXPECT_EQ(b->Left(), 87);
+    EXPECT_EQ(c->Left(), 164);
+    EXPECT_EQ(c->Width(), 74);
+    EXPECT_EQ(body->Height(), 100);
+    a->setTop(0);
+    b->setTop(50);
+    c->setTop(200);
+    canvas->DistributeVertically();
+    EXPECT_EQ(b->Top(), 105);
+    EXPECT_EQ(c->Top(), 200);
+    // Fewer than two items: nothing happens, nothing is recorded.
+    const qsizetype steps = canvas->aroUndo.size();
+    canvas->SelectItems({a});
+    canvas->DistributeHorizontally();
+    canvas->DistributeVertically();
+    EXPECT_EQ(a->Left(), 10);
+    EXPECT_EQ(canvas->aroUndo.size(), steps);
+}
+
+TEST_F(CanvasCommands, DrawingOrderMovesClampAndMinimizeFitsTheBand)
+{
+    PrintItemPtr a = add(body, QStringLiteral("rect"), 0, 0, 10, 10, QStringLiteral("R1"));
+    PrintItemPtr b = add(body, QStringLiteral("rect"), 0, 30, 10, 10, QStringLiteral("R2"));
+    PrintItemPtr c = add(body, QStringLiteral("rect"), 0, 5, 10, 10, QStringLiteral("R3"));
+    canvas->HandleMoveToFront(a, body->Items());
+    EXPECT_EQ(body->Items(), (PrintItemList{b, c, a}));
+    canvas->HandleMoveForward(a, body->Items()); // already in front
+    EXPECT_EQ(body->Items(), (PrintItemList{b, c, a}));
+    canvas->HandleMoveBackward(b, body->Items()); // already at the back
+    EXPECT_EQ(body->Items(), (PrintItemList{b, c, a}));
+    canvas->HandleMoveToBack(a, body->Items());
+    EXPECT_EQ(body->Items(), (PrintItemList{a, b, c}));
+    PrintItemList other;
+    canvas->HandleMoveForward(a, other);
+    EXPECT_EQ(canvas->aroUndo.size(), 4);
+
+    canvas->MouseMove(94 + 36 + 200, 20 + 106 + 50);
+    ASSERT_EQ(canvas->mouseBand(), body);
+    canvas->MinimizeBandSize();
+    EXPECT_EQ(body->Height(), 40);
+    EXPECT_EQ(footer->Top(), 136);
+}
+
+TEST_F(CanvasCommands, DuplicatesGetFreshNamesAndOffsets)
+{
+    PrintItemPtr t1 = add(body, QStringLiteral("text"), 10, 10, 50, 14, QStringLiteral("Text1"));
+    PrintItemPtr t2 = add(body, QStringLiteral("text"), 10, 40, 50, 14, QStringLiteral("Text2"));
+    PrintItemPtr line = add(body, QStringLiteral("line"), 10, 20, 0, 0, QStringLiteral("Line1"));
+    static_cast<PrintLine&>(*line).X2 = 110;
+    static_cast<PrintLine&>(*line).setY2(20);
+    canvas->SelectItems({body, t1, t2, line});
+    canvas->DuplicateItems();
+    ASSERT_EQ(body->Items().size(), 6);
+    EXPECT_EQ(body->Items()[3]->UID(), QStringLiteral("Text3"));
+    EXPECT_EQ(body->Items()[4]->UID(), QStringLiteral("Text4"));
+    auto& copy = static_cast<PrintLine&>(*body->Items()[5]);
+    EXPECT_EQ(copy.Left(), 15);
+    EXPECT_EQ(copy.X2, 115);
+    EXPECT_EQ(copy.Y2(), 25);
+    EXPECT_TRUE(body->Selected());
+    EXPECT_FALSE(t1->Selected());
+    EXPECT_EQ(undoNames(), QStringList{QStringLiteral("Duplicate")});
+
+    auto f = std::make_shared<PrintField>(canvas);
+    f->FieldName = QStringLiteral("a.b");
+    f->setLeft(20);
+    f->setWidth(100);
+    footer->AppendItem(f);
+    QStringList offered;
+    canvas->fieldPicker = [&](const auto&) { return QStringList{QStringLiteral("s.amount"), QStringLiteral("s.amount")}; };
+    canvas->DuplicateRight(f);
+    ASSERT_EQ(footer->Items().size(), 3);
+    EXPECT_EQ(footer->Items()[1]->Left(), 125);
+    EXPECT_EQ(footer->Items()[2]->Left(), 230);
+    EXPECT_EQ(footer->Items()[2]->UID(), QStringLiteral("s.amount2"));
+    canvas->fieldPicker = [](const auto&) { return QStringList(); };
+    const qsizetype steps = canvas->aroUndo.size();
+    canvas->DuplicateRight(f);
+    EXPECT_EQ(canvas->aroUndo.size(), steps);
+}
+
+TEST_F(CanvasCommands, PageSizeConfinesItemsAndUndoRestoresIt)
+{
+    PrintItemPtr wide = add(body, QStringLiteral("rect"), 500, 10, 30, 10, QStringLiteral("R1"));
+    canvas->SetNewPageSize(500.9, 700, false);
+    EXPECT_EQ(canvas->GetWidth(), 500.9);
+    EXPECT_EQ(canvas->extentWidth, 500);
+    EXPECT_EQ(wide->Right(), body->Width());
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Items have been moved to fit the new orientation")});
+    EXPECT_FALSE(canvas->IsLandscape());
+    canvas->SetNewPageSize(700, 700, false);
+    EXPECT_FALSE(canvas->IsLandscape());
+    canvas->Undo();
+    canvas->Undo();
+    EXPECT_EQ(canvas->GetWidth(), 612);
+    EXPECT_EQ(canvas->aroUndo.size(), 0);
+    EXPECT_EQ(canvas->aroRedo.size(), 2);
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Left(), 500);
+}
+
+TEST_F(CanvasCommands, UndoStackHoldsTwentySixAndRestoringKeepsLinksLive)
+{
+    PrintItemPtr a = add(body, QStringLiteral("rect"), 10, 10, 10, 10, QStringLiteral("R1"));
+    QSignalSpy changed(canvas, &DesignCanvas::UndoChanged);
+    for (int i = 0; i < 30; ++i) {
+        canvas->UndoAdd(QStringLiteral("Step %1").arg(i));
+        a->setLeft(a->Left() + 1);
+    }
+    EXPECT_EQ(changed.count(), 30);
+    ASSERT_EQ(canvas->aroUndo.size(), 26);
+    EXPECT_EQ(canvas->aroUndo.first()->Action, QStringLiteral("Step 4"));
+    // A snapshot keeps its own copies.
+    EXPECT_EQ(canvas->aroUndo.last()->Bands[1]->Items()[0]->Left(), 39);
+    EXPECT_EQ(canvas->aroUndo.last()->Bands[1]->Items()[0]->Band(), canvas->aroUndo.last()->Bands[1]);
+
+    canvas->Undo();
+    const BandPtr restored = canvas->aroBands[1];
+    ASSERT_EQ(restored->Items().size(), 1);
+    const PrintItemPtr item = restored->Items()[0];
+    EXPECT_EQ(item->Left(), 39);
+    EXPECT_EQ(item->Band(), restored);
+    EXPECT_EQ(item->Designer(), canvas);
+    EXPECT_EQ(restored->Designer(), canvas);
+    EXPECT_EQ(canvas->aroRedo.last()->Action, QStringLiteral("Step 29"));
+    // The restored objects are live: selecting and moving them works.
+    canvas->SelectItem(item);
+    EXPECT_EQ(canvas->SelectedItems(), PrintItemList{item});
+    canvas->Redo();
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Left(), 40);
+    canvas->Undo();
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Left(), 39);
+
+    for (int i = 0; i < 30; ++i)
+        canvas->RedoAdd(canvas->UndoSetup());
+    EXPECT_EQ(canvas->aroRedo.size(), 26);
+}
+
+TEST_F(CanvasCommands, ContextMenusOfBandSingleItemAndSeveralItems)
+{
+    canvas->oDBWrapper = std::make_shared<OXB_DatabaseKit::DBWrapper>(QStringLiteral("SQLite"));
+    // Band menu: Add Text at the clicked point.
+    presenter->wanted = QStringLiteral("Add Text");
+    rightClick(at(body, 40, 30));
+    ASSERT_EQ(presenter->shows, 1);
+    ASSERT_EQ(body->Items().size(), 1);
+    EXPECT_EQ(body->Items()[0]->Left(), 40);
+    EXPECT_EQ(body->Items()[0]->Top(), 30);
+
+    // Single item: drawing order entries follow its place in the band.
+    PrintItemPtr r = add(body, QStringLiteral("rect"), 200, 10, 20, 20, QStringLiteral("R1"));
+    canvas->SelectItem(r);
+    presenter->wanted.clear();
+    rightClick(at(body, 210, 20));
+    const CanvasMenuItem& single = presenter->shown;
+    ASSERT_TRUE(entry(single, QStringLiteral("Move Forward")));
+    EXPECT_FALSE(entry(single, QStringLiteral("Move Forward"))->Enabled);
+    EXPECT_TRUE(entry(single, QStringLiteral("Move To Back"))->Enabled);
+    EXPECT_FALSE(entry(single, QStringLiteral("Create Multiple Fields on Right")));
+    EXPECT_EQ(single.children.back().Text, QStringLiteral("Styles"));
+
+    // A style entry applies the style and is one undo step.
+    auto style = PrintStyle::Create();
+    style->Name = QStringLiteral("Boxed");
+    style->LineWidth = 4;
+    EnsureDictStyles().setValue(style->Name, style);
+    presenter->wanted = QStringLiteral("Boxed");
+    const qsizetype steps = canvas->aroUndo.size();
+    QSignalSpy changed(canvas, &DesignCanvas::SelectionChanged);
+    rightClick(at(body, 210, 20));
+    EXPECT_EQ(static_cast<PrintRect&>(*r).VorlenStyle, QStringLiteral("Boxed"));
+    EXPECT_EQ(canvas->aroUndo.size(), steps + 1);
+    EXPECT_GE(changed.count(), 1);
+    EnsureDictStyles().Remove(QStringLiteral("Boxed"));
+
+    // Several items: align.
+    PrintItemPtr s = add(body, QStringLiteral("rect"), 250, 15, 20, 20, QStringLiteral("R2"));
+    canvas->SelectItems({r, s});
+    presenter->wanted = QStringLiteral("Align Top Edges");
+    rightClick(at(body, 210, 20));
+    EXPECT_EQ(s->Top(), 10);
+    EXPECT_FALSE(entry(presenter->shown, QStringLiteral("Create Field Labels Left")));
+
+    // No data source: no menu.
+    canvas->oDBWrapper.reset();
+    const int shows = presenter->shows;
+    rightClick(at(body, 210, 20));
+    EXPECT_EQ(presenter->shows, shows);
+}
+
+TEST_F(CanvasCommands, DropsAddFieldsConstantsAndNewObjects)
+{
+    const auto drop = [&](QPoint p, const QString& text) {
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent e(QPointF(p), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &e);
+    };
+    QSignalSpy changed(canvas, &DesignCanvas::SelectionChanged);
+    drop(at(body, 20, 10), QStringLiteral("orders.total"));
+    ASSERT_EQ(body->Items().size(), 1);
+    auto f = std::static_pointer_cast<PrintField>(body->Items()[0]);
+    EXPECT_EQ(f->Class(), ItemClass::Field);
+    EXPECT_EQ(f->FieldName, QStringLiteral("orders.total"));
+    EXPECT_EQ(f->Left(), 20);
+    EXPECT_EQ(f->Top(), 10);
+    EXPECT_TRUE(f->Selected());
+    EXPECT_GE(changed.count(), 1);
+    drop(at(body, 20, 40), QStringLiteral("Title: The Report"));
+    EXPECT_EQ(static_cast<PrintConstant&>(*body->Items().last()).ConstantKey, QStringLiteral("Title"));
+    drop(at(body, 20, 40), QStringLiteral("a: b: c"));
+    EXPECT_EQ(body->Items().size(), 2);
+    drop(at(body, 100, 40), QStringLiteral("new rect"));
+    EXPECT_EQ(body->Items().last()->Class(), ItemClass::Rect);
+    drop(at(body, 100, 40), QString());
+    EXPECT_TRUE(canvas->SelectedItems().isEmpty());
+}
+
+TEST(CanvasQuery, EnquoteOrderByQuotesNamesAndKeepsDescOutside)
+{
+    struct Row {
+        const char* in;
+        const char* out;
+    };
+    const std::vector<Row> rows{
+        {"Customer.Name, Orders.Date desc", "\"Customer.Name\", \"Orders.Date\" Desc"},
+        {"Amount ASC", "\"Amount\""},
+        {"Amount  Desc", "\"Amount\""},
+        {"  a ,b  ", "\"a\", \"b\""},
+        {"we\"ird DESC", "\"we\"\"ird\" Desc"},
+        {"", "\"\""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(DesignCanvas::EnquoteOrderBy(QString::fromUtf8(r.in)), QString::fromUtf8(r.out)) << r.in;
+}
+
+TEST_F(CanvasCommands, QueryTextAndReportFields)
+{
+    EXPECT_EQ(canvas->UpdateSQL(), QString());
+    auto f1 = std::make_shared<PrintField>(canvas);
+    f1->FieldName = QStringLiteral("t.a");
+    auto f2 = std::make_shared<PrintField>(canvas);
+    f2->FieldName = QStringLiteral("T.A");
+    auto f3 = std::make_shared<PrintField>(canvas);
+    f3->FieldName = QStringLiteral("t.b");
+    header->AppendItem(f1);
+    body->AppendItem(f2);
+    footer->AppendItem(f3);
+    EXPECT_EQ(canvas->ReportFields(), (QStringList{QStringLiteral("t.a"), QStringLiteral("t.b")}));
+    EXPECT_EQ(canvas->GetBandByType(QStringLiteral("body")), body);
+    EXPECT_EQ(canvas->GetBandByType(QStringLiteral("Break")), nullptr);
+    EXPECT_EQ(canvas->GetUniqueName(nullptr, QStringLiteral("2024")), QStringLiteral("21"));
+    EXPECT_EQ(canvas->GetUniqueName(nullptr, QStringLiteral("Field12")), QStringLiteral("Field1"));
+}
+
+TEST(CanvasFieldPicker, ChosenFieldsKeepTheirOrderAndCancelChoosesNothing)
+{
+    winDuplicateRight picker;
+    picker.Fill(nullptr);
+    EXPECT_EQ(picker.lbFields()->topLevelItemCount(), 0);
+    picker.lbDupes_DropText(QStringLiteral("s.b"));
+    picker.lbDupes_DropText(QStringLiteral("s.a"));
+    picker.lbDupes_DropText(QStringLiteral("s.b"));
+    picker.lbDupes()->setCurrentItem(picker.lbDupes()->topLevelItem(1));
+    picker.lbDupes_DoubleClick();
+    picker.ccOKCancel1_OKClicked();
+    EXPECT_EQ(picker.fieldNames, (QStringList{QStringLiteral("s.b"), QStringLiteral("s.b")}));
+    picker.ccOKCancel1_CancelClicked();
+    EXPECT_TRUE(picker.fieldNames.isEmpty());
+}
+
+TEST_F(CanvasCommands, DroppedPictureFilesBecomeImageItems)
+{
+    testsupport::TempAppData appData;
+    QTemporaryDir sources;
+    const QString png = QDir(sources.path()).filePath(QStringLiteral("logo.png"));
+    QImage img(8, 8, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(png, "PNG"));
+    const QString txt = QDir(sources.path()).filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(txt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    const auto drop = [&](QPoint p, const QString& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &enter);
+        QDropEvent e(QPointF(p), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &e);
+    };
+    drop(at(body, 30, 20), txt);
+    EXPECT_TRUE(body->Items().isEmpty());
+    drop(at(body, 30, 20), png);
+    ASSERT_EQ(body->Items().size(), 1);
+    EXPECT_EQ(body->Items()[0]->Class(), ItemClass::Image);
+    EXPECT_EQ(static_cast<PrintImage&>(*body->Items()[0]).Name, QStringLiteral("logo"));
+    EXPECT_EQ(body->Items()[0]->Left(), 30);
+}
+
+TEST_F(CanvasCommands, UpdateStylesResetsOnlyItemsWhoseStyleIsGone)
+{
+    auto kept = PrintStyle::Create();
+    kept->Name = QStringLiteral("Kept");
+    kept->TextSize = 30;
+    EnsureDictStyles().setValue(kept->Name, kept);
+    auto a = std::static_pointer_cast<PrintText>(add(body, QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("T1")));
+    auto b = std::static_pointer_cast<PrintText>(add(body, QStringLiteral("text"), 0, 20, 10, 10, QStringLiteral("T2")));
+    a->VorlenStyle = QStringLiteral("KEPT");
+    a->TextSize = 7;
+    b->VorlenStyle = QStringLiteral("Vanished");
+    canvas->UpdateStyles();
+    EXPECT_EQ(a->VorlenStyle, QStringLiteral("KEPT"));
+    EXPECT_EQ(a->TextSize, 7);
+    EXPECT_EQ(b->VorlenStyle, QStringLiteral("DefaultStyle"));
+    EXPECT_TRUE(canvas->aroUndo.isEmpty());
+    EnsureDictStyles().Remove(QStringLiteral("Kept"));
+}
+
+TEST_F(CanvasCommands, MarginsSetBandWidthsWithoutRestacking)
+{
+    canvas->SetMargins(50, 40, 80, 36, false);
+    EXPECT_EQ(undoNames(), QStringList{QStringLiteral("Margins")});
+    EXPECT_EQ(body->Width(), 612 - 50 - 40);
+    EXPECT_EQ(header->Top(), 36); // re-stacked at the next paint only
+    paint();
+    EXPECT_EQ(header->Top(), 80);
+    canvas->Undo();
+    EXPECT_EQ(canvas->GetTopMargin(), 36);
+    EXPECT_EQ(canvas->aroUndo.size(), 0);
+}
