@@ -169,7 +169,8 @@ bool GroupItemPF::HasItems() const
 
 bool GroupItemPF::IsHeaderFooter() const
 {
-    for (const char* kind : {"Header", "ReportHeader", "Footer", "ReportFooter"})
+    // "Grand Summary Trailing" is the older name of a report footer.
+    for (const char* kind : {"Header", "ReportHeader", "Footer", "ReportFooter", "Grand Summary Trailing"})
         if (GroupType.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
             return true;
     return false;
