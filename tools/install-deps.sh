@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth wmdocker
   fonts-liberation2 fonts-dejavu-core poppler-utils tzdata
   clang libclang-rt-14-dev lua5.4 liblua5.4-dev zbar-tools
+  python3-reportlab
 )
 
 missing=()
