@@ -172,6 +172,7 @@ void BM_RowsToPages(benchmark::State& state)
     state.counters["peak_MiB"] = static_cast<double>(peakMemoryKiB()) / 1024.0;
 }
 BENCHMARK(BM_RowsToPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RowsToPages)->Name("BM_RowsToPagesOnce")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Query to a finished PDF file.
 void BM_QueryToPdf(benchmark::State& state)

@@ -6,6 +6,7 @@
 #include "report/pages/ImageItem.h"
 #include "report/pages/ShapeItems.h"
 #include "report/pages/TextItem.h"
+#include "report/run/SQLiteRecordSetZRP.h"
 
 #include <algorithm>
 
@@ -86,6 +87,13 @@ GroupItemPF::GroupItemPF(const OXB_PrintKit::PrintBand& band, platform::db::Reco
     copyBand(band);
     if (!row)
         return;
+    if (const auto* sqlite = dynamic_cast<const ReportRun::SQLiteRecordSetZRP*>(row)) {
+        const QStringList& names = sqlite->columnNames();
+        const QVector<QVariant>& values = sqlite->currentValues();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            dictRecordSetValues.setValue(names[i], values[i]);
+        return;
+    }
     const quint32 n = row->FieldCount();
     for (quint32 i = 0; i < n; ++i) {
         const platform::db::DatabaseFieldPtr f = row->IdxField(i);

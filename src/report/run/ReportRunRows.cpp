@@ -64,12 +64,7 @@ QVariant currentValue(platform::db::RecordSetInterface* rs, const QString& name)
 {
     if (!rs)
         throw platform::NilObjectException(QStringLiteral("There are no rows."));
-    if (rs->EOF_())
-        return QVariant();
-    const platform::db::DatabaseFieldPtr f = rs->Field(name);
-    if (!f)
-        throw platform::NilObjectException(QStringLiteral("The record has no column \"%1\".").arg(name));
-    return f->Value();
+    return RowRef::fromRecord(rs).value(name);
 }
 
 bool isClearOrOpaqueWhite(const QColor& c)
@@ -104,14 +99,9 @@ bool ReportZRP::hasBodyBand() const
 qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, platform::Dictionary& groupValues,
                              platform::Dictionary& aggregates, bool memoryRows)
 {
-    if (iHighestBreak != -1) {
-        const qint64 n = dictCounter.Count();
-        for (qint64 i = 0; i < n; ++i) {
-            const QVariant key = dictCounter.Key(i);
-            if (key.toLongLong() > iHighestBreak)
-                dictCounter.setValue(key, qint64(0));
-        }
-    }
+    if (iHighestBreak != -1)
+        for (auto it = dictCounter.upperBound(iHighestBreak); it != dictCounter.end(); ++it)
+            it.value() = 0;
     if (b < 0)
         return -1;
     if (!rs)
@@ -131,11 +121,9 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
     }
     const BandPtr band = aroBands[b];
     const QString type = band->BandType();
-    if (dictEvenOddCounter.isNil())
-        dictEvenOddCounter = platform::Dictionary();
     if (b == 0 && iLastGroupChange != 0)
         return iLastGroupChange;
-    if (dictSkipTrailingBand.HasKey(b))
+    if (dictSkipTrailingBand.contains(b))
         return b + 1;
     if (!band->Visible()) {
         if (sameText(type, "Break"))
@@ -144,10 +132,10 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
             rs->MoveNext();
         return b + 1;
     }
-    if (!dictEvenOddCounter.HasKey(b))
-        dictEvenOddCounter.setValue(b, qint64(0));
-    auto evenRow = [&]() { return dictEvenOddCounter.Value(b).toLongLong() % 2 == 0; };
-    auto countRow = [&]() { dictEvenOddCounter.setValue(b, dictEvenOddCounter.Value(b).toLongLong() + 1); };
+    if (!dictEvenOddCounter.contains(b))
+        dictEvenOddCounter.insert(b, 0);
+    auto evenRow = [&]() { return dictEvenOddCounter.value(b) % 2 == 0; };
+    auto countRow = [&]() { ++dictEvenOddCounter[b]; };
 
     if (sameText(type, "Break")) {
         if (groupValues.isNil())
@@ -181,8 +169,7 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
                 }
             }
             iLastGroupChange = 0;
-            if (dictSkipTrailingBand.Count() > 0)
-                dictSkipTrailingBand = platform::Dictionary();
+            dictSkipTrailingBand.clear();
             std::shared_ptr<GroupItemPF> row = CreateRow(rowOf(rs, memoryRows), band, evenRow());
             if (!row->HasItems()) {
                 mbGroupHadNoData = true;
@@ -236,8 +223,8 @@ void ReportZRP::FindTrailersToSkip()
         if (!trailing)
             continue;
         const qint64 k = aroBands.indexOf(trailing);
-        if (k >= 0 && !dictSkipTrailingBand.HasKey(k))
-            dictSkipTrailingBand.setValue(k, band->GroupBy());
+        if (k >= 0 && !dictSkipTrailingBand.contains(k))
+            dictSkipTrailingBand.insert(k, band->GroupBy());
     }
 }
 
@@ -315,10 +302,7 @@ BandPtr ReportZRP::ProcessBandScript(const RowRef& row, const BandPtr& band)
 {
     if (!band)
         throw platform::NilObjectException(QStringLiteral("There is no band."));
-    if (dictCounter.isNil())
-        dictCounter = platform::Dictionary();
-    const qint64 counter = dictCounter.Lookup(band->Index, qint64(0)).toLongLong() + 1;
-    dictCounter.setValue(band->Index, counter);
+    const qint64 counter = ++dictCounter[band->Index];
     if (band->Script().isEmpty())
         return band;
     // Equal names (letter case ignored) give one field, the later value.
@@ -364,13 +348,16 @@ std::shared_ptr<GroupItemPF> ReportZRP::CreateRow(const RowRef& row, const BandP
     auto hidden = std::make_shared<ZRP_Vorlen::StyleSet>();
     hidden->setTextColor(band->Alternate && !evenRow ? band->AlternateColor : band->FillColor());
 
-    auto spacer = [&](double height) {
-        auto r = std::make_shared<ZRP_Vorlen::RectItem>(0, 0, 0, height);
-        r->Style()->setLineWidth(0);
-        r->Style()->setLineColor(band->FillColor());
-        r->Style()->setFillColor(band->FillColor());
-        inst->Append(r);
-    };
+    // Spacers fix the instance's height only; the spacers of one band colour
+    // share one style set, which nothing changes afterwards.
+    StylePtr& spacerStyle = m_spacerStyles[band->FillColor().rgba()];
+    if (!spacerStyle) {
+        spacerStyle = std::make_shared<ZRP_Vorlen::StyleSet>();
+        spacerStyle->setLineWidth(0);
+        spacerStyle->setLineColor(band->FillColor());
+        spacerStyle->setFillColor(band->FillColor());
+    }
+    auto spacer = [&](double height) { inst->Append(std::make_shared<ZRP_Vorlen::RectItem>(0, 0, 0, height, spacerStyle)); };
     spacer(1);
 
     for (const PrintItemPtr& item : band->Items()) {
@@ -411,6 +398,17 @@ std::shared_ptr<GroupItemPF> ReportZRP::CreateRow(const RowRef& row, const BandP
 
 // ---- output items
 
+StylePtr ReportZRP::namedStyle(const QString& name)
+{
+    auto it = m_styleCache.constFind(name);
+    if (it != m_styleCache.constEnd())
+        return *it;
+    const QVariant named = dictVorlenStyles.Lookup(name, QVariant());
+    StylePtr style = named.isValid() ? named.value<StylePtr>() : nullptr;
+    m_styleCache.insert(name, style);
+    return style;
+}
+
 ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band, bool* isNull)
 {
     if (isNull)
@@ -418,7 +416,9 @@ ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band,
     if (!item)
         throw platform::NilObjectException(QStringLiteral("There is no design item."));
     ItemList result;
-    const StylePtr fallback = defaultStyle();
+    const StylePtr fallback = namedStyle(QStringLiteral("DefaultStyle"));
+    if (!fallback)
+        defaultStyle(); // fails as a missing or wrong "DefaultStyle" does
     const QString cls = item->ClassName();
     const bool isField = cls == QLatin1String("OXB_PrintKit.PrintField");
     if (isField || cls == QLatin1String("OXB_PrintKit.PrintText") || cls == QLatin1String("OXB_PrintKit.PrintConstant")) {
@@ -433,12 +433,9 @@ ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band,
             const QString key = static_cast<const PrintConstant&>(*item).ConstantKey.trimmed();
             text = dictMetadata.HasKey(key) ? platform::variantToText(dictMetadata.Value(key)) : QString();
         }
-        StylePtr style = fallback;
-        if (!design.VorlenStyle.isEmpty()) {
-            const QVariant named = dictVorlenStyles.Lookup(design.VorlenStyle, QVariant());
-            if (named.isValid())
-                style = named.value<StylePtr>();
-        }
+        StylePtr style = design.VorlenStyle.isEmpty() ? fallback : namedStyle(design.VorlenStyle);
+        if (!style)
+            style = fallback;
         auto out = std::make_shared<ZRP_Vorlen::TextItem>(text, design.Left(), design.Top(), design.Width(),
                                                           design.Height(), style);
         out->setWrapLines(design.WrapLines);

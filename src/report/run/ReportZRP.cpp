@@ -156,6 +156,12 @@ QVariant RowRef::value(const QString& column) const
     if (record) {
         if (record->EOF_())
             return QVariant();
+        if (const auto* sqlite = dynamic_cast<const SQLiteRecordSetZRP*>(record)) {
+            const int i = sqlite->columnIndex(column);
+            if (i < 0)
+                throw platform::NilObjectException(QStringLiteral("The record has no column \"%1\".").arg(column));
+            return sqlite->currentValues()[i];
+        }
         const platform::db::DatabaseFieldPtr f = record->Field(column);
         if (!f)
             throw platform::NilObjectException(QStringLiteral("The record has no column \"%1\".").arg(column));
@@ -348,6 +354,7 @@ void ReportZRP::SetupVorlenStyles(const QVariant& styles)
             name = value("name");
         const QString key = name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("DefaultStyle");
         dictVorlenStyles.setValue(key, QVariant::fromValue(set));
+        m_styleCache.clear();
         yieldPoint();
     }
     if (!dictVorlenStyles.HasKey(QStringLiteral("DefaultStyle"))) {
@@ -438,6 +445,8 @@ void ReportZRP::Reset()
     aroRows.clear();
     aroReportHeaderFooterAggregates.clear();
     m_suppressDuplicateUIDs.clear();
+    m_spacerStyles.clear();
+    m_styleCache.clear();
     dtReport = QDateTime::currentDateTime();
 }
 
@@ -607,8 +616,8 @@ void ReportZRP::runRowsAndPages(platform::db::RecordSetInterface* rs, bool memor
     if (oReportHeader)
         oReportHeaderRow = CreateRow(rowOf(rs, memoryRows), oReportHeader, false);
     dictAggregates = platform::Dictionary();
-    dictSkipTrailingBand = platform::Dictionary();
-    dictCounter = platform::Dictionary();
+    dictSkipTrailingBand.clear();
+    dictCounter.clear();
     // The innermost group level is the last Break band: the counters of the
     // bands below it start again with every group.
     iHighestBreak = -1;
@@ -617,7 +626,7 @@ void ReportZRP::runRowsAndPages(platform::db::RecordSetInterface* rs, bool memor
             iHighestBreak = band->Index;
     iLastGroupChange = 0;
     mbGroupHadNoData = false;
-    dictEvenOddCounter = platform::Dictionary::nil();
+    dictEvenOddCounter.clear();
 
     platform::Dictionary groupValues;
     qint64 next = 0;

@@ -124,7 +124,11 @@ public:
     void ReplaceAggregateData(GroupItemPF& row, const QVector<AggregatePtr>* aggregates) const;
     OXB_PrintKit::BandPtr ProcessBandScript(const ReportRun::RowRef& row, const OXB_PrintKit::BandPtr& band);
     void setPageLayout(double width, double height, double left, double right, double top, double bottom);
-    void setVorlenStyles(const platform::Dictionary& styles) { dictVorlenStyles = styles; }
+    void setVorlenStyles(const platform::Dictionary& styles)
+    {
+        dictVorlenStyles = styles;
+        m_styleCache.clear();
+    }
     void setMetadata(const platform::Dictionary& constants) { dictMetadata = constants; }
 
 private:
@@ -173,11 +177,19 @@ private:
     QStringList arsScriptError;
     double dBottomMarginPt = 0;
     platform::Dictionary dictAggregates = platform::Dictionary::nil();
-    platform::Dictionary dictCounter = platform::Dictionary::nil();
-    platform::Dictionary dictEvenOddCounter = platform::Dictionary::nil();
+    // Band Index to the band's script counter.
+    QMap<qint64, qint64> dictCounter;
+    // Position in aroBands to the rows made for it so far.
+    QHash<qint64, qint64> dictEvenOddCounter;
     platform::Dictionary dictMetadata = platform::Dictionary::nil();
     platform::Dictionary dictVorlenStyles = platform::Dictionary::nil();
-    platform::Dictionary dictSkipTrailingBand = platform::Dictionary::nil();
+    // Style sets by the exact names items give, found in dictVorlenStyles.
+    QHash<QString, ZRP_Vorlen::StylePtr> m_styleCache;
+    // The spacer style of a band colour, shared by the spacers of a run.
+    QHash<QRgb, ZRP_Vorlen::StylePtr> m_spacerStyles;
+    ZRP_Vorlen::StylePtr namedStyle(const QString& name);
+    // Position of a Trailing band in aroBands to its group field.
+    QMap<qint64, QString> dictSkipTrailingBand;
     double dLeftMarginPt = 0;
     double dPageHeightPt = 0;
     double dPageWidthPt = 0;

@@ -17,6 +17,8 @@ SQLiteRecordSetZRP::SQLiteRecordSetZRP(std::unique_ptr<OXB_DatabaseKit::ReportCu
     m_names = m_cursor->ColumnNames();
     for (int i = 0; i < m_names.size(); ++i)
         m_index.insert(m_names[i].toCaseFolded(), i);
+    for (int i = 0; i < m_names.size(); ++i)
+        m_exact.insert(m_names[i], m_index.value(m_names[i].toCaseFolded()));
     m_values.resize(m_names.size());
     fetch();
 }
@@ -64,6 +66,9 @@ void SQLiteRecordSetZRP::Update()
 
 int SQLiteRecordSetZRP::columnIndex(const QString& name) const
 {
+    auto it = m_exact.constFind(name);
+    if (it != m_exact.constEnd())
+        return *it;
     return m_index.value(name.toCaseFolded(), -1);
 }
 

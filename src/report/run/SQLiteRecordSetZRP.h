@@ -49,6 +49,7 @@ private:
     std::unique_ptr<OXB_DatabaseKit::ReportCursor> m_cursor;
     QStringList m_names;
     QHash<QString, int> m_index; // case-folded name -> the last column of that name
+    QHash<QString, int> m_exact; // the same by the name as the statement gives it
     QVector<QVariant> m_values;
     quint64 m_row = 0;
     bool m_eof = true;
