@@ -27,11 +27,17 @@ GroupItemPF::GroupItemPF(const GroupItemPF& source)
     , RepeatEachPage(source.RepeatEachPage)
     , Visible(source.Visible)
 {
-    if (!source.dictRecordSetValues.isNil()) {
-        const qint64 n = source.dictRecordSetValues.Count();
-        for (qint64 i = 0; i < n; ++i)
-            dictRecordSetValues.setValue(source.dictRecordSetValues.Key(i).toString(),
-                                         source.dictRecordSetValues.ValueAt(i));
+    if (!source.m_recordDict.isNil()) {
+        const platform::Dictionary values = source.m_recordDict;
+        auto names = std::make_shared<QStringList>();
+        for (qint64 i = 0; i < values.Count(); ++i) {
+            names->append(values.Key(i).toString());
+            m_recordValues.append(values.ValueAt(i));
+        }
+        m_recordNames = names;
+    } else {
+        m_recordNames = source.m_recordNames;
+        m_recordValues = source.m_recordValues;
     }
 }
 
@@ -78,8 +84,14 @@ GroupItemPF::GroupItemPF(const OXB_PrintKit::PrintBand& band, const platform::Di
     if (row.isNil())
         return;
     const qint64 n = row.Count();
-    for (qint64 i = 0; i < n; ++i)
-        dictRecordSetValues.setValue(row.Key(i).toString(), row.ValueAt(i));
+    auto names = std::make_shared<QStringList>();
+    names->reserve(n);
+    m_recordValues.reserve(n);
+    for (qint64 i = 0; i < n; ++i) {
+        names->append(row.Key(i).toString());
+        m_recordValues.append(row.ValueAt(i));
+    }
+    m_recordNames = names;
 }
 
 GroupItemPF::GroupItemPF(const OXB_PrintKit::PrintBand& band, platform::db::RecordSetInterface* row)
@@ -88,19 +100,59 @@ GroupItemPF::GroupItemPF(const OXB_PrintKit::PrintBand& band, platform::db::Reco
     if (!row)
         return;
     if (const auto* sqlite = dynamic_cast<const ReportRun::SQLiteRecordSetZRP*>(row)) {
-        const QStringList& names = sqlite->columnNames();
-        const QVector<QVariant>& values = sqlite->currentValues();
-        for (qsizetype i = 0; i < names.size(); ++i)
-            dictRecordSetValues.setValue(names[i], values[i]);
+        // The column names are the statement's, shared by every row.
+        m_recordNames = sqlite->sharedColumnNames();
+        m_recordValues = sqlite->currentValues();
         return;
     }
     const quint32 n = row->FieldCount();
+    auto names = std::make_shared<QStringList>();
     for (quint32 i = 0; i < n; ++i) {
         const platform::db::DatabaseFieldPtr f = row->IdxField(i);
         if (!f)
             throw platform::NilObjectException(QStringLiteral("The record has no column %1.").arg(i));
-        dictRecordSetValues.setValue(f->Name(), f->Value());
+        names->append(f->Name());
+        m_recordValues.append(f->Value());
     }
+    m_recordNames = names;
+}
+
+platform::Dictionary GroupItemPF::dictRecordSetValues() const
+{
+    if (m_recordDict.isNil()) {
+        m_recordDict = platform::Dictionary();
+        if (m_recordNames)
+            for (qsizetype i = 0; i < m_recordNames->size(); ++i)
+                m_recordDict.setValue(m_recordNames->at(i), m_recordValues.value(i));
+    }
+    return m_recordDict;
+}
+
+qsizetype GroupItemPF::recordIndex(const QString& name) const
+{
+    if (!m_recordNames)
+        return -1;
+    for (qsizetype i = m_recordNames->size() - 1; i >= 0; --i)
+        if (m_recordNames->at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant GroupItemPF::RecordValue(const QString& name) const
+{
+    if (!m_recordDict.isNil())
+        return m_recordDict.Value(name);
+    const qsizetype i = recordIndex(name);
+    if (i < 0)
+        throw platform::KeyNotFoundException(QStringLiteral("Key not found: ") + name);
+    return m_recordValues.value(i);
+}
+
+bool GroupItemPF::HasRecordValue(const QString& name) const
+{
+    if (!m_recordDict.isNil())
+        return m_recordDict.HasKey(name);
+    return recordIndex(name) >= 0;
 }
 
 ItemPtr GroupItemPF::Clone() const

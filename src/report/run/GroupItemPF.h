@@ -27,7 +27,6 @@ public:
     QVector<AggregatePtr> aroAggregates;
     bool BorderBottom = false;
     bool BorderTop = false;
-    platform::Dictionary dictRecordSetValues;
     QColor EvenColor = QColor(0, 0, 0);
     bool EvenRow = false;
     QString GroupByField;
@@ -55,9 +54,23 @@ public:
 
     double Height() const { return Bounds().Height(); }
 
+    // The values of the row the instance was made from: column name to value
+    // (NULL as an invalid variant), names ignoring case, a later column of
+    // the same name winning. The dictionary is made on first use and is the
+    // instance's own; the values are kept compactly until then.
+    platform::Dictionary dictRecordSetValues() const;
+    // One value of the row; a name the row lacks fails as a missing key.
+    QVariant RecordValue(const QString& name) const;
+    bool HasRecordValue(const QString& name) const;
+
 private:
     qint64 AggregateCount() const { return aroAggregates.size(); }
     void copyBand(const OXB_PrintKit::PrintBand& band);
     void addAggregate(const QString& aggregateText, const QString& fieldName);
+    qsizetype recordIndex(const QString& name) const;
+
+    std::shared_ptr<const QStringList> m_recordNames;
+    QVector<QVariant> m_recordValues;
+    mutable platform::Dictionary m_recordDict = platform::Dictionary::nil();
 };
 using GroupItemPFPtr = std::shared_ptr<GroupItemPF>;

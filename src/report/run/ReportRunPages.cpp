@@ -34,7 +34,7 @@ platform::Dictionary ReportZRP::rowValues(qint64 index) const
 {
     if (aroRows.isEmpty() || index < 0 || index >= aroRows.size())
         return platform::Dictionary::nil();
-    return aroRows[index]->dictRecordSetValues;
+    return aroRows[index]->dictRecordSetValues();
 }
 
 void ReportZRP::ApplyRowColoring(GroupItemPF& row) const

@@ -193,7 +193,7 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
                 break;
             }
         }
-        const platform::Dictionary values = header ? header->dictRecordSetValues : platform::Dictionary::nil();
+        const platform::Dictionary values = header ? header->dictRecordSetValues() : platform::Dictionary::nil();
         std::shared_ptr<GroupItemPF> row = CreateRow(RowRef::fromValues(values), band, evenRow());
         if (band->HasAggregates() && aggregates.HasKey(band->GroupBy())) {
             const QVector<AggregatePtr> list = aggregatesOf(aggregates.Value(band->GroupBy()));
@@ -247,13 +247,13 @@ void ReportZRP::ProcessGroupAggregates(const GroupItemPF& row, const platform::D
     const qint64 n = aggregates.Count();
     for (qint64 i = 0; i < n; ++i)
         for (const AggregatePtr& a : aggregatesOf(aggregates.ValueAt(i)))
-            a->Feed(row.dictRecordSetValues.Value(a->FieldName));
+            a->Feed(row.RecordValue(a->FieldName));
 }
 
 void ReportZRP::ProcessReportHeaderFooterAggregates(const GroupItemPF& row)
 {
     for (const AggregatePtr& a : aroReportHeaderFooterAggregates)
-        a->Feed(row.dictRecordSetValues.Value(a->FieldName));
+        a->Feed(row.RecordValue(a->FieldName));
 }
 
 void ReportZRP::ReplaceAggregateData(GroupItemPF& row, const QVector<AggregatePtr>* aggregates) const

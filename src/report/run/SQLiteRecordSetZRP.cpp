@@ -15,6 +15,7 @@ SQLiteRecordSetZRP::SQLiteRecordSetZRP(std::unique_ptr<OXB_DatabaseKit::ReportCu
     if (!m_cursor)
         throw platform::NilObjectException(QStringLiteral("A record set needs a cursor."));
     m_names = m_cursor->ColumnNames();
+    m_sharedNames = std::make_shared<const QStringList>(m_names);
     for (int i = 0; i < m_names.size(); ++i)
         m_index.insert(m_names[i].toCaseFolded(), i);
     for (int i = 0; i < m_names.size(); ++i)

@@ -39,6 +39,7 @@ public:
     QVariant value(const QString& name) const;
     int columnIndex(const QString& name) const;
     const QStringList& columnNames() const { return m_names; }
+    std::shared_ptr<const QStringList> sharedColumnNames() const { return m_sharedNames; }
     const QVector<QVariant>& currentValues() const { return m_values; }
     // The cursor's error, empty while reading goes well.
     QString ErrorMessage() const;
@@ -48,6 +49,7 @@ private:
 
     std::unique_ptr<OXB_DatabaseKit::ReportCursor> m_cursor;
     QStringList m_names;
+    std::shared_ptr<const QStringList> m_sharedNames;
     QHash<QString, int> m_index; // case-folded name -> the last column of that name
     QHash<QString, int> m_exact; // the same by the name as the statement gives it
     QVector<QVariant> m_values;

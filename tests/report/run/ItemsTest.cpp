@@ -267,14 +267,14 @@ TEST(GroupItemPFTest, CloneCopiesValuesButNotAggregates)
     row.setValue(QStringLiteral("Name"), 1);
     row.setValue(QStringLiteral("NAME"), 2);
     GroupItemPF source(band, row);
-    EXPECT_EQ(source.dictRecordSetValues.Count(), 1);
-    EXPECT_EQ(source.dictRecordSetValues.Value(QStringLiteral("name")).toInt(), 2);
+    EXPECT_EQ(source.dictRecordSetValues().Count(), 1);
+    EXPECT_EQ(source.dictRecordSetValues().Value(QStringLiteral("name")).toInt(), 2);
     EXPECT_TRUE(source.IsHeaderFooter());
     source.aroAggregates.append(std::make_shared<AggregateZRP>());
     auto copy = std::static_pointer_cast<GroupItemPF>(source.Clone());
     EXPECT_TRUE(copy->aroAggregates.isEmpty());
-    copy->dictRecordSetValues.setValue(QStringLiteral("name"), 3);
-    EXPECT_EQ(source.dictRecordSetValues.Value(QStringLiteral("name")).toInt(), 2);
+    copy->dictRecordSetValues().setValue(QStringLiteral("name"), 3);
+    EXPECT_EQ(source.dictRecordSetValues().Value(QStringLiteral("name")).toInt(), 2);
 
     platform::JSONItem empty;
     GroupItemPF fromJson(empty);
