@@ -168,7 +168,8 @@ void ReportZRP::ApplyRowsToPage()
         if (row->RepeatEachPage)
             repeats.insert(row->Index, std::static_pointer_cast<GroupItemPF>(row->Clone()));
         row->setLeft(dLeftMarginPt);
-        if (row->Bounds().Height() + y > limit) {
+        const double height = row->Bounds().Height();
+        if (height + y > limit) {
             AppendPageFooter(page, i);
             aroPage.append(page);
             progress();
@@ -177,7 +178,7 @@ void ReportZRP::ApplyRowsToPage()
             y = RepeatEachPage(page, row->Index, static_cast<qint64>(y), repeats);
         }
         row->setTop(y);
-        y += row->Bounds().Height();
+        y += height; // placing the instance does not change its height
         page->Append(row);
         suppressDuplicates(*row, shown);
     }

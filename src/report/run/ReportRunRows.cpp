@@ -400,7 +400,15 @@ std::shared_ptr<GroupItemPF> ReportZRP::CreateRow(const RowRef& row, const BandP
 
 StylePtr ReportZRP::namedStyle(const QString& name)
 {
+    // Most items of a report name the same style as the item before.
+    if (m_lastStyle && name.size() == m_lastStyleName.size()
+        && (name.constData() == m_lastStyleName.constData() || name == m_lastStyleName))
+        return m_lastStyle;
     auto it = m_styleCache.constFind(name);
+    if (it != m_styleCache.constEnd() && *it) {
+        m_lastStyleName = name;
+        m_lastStyle = *it;
+    }
     if (it != m_styleCache.constEnd())
         return *it;
     const QVariant named = dictVorlenStyles.Lookup(name, QVariant());

@@ -355,6 +355,7 @@ void ReportZRP::SetupVorlenStyles(const QVariant& styles)
         const QString key = name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("DefaultStyle");
         dictVorlenStyles.setValue(key, QVariant::fromValue(set));
         m_styleCache.clear();
+        m_lastStyle.reset();
         yieldPoint();
     }
     if (!dictVorlenStyles.HasKey(QStringLiteral("DefaultStyle"))) {
@@ -447,6 +448,7 @@ void ReportZRP::Reset()
     m_suppressDuplicateUIDs.clear();
     m_spacerStyles.clear();
     m_styleCache.clear();
+    m_lastStyle.reset();
     dtReport = QDateTime::currentDateTime();
 }
 

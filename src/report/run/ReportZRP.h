@@ -128,6 +128,7 @@ public:
     {
         dictVorlenStyles = styles;
         m_styleCache.clear();
+        m_lastStyle.reset();
     }
     void setMetadata(const platform::Dictionary& constants) { dictMetadata = constants; }
 
@@ -185,6 +186,8 @@ private:
     platform::Dictionary dictVorlenStyles = platform::Dictionary::nil();
     // Style sets by the exact names items give, found in dictVorlenStyles.
     QHash<QString, ZRP_Vorlen::StylePtr> m_styleCache;
+    QString m_lastStyleName;
+    ZRP_Vorlen::StylePtr m_lastStyle;
     // The spacer style of a band colour, shared by the spacers of a run.
     QHash<QRgb, ZRP_Vorlen::StylePtr> m_spacerStyles;
     ZRP_Vorlen::StylePtr namedStyle(const QString& name);

@@ -67,10 +67,18 @@ void SQLiteRecordSetZRP::Update()
 
 int SQLiteRecordSetZRP::columnIndex(const QString& name) const
 {
+    for (const Asked& a : m_asked)
+        if (a.name.constData() == name.constData() && a.name.size() == name.size())
+            return a.index;
+    int index = -1;
     auto it = m_exact.constFind(name);
     if (it != m_exact.constEnd())
-        return *it;
-    return m_index.value(name.toCaseFolded(), -1);
+        index = *it;
+    else
+        index = m_index.value(name.toCaseFolded(), -1);
+    if (m_asked.size() < 64 && !name.isEmpty())
+        m_asked.append({name, index});
+    return index;
 }
 
 QVariant SQLiteRecordSetZRP::value(const QString& name) const

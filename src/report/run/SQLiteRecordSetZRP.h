@@ -52,6 +52,13 @@ private:
     std::shared_ptr<const QStringList> m_sharedNames;
     QHash<QString, int> m_index; // case-folded name -> the last column of that name
     QHash<QString, int> m_exact; // the same by the name as the statement gives it
+    // Names asked for before, by their text's storage: the items of a band ask
+    // with the same texts on every row.
+    struct Asked {
+        QString name;
+        int index;
+    };
+    mutable QVector<Asked> m_asked;
     QVector<QVariant> m_values;
     quint64 m_row = 0;
     bool m_eof = true;
