@@ -6,6 +6,8 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
+#include <QMutex>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -244,7 +246,31 @@ void PdfDocument::InsertPicture(const QImage& picture, double x, double y, doubl
     p->drawImage(QRectF(x, y, w, h), picture);
 }
 
+namespace {
+// Asking fontconfig is slow and a document asks for every text it writes:
+// answers are kept until fonts are added.
+QMutex g_resolvedLock;
+QHash<QString, bool> g_resolved;
+
+bool resolveFamily(const QString& family);
+} // namespace
+
 bool PdfDocument::FontResolves(const QString& family)
+{
+    {
+        QMutexLocker lock(&g_resolvedLock);
+        const auto it = g_resolved.constFind(family);
+        if (it != g_resolved.constEnd())
+            return *it;
+    }
+    const bool resolves = resolveFamily(family);
+    QMutexLocker lock(&g_resolvedLock);
+    g_resolved.insert(family, resolves);
+    return resolves;
+}
+
+namespace {
+bool resolveFamily(const QString& family)
 {
     if (family.trimmed().isEmpty())
         return false;
@@ -257,6 +283,7 @@ bool PdfDocument::FontResolves(const QString& family)
     return resolved.compare(fallback, Qt::CaseInsensitive) != 0
         || family.compare(fallback, Qt::CaseInsensitive) == 0;
 }
+} // namespace
 
 int PdfDocument::SetFont(const QString& name, qint64 style, double size, bool, int)
 {
@@ -340,6 +367,10 @@ int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
     while (it.hasNext()) {
         if (QFontDatabase::addApplicationFont(it.next()) >= 0)
             ++added;
+    }
+    if (added > 0) {
+        QMutexLocker lock(&g_resolvedLock);
+        g_resolved.clear();
     }
     return added;
 }
