@@ -4,11 +4,14 @@
 #include "platform/Variant.h"
 #include "platform/graphics/Color.h"
 #include "report/data/ReportCursor.h"
+#include "report/design/DictStyles.h"
+#include "report/design/ItemStyles.h"
 #include "report/design/PrintField.h"
 #include "report/run/SQLiteRecordSetZRP.h"
 #include "report/texts/TextConstants.h"
 
 #include <QLocale>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
@@ -199,6 +202,8 @@ void RowRef::fields(QStringList& names, QVector<QVariant>& vals) const
 ReportZRP::ReportZRP(std::shared_ptr<OXB_DatabaseKit::DBWrapper> source, const JSONItem& report)
     : oDBWrapper(std::move(source)), oReportJSON(report)
 {
+    if (const OXB_PrintKit::StyleDictionary* sheet = OXB_PrintKit::DictStyles())
+        m_designStyles = sheet->Snapshot();
     LoadReportBands(oReportJSON.Lookup(QStringLiteral("Bands"), QVariant()));
     if (!oDBWrapper)
         return;
@@ -492,6 +497,9 @@ void ReportZRP::finishRun()
 PageList ReportZRP::CreateReport(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& source, IRunHost* host)
 {
     beginRun(host);
+    std::optional<OXB_PrintKit::ItemStyleScope> styles;
+    if (m_designStyles)
+        styles.emplace(m_designStyles);
     try {
         Reset();
         if (!source)
@@ -579,6 +587,9 @@ PageList ReportZRP::CreateReport(const platform::db::RecordSetInterfacePtr& rows
             *isNil = true;
         return PageList();
     }
+    std::optional<OXB_PrintKit::ItemStyleScope> styles;
+    if (m_designStyles)
+        styles.emplace(m_designStyles);
     try {
         m_runSource = std::make_shared<OXB_DatabaseKit::DBWrapper>(QStringLiteral("sqlite"));
         Reset();

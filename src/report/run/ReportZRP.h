@@ -4,6 +4,7 @@
 #include "platform/json/JSONItem.h"
 #include "report/data/DBWrapper.h"
 #include "report/design/PrintBand.h"
+#include "report/design/StyleDictionary.h"
 #include "report/pages/Page.h"
 #include "report/pages/StyleSet.h"
 #include "report/run/AggregateZRP.h"
@@ -211,6 +212,9 @@ private:
     QString sLastError;
 
     ReportRun::BandScriptStepPtr m_scriptStep;
+    // The design style sheet as it was when the run object was made: the
+    // run's thread reads the report's items with it.
+    OXB_PrintKit::StyleSnapshot m_designStyles;
     // The run's own copy of the schema model and its read-only connection.
     std::shared_ptr<OXB_DatabaseKit::DBWrapper> m_runSource;
     // Design UIDs of field items whose repeated values are left blank.
