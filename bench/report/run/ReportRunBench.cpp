@@ -178,7 +178,6 @@ void BM_RowsToPages(benchmark::State& state)
     state.counters["peak_MiB"] = static_cast<double>(peakMemoryKiB()) / 1024.0;
 }
 BENCHMARK(BM_RowsToPages)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RowsToPages)->Name("BM_RowsToPagesOnce")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Query to a finished PDF file.
 void BM_QueryToPdf(benchmark::State& state)
@@ -213,7 +212,6 @@ void BM_QueryToPdf(benchmark::State& state)
     state.counters["peak_MiB"] = static_cast<double>(peakMemoryKiB()) / 1024.0;
 }
 BENCHMARK(BM_QueryToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_QueryToPdf)->Name("BM_QueryToPdfOnce")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same report with ReportLab's table flowables.
 void BM_ReportLabQueryToPdf(benchmark::State& state)
