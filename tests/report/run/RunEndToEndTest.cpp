@@ -196,6 +196,55 @@ TEST(RunEndToEndTest, RunsWhileAnotherConnectionWrites)
     Q_UNUSED(counted);
 }
 
+TEST(RunEndToEndTest, RunTimeParametersFilterThroughTheBoundStatement)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(groupedDatabase(dir));
+    ReportBuilder b;
+    BandPtr header = b.band(QStringLiteral("Header"), 0, 0, 16);
+    ReportBuilder::text(header, QStringLiteral("Filter: ??"), 0, 0, 400);
+    BandPtr body = b.band(QStringLiteral("Body"), 1, 20, 16);
+    ReportBuilder::field(body, QStringLiteral("entries.entry"), 0, 0);
+    platform::JSONItem report = b.build();
+    platform::JSONItem condition;
+    condition.setValue(QStringLiteral("field"), QStringLiteral("entries.activityId"));
+    condition.setValue(QStringLiteral("operator"), QStringLiteral("="));
+    condition.setValue(QStringLiteral("value"), QStringLiteral("?"));
+    condition.setValue(QStringLiteral("type"), QStringLiteral("Integer"));
+    condition.setValue(QStringLiteral("isruntime"), true);
+    condition.setValue(QStringLiteral("optionalselect"), true);
+    condition.setValue(QStringLiteral("userlabel"), QStringLiteral("Activity"));
+    platform::JSONItem conditions = platform::JSONItem::newArray();
+    conditions.Append(condition.toVariant());
+    report.setValue(QStringLiteral("WhereConditions"), conditions.toVariant());
+
+    auto bodies = [](const ReportZRP& run) {
+        QStringList out;
+        for (const auto& r : run.Rows())
+            out << textsOf(*r).join(QLatin1Char(' '));
+        return out;
+    };
+    {
+        ReportZRP run(source, report);
+        ASSERT_TRUE(run.HasDynamicVariables());
+        Host host;
+        const ReportRun::PageList pages = run.CreateReport(source, &host); // left open: every row
+        EXPECT_TRUE(host.of(QStringLiteral("error")).isEmpty()) << host.of(QStringLiteral("error")).join('|').toStdString();
+        EXPECT_EQ(run.Rows().size(), 6);
+    }
+    ReportZRP run(source, report);
+    const auto& stored = source->oDBInfo->aroQueryConditions;
+    ASSERT_EQ(stored.size(), 1);
+    stored[0]->Tag = QStringLiteral("3");
+    stored[0]->TagHumanReadable = QStringLiteral("Reading");
+    Host host;
+    const ReportRun::PageList pages = run.CreateReport(source, &host);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(bodies(run), QStringList({QStringLiteral("entry 05"), QStringLiteral("entry 06")}));
+    EXPECT_EQ(textsOf(*instancesOn(pages[0]).first()).first(), QStringLiteral("Filter: Activity: Reading"));
+    EXPECT_EQ(stored[0]->Value, QStringLiteral("?")); // the answer never replaces the stored value
+}
+
 QString largeDatabase(const QTemporaryDir& dir, int rows)
 {
     QStringList statements = timeSchema();
