@@ -150,6 +150,13 @@ QString fallbackDateFormatLocale(const QString& code, const QDateTime& date)
 }
 #endif
 
+// SQLite asks this while it works on a statement (sorting the rows before the
+// first one comes, say): a stop request of the host ends the statement too.
+int stopRequestedHandler(void* run)
+{
+    return static_cast<const ReportZRP*>(run)->StopPending() ? 1 : 0;
+}
+
 } // namespace
 
 // ---- rows
@@ -476,9 +483,14 @@ void ReportZRP::Stop()
         m_scriptStep->Interrupt();
 }
 
+bool ReportZRP::StopPending() const
+{
+    return m_stopRequested.load(std::memory_order_relaxed) || (moReportThread && moReportThread->StopRequested());
+}
+
 void ReportZRP::yieldPoint() const
 {
-    if (m_stopRequested.load(std::memory_order_relaxed) || (moReportThread && moReportThread->StopRequested()))
+    if (StopPending())
         throw RunStoppedException(QStringLiteral("The report run was stopped."));
 }
 
@@ -491,6 +503,8 @@ void ReportZRP::beginRun(IRunHost* host)
 void ReportZRP::finishRun()
 {
     QMutexLocker lock(&m_interruptLock);
+    if (m_interruptDb && m_interruptDb->handle())
+        sqlite3_progress_handler(m_interruptDb->handle(), 0, nullptr, nullptr);
     m_interruptDb.reset();
 }
 
@@ -520,6 +534,7 @@ PageList ReportZRP::CreateReport(const std::shared_ptr<OXB_DatabaseKit::DBWrappe
         {
             QMutexLocker lock(&m_interruptLock);
             m_interruptDb = run.db;
+            sqlite3_progress_handler(run.db->handle(), 1000, &stopRequestedHandler, this);
         }
         if (!m_runSource->LoadFromJSON(toNlohmann(oReportJSON)))
             m_runSource->LoadSchema(nullptr, false);

@@ -79,6 +79,8 @@ public:
     // statement SQLite is still working on is interrupted. Thread-safe.
     void Stop();
     bool WasStopped() const { return m_stopped; }
+    // A stop was asked for, by Stop or by the host; the run's own thread.
+    bool StopPending() const;
 
     // The band-script step the run calls for bands with a script; without
     // one, band scripts leave their bands as they are.

@@ -311,6 +311,32 @@ TEST(RunEndToEndTest, StoppedRunEndsAtOnceWithNoPages)
               << " rows made" << std::endl;
 }
 
+TEST(RunEndToEndTest, HostStopAloneEndsTheRun)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(largeDatabase(dir, 200000));
+    {
+        // Asked before the statement runs: no rows at all.
+        CountingHost host(2);
+        ReportZRP run(source, largeReport());
+        EXPECT_TRUE(run.CreateReport(source, &host).isEmpty());
+        EXPECT_TRUE(run.WasStopped());
+        EXPECT_TRUE(run.Rows().isEmpty());
+    }
+    // Asked while it runs, through the host's flag only (SQLite asks it too
+    // while it sorts the rows).
+    ReportZRP run(source, largeReport());
+    Host host;
+    std::thread stopper([&]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        host.stop = true;
+    });
+    EXPECT_TRUE(run.CreateReport(source, &host).isEmpty());
+    stopper.join();
+    EXPECT_TRUE(run.WasStopped());
+    EXPECT_LT(run.Rows().size(), 200000);
+}
+
 TEST(RunEndToEndTest, PdfOfARunReadsBackWithPoppler)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
