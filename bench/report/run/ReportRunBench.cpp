@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <thread>
 #include <malloc.h>
 
 namespace {
@@ -212,6 +213,48 @@ void BM_QueryToPdf(benchmark::State& state)
     state.counters["peak_MiB"] = static_cast<double>(peakMemoryKiB()) / 1024.0;
 }
 BENCHMARK(BM_QueryToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// How soon a run of 200,000 rows ends once it is asked to stop midway.
+void BM_StopLatency(benchmark::State& state)
+{
+    static QString path;
+    if (path.isEmpty()) {
+        path = workDir().filePath(QStringLiteral("big.db"));
+        QFile::copy(timeDatabase(), path);
+        auto db = platform::db::Database::create();
+        db->DatabaseFile = path;
+        db->Connect();
+        db->SQLExecute(QStringLiteral("INSERT INTO entries (dateTime, duration, activityId, entry) "
+                                      "SELECT dateTime || 'b', duration, activityId, entry FROM entries"));
+        db->Close();
+    }
+    auto src = std::make_shared<OXB_DatabaseKit::DBWrapper>(QStringLiteral("sqlite"));
+    src->setSQLiteDatabaseFile(path);
+    src->Connect();
+    src->LoadSchema(nullptr, false);
+    const platform::JSONItem report = groupedReport();
+    double worstMs = 0, rowsMade = 0;
+    for (auto _ : state) {
+        ReportZRP run(src, report);
+        QElapsedTimer clock;
+        std::atomic<qint64> endedAfter{-1};
+        std::thread worker([&]() {
+            run.CreateReport(src, nullptr);
+            endedAfter = clock.isValid() ? clock.nsecsElapsed() : 0;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        clock.start();
+        run.Stop();
+        worker.join();
+        worstMs = std::max(worstMs, static_cast<double>(endedAfter.load()) / 1e6);
+        rowsMade = run.Rows().size();
+        if (!run.WasStopped())
+            state.SkipWithError("the run ended before it was stopped");
+    }
+    state.counters["stop_ms_worst"] = worstMs;
+    state.counters["rows_made"] = rowsMade;
+}
+BENCHMARK(BM_StopLatency)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same report with ReportLab's table flowables.
 void BM_ReportLabQueryToPdf(benchmark::State& state)
