@@ -52,6 +52,12 @@ struct PdfDocument::Impl {
     double lineWidth = 1;
     QPainterPath path2;
     QFont font;
+    QFont layoutFont; // font at the reference scale text is laid out in
+    // The arguments of the last SetFont: a report sets the same font for
+    // text after text.
+    QString fontName;
+    qint64 fontStyle = -1;
+    double fontSize = -1;
     QRectF textRect;
 
     QPageLayout layout() const
@@ -287,6 +293,8 @@ bool resolveFamily(const QString& family)
 
 int PdfDocument::SetFont(const QString& name, qint64 style, double size, bool, int)
 {
+    if (style == d->fontStyle && size == d->fontSize && name == d->fontName)
+        return FontResolves(name) ? 0 : FontNotFound;
     QFont font(name);
     const int weight = int((style >> 20) & 0x3FF);
     font.setWeight(weight > 0 ? QFont::Weight(std::clamp(weight, 1, 1000)) : QFont::Normal);
@@ -296,6 +304,11 @@ int PdfDocument::SetFont(const QString& name, qint64 style, double size, bool, i
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
     d->font = font;
+    d->layoutFont = font;
+    d->layoutFont.setPointSizeF(font.pointSizeF() * kReference);
+    d->fontName = name;
+    d->fontStyle = style;
+    d->fontSize = size;
     return FontResolves(name) ? 0 : FontNotFound;
 }
 
@@ -315,8 +328,12 @@ void PdfDocument::WriteFText(int align, const QString& text)
     t.replace(QLatin1Char('\r'), QChar::LineSeparator);
     t.replace(QLatin1Char('\n'), QChar::LineSeparator);
 
-    QFont big = d->font;
-    big.setPointSizeF(d->font.pointSizeF() * kReference);
+    QFont unset;
+    if (d->fontStyle < 0) { // no SetFont yet
+        unset = d->font;
+        unset.setPointSizeF(d->font.pointSizeF() * kReference);
+    }
+    const QFont& big = d->fontStyle < 0 ? unset : d->layoutFont;
     QTextLayout layout(t, big, &layoutDevice());
     QTextOption option;
     option.setUseDesignMetrics(true);
