@@ -66,7 +66,23 @@ Dictionary::Impl& Dictionary::impl() const
 QString Dictionary::normalizedKey(const QVariant& key)
 {
     switch (key.typeId()) {
-    case QMetaType::QString:
+    case QMetaType::QString: {
+        // Plain ASCII keys (the common case) are folded into one new text.
+        const QString& text = *static_cast<const QString*>(key.constData());
+        const qsizetype n = text.size();
+        QString folded(n + 2, Qt::Uninitialized);
+        QChar* out = folded.data();
+        out[0] = QLatin1Char('s');
+        out[1] = QLatin1Char(':');
+        const QChar* in = text.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = in[i].unicode();
+            if (c >= 0x80)
+                return QStringLiteral("s:") + text.toCaseFolded();
+            out[i + 2] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+        }
+        return folded;
+    }
     case QMetaType::QByteArray:
     case QMetaType::QChar:
         return QStringLiteral("s:") + key.toString().toCaseFolded();

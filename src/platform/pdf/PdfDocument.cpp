@@ -6,6 +6,8 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
+#include <QMutex>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -50,6 +52,12 @@ struct PdfDocument::Impl {
     double lineWidth = 1;
     QPainterPath path2;
     QFont font;
+    QFont layoutFont; // font at the reference scale text is laid out in
+    // The arguments of the last SetFont: a report sets the same font for
+    // text after text.
+    QString fontName;
+    qint64 fontStyle = -1;
+    double fontSize = -1;
     QRectF textRect;
 
     QPageLayout layout() const
@@ -244,7 +252,31 @@ void PdfDocument::InsertPicture(const QImage& picture, double x, double y, doubl
     p->drawImage(QRectF(x, y, w, h), picture);
 }
 
+namespace {
+// Asking fontconfig is slow and a document asks for every text it writes:
+// answers are kept until fonts are added.
+QMutex g_resolvedLock;
+QHash<QString, bool> g_resolved;
+
+bool resolveFamily(const QString& family);
+} // namespace
+
 bool PdfDocument::FontResolves(const QString& family)
+{
+    {
+        QMutexLocker lock(&g_resolvedLock);
+        const auto it = g_resolved.constFind(family);
+        if (it != g_resolved.constEnd())
+            return *it;
+    }
+    const bool resolves = resolveFamily(family);
+    QMutexLocker lock(&g_resolvedLock);
+    g_resolved.insert(family, resolves);
+    return resolves;
+}
+
+namespace {
+bool resolveFamily(const QString& family)
 {
     if (family.trimmed().isEmpty())
         return false;
@@ -257,9 +289,12 @@ bool PdfDocument::FontResolves(const QString& family)
     return resolved.compare(fallback, Qt::CaseInsensitive) != 0
         || family.compare(fallback, Qt::CaseInsensitive) == 0;
 }
+} // namespace
 
 int PdfDocument::SetFont(const QString& name, qint64 style, double size, bool, int)
 {
+    if (style == d->fontStyle && size == d->fontSize && name == d->fontName)
+        return FontResolves(name) ? 0 : FontNotFound;
     QFont font(name);
     const int weight = int((style >> 20) & 0x3FF);
     font.setWeight(weight > 0 ? QFont::Weight(std::clamp(weight, 1, 1000)) : QFont::Normal);
@@ -269,6 +304,11 @@ int PdfDocument::SetFont(const QString& name, qint64 style, double size, bool, i
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
     d->font = font;
+    d->layoutFont = font;
+    d->layoutFont.setPointSizeF(font.pointSizeF() * kReference);
+    d->fontName = name;
+    d->fontStyle = style;
+    d->fontSize = size;
     return FontResolves(name) ? 0 : FontNotFound;
 }
 
@@ -288,8 +328,12 @@ void PdfDocument::WriteFText(int align, const QString& text)
     t.replace(QLatin1Char('\r'), QChar::LineSeparator);
     t.replace(QLatin1Char('\n'), QChar::LineSeparator);
 
-    QFont big = d->font;
-    big.setPointSizeF(d->font.pointSizeF() * kReference);
+    QFont unset;
+    if (d->fontStyle < 0) { // no SetFont yet
+        unset = d->font;
+        unset.setPointSizeF(d->font.pointSizeF() * kReference);
+    }
+    const QFont& big = d->fontStyle < 0 ? unset : d->layoutFont;
     QTextLayout layout(t, big, &layoutDevice());
     QTextOption option;
     option.setUseDesignMetrics(true);
@@ -340,6 +384,10 @@ int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
     while (it.hasNext()) {
         if (QFontDatabase::addApplicationFont(it.next()) >= 0)
             ++added;
+    }
+    if (added > 0) {
+        QMutexLocker lock(&g_resolvedLock);
+        g_resolved.clear();
     }
     return added;
 }

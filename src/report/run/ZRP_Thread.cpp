@@ -50,9 +50,9 @@ void ZRP_Thread::StartRun()
     start();
 }
 
-void ZRP_Thread::UpdateUI(platform::Dictionary update)
+void ZRP_Thread::UpdateUI(const platform::Dictionary& update)
 {
-    PushUIUpdate(std::move(update));
+    PushUIUpdate(update);
 }
 
 void ZRP_Thread::RequestStop()

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Dictionary.h"
+#include "report/run/IRunHost.h"
 
 #include <QMutex>
 #include <QQueue>
@@ -23,7 +24,7 @@ namespace ReportRun {
 // interrupts its running statement and script). A new run started with
 // StartRun drops whatever the earlier runs queued and the owner has not been
 // given yet, so only the new run's events and updates arrive.
-class ZRP_Thread : public QThread {
+class ZRP_Thread : public QThread, public IRunHost {
     Q_OBJECT
 public:
     using RunHandler = std::function<void(ZRP_Thread& thread)>;
@@ -41,11 +42,11 @@ public:
 
     // Queues an update for the owner's UIUpdate; callable from any thread.
     // The pusher gives the dictionary up: it does not touch it afterwards.
-    void UpdateUI(platform::Dictionary update);
+    void UpdateUI(const platform::Dictionary& update) override;
 
     // Asks the running work to stop; callable from any thread, returns at once.
     void RequestStop();
-    bool StopRequested() const { return m_stop.load(std::memory_order_acquire); }
+    bool StopRequested() const override { return m_stop.load(std::memory_order_acquire); }
     // A function that RequestStop calls on its own thread while it is set (the
     // work sets one that interrupts its statement and script, and clears it
     // with an empty function before those go away; clearing waits for a hook

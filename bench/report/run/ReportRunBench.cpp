@@ -1,0 +1,296 @@
+// The report run on a time.db-shaped file of 100,000 entries: a grouped report
+// (by activity, a sum per group, a page header with the page number) from the
+// query to a finished PDF file, beside the same report built with ReportLab;
+// and the rows-to-pages part alone.
+#include "platform/db/SQLiteDatabase.h"
+#include "report/data/DBWrapper.h"
+#include "report/design/DictStyles.h"
+#include "report/design/PrintField.h"
+#include "report/design/PrintText.h"
+#include "report/pages/Page.h"
+#include "report/pages/Render.h"
+#include "report/render/PDFRenderer.h"
+#include "report/run/ReportZRP.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <thread>
+#include <malloc.h>
+
+namespace {
+
+constexpr int kEntries = 100000;
+
+QTemporaryDir& workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString timeDatabase()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = workDir().filePath(QStringLiteral("time.db"));
+    auto db = platform::db::Database::create();
+    db->DatabaseFile = path;
+    db->CreateDatabaseFile();
+    db->SQLExecute(QStringLiteral("CREATE TABLE entries (id INTEGER PRIMARY KEY, dateTime TEXT, duration NUMERIC, "
+                                  "activityId INTEGER, entry TEXT, tag INTEGER, meta TEXT, "
+                                  "CONSTRAINT un_dateTime_2 UNIQUE (dateTime))"));
+    db->SQLExecute(QStringLiteral("CREATE TABLE activities (id INTEGER PRIMARY KEY, name TEXT, publish INTEGER, "
+                                  "mappings TEXT, tag INTEGER, meta TEXT)"));
+    db->SQLExecute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ")
+                   + QString::number(kEntries)
+                   + QStringLiteral(") INSERT INTO entries (dateTime, duration, activityId, entry) "
+                                    "SELECT datetime(1700000000 + i * 60, 'unixepoch'), (i * 37) % 3600, i % 40, "
+                                    "'Worked on item ' || i FROM n"));
+    db->Close();
+    return path;
+}
+
+OXB_PrintKit::BandPtr band(platform::JSONItem& list, const QString& type, qint64 index, double top, double height,
+                           const QString& groupBy = QString())
+{
+    OXB_PrintKit::BandPtr b = OXB_PrintKit::PrintBand::Create();
+    b->setBandType(type);
+    b->Index = index;
+    b->setTop(top);
+    b->setHeight(height);
+    b->setGroupBy(groupBy);
+    b->setVisible(true);
+    b->setFillColor(QColor(255, 255, 255));
+    Q_UNUSED(list);
+    return b;
+}
+
+void addField(const OXB_PrintKit::BandPtr& b, const QString& name, double left, const QString& aggregate = QString())
+{
+    auto f = std::make_shared<OXB_PrintKit::PrintField>(nullptr);
+    f->FieldName = name;
+    f->Aggregate = aggregate;
+    f->UpdateFieldName();
+    f->setLeft(left);
+    f->setWidth(aggregate.isEmpty() && left == 0 ? 300 : 100);
+    f->setHeight(12);
+    f->setUID(name + aggregate + QString::number(left));
+    f->VorlenStyle = QStringLiteral("DefaultStyle");
+    b->AppendItem(f);
+}
+
+void addText(const OXB_PrintKit::BandPtr& b, const QString& text)
+{
+    auto t = std::make_shared<OXB_PrintKit::PrintText>(nullptr);
+    t->Data = text;
+    t->setWidth(300);
+    t->setHeight(12);
+    t->setUID(text);
+    t->VorlenStyle = QStringLiteral("DefaultStyle");
+    b->AppendItem(t);
+}
+
+platform::JSONItem groupedReport()
+{
+    OXB_PrintKit::EnsureDictStyles();
+    platform::JSONItem list = platform::JSONItem::newArray();
+    QList<OXB_PrintKit::BandPtr> bands;
+    auto header = band(list, QStringLiteral("Header"), 0, 0, 14);
+    addText(header, QStringLiteral("Time report - Page ####"));
+    auto group = band(list, QStringLiteral("Break"), 1, 20, 14, QStringLiteral("entries.activityId"));
+    addField(group, QStringLiteral("entries.activityId"), 0);
+    auto body = band(list, QStringLiteral("Body"), 2, 40, 14);
+    addField(body, QStringLiteral("entries.entry"), 0);
+    addField(body, QStringLiteral("entries.duration"), 300);
+    auto totals = band(list, QStringLiteral("Trailing"), 3, 60, 14, QStringLiteral("entries.activityId"));
+    addText(totals, QStringLiteral("Sum"));
+    addField(totals, QStringLiteral("entries.duration"), 300, QStringLiteral("Sum"));
+    for (const auto& b : {header, group, body, totals})
+        list.Append(b->SerializeJSON().toVariant());
+    platform::JSONItem report;
+    report.setValue(QStringLiteral("FileVersion"), qint64(2));
+    platform::JSONItem layout;
+    layout.setValue(QStringLiteral("PageWidth"), 612);
+    layout.setValue(QStringLiteral("PageHeight"), 792);
+    layout.setValue(QStringLiteral("PageLeftMargin"), 36);
+    layout.setValue(QStringLiteral("PageRightMargin"), 36);
+    layout.setValue(QStringLiteral("PageTopMargin"), 18);
+    layout.setValue(QStringLiteral("PageBottomMargin"), 18);
+    report.setValue(QStringLiteral("PageLayout"), layout.toVariant());
+    platform::JSONItem styles = platform::JSONItem::newArray();
+    platform::JSONItem style;
+    style.setValue(QStringLiteral("Name"), QStringLiteral("DefaultStyle"));
+    style.setValue(QStringLiteral("TextFont"), QStringLiteral("Liberation Sans"));
+    style.setValue(QStringLiteral("TextSize"), QStringLiteral("10"));
+    styles.Append(style.toVariant());
+    report.setValue(QStringLiteral("Styles"), styles.toVariant());
+    report.setValue(QStringLiteral("Bands"), list.toVariant());
+    return report;
+}
+
+std::shared_ptr<OXB_DatabaseKit::DBWrapper> source()
+{
+    static std::shared_ptr<OXB_DatabaseKit::DBWrapper> w;
+    if (!w) {
+        w = std::make_shared<OXB_DatabaseKit::DBWrapper>(QStringLiteral("sqlite"));
+        w->setSQLiteDatabaseFile(timeDatabase());
+        w->Connect();
+        w->LoadSchema(nullptr, false);
+    }
+    return w;
+}
+
+qint64 peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+double g_ourPagesPerSecond = 0;
+double g_reportLabPagesPerSecond = 0;
+
+// Query, rows and pages; no PDF.
+void BM_RowsToPages(benchmark::State& state)
+{
+    const platform::JSONItem report = groupedReport();
+    auto src = source();
+    qint64 pages = 0;
+    for (auto _ : state) {
+        auto run = std::make_unique<ReportZRP>(src, report);
+        ReportRun::PageList list = run->CreateReport(src, nullptr);
+        pages = list.size();
+        // Freeing the pages is the viewer's business, not the run's.
+        state.PauseTiming();
+        list.clear();
+        run.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kEntries);
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["peak_MiB"] = static_cast<double>(peakMemoryKiB()) / 1024.0;
+}
+BENCHMARK(BM_RowsToPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Query to a finished PDF file.
+void BM_QueryToPdf(benchmark::State& state)
+{
+    const platform::JSONItem report = groupedReport();
+    auto src = source();
+    const QString pdf = workDir().filePath(QStringLiteral("ours.pdf"));
+    qint64 pages = 0;
+    QElapsedTimer clock;
+    qint64 totalMs = 0;
+    for (auto _ : state) {
+        clock.start();
+        ReportZRP run(src, report);
+        const ReportRun::PageList list = run.CreateReport(src, nullptr);
+        ZRP_Vorlen::Document doc;
+        for (const auto& p : list)
+            doc.AppendPage(p);
+        {
+            ZRP_VorlenDynaPDF::Renderer renderer(pdf);
+            ZRP_Vorlen::View view;
+            view.Scale = 1;
+            doc.Render(&renderer, view);
+        }
+        pages = list.size();
+        totalMs += clock.elapsed();
+    }
+    g_ourPagesPerSecond = static_cast<double>(pages) * static_cast<double>(state.iterations()) * 1000.0
+                        / static_cast<double>(std::max<qint64>(totalMs, 1));
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["pages_per_s"] = g_ourPagesPerSecond;
+    state.counters["pdf_MiB"] = static_cast<double>(QFile(pdf).size()) / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = static_cast<double>(peakMemoryKiB()) / 1024.0;
+}
+BENCHMARK(BM_QueryToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// How soon a run of 200,000 rows ends once it is asked to stop midway.
+void BM_StopLatency(benchmark::State& state)
+{
+    static QString path;
+    if (path.isEmpty()) {
+        path = workDir().filePath(QStringLiteral("big.db"));
+        QFile::copy(timeDatabase(), path);
+        auto db = platform::db::Database::create();
+        db->DatabaseFile = path;
+        db->Connect();
+        db->SQLExecute(QStringLiteral("INSERT INTO entries (dateTime, duration, activityId, entry) "
+                                      "SELECT dateTime || 'b', duration, activityId, entry FROM entries"));
+        db->Close();
+    }
+    auto src = std::make_shared<OXB_DatabaseKit::DBWrapper>(QStringLiteral("sqlite"));
+    src->setSQLiteDatabaseFile(path);
+    src->Connect();
+    src->LoadSchema(nullptr, false);
+    const platform::JSONItem report = groupedReport();
+    double worstMs = 0, rowsMade = 0;
+    for (auto _ : state) {
+        ReportZRP run(src, report);
+        QElapsedTimer clock;
+        std::atomic<qint64> endedAfter{-1};
+        std::thread worker([&]() {
+            run.CreateReport(src, nullptr);
+            endedAfter = clock.isValid() ? clock.nsecsElapsed() : 0;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        clock.start();
+        run.Stop();
+        worker.join();
+        worstMs = std::max(worstMs, static_cast<double>(endedAfter.load()) / 1e6);
+        rowsMade = run.Rows().size();
+        if (!run.WasStopped())
+            state.SkipWithError("the run ended before it was stopped");
+    }
+    state.counters["stop_ms_worst"] = worstMs;
+    state.counters["rows_made"] = rowsMade;
+}
+BENCHMARK(BM_StopLatency)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same report with ReportLab's table flowables.
+void BM_ReportLabQueryToPdf(benchmark::State& state)
+{
+    const QString pdf = workDir().filePath(QStringLiteral("reportlab.pdf"));
+    double pages = 0, seconds = 0;
+    for (auto _ : state) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(KS_REPORTLAB_SCRIPT), timeDatabase(), pdf});
+        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+            state.SkipWithError(("ReportLab failed: " + python.readAllStandardError()).constData());
+            return;
+        }
+        const QList<QByteArray> out = python.readAllStandardOutput().trimmed().split(' ');
+        pages = out.value(0).toDouble();
+        seconds += out.value(1).toDouble();
+    }
+    g_reportLabPagesPerSecond = pages * static_cast<double>(state.iterations()) / std::max(seconds, 1e-9);
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] = g_reportLabPagesPerSecond;
+    if (g_reportLabPagesPerSecond > 0 && g_ourPagesPerSecond > 0)
+        state.counters["ours_vs_reportlab"] = g_ourPagesPerSecond / g_reportLabPagesPerSecond;
+}
+BENCHMARK(BM_ReportLabQueryToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,245 @@
+// Laying a run's band instances out on pages: page and report headers and
+// footers, page breaks, repeated bands, row colours, and the texts that are
+// known only once every page exists.
+#include "report/run/ReportZRP.h"
+
+#include "platform/Exceptions.h"
+#include "report/pages/ShapeItems.h"
+#include "report/pages/TextItem.h"
+#include "report/texts/TextConstants.h"
+
+using namespace OXB_PrintKit;
+using namespace ReportRun;
+using ZRP_Vorlen::ItemPtr;
+using ZRP_Vorlen::PagePtr;
+
+namespace {
+
+bool sameText(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Replaces the first occurrence only.
+void replaceFirst(QString& text, const QString& placeholder, const QString& value)
+{
+    const qsizetype at = text.indexOf(placeholder);
+    if (at >= 0)
+        text.replace(at, placeholder.size(), value);
+}
+
+} // namespace
+
+platform::Dictionary ReportZRP::rowValues(qint64 index) const
+{
+    if (aroRows.isEmpty() || index < 0 || index >= aroRows.size())
+        return platform::Dictionary::nil();
+    return aroRows[index]->dictRecordSetValues();
+}
+
+void ReportZRP::ApplyRowColoring(GroupItemPF& row) const
+{
+    QColor colour;
+    if (row.AlternateColors) {
+        colour = row.EvenRow ? row.EvenColor : row.OddColor;
+    } else {
+        colour = row.EvenColor;
+        const QRgb v = colour.rgba();
+        if (v == qRgba(255, 255, 255, 255) || v == qRgba(255, 255, 255, 0))
+            return;
+    }
+    auto rect = std::make_shared<ZRP_Vorlen::RectItem>(0, 0, printableWidth(), row.Bounds().Height());
+    rect->Style()->setLineWidth(0);
+    rect->Style()->setLineColor(colour);
+    rect->Style()->setFillColor(colour);
+    row.Insert(0, rect);
+}
+
+std::shared_ptr<GroupItemPF> ReportZRP::CreatePageFooter(qint64 rowIndex)
+{
+    if (!oPageFooter || !oPageFooter->Visible())
+        return nullptr;
+    return CreateRow(RowRef::fromValues(rowValues(rowIndex)), oPageFooter, false);
+}
+
+void ReportZRP::AppendPageFooter(const PagePtr& page, qint64 rowIndex)
+{
+    std::shared_ptr<GroupItemPF> footer = CreatePageFooter(rowIndex);
+    if (!footer)
+        return;
+    footer->setLeft(dLeftMarginPt);
+    footer->setTop(dPageHeightPt - dBottomMarginPt - oPageFooter->Height());
+    ApplyRowColoring(*footer);
+    page->Append(footer);
+}
+
+PagePtr ReportZRP::CreateNewPage(double& y, double& limit, qint64 rowIndex, bool firstPage)
+{
+    auto page = std::make_shared<ZRP_Vorlen::Page>(dPageWidthPt, dPageHeightPt, defaultStyle());
+    y = dTopMarginPt;
+    if (firstPage && oReportHeaderRow && oReportHeaderRow->Visible) {
+        ApplyRowColoring(*oReportHeaderRow);
+        oReportHeaderRow->setTop(dTopMarginPt);
+        oReportHeaderRow->setLeft(dLeftMarginPt);
+        page->Append(oReportHeaderRow);
+        if (oReportHeaderRow->PageBreak) {
+            aroPage.append(page);
+            return CreateNewPage(y, limit, rowIndex, false);
+        }
+        y = oReportHeader->Height() + dTopMarginPt;
+    }
+    if (oPageHeader && oPageHeader->Visible()) {
+        std::shared_ptr<GroupItemPF> header = CreateRow(RowRef::fromValues(rowValues(rowIndex)), oPageHeader, false);
+        if (!firstPage)
+            y = dTopMarginPt;
+        header->setLeft(dLeftMarginPt);
+        header->setTop(y);
+        y = oPageHeader->Height() + y + 1;
+        ApplyRowColoring(*header);
+        page->Append(header);
+    }
+    // The content ends above the bottom margin and the page footer, with or
+    // without a page header, so that rows never run into the footer.
+    limit = page->Height() - dTopMarginPt - dBottomMarginPt;
+    if (oPageFooter && oPageFooter->Visible())
+        limit -= oPageFooter->Height();
+    return page;
+}
+
+double ReportZRP::RepeatEachPage(const PagePtr& page, qint64 bandIndex, qint64 top,
+                                 const QMap<qint64, std::shared_ptr<GroupItemPF>>& repeats)
+{
+    qint64 y = top;
+    for (auto it = repeats.constBegin(); it != repeats.constEnd() && it.key() < bandIndex; ++it) {
+        if (it.key() < 0)
+            continue;
+        const std::shared_ptr<GroupItemPF>& copy = it.value();
+        copy->setTop(static_cast<double>(y));
+        copy->setLeft(dLeftMarginPt);
+        page->Append(copy);
+        y = static_cast<qint64>(copy->Bounds().Height() + static_cast<double>(y));
+        yieldPoint();
+    }
+    return static_cast<double>(y);
+}
+
+void ReportZRP::suppressDuplicates(const GroupItemPF& row, QHash<QString, QString>& shown) const
+{
+    if (m_suppressDuplicateUIDs.isEmpty())
+        return;
+    for (const ItemPtr& child : row.Items()) {
+        auto* text = dynamic_cast<ZRP_Vorlen::TextItem*>(child.get());
+        if (!text || text->FieldName.isEmpty() || !m_suppressDuplicateUIDs.contains(text->Tag.toString()))
+            continue;
+        const QString key = text->FieldName.toCaseFolded();
+        auto it = shown.constFind(key);
+        if (it != shown.constEnd() && *it == text->Text())
+            text->setText(QString());
+        else
+            shown.insert(key, text->Text());
+    }
+}
+
+void ReportZRP::ApplyRowsToPage()
+{
+    QMap<qint64, std::shared_ptr<GroupItemPF>> repeats;
+    QHash<QString, QString> shown; // duplicate suppression on the current page
+    const QString pageWord = mStrings::Page();
+    auto progress = [&]() { UpdateUI(QStringLiteral("msg"), pageWord + QLatin1Char(' ') + QString::number(aroPage.size())); };
+    progress();
+    double y = 0, limit = 0;
+    PagePtr page = CreateNewPage(y, limit, 0, true);
+    bool groupHeaderSeen = false;
+    const qint64 last = aroRows.size() - 1;
+    for (qint64 i = 0; i <= last; ++i) {
+        yieldPoint();
+        const std::shared_ptr<GroupItemPF>& row = aroRows[i];
+        if (!row->Visible)
+            continue;
+        if (groupHeaderSeen && row->PageBreak) {
+            AppendPageFooter(page, i);
+            aroPage.append(page);
+            page = CreateNewPage(y, limit, i, false);
+            shown.clear();
+        }
+        if (!groupHeaderSeen && sameText(row->GroupType, "Break"))
+            groupHeaderSeen = true;
+        ApplyRowColoring(*row);
+        if (row->RepeatEachPage)
+            repeats.insert(row->Index, std::static_pointer_cast<GroupItemPF>(row->Clone()));
+        row->setLeft(dLeftMarginPt);
+        const double height = row->Bounds().Height();
+        if (height + y > limit) {
+            AppendPageFooter(page, i);
+            aroPage.append(page);
+            progress();
+            page = CreateNewPage(y, limit, i, false);
+            shown.clear();
+            y = RepeatEachPage(page, row->Index, static_cast<qint64>(y), repeats);
+        }
+        row->setTop(y);
+        y += height; // placing the instance does not change its height
+        page->Append(row);
+        suppressDuplicates(*row, shown);
+    }
+    if (oReportFooter && oReportFooter->Visible()) {
+        std::shared_ptr<GroupItemPF> footer = CreateRow(RowRef::fromValues(rowValues(last)), oReportFooter, false);
+        footer->setLeft(dLeftMarginPt);
+        if (oReportFooter->Height() + y > limit) {
+            AppendPageFooter(page, last);
+            aroPage.append(page);
+            page = CreateNewPage(y, limit, last, false);
+        }
+        footer->setTop(y);
+        ApplyRowColoring(*footer);
+        page->Append(footer);
+    }
+    AppendPageFooter(page, last);
+    aroPage.append(page);
+}
+
+void ReportZRP::ProcessHeadersFooters()
+{
+    const qint64 count = aroPage.size();
+    const QString pages = QString::number(count);
+    QString parameters;
+    bool parametersRead = false;
+    for (qint64 p = 0; p < count; ++p) {
+        yieldPoint();
+        const QString pageNumber = QString::number(p + 1);
+        for (const ItemPtr& item : aroPage[p]->Items()) {
+            auto* group = dynamic_cast<GroupItemPF*>(item.get());
+            if (!group || !group->IsHeaderFooter())
+                continue;
+            for (const ItemPtr& child : group->Items()) {
+                auto* text = dynamic_cast<ZRP_Vorlen::TextItem*>(child.get());
+                if (!text)
+                    continue;
+                if (!text->Aggregate.isEmpty()) {
+                    if (AggregatePtr a = GetHeaderFooterAggregate(*text))
+                        text->setText(a->GetReportValue(text->Formatting));
+                    continue;
+                }
+                QString t = text->Text();
+                if (t.contains(QLatin1String("//"))) {
+                    QString code = QStringLiteral("TS_ShortShort");
+                    if (text->Metadata) {
+                        if (auto* lookup = dynamic_cast<ZRP_Vorlen::INameLookup*>(text->Metadata.get()))
+                            code = lookup->Lookup(QStringLiteral("DateFormat"), code).toString();
+                    }
+                    replaceFirst(t, QStringLiteral("//"), DateFormatLocale(code, dtReport));
+                }
+                if (t.contains(QLatin1String("??"))) {
+                    if (!parametersRead) {
+                        parameters = GetQueryParameters();
+                        parametersRead = true;
+                    }
+                    replaceFirst(t, QStringLiteral("??"), parameters);
+                }
+                replaceFirst(t, QStringLiteral("####"), pageNumber);
+                replaceFirst(t, QStringLiteral("%%%%"), pages);
+                text->setText(t);
+            }
+        }
+    }
+}

@@ -1,0 +1,673 @@
+// The rows of a run: the row loop with its group breaks, band instances,
+// output items with row values, running aggregates, band scripts, text
+// borders and picture fields.
+#include "report/run/ReportZRP.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Variant.h"
+#include "platform/graphics/Color.h"
+#include "platform/script/Format.h"
+#include "report/design/BarcodeItem.h"
+#include "report/design/ImageItem.h"
+#include "report/design/LineItem.h"
+#include "report/design/OvalItem.h"
+#include "report/design/PrintConstant.h"
+#include "report/design/PrintField.h"
+#include "report/design/PrintText.h"
+#include "report/design/RectItem.h"
+#include "report/design/ReportImageStore.h"
+#include "report/pages/BarcodeItem.h"
+#include "report/pages/ImageItem.h"
+#include "report/pages/ShapeItems.h"
+#include "report/pages/TextItem.h"
+#include "report/run/SQLiteRecordSetZRP.h"
+
+#include <QImage>
+
+using namespace OXB_PrintKit;
+using namespace ReportRun;
+using ZRP_Vorlen::ItemList;
+using ZRP_Vorlen::ItemPtr;
+using ZRP_Vorlen::StylePtr;
+
+namespace {
+
+bool sameText(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The value comparison of group values: numbers by value, everything else as
+// text without regard to case (NULL reads as the empty text).
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (platform::isNumericVariant(a) && platform::isNumericVariant(b))
+        return a.toDouble() == b.toDouble();
+    return platform::variantToText(a).compare(platform::variantToText(b), Qt::CaseInsensitive) == 0;
+}
+
+bool isDateCode(const QString& format)
+{
+    return format.startsWith(QLatin1String("T_"), Qt::CaseInsensitive)
+        || format.startsWith(QLatin1String("D_"), Qt::CaseInsensitive)
+        || format.startsWith(QLatin1String("TS_"), Qt::CaseInsensitive)
+        || format.startsWith(QLatin1String("SQL_"), Qt::CaseInsensitive);
+}
+
+// The current record's value of a field; NULL at the end of the rows.
+QVariant currentValue(platform::db::RecordSetInterface* rs, const QString& name)
+{
+    if (!rs)
+        throw platform::NilObjectException(QStringLiteral("There are no rows."));
+    return RowRef::fromRecord(rs).value(name);
+}
+
+bool isClearOrOpaqueWhite(const QColor& c)
+{
+    const QRgb v = c.rgba();
+    return v == qRgba(255, 255, 255, 0) || v == qRgba(255, 255, 255, 255);
+}
+
+const QColor& clearWhite()
+{
+    static const QColor c = platform::colorFromValue(0xFFFFFFFFu);
+    return c;
+}
+
+QVector<AggregatePtr> aggregatesOf(const QVariant& v)
+{
+    return v.value<QVector<AggregatePtr>>();
+}
+
+} // namespace
+
+// ---- rows and group breaks
+
+bool ReportZRP::hasBodyBand() const
+{
+    for (const BandPtr& band : aroBands)
+        if (sameText(band->BandType(), "Body"))
+            return true;
+    return false;
+}
+
+qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, platform::Dictionary& groupValues,
+                             platform::Dictionary& aggregates, bool memoryRows)
+{
+    if (iHighestBreak != -1)
+        for (auto it = dictCounter.upperBound(iHighestBreak); it != dictCounter.end(); ++it)
+            it.value() = 0;
+    if (b < 0)
+        return -1;
+    if (!rs)
+        throw platform::NilObjectException(QStringLiteral("There are no rows."));
+    if (b > aroBands.size() - 1) {
+        if (rs->EOF_())
+            return -1;
+        // Without a Body band no record is ever read: the rows end here.
+        if (!hasBodyBand())
+            return -1;
+        if (mbGroupHadNoData) {
+            rs->MoveNext();
+            if (rs->EOF_())
+                return -1;
+        }
+        return 0;
+    }
+    const BandPtr band = aroBands[b];
+    const QString type = band->BandType();
+    if (b == 0 && iLastGroupChange != 0)
+        return iLastGroupChange;
+    if (dictSkipTrailingBand.contains(b))
+        return b + 1;
+    if (!band->Visible()) {
+        if (sameText(type, "Break"))
+            SetupAggregatesDictionary(*band, aggregates);
+        else if (sameText(type, "Body") && !rs->EOF_())
+            rs->MoveNext();
+        return b + 1;
+    }
+    if (!dictEvenOddCounter.contains(b))
+        dictEvenOddCounter.insert(b, 0);
+    auto evenRow = [&]() { return dictEvenOddCounter.value(b) % 2 == 0; };
+    auto countRow = [&]() { ++dictEvenOddCounter[b]; };
+
+    if (sameText(type, "Break")) {
+        if (groupValues.isNil())
+            groupValues = platform::Dictionary();
+        SetupAggregatesDictionary(*band, aggregates);
+        groupValues.setValue(band->GroupBy(), currentValue(rs, band->GroupBy()));
+        std::shared_ptr<GroupItemPF> row = CreateRow(rowOf(rs, memoryRows), band, evenRow());
+        if (row->HasItems()) {
+            aroRows.append(row);
+            countRow();
+        }
+        return CreateRows(rs, b + 1, groupValues, aggregates, memoryRows);
+    }
+
+    if (sameText(type, "Body")) {
+        for (;;) {
+            yieldPoint();
+            if (rs->EOF_())
+                return b + 1;
+            if (!groupValues.isNil() && groupValues.Count() > 0) {
+                qint64 changed = -1;
+                for (qint64 i = groupValues.Count() - 1; i >= 0; --i) {
+                    const QString key = groupValues.Key(i).toString();
+                    if (!sameValue(currentValue(rs, key), groupValues.ValueAt(i)))
+                        changed = i;
+                }
+                if (changed >= 0) {
+                    iLastGroupChange = changed;
+                    FindTrailersToSkip();
+                    return b + 1;
+                }
+            }
+            iLastGroupChange = 0;
+            dictSkipTrailingBand.clear();
+            std::shared_ptr<GroupItemPF> row = CreateRow(rowOf(rs, memoryRows), band, evenRow());
+            if (!row->HasItems()) {
+                mbGroupHadNoData = true;
+                return b + 1;
+            }
+            ProcessReportHeaderFooterAggregates(*row);
+            ProcessGroupAggregates(*row, aggregates);
+            aroRows.append(row);
+            countRow();
+            mbGroupHadNoData = false;
+            rs->MoveNext();
+        }
+    }
+
+    if (sameText(type, "Trailing")) {
+        std::shared_ptr<GroupItemPF> header;
+        for (qsizetype i = aroRows.size() - 1; i >= 0; --i) {
+            const std::shared_ptr<GroupItemPF>& r = aroRows[i];
+            if (sameText(r->GroupType, "Break") && sameText(r->GroupByField, band->GroupBy())) {
+                header = r;
+                break;
+            }
+        }
+        const platform::Dictionary values = header ? header->dictRecordSetValues() : platform::Dictionary::nil();
+        std::shared_ptr<GroupItemPF> row = CreateRow(RowRef::fromValues(values), band, evenRow());
+        if (band->HasAggregates() && aggregates.HasKey(band->GroupBy())) {
+            const QVector<AggregatePtr> list = aggregatesOf(aggregates.Value(band->GroupBy()));
+            ReplaceAggregateData(*row, &list);
+            if (band->HeaderBand() && header)
+                ReplaceAggregateData(*header, &list);
+            aggregates.Remove(band->GroupBy());
+        }
+        aroRows.append(row);
+        countRow();
+        return b + 1;
+    }
+
+    sLastError = QStringLiteral("Unknown bandtype found: ") + type;
+    return -1;
+}
+
+void ReportZRP::FindTrailersToSkip()
+{
+    for (qint64 n = iLastGroupChange - 1; n >= 0; --n) {
+        if (n >= aroBands.size())
+            continue;
+        const BandPtr& band = aroBands[n];
+        if (!sameText(band->BandType(), "Break"))
+            continue;
+        const BandPtr trailing = PrintBand::GetTrailingBand(aroBands, *band);
+        if (!trailing)
+            continue;
+        const qint64 k = aroBands.indexOf(trailing);
+        if (k >= 0 && !dictSkipTrailingBand.contains(k))
+            dictSkipTrailingBand.insert(k, band->GroupBy());
+    }
+}
+
+// ---- aggregates
+
+void ReportZRP::SetupAggregatesDictionary(const PrintBand& band, platform::Dictionary& aggregates)
+{
+    if (aggregates.isNil())
+        throw platform::NilObjectException(QStringLiteral("There is no aggregates map."));
+    GroupItemPF scratch(band, platform::Dictionary());
+    const BandPtr trailing = band.TrailingBand();
+    scratch.CreateAggregates(trailing.get());
+    aggregates.setValue(band.GroupBy(), QVariant::fromValue(scratch.aroAggregates));
+}
+
+void ReportZRP::ProcessGroupAggregates(const GroupItemPF& row, const platform::Dictionary& aggregates)
+{
+    if (aggregates.isNil())
+        return;
+    const qint64 n = aggregates.Count();
+    for (qint64 i = 0; i < n; ++i)
+        for (const AggregatePtr& a : aggregatesOf(aggregates.ValueAt(i)))
+            a->Feed(row.RecordValue(a->FieldName));
+}
+
+void ReportZRP::ProcessReportHeaderFooterAggregates(const GroupItemPF& row)
+{
+    for (const AggregatePtr& a : aroReportHeaderFooterAggregates)
+        a->Feed(row.RecordValue(a->FieldName));
+}
+
+void ReportZRP::ReplaceAggregateData(GroupItemPF& row, const QVector<AggregatePtr>* aggregates) const
+{
+    if (!aggregates)
+        return;
+    const ItemList children = row.Items();
+    for (const AggregatePtr& a : *aggregates) {
+        const QString kind = a->GetAggregateType();
+        for (const ItemPtr& child : children) {
+            auto* text = dynamic_cast<ZRP_Vorlen::TextItem*>(child.get());
+            if (text && sameText(text->Aggregate, kind) && sameText(text->FieldName, a->FieldName))
+                text->setText(a->GetReportValue(text->Formatting));
+        }
+    }
+}
+
+void ReportZRP::SetupReportHeaderFooterAggregates()
+{
+    for (const BandPtr& band : {oReportHeader, oReportFooter}) {
+        if (!band || !band->Visible())
+            continue;
+        for (const PrintItemPtr& item : band->GetAggregateFields()) {
+            const auto* field = dynamic_cast<const PrintField*>(item.get());
+            if (!field)
+                continue;
+            auto a = std::make_shared<AggregateZRP>();
+            a->AggregateType = AggregateZRP::KindFromText(field->Aggregate);
+            a->FieldName = field->FieldName;
+            aroReportHeaderFooterAggregates.append(a);
+        }
+    }
+}
+
+AggregatePtr ReportZRP::GetHeaderFooterAggregate(const ZRP_Vorlen::TextItem& item) const
+{
+    for (const AggregatePtr& a : aroReportHeaderFooterAggregates)
+        if (sameText(a->GetAggregateType(), item.Aggregate) && sameText(a->FieldName, item.FieldName))
+            return a;
+    return nullptr;
+}
+
+// ---- band scripts
+
+BandPtr ReportZRP::ProcessBandScript(const RowRef& row, const BandPtr& band)
+{
+    if (!band)
+        throw platform::NilObjectException(QStringLiteral("There is no band."));
+    const qint64 counter = ++dictCounter[band->Index];
+    if (band->Script().isEmpty())
+        return band;
+    // Equal names (letter case ignored) give one field, the later value.
+    QStringList rawNames;
+    QVector<QVariant> rawValues;
+    row.fields(rawNames, rawValues);
+    platform::Dictionary fields;
+    for (qsizetype i = 0; i < rawNames.size(); ++i)
+        fields.setValue(rawNames[i], rawValues[i]);
+    QStringList names;
+    QVector<QVariant> values;
+    for (qint64 i = 0; i < fields.Count(); ++i) {
+        names << fields.Key(i).toString();
+        values << fields.ValueAt(i);
+    }
+    if (!m_scriptStep)
+        return band;
+    const QString error = m_scriptStep->Run(band, names, values, counter);
+    if (error.isEmpty())
+        return band;
+    QString label = band->BandType();
+    if (sameText(label, "Break") || sameText(label, "Trailing"))
+        label += QLatin1Char('_') + band->GroupBy();
+    const QString entry = label + QLatin1Char('\n') + error;
+    if (!arsScriptError.contains(entry, Qt::CaseInsensitive))
+        arsScriptError.append(entry);
+    return band;
+}
+
+// ---- band instances
+
+std::shared_ptr<GroupItemPF> ReportZRP::CreateRow(const RowRef& row, const BandPtr& designBand, bool evenRow)
+{
+    if (!designBand)
+        throw platform::NilObjectException(QStringLiteral("There is no band."));
+    BandPtr band = designBand;
+    if (!band->Script().isEmpty())
+        band = ProcessBandScript(row, band->Clone());
+    std::shared_ptr<GroupItemPF> inst = row.record ? std::make_shared<GroupItemPF>(*band, row.record)
+                                                   : std::make_shared<GroupItemPF>(*band, row.values);
+    inst->EvenRow = evenRow;
+
+    auto hidden = std::make_shared<ZRP_Vorlen::StyleSet>();
+    hidden->setTextColor(band->Alternate && !evenRow ? band->AlternateColor : band->FillColor());
+
+    // Spacers fix the instance's height only; the spacers of one band colour
+    // share one style set, which nothing changes afterwards.
+    StylePtr& spacerStyle = m_spacerStyles[band->FillColor().rgba()];
+    if (!spacerStyle) {
+        spacerStyle = std::make_shared<ZRP_Vorlen::StyleSet>();
+        spacerStyle->setLineWidth(0);
+        spacerStyle->setLineColor(band->FillColor());
+        spacerStyle->setFillColor(band->FillColor());
+    }
+    auto spacer = [&](double height) { inst->Append(std::make_shared<ZRP_Vorlen::RectItem>(0, 0, 0, height, spacerStyle)); };
+    spacer(1);
+
+    for (const PrintItemPtr& item : band->Items()) {
+        if (!item)
+            continue;
+        const ItemList out = CreateItems(item, *band, row);
+        const auto* text = dynamic_cast<const PrintText*>(item.get());
+        for (const ItemPtr& o : out) {
+            o->Tag = item->UID();
+            if (text && !text->Format.isEmpty())
+                o->AddMetadata({ZRP_Vorlen::Pair{QStringLiteral("DateFormat"), text->Format}});
+            if (item->Visible()) {
+                inst->Append(o);
+            } else if (dynamic_cast<ZRP_Vorlen::TextItem*>(o.get())) {
+                o->setStyle(hidden);
+                inst->Append(o);
+            }
+        }
+    }
+    if (band->Height() > 0)
+        spacer(band->Height());
+    const double width = printableWidth();
+    if (inst->BorderTop) {
+        auto line = std::make_shared<ZRP_Vorlen::LineItem>(0, 0, width, 0);
+        line->Style()->setLineWidth(1);
+        line->Style()->setLineColor(QColor(0, 0, 0));
+        inst->Append(line);
+    }
+    if (inst->BorderBottom) {
+        const double h = inst->Bounds().Height();
+        auto line = std::make_shared<ZRP_Vorlen::LineItem>(0, h - 1, width, h - 1);
+        line->Style()->setLineWidth(1);
+        line->Style()->setLineColor(QColor(0, 0, 0));
+        inst->Append(line);
+    }
+    return inst;
+}
+
+// ---- output items
+
+StylePtr ReportZRP::namedStyle(const QString& name)
+{
+    // Most items of a report name the same style as the item before.
+    if (m_lastStyle && name.size() == m_lastStyleName.size()
+        && (name.constData() == m_lastStyleName.constData() || name == m_lastStyleName))
+        return m_lastStyle;
+    auto it = m_styleCache.constFind(name);
+    if (it != m_styleCache.constEnd() && *it) {
+        m_lastStyleName = name;
+        m_lastStyle = *it;
+    }
+    if (it != m_styleCache.constEnd())
+        return *it;
+    const QVariant named = dictVorlenStyles.Lookup(name, QVariant());
+    StylePtr style = named.isValid() ? named.value<StylePtr>() : nullptr;
+    m_styleCache.insert(name, style);
+    return style;
+}
+
+ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band, bool* isNull)
+{
+    if (isNull)
+        *isNull = false;
+    if (!item)
+        throw platform::NilObjectException(QStringLiteral("There is no design item."));
+    ItemList result;
+    const StylePtr fallback = namedStyle(QStringLiteral("DefaultStyle"));
+    if (!fallback)
+        defaultStyle(); // fails as a missing or wrong "DefaultStyle" does
+    const QString cls = item->ClassName();
+    const bool isField = cls == QLatin1String("OXB_PrintKit.PrintField");
+    if (isField || cls == QLatin1String("OXB_PrintKit.PrintText") || cls == QLatin1String("OXB_PrintKit.PrintConstant")) {
+        const auto& design = static_cast<const PrintText&>(*item);
+        if (isField) {
+            const auto type = static_cast<const PrintField&>(*item).Type;
+            if (type == PrintField::FieldType::Image || type == PrintField::FieldType::Barcode)
+                return result;
+        }
+        QString text = design.Data;
+        if (cls == QLatin1String("OXB_PrintKit.PrintConstant") && !dictMetadata.isNil()) {
+            const QString key = static_cast<const PrintConstant&>(*item).ConstantKey.trimmed();
+            text = dictMetadata.HasKey(key) ? platform::variantToText(dictMetadata.Value(key)) : QString();
+        }
+        StylePtr style = design.VorlenStyle.isEmpty() ? fallback : namedStyle(design.VorlenStyle);
+        if (!style)
+            style = fallback;
+        auto out = std::make_shared<ZRP_Vorlen::TextItem>(text, design.Left(), design.Top(), design.Width(),
+                                                          design.Height(), style);
+        out->setWrapLines(design.WrapLines);
+        if (design.CanGrow) {
+            out->setAutoAdjustHeight(true);
+            out->setWrapLines(true);
+        }
+        const QColor fill = out->Style()->FillColor();
+        if (!isClearOrOpaqueWhite(fill)) {
+            StylePtr bgStyle = out->Style()->Clone();
+            bgStyle->setLineWidth(0);
+            bgStyle->setLineColor(fill);
+            auto bg = std::make_shared<ZRP_Vorlen::RectItem>(design.Left(), design.Top(), design.Width(),
+                                                             out->Bounds().Height(), bgStyle);
+            out->oBackgroundRect = bg;
+            result.append(bg);
+        }
+        ProcessTextBorderItems(design, result);
+        result.append(out);
+        return result;
+    }
+    if (cls == QLatin1String("OXB_PrintKit.PrintLine")) {
+        const auto& line = static_cast<const PrintLine&>(*item);
+        auto out = std::make_shared<ZRP_Vorlen::LineItem>(line.Left(), line.Top(), line.X2, line.Y2());
+        out->Style()->setLineColor(line.LineColor);
+        out->Style()->setLineWidth(line.LineWidth);
+        result.append(out);
+        return result;
+    }
+    if (cls == QLatin1String("OXB_PrintKit.PrintBarcode")) {
+        const auto& code = static_cast<const PrintBarcode&>(*item);
+        auto out = std::make_shared<ZRP_Vorlen::BarcodeItem>(code.Left(), code.Top(), code.Width(), code.Height());
+        out->setBarcodeFormat(code.BarcodeFormat);
+        out->setText(code.BarcodeText);
+        result.append(out);
+        return result;
+    }
+    const bool isRect = cls == QLatin1String("OXB_PrintKit.PrintRect");
+    if (isRect || cls == QLatin1String("OXB_PrintKit.PrintOval")) {
+        const auto& shape = static_cast<const PrintOutlinedShape&>(*item);
+        auto style = std::make_shared<ZRP_Vorlen::StyleSet>();
+        style->setLineWidth(shape.LineWidth);
+        style->setLineColor(shape.LineColor);
+        style->setFillColor(shape.FillColor());
+        ItemPtr out;
+        if (isRect) {
+            const auto& rect = static_cast<const PrintRect&>(*item);
+            if (rect.CornerWidth != 0 || rect.CornerHeight != 0)
+                out = std::make_shared<ZRP_Vorlen::RoundRectItem>(rect.Left(), rect.Top(), rect.Width(), rect.Height(),
+                                                                  rect.CornerWidth, rect.CornerHeight, style);
+            else
+                out = std::make_shared<ZRP_Vorlen::RectItem>(rect.Left(), rect.Top(), rect.Width(), rect.Height(), style);
+        } else {
+            out = std::make_shared<ZRP_Vorlen::OvalItem>(shape.Left(), shape.Top(), shape.Width(), shape.Height(), style);
+        }
+        result.append(out);
+        return result;
+    }
+    if (isNull)
+        *isNull = true;
+    return result;
+}
+
+ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band, const RowRef& row)
+{
+    if (!item)
+        throw platform::NilObjectException(QStringLiteral("There is no design item."));
+    const QString cls = item->ClassName();
+    if (cls == QLatin1String("OXB_PrintKit.PrintImage")) {
+        ItemList result;
+        const auto& image = static_cast<const PrintImage&>(*item);
+        if (ZRP_Vorlen::PicturePtr picture = ResolveImage(image.Name)) {
+            auto out = std::make_shared<ZRP_Vorlen::ImageItem>(picture, image.Left(), image.Top(), image.Width(),
+                                                               image.Height());
+            out->setRetainAspectRatio(image.RetainAspectRatio);
+            result.append(out);
+        }
+        return result;
+    }
+    ItemList result = CreateItems(item, band);
+    if (cls != QLatin1String("OXB_PrintKit.PrintField"))
+        return result;
+    const auto& field = static_cast<const PrintField&>(*item);
+    if (field.SuppressDuplicates)
+        m_suppressDuplicateUIDs.insert(field.UID());
+    if (field.Type == PrintField::FieldType::Image) {
+        ZRP_Vorlen::PicturePtr picture;
+        if (row.record) {
+            if (row.record->EOF_())
+                picture = nullptr;
+            else
+                picture = DBFieldToPicture(row.record->Field(field.Alias));
+        } else {
+            picture = ValueToPicture(row.value(field.Alias));
+        }
+        if (picture)
+            result.append(std::make_shared<ZRP_Vorlen::ImageItem>(picture, field.Left(), field.Top(), field.Width(),
+                                                                  field.Height()));
+        return result;
+    }
+    if (field.Type == PrintField::FieldType::Barcode) {
+        auto out = std::make_shared<ZRP_Vorlen::BarcodeItem>(field.Left(), field.Top(), field.Width(), field.Height());
+        out->setBarcodeFormat(field.BarcodeFormat);
+        out->setText(platform::variantToText(row.value(field.Alias)));
+        result.append(out);
+        return result;
+    }
+    auto* text = result.isEmpty() ? nullptr : dynamic_cast<ZRP_Vorlen::TextItem*>(result.last().get());
+    if (!text)
+        return result;
+    if (field.Type == PrintField::FieldType::Checkbox) {
+        text->setText(field.CheckFalse);
+        if (VariantToBool(row.value(field.Alias)))
+            text->setText(field.CheckTrue);
+        text->FieldName = field.FieldName;
+        return result;
+    }
+    if (!field.Aggregate.isEmpty()) {
+        text->setText(QString());
+        text->FieldName = field.FieldName;
+        text->Aggregate = field.Aggregate;
+        text->Formatting = field.Format;
+        return result;
+    }
+    if (field.Format.isEmpty()) {
+        if (!row.isNone()) {
+            text->setText(ZRP_Vorlen::BuildEncoding(platform::variantToText(row.value(field.Alias))).trimmed());
+            text->FieldName = field.FieldName;
+        }
+        return result;
+    }
+    if (isDateCode(field.Format)) {
+        const QVariant v = row.value(field.Alias);
+        const QString raw = platform::variantToText(v);
+        if (raw.isEmpty()) {
+            text->setText(QString());
+        } else {
+            const QDateTime date = VariantToDate(v);
+            // A value that does not read as a date shows as it is.
+            text->setText(date.isValid() ? DateFormatLocale(field.Format, date) : raw);
+        }
+        text->FieldName = field.FieldName;
+        return result;
+    }
+    if (!row.isNone()) {
+        const QString raw = ZRP_Vorlen::BuildEncoding(platform::variantToText(row.value(field.Alias))).trimmed();
+        text->setText(platform::Format(platform::textToNumber(raw), field.Format));
+        text->FieldName = field.FieldName;
+    }
+    return result;
+}
+
+void ReportZRP::ProcessTextBorderItems(const PrintItem& item, ItemList& items) const
+{
+    const auto* text = dynamic_cast<const PrintText*>(&item);
+    if (!text || !text->Border)
+        return;
+    auto style = std::make_shared<ZRP_Vorlen::StyleSet>();
+    style->setFillColor(clearWhite());
+    style->setLineColor(text->BorderColor);
+    style->setLineWidth(static_cast<double>(text->BorderWeight));
+    const double l = text->Left(), t = text->Top(), r = text->Right(), b = text->Bottom();
+    const double w = text->Width(), h = text->Height();
+    switch (text->BorderType) {
+    case 0:
+        items.append(std::make_shared<ZRP_Vorlen::LineItem>(l - 1, t - 1, r + 1, t - 1, style));
+        if (text->BorderDouble)
+            items.append(std::make_shared<ZRP_Vorlen::LineItem>(l - 1, t - 3, r + 1, t - 3, style));
+        break;
+    case 1:
+        items.append(std::make_shared<ZRP_Vorlen::LineItem>(l - 1, b + 1, r + 1, b + 1, style));
+        if (text->BorderDouble)
+            items.append(std::make_shared<ZRP_Vorlen::LineItem>(l - 1, b + 3, r + 1, b + 3, style));
+        break;
+    case 2:
+        items.append(std::make_shared<ZRP_Vorlen::RectItem>(l - 1, t - 1, w + 1, h + 1, style));
+        if (text->BorderDouble)
+            items.append(std::make_shared<ZRP_Vorlen::RectItem>(l - 3, t - 3, w + 5, h + 5, style));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- pictures
+
+ZRP_Vorlen::PicturePtr ReportZRP::DBFieldToPicture(const platform::db::DatabaseFieldPtr& field) const
+{
+    if (!field)
+        throw platform::NilObjectException(QStringLiteral("There is no field to read a picture from."));
+    return ValueToPicture(field->Value());
+}
+
+ZRP_Vorlen::PicturePtr ReportZRP::ValueToPicture(const QVariant& value) const
+{
+    const QString kind = oDBWrapper ? oDBWrapper->Type : (m_runSource ? m_runSource->Type : QString());
+    auto decode = [](const QByteArray& bytes) -> ZRP_Vorlen::PicturePtr {
+        if (bytes.isEmpty())
+            return nullptr;
+        QImage image;
+        if (!image.loadFromData(bytes))
+            return nullptr;
+        return std::make_shared<const QImage>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    };
+    if (!value.isValid() || value.isNull())
+        return nullptr;
+    if (sameText(kind, "SQLite") || sameText(kind, "ODBC")) {
+        if (value.typeId() == QMetaType::QImage)
+            return std::make_shared<const QImage>(value.value<QImage>());
+        if (value.typeId() == QMetaType::QByteArray)
+            return decode(value.toByteArray());
+        return nullptr;
+    }
+    if (sameText(kind, "CubeSQL")) {
+        const QString t = platform::variantToText(value);
+        if (t.isEmpty())
+            return nullptr;
+        return decode(QByteArray::fromBase64(t.toLatin1()));
+    }
+    if (sameText(kind, "PostgreSQL")) {
+        const QString t = platform::variantToText(value);
+        if (t.isEmpty())
+            return nullptr;
+        return decode(QByteArray::fromHex(t.toLatin1()));
+    }
+    return nullptr;
+}

@@ -1,0 +1,155 @@
+#include "RunTestSupport.h"
+
+#include "report/pages/ShapeItems.h"
+
+using namespace runtest;
+
+namespace {
+
+std::shared_ptr<MemoryRows> numbered(int count, int groupSize = 1000000)
+{
+    QVector<QVector<QVariant>> values;
+    for (int i = 0; i < count; ++i)
+        values.append({i / groupSize, i});
+    return std::make_shared<MemoryRows>(QStringList{QStringLiteral("t.g"), QStringLiteral("t.v")}, values);
+}
+
+double bottomOf(const GroupItemPF& row)
+{
+    return row.Bounds().Top() + row.Bounds().Height();
+}
+
+TEST(PaginationTest, PagesCarryHeadersFootersAndPageNumbersAndRowsStayAboveTheFooter)
+{
+    ReportBuilder b;
+    BandPtr header = b.band(QStringLiteral("Header"), 0, 0, 50);
+    ReportBuilder::text(header, QStringLiteral("Printed //"), 0, 0);
+    BandPtr body = b.band(QStringLiteral("Body"), 1, 60, 20);
+    ReportBuilder::field(body, QStringLiteral("t.v"), 0, 0);
+    BandPtr footer = b.band(QStringLiteral("Footer"), 2, 100, 30);
+    ReportBuilder::text(footer, QStringLiteral("Page #### of %%%% (####)"), 0, 0);
+    ReportZRP run(nullptr, b.build());
+    Host host;
+    const ReportRun::PageList pages = run.CreateReport(numbered(70), &host);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(host.of(QStringLiteral("msg")), QStringList({"Page 0", "Page 1", "Page 2"}));
+    const double limit = 792 - 36 - 36 - 30;
+    QList<int> bodies;
+    QString headerText;
+    for (int p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(pages[p]->Width(), 612.0);
+        const auto rowsOnPage = instancesOn(pages[p]);
+        int count = 0;
+        for (const auto& r : rowsOnPage) {
+            if (r->GroupType == QLatin1String("Header")) {
+                EXPECT_EQ(r->Top(), 36.0);
+                if (p == 0)
+                    headerText = textsOf(*r).first();
+                else
+                    EXPECT_EQ(textsOf(*r).first(), headerText); // one report date on every page
+            } else if (r->GroupType == QLatin1String("Footer")) {
+                EXPECT_EQ(r->Top(), 726.0);
+                EXPECT_EQ(textsOf(*r).first(), QStringLiteral("Page %1 of 3 (####)").arg(p + 1));
+            } else {
+                ++count;
+                EXPECT_EQ(r->Left(), 36.0);
+                EXPECT_LE(bottomOf(*r), limit);
+                if (count == 1)
+                    EXPECT_EQ(r->Top(), 36.0 + 50 + 1);
+            }
+        }
+        bodies << count;
+    }
+    EXPECT_EQ(bodies, QList<int>({30, 30, 10}));
+    EXPECT_FALSE(headerText.contains(QLatin1String("//")));
+    EXPECT_TRUE(headerText.startsWith(QLatin1String("Printed ")));
+}
+
+TEST(PaginationTest, GroupHeadersRepeatOnOverflowPagesAndPageBreaksStartNewPages)
+{
+    ReportBuilder b;
+    BandPtr group = b.band(QStringLiteral("Break"), 0, 0, 20, QStringLiteral("t.g"));
+    ReportBuilder::field(group, QStringLiteral("t.g"), 0, 0);
+    group->RepeatEachPage = true;
+    group->PageBreak = true;
+    BandPtr body = b.band(QStringLiteral("Body"), 1, 30, 20);
+    ReportBuilder::field(body, QStringLiteral("t.v"), 0, 0);
+    ReportZRP run(nullptr, b.build());
+    // Rows may reach y 720: 34 instances of 20 points per page; groups of 50 rows.
+    const ReportRun::PageList pages = run.CreateReport(numbered(100, 50), nullptr);
+    ASSERT_EQ(pages.size(), 4);
+    QStringList firstOfPage;
+    for (const auto& page : pages) {
+        const auto rowsOnPage = instancesOn(page);
+        ASSERT_FALSE(rowsOnPage.isEmpty());
+        firstOfPage << rowsOnPage.first()->GroupType + QLatin1Char(':') + textsOf(*rowsOnPage.first()).first();
+        EXPECT_EQ(rowsOnPage.first()->Top(), 36.0);
+    }
+    // Page 2 is an overflow page of group 0 (its header repeated); page 3 is begun
+    // by group 1's page break; page 4 overflows group 1 and repeats its header.
+    EXPECT_EQ(firstOfPage, QStringList({"Break:0", "Break:0", "Break:1", "Break:1"}));
+    EXPECT_EQ(instancesOn(pages[1]).size(), 1 + 17); // the copy and rows 33 to 49
+}
+
+TEST(PaginationTest, RowColoursFollowTheBandsAlternation)
+{
+    ReportBuilder b;
+    BandPtr striped = b.band(QStringLiteral("Body"), 0, 0, 20);
+    ReportBuilder::field(striped, QStringLiteral("t.v"), 0, 0);
+    striped->Alternate = true;
+    striped->setFillColor(QColor(255, 255, 255));
+    striped->AlternateColor = QColor(200, 220, 255);
+    BandPtr plain = b.band(QStringLiteral("Trailing"), 1, 30, 20, QStringLiteral("t.g"));
+    ReportBuilder::text(plain, QStringLiteral("end"), 0, 0);
+    plain->setFillColor(QColor(0, 0, 0));
+    BandPtr white = b.band(QStringLiteral("Footer"), 2, 60, 20);
+    ReportBuilder::text(white, QStringLiteral("foot"), 0, 0);
+    ReportZRP run(nullptr, b.build());
+    const ReportRun::PageList pages = run.CreateReport(numbered(3), nullptr);
+    ASSERT_EQ(pages.size(), 1);
+    QList<QRgb> colours;
+    for (const auto& r : instancesOn(pages[0])) {
+        auto rect = std::dynamic_pointer_cast<ZRP_Vorlen::RectItem>(r->Items().first());
+        const bool coloured = rect && rect->Width() > 0;
+        if (r->GroupType == QLatin1String("Footer")) {
+            EXPECT_FALSE(coloured); // opaque white and no alternation: no background
+            continue;
+        }
+        ASSERT_TRUE(coloured) << r->GroupType.toStdString();
+        EXPECT_EQ(rect->Width(), 540.0);
+        EXPECT_EQ(rect->Height(), 20.0);
+        colours << rect->Style()->FillColor().rgba();
+    }
+    EXPECT_EQ(colours, QList<QRgb>({QColor(255, 255, 255).rgba(), QColor(200, 220, 255).rgba(),
+                                    QColor(255, 255, 255).rgba(), QColor(0, 0, 0).rgba()}));
+}
+
+TEST(PaginationTest, ReportHeaderWithPageBreakStandsAloneAndReportFooterMovesWhenItDoesNotFit)
+{
+    ReportBuilder b;
+    BandPtr top = b.band(QStringLiteral("ReportHeader"), 0, 0, 100);
+    ReportBuilder::text(top, QStringLiteral("Title"), 0, 0);
+    top->PageBreak = true;
+    BandPtr header = b.band(QStringLiteral("Header"), 1, 110, 20);
+    ReportBuilder::text(header, QStringLiteral("Head"), 0, 0);
+    BandPtr body = b.band(QStringLiteral("Body"), 2, 140, 20);
+    ReportBuilder::field(body, QStringLiteral("t.v"), 0, 0);
+    BandPtr end = b.band(QStringLiteral("ReportFooter"), 3, 170, 100);
+    ReportBuilder::text(end, QStringLiteral("The end"), 0, 0);
+    ReportZRP run(nullptr, b.build());
+    // Below the page header 33 rows of 20 points fit; the footer of 100 then does not.
+    const ReportRun::PageList pages = run.CreateReport(numbered(33), nullptr);
+    ASSERT_EQ(pages.size(), 3);
+    const auto first = instancesOn(pages[0]);
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0]->GroupType, QStringLiteral("ReportHeader"));
+    const auto second = instancesOn(pages[1]);
+    EXPECT_EQ(second.first()->GroupType, QStringLiteral("Header"));
+    EXPECT_EQ(second.size(), 1 + 33);
+    const auto third = instancesOn(pages[2]);
+    ASSERT_EQ(third.size(), 2);
+    EXPECT_EQ(third[1]->GroupType, QStringLiteral("ReportFooter"));
+    EXPECT_EQ(third[1]->Top(), 36.0 + 20 + 1);
+}
+
+} // namespace

@@ -1,0 +1,372 @@
+#include "RunTestSupport.h"
+
+#include "report/pages/ImageItem.h"
+#include "report/pages/Render.h"
+#include "report/render/PDFRenderer.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QStandardPaths>
+#include <iostream>
+#include <QProcess>
+#include <thread>
+
+using namespace runtest;
+
+namespace {
+
+// Three activities: 1 with 2, NULL, 7; 2 with 5; 3 with 1 and 3.
+QString groupedDatabase(const QTemporaryDir& dir)
+{
+    QStringList statements = timeSchema();
+    const QList<QPair<int, QString>> rows{{1, "2"}, {1, "NULL"}, {1, "7"}, {2, "5"}, {3, "1"}, {3, "3"}};
+    int n = 0;
+    for (const auto& r : rows) {
+        ++n;
+        statements << QStringLiteral("INSERT INTO entries (dateTime, duration, activityId, entry) "
+                                     "VALUES ('2024-03-%1 10:00:00', %2, %3, 'entry %1')")
+                          .arg(n, 2, 10, QLatin1Char('0'))
+                          .arg(r.second)
+                          .arg(r.first);
+    }
+    return makeDatabase(dir, QStringLiteral("time.db"), statements);
+}
+
+// Grouped by activity, one line per entry, a trailer with the five totals of
+// the group, a report header and footer with the grand total, and a page footer.
+platform::JSONItem groupedReport(double pageHeight = 792)
+{
+    ReportBuilder b;
+    BandPtr title = b.band(QStringLiteral("ReportHeader"), 0, 0, 20);
+    ReportBuilder::text(title, QStringLiteral("Time report"), 0, 0);
+    ReportBuilder::field(title, QStringLiteral("entries.duration"), 300, 0, QStringLiteral("Sum"));
+    BandPtr group = b.band(QStringLiteral("Break"), 1, 30, 20, QStringLiteral("entries.activityId"));
+    ReportBuilder::field(group, QStringLiteral("entries.activityId"), 0, 0);
+    BandPtr body = b.band(QStringLiteral("Body"), 2, 60, 16);
+    ReportBuilder::field(body, QStringLiteral("entries.entry"), 20, 0);
+    ReportBuilder::field(body, QStringLiteral("entries.duration"), 300, 0);
+    BandPtr totals = b.band(QStringLiteral("Trailing"), 3, 90, 20, QStringLiteral("entries.activityId"));
+    int x = 0;
+    for (const char* kind : {"Sum", "Count", "Avg", "Min", "Max"})
+        ReportBuilder::field(totals, QStringLiteral("entries.duration"), (x++) * 100, 0, QString::fromLatin1(kind));
+    BandPtr end = b.band(QStringLiteral("Grand Summary Trailing"), 4, 120, 20);
+    ReportBuilder::text(end, QStringLiteral("Total"), 0, 0);
+    ReportBuilder::field(end, QStringLiteral("entries.duration"), 300, 0, QStringLiteral("sum"));
+    BandPtr footer = b.band(QStringLiteral("Footer"), 5, 150, 20);
+    ReportBuilder::text(footer, QStringLiteral("Page #### of %%%%"), 0, 0);
+    return b.build(612, pageHeight, 36);
+}
+
+TEST(RunEndToEndTest, GroupedReportOnSQLiteHasTrailersWithTotals)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(groupedDatabase(dir));
+    ReportZRP run(source, groupedReport());
+    ASSERT_TRUE(run.ReportCanRun());
+    Host host;
+    const ReportRun::PageList pages = run.CreateReport(source, &host);
+    EXPECT_TRUE(host.of(QStringLiteral("error")).isEmpty()) << host.of(QStringLiteral("error")).join('|').toStdString();
+    ASSERT_EQ(pages.size(), 1);
+    QStringList lines;
+    for (const auto& r : instancesOn(pages[0]))
+        lines << r->GroupType + QStringLiteral(": ") + textsOf(*r).join(QLatin1Char(' '));
+    EXPECT_EQ(lines, QStringList({
+                         "ReportHeader: Time report 18",
+                         "Break: 1",
+                         "Body: entry 01 2",
+                         "Body: entry 02 ",
+                         "Body: entry 03 7",
+                         "Trailing: 9 3 3 0 7",
+                         "Break: 2",
+                         "Body: entry 04 5",
+                         "Trailing: 5 1 5 5 5",
+                         "Break: 3",
+                         "Body: entry 05 1",
+                         "Body: entry 06 3",
+                         "Trailing: 4 2 2 1 3",
+                         "Grand Summary Trailing: Total 18",
+                         "Footer: Page 1 of 1",
+                     }));
+}
+
+TEST(RunEndToEndTest, RejectedStatementGivesOneErrorAndNoPages)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(groupedDatabase(dir));
+    ReportBuilder b;
+    BandPtr body = b.band(QStringLiteral("Body"), 0, 0, 16);
+    ReportBuilder::field(body, QStringLiteral("entries.nothere"), 0, 0);
+    platform::JSONItem report = b.build();
+    ReportZRP run(source, report);
+    Host host;
+    EXPECT_TRUE(run.CreateReport(source, &host).isEmpty());
+    const QStringList errors = host.of(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QLatin1String("nothere"))) << errors[0].toStdString();
+    EXPECT_TRUE(host.of(QStringLiteral("msg")).isEmpty());
+}
+
+TEST(RunEndToEndTest, PicturesFromABlobColumnBecomeImageItems)
+{
+    QTemporaryDir dir;
+    QStringList statements{QStringLiteral("CREATE TABLE shots (id INTEGER PRIMARY KEY, pic BLOB)")};
+    // A 2 x 1 PNG, then a NULL.
+    QImage picture(2, 1, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    statements << QStringLiteral("INSERT INTO shots (pic) VALUES (X'%1')").arg(QString::fromLatin1(png.toHex()))
+               << QStringLiteral("INSERT INTO shots (pic) VALUES (NULL)");
+    auto source = openWrapper(makeDatabase(dir, QStringLiteral("shots.db"), statements));
+    ReportBuilder b;
+    BandPtr body = b.band(QStringLiteral("Body"), 0, 0, 30);
+    auto pic = ReportBuilder::field(body, QStringLiteral("shots.pic"), 0, 0);
+    pic->Type = PrintField::FieldType::Image;
+    ReportBuilder::field(body, QStringLiteral("shots.id"), 200, 0);
+    ReportZRP run(source, b.build());
+    Host host;
+    const ReportRun::PageList pages = run.CreateReport(source, &host);
+    ASSERT_EQ(pages.size(), 1) << host.of(QStringLiteral("error")).join('|').toStdString();
+    const auto rowsOnPage = instancesOn(pages[0]);
+    ASSERT_EQ(rowsOnPage.size(), 2);
+    QList<QSize> sizes;
+    for (const auto& r : rowsOnPage)
+        for (const auto& item : r->Items())
+            if (auto* image = dynamic_cast<ZRP_Vorlen::ImageItem*>(item.get()))
+                sizes << image->Image()->size();
+    EXPECT_EQ(sizes, QList<QSize>({QSize(2, 1)}));
+}
+
+TEST(RunEndToEndTest, RunsWhileAnotherConnectionWrites)
+{
+    QTemporaryDir dir;
+    QStringList statements = timeSchema();
+    statements << QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                 "INSERT INTO entries (dateTime, duration, activityId, entry) "
+                                 "SELECT printf('2024-01-01 %06d', i), 1, i % 7, 'e' || i FROM n");
+    const QString path = makeDatabase(dir, QStringLiteral("time.db"), statements);
+    auto source = openWrapper(path);
+    std::atomic_bool done{false};
+    std::atomic_int written{0};
+    std::thread writer([&]() {
+        auto db = platform::db::Database::create();
+        db->DatabaseFile = path;
+        if (!db->Connect())
+            return;
+        int i = 0;
+        while (!done.load()) {
+            db->SQLExecute(QStringLiteral("INSERT INTO entries (dateTime, duration, activityId, entry) "
+                                          "VALUES ('2025-%1', 1, 1, 'new')").arg(++i));
+            if (!db->Error())
+                ++written;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ReportBuilder b;
+    BandPtr group = b.band(QStringLiteral("Break"), 0, 0, 16, QStringLiteral("entries.activityId"));
+    ReportBuilder::field(group, QStringLiteral("entries.activityId"), 0, 0);
+    BandPtr body = b.band(QStringLiteral("Body"), 1, 20, 16);
+    ReportBuilder::field(body, QStringLiteral("entries.entry"), 0, 0);
+    BandPtr totals = b.band(QStringLiteral("Trailing"), 2, 40, 16, QStringLiteral("entries.activityId"));
+    ReportBuilder::field(totals, QStringLiteral("entries.duration"), 0, 0, QStringLiteral("Count"));
+    int counted = 0;
+    for (int round = 0; round < 3; ++round) {
+        ReportZRP run(source, b.build());
+        Host host;
+        const ReportRun::PageList pages = run.CreateReport(source, &host);
+        EXPECT_TRUE(host.of(QStringLiteral("error")).isEmpty()) << host.of(QStringLiteral("error")).join('|').toStdString();
+        EXPECT_FALSE(pages.isEmpty());
+        int bodies = 0, total = 0;
+        for (const auto& r : run.Rows()) {
+            if (r->GroupType == QLatin1String("Body"))
+                ++bodies;
+            else if (r->GroupType == QLatin1String("Trailing"))
+                total += textsOf(*r).first().toInt();
+        }
+        EXPECT_GE(bodies, 3000);
+        EXPECT_EQ(total, bodies); // the counts of the groups add up to the rows read
+        counted = bodies;
+    }
+    done = true;
+    writer.join();
+    EXPECT_GT(written.load(), 0);
+    Q_UNUSED(counted);
+}
+
+TEST(RunEndToEndTest, RunTimeParametersFilterThroughTheBoundStatement)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(groupedDatabase(dir));
+    ReportBuilder b;
+    BandPtr header = b.band(QStringLiteral("Header"), 0, 0, 16);
+    ReportBuilder::text(header, QStringLiteral("Filter: ??"), 0, 0, 400);
+    BandPtr body = b.band(QStringLiteral("Body"), 1, 20, 16);
+    ReportBuilder::field(body, QStringLiteral("entries.entry"), 0, 0);
+    platform::JSONItem report = b.build();
+    platform::JSONItem condition;
+    condition.setValue(QStringLiteral("field"), QStringLiteral("entries.activityId"));
+    condition.setValue(QStringLiteral("operator"), QStringLiteral("="));
+    condition.setValue(QStringLiteral("value"), QStringLiteral("?"));
+    condition.setValue(QStringLiteral("type"), QStringLiteral("Integer"));
+    condition.setValue(QStringLiteral("isruntime"), true);
+    condition.setValue(QStringLiteral("optionalselect"), true);
+    condition.setValue(QStringLiteral("userlabel"), QStringLiteral("Activity"));
+    platform::JSONItem conditions = platform::JSONItem::newArray();
+    conditions.Append(condition.toVariant());
+    report.setValue(QStringLiteral("WhereConditions"), conditions.toVariant());
+
+    auto bodies = [](const ReportZRP& run) {
+        QStringList out;
+        for (const auto& r : run.Rows())
+            out << textsOf(*r).join(QLatin1Char(' '));
+        return out;
+    };
+    {
+        ReportZRP run(source, report);
+        ASSERT_TRUE(run.HasDynamicVariables());
+        Host host;
+        const ReportRun::PageList pages = run.CreateReport(source, &host); // left open: every row
+        EXPECT_TRUE(host.of(QStringLiteral("error")).isEmpty()) << host.of(QStringLiteral("error")).join('|').toStdString();
+        EXPECT_EQ(run.Rows().size(), 6);
+    }
+    ReportZRP run(source, report);
+    const auto& stored = source->oDBInfo->aroQueryConditions;
+    ASSERT_EQ(stored.size(), 1);
+    stored[0]->Tag = QStringLiteral("3");
+    stored[0]->TagHumanReadable = QStringLiteral("Reading");
+    Host host;
+    const ReportRun::PageList pages = run.CreateReport(source, &host);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(bodies(run), QStringList({QStringLiteral("entry 05"), QStringLiteral("entry 06")}));
+    EXPECT_EQ(textsOf(*instancesOn(pages[0]).first()).first(), QStringLiteral("Filter: Activity: Reading"));
+    EXPECT_EQ(stored[0]->Value, QStringLiteral("?")); // the answer never replaces the stored value
+}
+
+QString largeDatabase(const QTemporaryDir& dir, int rows)
+{
+    QStringList statements = timeSchema();
+    statements << QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ")
+                      + QString::number(rows)
+                      + QStringLiteral(") INSERT INTO entries (dateTime, duration, activityId, entry) "
+                                       "SELECT printf('2024-01-01 %08d', i), i % 100, i % 20, 'entry ' || i FROM n");
+    return makeDatabase(dir, QStringLiteral("big.db"), statements);
+}
+
+platform::JSONItem largeReport()
+{
+    ReportBuilder b;
+    BandPtr group = b.band(QStringLiteral("Break"), 0, 0, 16, QStringLiteral("entries.activityId"));
+    ReportBuilder::field(group, QStringLiteral("entries.activityId"), 0, 0);
+    BandPtr body = b.band(QStringLiteral("Body"), 1, 20, 16);
+    ReportBuilder::field(body, QStringLiteral("entries.entry"), 0, 0);
+    ReportBuilder::field(body, QStringLiteral("entries.duration"), 200, 0);
+    BandPtr totals = b.band(QStringLiteral("Trailing"), 2, 40, 16, QStringLiteral("entries.activityId"));
+    ReportBuilder::field(totals, QStringLiteral("entries.duration"), 200, 0, QStringLiteral("Sum"));
+    return b.build();
+}
+
+// Stops after a given number of stop checks (one per row read, at least).
+class CountingHost : public Host {
+public:
+    explicit CountingHost(int after) : m_after(after) {}
+    bool StopRequested() const override { return ++m_checks > m_after; }
+    mutable std::atomic_int m_checks{0};
+
+private:
+    int m_after;
+};
+
+TEST(RunEndToEndTest, StoppedRunEndsAtOnceWithNoPages)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(largeDatabase(dir, 200000));
+    {
+        ReportZRP run(source, largeReport());
+        CountingHost host(500);
+        EXPECT_TRUE(run.CreateReport(source, &host).isEmpty());
+        EXPECT_TRUE(run.WasStopped());
+        EXPECT_LE(run.Rows().size(), 500);
+        EXPECT_TRUE(host.all().isEmpty()); // a stopped run reports nothing
+    }
+    // Stopped from another thread while it runs.
+    ReportZRP run(source, largeReport());
+    Host host;
+    QElapsedTimer clock;
+    qint64 stoppedAfter = -1;
+    std::thread worker([&]() {
+        run.CreateReport(source, &host);
+        stoppedAfter = clock.elapsed();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.start();
+    run.Stop();
+    worker.join();
+    EXPECT_TRUE(run.WasStopped());
+    EXPECT_LT(run.Rows().size(), 200000);
+    EXPECT_LT(stoppedAfter, 2000); // generous bound; the figure is reported by the benchmark
+    std::cout << "[ stop ] run ended " << stoppedAfter << " ms after Stop, " << run.Rows().size()
+              << " rows made" << std::endl;
+}
+
+TEST(RunEndToEndTest, HostStopAloneEndsTheRun)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(largeDatabase(dir, 200000));
+    {
+        // Asked before the statement runs: no rows at all.
+        CountingHost host(2);
+        ReportZRP run(source, largeReport());
+        EXPECT_TRUE(run.CreateReport(source, &host).isEmpty());
+        EXPECT_TRUE(run.WasStopped());
+        EXPECT_TRUE(run.Rows().isEmpty());
+    }
+    // Asked while it runs, through the host's flag only (SQLite asks it too
+    // while it sorts the rows).
+    ReportZRP run(source, largeReport());
+    Host host;
+    std::thread stopper([&]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        host.stop = true;
+    });
+    EXPECT_TRUE(run.CreateReport(source, &host).isEmpty());
+    stopper.join();
+    EXPECT_TRUE(run.WasStopped());
+    EXPECT_LT(run.Rows().size(), 200000);
+}
+
+TEST(RunEndToEndTest, PdfOfARunReadsBackWithPoppler)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    auto source = openWrapper(groupedDatabase(dir));
+    ReportZRP run(source, groupedReport(200)); // a short page: the report runs over several pages
+    Host host;
+    const ReportRun::PageList pages = run.CreateReport(source, &host);
+    ASSERT_GT(pages.size(), 1);
+    ZRP_Vorlen::Document doc;
+    for (const auto& p : pages)
+        doc.AppendPage(p);
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    {
+        ZRP_VorlenDynaPDF::Renderer renderer(pdf);
+        ZRP_Vorlen::View view;
+        view.Scale = 1;
+        doc.Render(&renderer, view);
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QLatin1String("Time report"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("entry 06")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Page 1 of %1").arg(pages.size())));
+    EXPECT_TRUE(out.contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
+    EXPECT_FALSE(out.contains(QLatin1String("####")));
+    EXPECT_EQ(out.count(QLatin1Char('\f')), pages.size());
+}
+
+} // namespace
