@@ -148,6 +148,17 @@ QVariant GroupItemPF::RecordValue(const QString& name) const
     return m_recordValues.value(i);
 }
 
+bool GroupItemPF::LookupProperty(const QString& name, QVariant& value) const
+{
+    if (ZRP_Vorlen::keyIs(name, "GroupType"))
+        value = GroupType;
+    else if (ZRP_Vorlen::keyIs(name, "GroupByField"))
+        value = GroupByField;
+    else
+        return ZRP_Vorlen::GroupItem::LookupProperty(name, value);
+    return true;
+}
+
 bool GroupItemPF::HasRecordValue(const QString& name) const
 {
     if (!m_recordDict.isNil())

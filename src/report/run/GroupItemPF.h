@@ -22,6 +22,10 @@ public:
     GroupItemPF(const OXB_PrintKit::PrintBand& band, platform::db::RecordSetInterface* row);
 
     ZRP_Vorlen::ItemPtr Clone() const override;
+    // Adds the band's kind ("GroupType") and group field ("GroupByField") to
+    // the names a renderer can look up, so exports tell page headers and
+    // footers from rows.
+    bool LookupProperty(const QString& name, QVariant& value) const override;
 
     bool AlternateColors = false;
     QVector<AggregatePtr> aroAggregates;

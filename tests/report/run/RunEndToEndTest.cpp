@@ -2,6 +2,7 @@
 
 #include "report/pages/ImageItem.h"
 #include "report/pages/Render.h"
+#include "report/render/CSVRenderer.h"
 #include "report/render/PDFRenderer.h"
 
 #include <QBuffer>
@@ -367,6 +368,33 @@ TEST(RunEndToEndTest, PdfOfARunReadsBackWithPoppler)
     EXPECT_TRUE(out.contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
     EXPECT_FALSE(out.contains(QLatin1String("####")));
     EXPECT_EQ(out.count(QLatin1Char('\f')), pages.size());
+}
+
+// A CSV export of a run holds the rows only: the page header and footer bands
+// of the run's pages are told apart by their kind.
+TEST(RunEndToEndTest, CsvOfARunLeavesOutPageHeadersAndFooters)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(groupedDatabase(dir));
+    ReportZRP run(source, groupedReport(200));
+    Host host;
+    const ReportRun::PageList pages = run.CreateReport(source, &host);
+    ASSERT_GT(pages.size(), 1);
+    ZRP_Vorlen::Document doc;
+    for (const auto& p : pages)
+        doc.AppendPage(p);
+    const QString csv = dir.filePath(QStringLiteral("report.csv"));
+    {
+        CSVRenderer renderer(csv);
+        ZRP_Vorlen::View view;
+        view.Scale = 1;
+        doc.Render(&renderer, view);
+    }
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString out = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(out.contains(QLatin1String("entry 06"))) << out.left(400).toStdString();
+    EXPECT_FALSE(out.contains(QLatin1String("Page 1 of"))) << out.left(400).toStdString();
 }
 
 } // namespace
