@@ -4,11 +4,14 @@
 #include "report/pages/Render.h"
 #include "report/render/CSVRenderer.h"
 #include "report/render/PDFRenderer.h"
+#include "report/run/ZRP_Thread.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QStandardPaths>
+#include <QTest>
+#include <atomic>
 #include <iostream>
 #include <QProcess>
 #include <thread>
@@ -395,6 +398,51 @@ TEST(RunEndToEndTest, CsvOfARunLeavesOutPageHeadersAndFooters)
     const QString out = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(out.contains(QLatin1String("entry 06"))) << out.left(400).toStdString();
     EXPECT_FALSE(out.contains(QLatin1String("Page 1 of"))) << out.left(400).toStdString();
+}
+
+// On the worker thread: a new run started while a long one reads its rows
+// stops that one (its statement and loop) and only the new run's result
+// reaches the main thread.
+TEST(RunEndToEndTest, OnTheWorkerARestartDeliversOnlyTheNewRun)
+{
+    QTemporaryDir dir;
+    auto big = openWrapper(largeDatabase(dir, 200000));
+    auto small = openWrapper(groupedDatabase(dir));
+    ReportRun::ZRP_Thread thread;
+    std::atomic<bool> bigRun{true};
+    std::atomic<bool> bigStarted{false};
+    thread.setRunHandler([&](ReportRun::ZRP_Thread& t) {
+        const bool isBig = bigRun.load();
+        const auto& source = isBig ? big : small;
+        ReportZRP run(source, isBig ? largeReport() : groupedReport());
+        t.setStopHook([&run] { run.Stop(); });
+        bigStarted = isBig;
+        const ReportRun::PageList pages = run.CreateReport(source, &t);
+        t.setStopHook({});
+        platform::Dictionary done;
+        done.setValue(QStringLiteral("done"), QString::fromLatin1(isBig ? "big:" : "small:") + QString::number(pages.size()));
+        t.UpdateUI(done);
+    });
+    QStringList delivered;
+    QObject::connect(&thread, &ReportRun::ZRP_Thread::UIUpdate, &thread, [&](const platform::Dictionary& d) {
+        if (d.HasKey(QStringLiteral("done")))
+            delivered << d.Value(QStringLiteral("done")).toString();
+    });
+    thread.StartRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bigStarted.load(); }, 10000));
+    QThread::msleep(30); // well into its rows
+    bigRun = false;
+    QElapsedTimer restart;
+    restart.start();
+    thread.StartRun(); // stops the big run and waits for it first
+    const qint64 stopMs = restart.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.isEmpty(); }, 10000));
+    QTest::qWait(50);
+    ASSERT_EQ(delivered.size(), 1) << delivered.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(delivered[0].startsWith(QLatin1String("small:"))) << delivered[0].toStdString();
+    EXPECT_NE(delivered[0], QStringLiteral("small:0"));
+    std::cout << "stop and restart took " << stopMs << " ms" << std::endl;
+    EXPECT_LT(stopMs, 1000); // generous; the stop itself takes a few milliseconds
 }
 
 } // namespace
