@@ -296,6 +296,9 @@ private:
     PrintItemPtr makeBarcode();
     void addAt(const std::optional<AddPlace>& place, const QString& undoName,
                const std::function<PrintItemPtr(const AddPlace&)>& make, const QString& uidBase, bool clearSelection);
+    void addPlaced(const std::optional<AddPlace>& place, const QString& undoName,
+                   const std::function<PrintItemPtr()>& make, const QString& uidBase, bool clearSelection);
+    PrintItemPtr newTextItem();
     PrintItemPtr newLabel(const PrintField& field, const QString& text, const BandPtr& band);
     void moveInList(const PrintItemPtr& item, PrintItemList& items, const QString& undoName, int where);
     qint64 pageX(qint64 x) const { return x - xOrigin - iPageXOffset; }

@@ -109,6 +109,18 @@ void DesignCanvas::addAt(const std::optional<AddPlace>& place, const QString& un
     finishAdd(*place, item, uidBase, clearSelection);
 }
 
+// Adds an item made by make at the place's point.
+void DesignCanvas::addPlaced(const std::optional<AddPlace>& place, const QString& undoName,
+                             const std::function<PrintItemPtr()>& make, const QString& uidBase, bool clearSelection)
+{
+    addAt(place, undoName, [&make](const AddPlace& p) {
+        PrintItemPtr item = make();
+        item->setLeft(p.left);
+        item->setTop(p.top);
+        return item;
+    }, uidBase, clearSelection);
+}
+
 void DesignCanvas::finishAdd(const AddPlace& place, const PrintItemPtr& item, const QString& uidBase,
                              bool clearSelection)
 {
@@ -131,30 +143,23 @@ PrintItemPtr DesignCanvas::makeText(const QString& data)
     return t;
 }
 
+// A new text item sized to its text.
+PrintItemPtr DesignCanvas::newTextItem()
+{
+    auto t = std::static_pointer_cast<PrintText>(makeText(QStringLiteral("New Text Item")));
+    t->setWidth(double(GetStringWidth(*t) + 6));
+    t->setHeight(double(GetTextHeight(*t)));
+    return t;
+}
+
 void DesignCanvas::AddText(qint64 x, qint64 y)
 {
-    addAt(placeAt(x, y), mStrings::Add_Text(), [this](const AddPlace& p) {
-        auto t = std::static_pointer_cast<PrintText>(makeText(QStringLiteral("New Text Item")));
-        t->setLeft(p.left);
-        t->setTop(p.top);
-        t->setWidth(double(GetStringWidth(*t) + 6));
-        t->setHeight(double(GetTextHeight(*t)));
-        return t;
-    }, QStringLiteral("Text"), false);
+    addPlaced(placeAt(x, y), mStrings::Add_Text(), [this] { return newTextItem(); }, QStringLiteral("Text"), false);
 }
 
 void DesignCanvas::AddText()
 {
-    const auto place = bodyPlace();
-    if (!place)
-        return;
-    UndoAdd(mStrings::Add_Text());
-    auto t = std::static_pointer_cast<PrintText>(makeText(QStringLiteral("New Text Item")));
-    t->setLeft(place->left);
-    t->setTop(place->top);
-    t->setWidth(double(GetStringWidth(*t) + 6));
-    t->setHeight(double(GetTextHeight(*t)));
-    finishAdd(*place, t, QStringLiteral("Text"), true);
+    addPlaced(bodyPlace(), mStrings::Add_Text(), [this] { return newTextItem(); }, QStringLiteral("Text"), true);
 }
 
 PrintItemPtr DesignCanvas::makeField(const QString& name)
@@ -174,22 +179,12 @@ PrintItemPtr DesignCanvas::makeField(const QString& name)
 
 void DesignCanvas::AddField(qint64 x, qint64 y, const QString& name)
 {
-    addAt(placeAt(x, y), mStrings::Add_Field(), [this, name](const AddPlace& p) {
-        PrintItemPtr f = makeField(name);
-        f->setLeft(p.left);
-        f->setTop(p.top);
-        return f;
-    }, name, true);
+    addPlaced(placeAt(x, y), mStrings::Add_Field(), [this, name] { return makeField(name); }, name, true);
 }
 
 void DesignCanvas::AddField(const QString& name)
 {
-    addAt(bodyPlace(), mStrings::Add_Field(), [this, name](const AddPlace& p) {
-        PrintItemPtr f = makeField(name);
-        f->setLeft(p.left);
-        f->setTop(p.top);
-        return f;
-    }, name, true);
+    addPlaced(bodyPlace(), mStrings::Add_Field(), [this, name] { return makeField(name); }, name, true);
 }
 
 PrintItemPtr DesignCanvas::makeConstant(const QString& key)
@@ -204,22 +199,12 @@ PrintItemPtr DesignCanvas::makeConstant(const QString& key)
 
 void DesignCanvas::AddConstant(qint64 x, qint64 y, const QString& key)
 {
-    addAt(placeAt(x, y), mStrings::Add_Constant(), [this, key](const AddPlace& p) {
-        PrintItemPtr c = makeConstant(key);
-        c->setLeft(p.left);
-        c->setTop(p.top);
-        return c;
-    }, mStrings::Constants() + key, true);
+    addPlaced(placeAt(x, y), mStrings::Add_Constant(), [this, key] { return makeConstant(key); }, mStrings::Constants() + key, true);
 }
 
 void DesignCanvas::AddConstant(const QString& key)
 {
-    addAt(bodyPlace(), mStrings::Add_Constant(), [this, key](const AddPlace& p) {
-        PrintItemPtr c = makeConstant(key);
-        c->setLeft(p.left);
-        c->setTop(p.top);
-        return c;
-    }, mStrings::Constants() + key, true);
+    addPlaced(bodyPlace(), mStrings::Add_Constant(), [this, key] { return makeConstant(key); }, mStrings::Constants() + key, true);
 }
 
 PrintItemPtr DesignCanvas::makePicture(const QString& name)
@@ -233,22 +218,12 @@ PrintItemPtr DesignCanvas::makePicture(const QString& name)
 
 void DesignCanvas::AddPicture(qint64 x, qint64 y, const QString& name)
 {
-    addAt(placeAt(x, y), mStrings::Add_Picture(), [this, name](const AddPlace& p) {
-        PrintItemPtr i = makePicture(name);
-        i->setLeft(p.left);
-        i->setTop(p.top);
-        return i;
-    }, QStringLiteral("Image"), true);
+    addPlaced(placeAt(x, y), mStrings::Add_Picture(), [this, name] { return makePicture(name); }, QStringLiteral("Image"), true);
 }
 
 void DesignCanvas::AddPicture()
 {
-    addAt(bodyPlace(), mStrings::Add_Picture(), [this](const AddPlace& p) {
-        PrintItemPtr i = makePicture(QString());
-        i->setLeft(p.left);
-        i->setTop(p.top);
-        return i;
-    }, QStringLiteral("Image"), true);
+    addPlaced(bodyPlace(), mStrings::Add_Picture(), [this] { return makePicture(QString()); }, QStringLiteral("Image"), true);
 }
 
 PrintItemPtr DesignCanvas::makeLine(double left, double top)
@@ -287,42 +262,22 @@ PrintItemPtr DesignCanvas::makeShape(const QString& type)
 
 void DesignCanvas::AddRect(qint64 x, qint64 y)
 {
-    addAt(placeAt(x, y), mStrings::Add_Rect(), [this](const AddPlace& p) {
-        PrintItemPtr s = makeShape(QStringLiteral("rect"));
-        s->setLeft(p.left);
-        s->setTop(p.top);
-        return s;
-    }, QStringLiteral("Rect"), false);
+    addPlaced(placeAt(x, y), mStrings::Add_Rect(), [this] { return makeShape(QStringLiteral("rect")); }, QStringLiteral("Rect"), false);
 }
 
 void DesignCanvas::AddRect()
 {
-    addAt(bodyPlace(), mStrings::Add_Rect(), [this](const AddPlace& p) {
-        PrintItemPtr s = makeShape(QStringLiteral("rect"));
-        s->setLeft(p.left);
-        s->setTop(p.top);
-        return s;
-    }, QStringLiteral("Rect"), true);
+    addPlaced(bodyPlace(), mStrings::Add_Rect(), [this] { return makeShape(QStringLiteral("rect")); }, QStringLiteral("Rect"), true);
 }
 
 void DesignCanvas::AddOval(qint64 x, qint64 y)
 {
-    addAt(placeAt(x, y), mStrings::Add_Oval(), [this](const AddPlace& p) {
-        PrintItemPtr s = makeShape(QStringLiteral("oval"));
-        s->setLeft(p.left);
-        s->setTop(p.top);
-        return s;
-    }, QStringLiteral("Oval"), false);
+    addPlaced(placeAt(x, y), mStrings::Add_Oval(), [this] { return makeShape(QStringLiteral("oval")); }, QStringLiteral("Oval"), false);
 }
 
 void DesignCanvas::AddOval()
 {
-    addAt(bodyPlace(), mStrings::Add_Oval(), [this](const AddPlace& p) {
-        PrintItemPtr s = makeShape(QStringLiteral("oval"));
-        s->setLeft(p.left);
-        s->setTop(p.top);
-        return s;
-    }, QStringLiteral("Oval"), true);
+    addPlaced(bodyPlace(), mStrings::Add_Oval(), [this] { return makeShape(QStringLiteral("oval")); }, QStringLiteral("Oval"), true);
 }
 
 PrintItemPtr DesignCanvas::makeBarcode()
@@ -336,22 +291,12 @@ PrintItemPtr DesignCanvas::makeBarcode()
 
 void DesignCanvas::AddBarcode(qint64 x, qint64 y)
 {
-    addAt(placeAt(x, y), mDesignerStrings::Add_Barcode(), [this](const AddPlace& p) {
-        PrintItemPtr b = makeBarcode();
-        b->setLeft(p.left);
-        b->setTop(p.top);
-        return b;
-    }, QStringLiteral("Barcode"), false);
+    addPlaced(placeAt(x, y), mDesignerStrings::Add_Barcode(), [this] { return makeBarcode(); }, QStringLiteral("Barcode"), false);
 }
 
 void DesignCanvas::AddBarcode()
 {
-    addAt(bodyPlace(), mDesignerStrings::Add_Barcode(), [this](const AddPlace& p) {
-        PrintItemPtr b = makeBarcode();
-        b->setLeft(p.left);
-        b->setTop(p.top);
-        return b;
-    }, QStringLiteral("Barcode"), true);
+    addPlaced(bodyPlace(), mDesignerStrings::Add_Barcode(), [this] { return makeBarcode(); }, QStringLiteral("Barcode"), true);
 }
 
 // ---- labels and page links
