@@ -569,7 +569,9 @@ void PreviewCC::KillThread()
     if (!m_rptThread->isRunning())
         return;
     m_rptThread->RequestStop();
-    hideMessagePanel();
+    // The panel goes with the run, unless a data-array run still works.
+    if (!m_rptThreadNoDatabase->isRunning())
+        hideMessagePanel();
 }
 
 void PreviewCC::rptThread_HandleEvent(const QString& name)
