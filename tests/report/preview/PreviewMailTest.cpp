@@ -261,3 +261,18 @@ TEST_F(PreviewMailTest, ChecksBeforeAnythingIsSent)
     EXPECT_TRUE(prompter.boxes.empty());
     EXPECT_TRUE(prompter.dialogs.empty());
 }
+
+TEST_F(PreviewMailTest, AnAddressWithALineBreakIsRefusedBeforeConnecting)
+{
+    SmtpTestServer server(SmtpTestServer::Mode::StartTls, *s_certificates, kUser, kPassword);
+    ASSERT_TRUE(server.isListening()) << server.error().toStdString();
+    serverSettings(server.port());
+    trustTestCa();
+    answer = QStringLiteral("boss@example.org\r\nBcc: spy@example.org");
+    preview->EMailPDF();
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_FALSE(preview->bMailSent);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_TRUE(prompter.boxes[0].startsWith(QStringLiteral("Server error -1: "))) << prompter.boxes[0].toStdString();
+    EXPECT_TRUE(server.wire().isEmpty());
+}

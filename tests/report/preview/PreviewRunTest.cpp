@@ -388,7 +388,7 @@ TEST_F(PreviewRunTest, PageFieldAndButtonsMoveThroughTheDocument)
     QLineEdit* field = preview->txtPageNumber();
     EXPECT_EQ(field->text(), QStringLiteral("1"));
     EXPECT_EQ(field->selectedText(), QStringLiteral("1"));
-    EXPECT_TRUE(field->hasFocus() || QApplication::focusWidget() == nullptr || field == QApplication::focusWidget());
+    EXPECT_EQ(preview->focusWidget(), field);
     EXPECT_EQ(preview->lblMaxPages()->text(), QStringLiteral("/12"));
 
     const auto enter = [&](const QString& text, Qt::Key key = Qt::Key_Return) {
