@@ -35,8 +35,11 @@ Q_DECLARE_METATYPE(ZRP_Vorlen::DocumentPtr)
 // The run object of one report run as the preview uses it. It is made on the
 // main thread; CreateReport runs on a worker thread and talks to the main
 // thread only through the thread's UpdateUI ("msg" with progress texts,
-// "error" with a failure text). It checks thread.StopRequested() as it goes
-// and ends soon after a stop was asked for.
+// "error" with a failure text), touching no widget. It checks
+// thread.StopRequested() as it goes (or sets the thread's stop hook) and
+// returns or throws soon after a stop was asked for; the pages of a stopped
+// run are dropped. An exception it does not handle becomes the run's
+// three-line failure text.
 class IReportRun {
 public:
     virtual ~IReportRun() = default;

@@ -174,8 +174,9 @@ TEST_F(PreviewRunTest, OutcomesOfALoad)
             ASSERT_EQ(errors.size(), 1);
             EXPECT_EQ(errors[0][0].toString(), c.errorStart);
         }
-        if (run)
+        if (run) {
             EXPECT_EQ(run->started.load(), c.runs ? 1 : 0);
+        }
         if (run && run->dynamic && !c.promptThrows) {
             EXPECT_EQ(prompts, 1);
             // The prompt gets the data source's own conditions, and the run sees what it wrote.
