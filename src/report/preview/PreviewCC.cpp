@@ -1,4 +1,5 @@
 #include "report/preview/PreviewCC.h"
+#include "report/preview/PreviewRunFactory.h"
 
 #include "app/Engine.h"
 #include "app/Kestrome.h"
@@ -42,9 +43,10 @@ using namespace ZRP_Vorlen;
 
 namespace {
 
+// The report run object, unless a host or a test installs another maker.
 ReportRunFactory& defaultFactory()
 {
-    static ReportRunFactory factory;
+    static ReportRunFactory factory = ReportZRPRunFactory();
     return factory;
 }
 
