@@ -311,6 +311,7 @@ void DesignerCC::Init()
     }
 
     if (oDBWrapper) {
+        EnsureDictStyles(); // new items take the sheet's "DefaultStyle"
         QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
         platform::Graphics g(scratch);
 
