@@ -658,15 +658,10 @@ bool DesignerCC::OpenReportText(const QString& text)
         return false;
     }
     JSONItem report;
-    Json raw = Json::object();
     if (!text.trimmed().isEmpty()) {
         try {
             report = JSONItem::parse(utf8);
-            raw = Json::parse(utf8.constBegin(), utf8.constEnd());
         } catch (const platform::JSONException&) {
-            showInvalidFile(QStringLiteral("The data passed in is not a valid JSON string."));
-            return false;
-        } catch (const Json::exception&) {
             showInvalidFile(QStringLiteral("The data passed in is not a valid JSON string."));
             return false;
         }
@@ -675,6 +670,14 @@ bool DesignerCC::OpenReportText(const QString& text)
         showInvalidFile(mStrings::Report_not_an_object());
         return false;
     }
+    // The data kit reads the connection and the schema sections only.
+    JSONItem dataSections;
+    for (const char* name : {"FileVersion", "Connection", "DBInfo", "Tables", "View", "Relations"}) {
+        const QString key = QString::fromLatin1(name);
+        if (report.HasName(key))
+            dataSections.setValue(key, report.Value(key));
+    }
+    const Json raw = ToJson(dataSections);
     Init();
 
     const auto connection = OXB_DatabaseKit::ReadConnectionJSON(raw);

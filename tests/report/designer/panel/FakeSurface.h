@@ -3,6 +3,9 @@
 #include "report/design/PrintField.h"
 #include "report/designer/panel/IDesignSurface.h"
 
+#include <QHash>
+#include <QPair>
+
 namespace paneltest {
 
 using namespace OXB_PrintKit;
@@ -19,13 +22,29 @@ public:
     bool boundaries = true, invisible = true;
     int undoChanged = 0, objectLists = 0, bandEditors = 0, refreshes = 0;
 
+    // Names are indexed while the bands and their item counts stay the same
+    // (the fake's items are not renamed behind its back).
     bool IsUniqueName(const PrintItem* item, const QString& n) const override
     {
-        QVector<PrintItemPtr> all;
+        qsizetype key = bands.size();
         for (const auto& b : bands)
-            for (const auto& i : b->Items())
-                all.append(i);
-        return IsUniqueNameAmong(all, item, n);
+            key = key * 31 + b->Items().size();
+        if (key != m_indexKey || m_indexBands != bands.size()) {
+            m_names.clear();
+            for (const auto& b : bands)
+                for (const auto& i : b->Items())
+                    if (!i->UID().isEmpty()) {
+                        auto& entry = m_names[i->UID().toCaseFolded()];
+                        entry.first = i.get();
+                        ++entry.second;
+                    }
+            m_indexKey = key;
+            m_indexBands = bands.size();
+        }
+        const auto it = m_names.constFind(n.toCaseFolded());
+        if (it == m_names.cend())
+            return true;
+        return it->second == 1 && it->first == item;
     }
     bool ShowBoundaries() const override { return boundaries; }
     bool ShowInvisibleItems() const override { return invisible; }
@@ -112,6 +131,10 @@ public:
     }
 
 private:
+    mutable QHash<QString, QPair<const PrintItem*, int>> m_names;
+    mutable qsizetype m_indexKey = -1;
+    mutable qsizetype m_indexBands = -1;
+
     void notify()
     {
         ++undoChanged;
