@@ -206,6 +206,8 @@ void DesignerCC::setPrinterSetup(const platform::PrinterSetupPtr& setup)
 {
     mPrinterSetup = setup;
     ResizePage();
+    // The set-up is saved with the report; a load resets the mark afterwards.
+    m_changedOutsideUndo = true;
 }
 
 QString DesignerCC::UpdateSQL() const
@@ -505,8 +507,18 @@ void DesignerCC::afterSave()
     m_changedOutsideUndo = false;
 }
 
+bool DesignerCC::requireSource()
+{
+    if (oDBWrapper)
+        return true;
+    platform::prompter().MessageBox(mStrings::You_are_not_connected_to());
+    return false;
+}
+
 bool DesignerCC::SaveReport()
 {
+    if (!requireSource())
+        return false;
     QString file;
     if (m_surface->ReportPath().isEmpty()) {
         if (AskSaveFileName)
@@ -531,6 +543,8 @@ bool DesignerCC::SaveReport()
 
 bool DesignerCC::SaveReportAs()
 {
+    if (!requireSource())
+        return false;
     const QString file = AskSaveFileName ? AskSaveFileName(QStringLiteral("MyReport")) : QString();
     if (file.isEmpty())
         return false;
@@ -625,8 +639,13 @@ bool DesignerCC::OpenReport(const QString& file)
         return false;
     }
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        showInvalidFile(QDir::toNativeSeparators(file) + QStringLiteral("\n") + f.errorString());
+        failedOpen();
+        if (PerformUpdateToolbar)
+            PerformUpdateToolbar();
         return false;
+    }
     const QByteArray bytes = f.read(kMaxReportFileBytes + 1);
     f.close();
 
@@ -700,6 +719,8 @@ bool DesignerCC::OpenReportText(const QString& text)
         oDBWrapper = DBWrapperPtr(OXB_DatabaseKit::OpenConnection(*connection).release());
     }
 
+    // The canvas never keeps a source the panel has let go.
+    m_surface->setDataSource(oDBWrapper.get());
     ReportHeaderFix(report);
 
     if (!oDBWrapper) {
@@ -1159,17 +1180,19 @@ void DesignerCC::EditRelations()
     if (RelationsEditor) {
         changed = RelationsEditor(oDBWrapper, tables);
     } else {
-        const qsizetype before = oDBWrapper->ForeignKeys() ? oDBWrapper->ForeignKeys()->size() : 0;
-        const QByteArray keysBefore = QByteArray::fromStdString(
-            oDBWrapper->oDBInfo->ToJSON(Dictionary(), true).value("aroRelations", Json()).dump());
+        auto signature = [this] {
+            QStringList keys;
+            if (const auto list = oDBWrapper->ForeignKeys())
+                for (const auto& k : *list)
+                    keys << k->Table + QLatin1Char('.') + k->Column + QLatin1Char('>') + k->ForeignTable
+                                + QLatin1Char('.') + k->ForeignColumn + (k->ManualEntry ? QLatin1Char('m') : QLatin1Char('d'));
+            return keys;
+        };
+        const QStringList before = signature();
         winDBRelations dialog;
         dialog.winParent = window();
         dialog.Display(oDBWrapper, tables);
-        const qsizetype after = oDBWrapper->ForeignKeys() ? oDBWrapper->ForeignKeys()->size() : 0;
-        changed = before != after
-                  || keysBefore
-                         != QByteArray::fromStdString(
-                             oDBWrapper->oDBInfo->ToJSON(Dictionary(), true).value("aroRelations", Json()).dump());
+        changed = signature() != before;
     }
     if (changed)
         m_changedOutsideUndo = true;

@@ -163,6 +163,7 @@ private:
     void restore(const ReportUndo& snapshot);
     bool writeReport(const QString& path, bool compact);
     void afterSave();
+    bool requireSource();
     void showInvalidFile(const QString& reason);
     void failedOpen();
     OXB_DatabaseKit::DBInfo* schema() const;

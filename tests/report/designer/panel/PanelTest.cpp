@@ -1,6 +1,7 @@
 #include "PanelSupport.h"
 
 #include "platform/PrinterSetup.h"
+#include "report/data/ForeignKey.h"
 #include "report/data/QueryCondition.h"
 #include "report/design/PrintField.h"
 
@@ -84,6 +85,7 @@ TEST_F(PanelTest, PrinterSetupSizesThePageAndNoneRestoresTheDefault)
     EXPECT_NEAR(surface.width, 841.89, 0.5);
     EXPECT_NEAR(surface.height, 595.28, 0.5);
 
+    EXPECT_TRUE(panel->IsChanged());
     surface.changeMargins(5);
     const qint64 before = panel->UndoCount();
     panel->setPrinterSetup(nullptr);
@@ -343,4 +345,40 @@ TEST_F(PanelTest, SchemaDictionaryTakesGroupingFieldsConditionsAndRelations)
     EXPECT_EQ(d.Lookup("Customers", QStringList()).toStringList(), (QStringList{"City", "Born", "Id"}));
     EXPECT_EQ(d.Lookup("Orders", QStringList()).toStringList(), (QStringList{"Total", "CustomerId"}));
     EXPECT_EQ(d.Lookup("Products", QStringList()).toStringList(), QStringList{"Code"});
+}
+
+TEST_F(PanelTest, RescanAsksOnlyForManualRelations)
+{
+    connect();
+    const qsizetype declared = panel->oDBWrapper->ForeignKeys()->size();
+    panel->RescanSchema(false);
+    EXPECT_TRUE(ask.dialogs.isEmpty());
+
+    auto manual = std::make_shared<OXB_DatabaseKit::ForeignKey>();
+    manual->Table = "Products";
+    manual->Column = "OrderRef";
+    manual->ForeignTable = "Orders";
+    manual->ForeignColumn = "Id";
+    manual->ManualEntry = true;
+    panel->oDBWrapper->ForeignKeysAppend(manual);
+    const int lists = surface.objectLists;
+
+    ask.answers.push_back(platform::DialogButton::Alternate); // Cancel
+    panel->RescanSchema(false);
+    EXPECT_EQ(ask.dialogs.last().message, "Save Manual Relationship?");
+    EXPECT_EQ(panel->oDBWrapper->ForeignKeys()->size(), declared + 1);
+    EXPECT_EQ(surface.objectLists, lists);
+
+    ask.answers.push_back(platform::DialogButton::Action); // keep them
+    panel->RescanSchema(false);
+    EXPECT_EQ(panel->oDBWrapper->ForeignKeys()->size(), declared + 1);
+
+    const int asked = ask.dialogs.size();
+    panel->RescanSchema(true);
+    EXPECT_EQ(ask.dialogs.size(), asked);
+    EXPECT_EQ(panel->oDBWrapper->ForeignKeys()->size(), declared + 1);
+
+    ask.answers.push_back(platform::DialogButton::Cancel); // Discard
+    panel->RescanSchema(false);
+    EXPECT_EQ(panel->oDBWrapper->ForeignKeys()->size(), declared);
 }

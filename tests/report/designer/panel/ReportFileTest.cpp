@@ -453,8 +453,14 @@ TEST_F(ReportFileTest, CancelledConnectionDialogGivesConnectionError)
     EXPECT_FALSE(openText(server));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(panel->oDBWrapper);
+    EXPECT_EQ(surface.source, nullptr); // never a source the panel let go
     EXPECT_TRUE(surface.path.isEmpty());
     EXPECT_EQ(ask.dialogs.last().message, "Connection Error");
+    // Saving needs a source again.
+    answer = file;
+    EXPECT_FALSE(panel->SaveReport());
+    EXPECT_EQ(ask.boxes.last(), "You are not connected to a database.");
+    EXPECT_TRUE(suggestions.isEmpty());
     EXPECT_EQ(ask.dialogs.last().explanation, "Couldn't connect to the database.");
 }
 
