@@ -1032,11 +1032,11 @@ void DesignerCC::AddTableField(Dictionary& dict, const QString& references)
 {
     const QStringList parts = references.split(QLatin1Char(','));
     for (const QString& part : parts) {
-        const QStringList pieces = part.trimmed().split(QLatin1Char('.'));
-        if (pieces.size() != 2)
+        const QStringList halves = part.trimmed().split(QLatin1Char('.'));
+        if (halves.size() != 2)
             return;
-        const QString& table = pieces.at(0);
-        const QString& field = pieces.at(1);
+        const QString& table = halves.at(0);
+        const QString& field = halves.at(1);
         QStringList fields = dict.Lookup(table, QStringList()).toStringList();
         if (!fields.contains(field, Qt::CaseInsensitive))
             fields.append(field);

@@ -382,3 +382,32 @@ TEST_F(PanelTest, RescanAsksOnlyForManualRelations)
     panel->RescanSchema(false);
     EXPECT_EQ(panel->oDBWrapper->ForeignKeys()->size(), declared);
 }
+
+TEST_F(PanelTest, ConnectionDialogCancelLeavesEverythingAndOkInstallsTheSource)
+{
+    connect();
+    const auto before = panel->oDBWrapper;
+    surface.changeMargins(10);
+    titles.clear();
+    QString asked;
+    panel->ConnectionDialog = [&](const QString& form) {
+        asked = form;
+        return DesignerCC::DBWrapperPtr();
+    };
+    panel->NewConnection(QString());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(panel->oDBWrapper, before);
+    EXPECT_EQ(panel->UndoCount(), 1);
+    EXPECT_TRUE(titles.isEmpty());
+
+    panel->ConnectionDialog = [&](const QString&) { return designertest::openSource(dbPath); };
+    panel->NewConnection(QStringLiteral("sqlite"));
+    EXPECT_NE(panel->oDBWrapper, before);
+    EXPECT_EQ(surface.source, panel->oDBWrapper.get());
+    EXPECT_EQ(panel->UndoCount(), 0);
+    EXPECT_EQ(bandOf(surface.bands, "Header")->Items().size(), 1);
+    EXPECT_FALSE(titles.isEmpty());
+
+    panel->NewConnection(DesignerCC::DBWrapperPtr());
+    EXPECT_TRUE(panel->oDBWrapper);
+}
