@@ -363,6 +363,17 @@ void writeDouble(QByteArray& out, double v)
 
 void writeValue(QByteArray& out, const QVariant& v, int depth);
 
+// Indented output: 0 or more is the indent level, -1 the compact form.
+thread_local int t_indent = -1;
+
+void breakLine(QByteArray& out, int level)
+{
+    if (t_indent < 0)
+        return;
+    out += '\n';
+    out += QByteArray(qsizetype(level) * 2, ' ');
+}
+
 void enter(int depth)
 {
     if (depth >= JSONItem::maxDepth())
@@ -378,8 +389,11 @@ void writeNode(QByteArray& out, const JSONItem::Node& n, int depth)
         for (size_t i = 0; i < n.values.size(); ++i) {
             if (i)
                 out += ',';
+            breakLine(out, depth + 1);
             writeValue(out, n.values[i], depth + 1);
         }
+        if (!n.values.empty())
+            breakLine(out, depth);
         out += ']';
         return;
     }
@@ -387,10 +401,13 @@ void writeNode(QByteArray& out, const JSONItem::Node& n, int depth)
     for (size_t i = 0; i < n.values.size(); ++i) {
         if (i)
             out += ',';
+        breakLine(out, depth + 1);
         writeString(out, n.names.at(qsizetype(i)));
         out += ':';
         writeValue(out, n.values[i], depth + 1);
     }
+    if (!n.values.empty())
+        breakLine(out, depth);
     out += '}';
 }
 
@@ -402,10 +419,13 @@ void writeDictionary(QByteArray& out, const Dictionary& dict, int depth)
     for (qint64 i = 0; i < n; ++i) {
         if (i)
             out += ',';
+        breakLine(out, depth + 1);
         writeString(out, variantToText(dict.Key(i)));
         out += ':';
         writeValue(out, dict.ValueAt(i), depth + 1);
     }
+    if (n > 0)
+        breakLine(out, depth);
     out += '}';
 }
 
@@ -460,6 +480,23 @@ QByteArray JSONItem::toUtf8() const
 QString JSONItem::ToString() const
 {
     return QString::fromUtf8(toUtf8());
+}
+
+QByteArray JSONItem::toUtf8(bool compact) const
+{
+    if (compact)
+        return toUtf8();
+    const int saved = t_indent;
+    t_indent = 0;
+    QByteArray out;
+    try {
+        writeNode(out, *d, 0);
+    } catch (...) {
+        t_indent = saved;
+        throw;
+    }
+    t_indent = saved;
+    return out;
 }
 
 QString jsonValueText(const QVariant& value)

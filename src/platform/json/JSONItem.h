@@ -61,6 +61,10 @@ public:
     // OutOfBoundsException once the nesting passes maxDepth().
     QString ToString() const;
     QByteArray toUtf8() const;
+    // With compact False: one member or element per line, two blanks of
+    // indent per level, no blank after the colon, LF between lines; an empty
+    // object or array stays {} or [].
+    QByteArray toUtf8(bool compact) const;
 
     bool sameNode(const JSONItem& other) const { return d == other.d; }
     // Stands for the node while it lives (for identity look-ups).

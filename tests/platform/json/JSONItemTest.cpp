@@ -114,3 +114,25 @@ TEST(JSONItemTest, ParseErrorsAndNestingLimit)
 }
 
 } // namespace
+
+TEST(JSONItemTest, IndentedFormPutsOneMemberOrElementPerLine)
+{
+    const platform::JSONItem o =
+        platform::JSONItem::parse(QByteArray(R"({"a":1,"b":[true,{"c":"x/y"}],"e":{},"f":[],"g":0.5})"));
+    EXPECT_EQ(o.toUtf8(false), QByteArray("{\n"
+                                          "  \"a\":1,\n"
+                                          "  \"b\":[\n"
+                                          "    true,\n"
+                                          "    {\n"
+                                          "      \"c\":\"x\\/y\"\n"
+                                          "    }\n"
+                                          "  ],\n"
+                                          "  \"e\":{},\n"
+                                          "  \"f\":[],\n"
+                                          "  \"g\":0.5\n"
+                                          "}"));
+    EXPECT_EQ(o.toUtf8(true), o.toUtf8());
+    // The compact form is not affected by an indented write before it.
+    EXPECT_EQ(o.ToString(), QStringLiteral(R"({"a":1,"b":[true,{"c":"x\/y"}],"e":{},"f":[],"g":0.5})"));
+    EXPECT_EQ(platform::JSONItem::parse(o.toUtf8(false)).ToString(), o.ToString());
+}
