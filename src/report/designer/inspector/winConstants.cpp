@@ -29,8 +29,20 @@ public:
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         editor->setProperty("ks_row", index.row());
         editor->setProperty("ks_column", index.column());
-        editor->installEventFilter(m_window);
         return editor;
+    }
+
+protected:
+    // Tab and Shift+Tab move between the cells as the window says, before the
+    // view's own handling of the keys.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && m_window->cellKey(watched, event))
+                return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
     }
 
 private:
@@ -217,27 +229,22 @@ bool winConstants::lst_CellKeyDown(int row, int column, bool tab, bool shift)
     return true;
 }
 
-bool winConstants::eventFilter(QObject* watched, QEvent* event)
+bool winConstants::cellKey(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            auto* editor = qobject_cast<QWidget*>(watched);
-            const int row = editor->property("ks_row").toInt();
-            const int column = editor->property("ks_column").toInt();
-            const bool shift = k->key() == Qt::Key_Backtab ||
-                               (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ||
-                               (k->modifiers() & Qt::ShiftModifier);
-            // The typed text goes into its cell before the next one opens.
-            if (auto* line = qobject_cast<QLineEdit*>(editor))
-                if (QTreeWidgetItem* item = m_list->topLevelItem(row))
-                    item->setText(column, line->text());
-            auto* delegate = static_cast<QAbstractItemDelegate*>(m_list->itemDelegate());
-            Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-            return lst_CellKeyDown(row, column, true, shift);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    auto* editor = qobject_cast<QWidget*>(watched);
+    if (!editor)
+        return false;
+    const auto* k = static_cast<QKeyEvent*>(event);
+    const int row = editor->property("ks_row").toInt();
+    const int column = editor->property("ks_column").toInt();
+    const bool shift = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier) ||
+                       (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+    // The typed text goes into its cell before the next one opens.
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        if (QTreeWidgetItem* item = m_list->topLevelItem(row))
+            item->setText(column, line->text());
+    Q_EMIT m_list->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return lst_CellKeyDown(row, column, true, shift);
 }
 
 } // namespace OXB_PropertyListKit

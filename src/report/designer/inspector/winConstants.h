@@ -45,8 +45,9 @@ public:
 
     platform::Dictionary mKeyValueDictionary = platform::Dictionary::nil();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A Tab key in a cell editor (the editor's row and column are its
+    // properties): stores its text and opens the next cell.
+    bool cellKey(QObject* editor, QEvent* event);
 
 private:
     void openCell(int row, int column);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
 
 namespace OXB_PropertyListKit {
@@ -112,7 +113,13 @@ void winInput::ccOKCancelInstance_OKClicked()
 void winInput::ccOKCancelInstance_CancelClicked()
 {
     bCancelled = true;
-    reject();
+    QDialog::reject();
+}
+
+void winInput::reject()
+{
+    if (!m_ok->pbRight()->isHidden())
+        ccOKCancelInstance_CancelClicked();
 }
 
 QString winInput::AskPictureName(QWidget* parent)

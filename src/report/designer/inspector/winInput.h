@@ -40,6 +40,10 @@ public:
     ccOKCancel* ccOKCancelInstance() const { return m_ok; }
     QWidget* iconCvs() const { return m_icon; }
 
+public Q_SLOTS:
+    // Escape ends the dialog as Cancel does, and not at all without a Cancel button.
+    void reject() override;
+
 private:
     void ccOKCancelInstance_OKClicked();
     void ccOKCancelInstance_CancelClicked();
