@@ -77,16 +77,20 @@ qsizetype whole(const QString& s, qsizetype n)
 template <typename Fits>
 qsizetype largestFitting(qsizetype len, Fits fits)
 {
-    if (fits(len))
-        return len;
-    qsizetype lo = 0, hi = len; // fits(lo) assumed, !fits(hi)
-    for (qsizetype probe = 16; probe < hi; probe *= 2) {
-        if (fits(probe))
-            lo = probe;
-        else {
+    // Probes double from a short prefix, so a long value of which only a few
+    // characters fit is never measured whole.
+    qsizetype lo = 0, hi = len; // fits(lo) holds; fits(hi) does not, unless hi is len
+    for (qsizetype probe = 16;; probe *= 2) {
+        if (probe >= len) {
+            if (fits(len))
+                return len;
+            break;
+        }
+        if (!fits(probe)) {
             hi = probe;
             break;
         }
+        lo = probe;
     }
     while (hi - lo > 1) {
         const qsizetype mid = lo + (hi - lo) / 2;
