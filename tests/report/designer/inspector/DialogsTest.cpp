@@ -241,6 +241,20 @@ TEST_F(DialogsTest, ConstantsValidationNamesTheFirstFault)
               (QStringList{"You cannot have duplicate keys.", "Have value but missing key."}));
 }
 
+TEST_F(DialogsTest, ConstantsEscapeIsCancel)
+{
+    platform::Dictionary mine;
+    mine.setValue(QStringLiteral("a"), QStringLiteral("1"));
+    winConstants w;
+    whenModal([&](QWidget*) {
+        w.btnAdd()->click();
+        w.lst()->closePersistentEditor(w.lst()->topLevelItem(1), 0);
+        QTest::keyClick(w.lst(), Qt::Key_Escape);
+    });
+    EXPECT_TRUE(w.Display(mine).isNil());
+    EXPECT_EQ(mine.Count(), 1);
+}
+
 TEST_F(DialogsTest, ConstantsCloseBoxReturnsTheDictionaryGiven)
 {
     platform::Dictionary mine;
