@@ -11,8 +11,8 @@ TEST(ReportTexts, TableHoldsEveryModuleInFull)
 {
     const TextTable& t = TextTable::instance();
     EXPECT_EQ(t.countOf(u"mDesignerStrings"), 12);
-    // 23 + 65 + 64 + 65 + 65 + 75 + 28 + 38 texts of the report module.
-    EXPECT_EQ(t.countOf(u"mStrings"), 426);
+    // 23 + 65 + 64 + 65 + 65 + 75 + 28 + 38 + 1 texts of the report module.
+    EXPECT_EQ(t.countOf(u"mStrings"), 427);
     EXPECT_EQ(t.countOf(u"ccOKCancel"), 2);
     EXPECT_EQ(t.countOf(u"ccDate"), 2);
     EXPECT_EQ(t.size(), 443);

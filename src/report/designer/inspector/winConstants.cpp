@@ -32,6 +32,12 @@ public:
         return editor;
     }
 
+    // Rows are 28 pixels high.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 28);
+    }
+
 protected:
     // Tab and Shift+Tab move between the cells as the window says, before the
     // view's own handling of the keys.
