@@ -11,11 +11,11 @@ TEST(ReportTexts, TableHoldsEveryModuleInFull)
 {
     const TextTable& t = TextTable::instance();
     EXPECT_EQ(t.countOf(u"mDesignerStrings"), 12);
-    // 23 + 65 + 64 + 65 + 65 + 75 + 28 + 38 texts of the report module.
-    EXPECT_EQ(t.countOf(u"mStrings"), 432);
+    // The texts of the report module.
+    EXPECT_EQ(t.countOf(u"mStrings"), 433);
     EXPECT_EQ(t.countOf(u"ccOKCancel"), 2);
     EXPECT_EQ(t.countOf(u"ccDate"), 2);
-    EXPECT_EQ(t.size(), 448);
+    EXPECT_EQ(t.size(), 449);
 
     QSet<QString> keys;
     for (const TextEntry& e : t.entries()) {

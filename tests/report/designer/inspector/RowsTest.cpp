@@ -1,0 +1,215 @@
+#include "InspectorTestSupport.h"
+
+#include "report/design/PrintField.h"
+#include "report/design/RectItem.h"
+
+#include <QSignalSpy>
+
+using namespace inspectortest;
+using namespace OXB_PrintKit;
+
+namespace {
+
+class RowsTest : public InspectorTest {
+protected:
+    void SetUp() override
+    {
+        InspectorTest::SetUp();
+        grid.ParentContainer = &host;
+    }
+    // A row of the kind editing the objects, shown by the grid.
+    template <typename Row, typename... Args>
+    std::shared_ptr<Row> make(const QVector<PrintItemPtr>& objects, Args&&... args)
+    {
+        auto r = std::make_shared<Row>(std::forward<Args>(args)...);
+        r->PropertyObjects = objects;
+        r->Parent = &grid;
+        return r;
+    }
+    Canvas canvas;
+    Host host;
+    Grid grid;
+};
+
+TEST_F(RowsTest, OneEditIsOneUndoStepAndOneNoticeForEveryObject)
+{
+    QVector<PrintItemPtr> items{makeItem("rect", &canvas), makeItem("oval", &canvas), makeItem("text", &canvas)};
+    QSignalSpy changed(&grid, &OXB_PropertyListCC::PropertyChanged);
+    auto left = make<TextProperty>(items, QStringLiteral("Left"), QStringLiteral("0"), false);
+    left->Update(QStringLiteral("42.5"));
+    for (const auto& i : items)
+        EXPECT_DOUBLE_EQ(i->Left(), 42.5);
+    EXPECT_EQ(host.undoSteps, QStringList{"Left"});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), "Left");
+    EXPECT_EQ(left->Value.toString(), "42.5");
+}
+
+TEST_F(RowsTest, UnchangedValuesWriteNothing)
+{
+    auto rect = makeItem("rect", &canvas);
+    rect->setLeft(12);
+    QSignalSpy changed(&grid, &OXB_PropertyListCC::PropertyChanged);
+    struct Case {
+        ListItemPtr row;
+        QVariant value;
+    } cases[] = {
+        {make<TextProperty>({rect}, QStringLiteral("Left"), qint64(12), false), QStringLiteral("12")},
+        {make<ColorProperty>({rect}, QStringLiteral("FillColor"), QColor(10, 20, 30)), QColor(10, 20, 30)},
+        {make<CheckboxProperty>({rect}, QStringLiteral("Locked"), false), false},
+        {make<TextProperty>({rect}, QStringLiteral("UID"), QStringLiteral("Box"), false), QStringLiteral("Box")},
+    };
+    for (auto& c : cases)
+        c.row->Update(c.value);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(host.undoSteps.isEmpty());
+    EXPECT_DOUBLE_EQ(rect->Left(), 12);
+}
+
+TEST_F(RowsTest, ATextThatChangesOnlyItsCaseIsWritten)
+{
+    auto text = makeItem("text", &canvas);
+    text->SetPropertyValue("Data", "total");
+    auto data = make<TextProperty>({text}, QStringLiteral("Data"), QStringLiteral("total"), false);
+    data->Update(QStringLiteral("Total"));
+    EXPECT_EQ(text->PropertyValue("Data").toString(), "Total");
+    EXPECT_EQ(host.undoSteps.size(), 1);
+}
+
+TEST_F(RowsTest, BlanksAreRefusedOnlyByTextRowsThatForbidThem)
+{
+    auto text = makeItem("text", &canvas);
+    text->SetPropertyValue("Format", "D_ShortNone");
+    text->SetPropertyValue("Data", "abc");
+    auto strict = make<TextProperty>({text}, QStringLiteral("Data"), QStringLiteral("abc"), false);
+    strict->BlankAllowed = false;
+    strict->Update(QString());
+    EXPECT_EQ(text->PropertyValue("Data").toString(), "abc");
+    EXPECT_EQ(strict->Value.toString(), "abc");
+
+    auto lenient = make<TextProperty>({text}, QStringLiteral("Data"), QStringLiteral("abc"), false);
+    lenient->Update(QString(""));
+    EXPECT_EQ(text->PropertyValue("Data").toString(), "");
+
+    // A date-format row is no text row: its empty value is written.
+    auto format = make<DateProperty>({text}, QStringLiteral("Format"), QStringLiteral("D_ShortNone"), false);
+    format->BlankAllowed = false;
+    format->Update(QString(""));
+    EXPECT_EQ(text->PropertyValue("Format").toString(), "");
+}
+
+TEST_F(RowsTest, AValueThatDoesNotConvertForEveryObjectWritesNothing)
+{
+    auto a = makeItem("rect", &canvas), b = makeItem("rect", &canvas);
+    a->setLeft(5);
+    b->setLeft(6);
+    QSignalSpy changed(&grid, &OXB_PropertyListCC::PropertyChanged);
+    const QVariant bad[] = {QStringLiteral("abc"), QStringLiteral("12px"), QString(""), QStringLiteral(" ")};
+    for (const QVariant& v : bad) {
+        auto left = make<TextProperty>({a, b}, QStringLiteral("Left"), QStringLiteral("5"), false);
+        left->Update(v);
+        EXPECT_EQ(left->Value.toString(), "5") << v.toString().toStdString();
+    }
+    auto fill = make<ColorProperty>({a}, QStringLiteral("FillColor"), QColor(255, 255, 255));
+    fill->Update(QStringLiteral("not a colour"));
+    EXPECT_DOUBLE_EQ(a->Left(), 5);
+    EXPECT_DOUBLE_EQ(b->Left(), 6);
+    EXPECT_EQ(a->FillColor(), QColor(255, 255, 255));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(host.undoSteps.isEmpty());
+}
+
+TEST_F(RowsTest, ObjectsWithoutThePropertyArePassedOverAndTheCaseOfNamesIsIgnored)
+{
+    auto rect = makeItem("rect", &canvas);
+    auto text = makeItem("text", &canvas);
+    QSignalSpy changed(&grid, &OXB_PropertyListCC::PropertyChanged);
+    auto corner = make<TextProperty>({text, rect}, QStringLiteral("cornerwidth"), QStringLiteral("0"), false);
+    corner->Update(QStringLiteral("7"));
+    EXPECT_DOUBLE_EQ(rect->PropertyValue("CornerWidth").toDouble(), 7);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(host.undoSteps.size(), 1);
+
+    // No object at all: nothing written, still announced.
+    auto none = make<TextProperty>({}, QStringLiteral("Left"), QStringLiteral("0"), false);
+    none->Update(QStringLiteral("3"));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(host.undoSteps.size(), 1);
+}
+
+TEST_F(RowsTest, TheUndoStepGoesToTheFirstObjectOnACanvas)
+{
+    auto loose = makeItem("rect");
+    auto placed = makeItem("rect", &canvas);
+    auto top = make<TextProperty>({loose, placed}, QStringLiteral("Top"), QStringLiteral("0"), false);
+    top->Update(QStringLiteral("9"));
+    ASSERT_EQ(host.undoCanvases.size(), 1);
+    EXPECT_EQ(host.undoCanvases.first(), &canvas);
+    EXPECT_DOUBLE_EQ(loose->Top(), 9);
+}
+
+TEST_F(RowsTest, FieldNameCarriesAliasAndDataThatFollowedIt)
+{
+    auto follows = std::dynamic_pointer_cast<OXB_PrintKit::PrintField>(makeItem("field", &canvas));
+    auto typed = std::dynamic_pointer_cast<OXB_PrintKit::PrintField>(makeItem("field", &canvas));
+    for (const auto& f : {follows, typed}) {
+        f->FieldName = "Orders.Total";
+        f->Data = "orders.total";
+    }
+    typed->Data = "Sum of orders";
+    auto row = make<MenuProperty>({follows, typed}, QStringLiteral("FieldName"), QStringLiteral("Orders.Total"),
+                                  std::make_shared<MenuItem>());
+    row->Update(QStringLiteral("Orders.Price"));
+    EXPECT_EQ(follows->FieldName, "Orders.Price");
+    EXPECT_EQ(follows->Alias, "Orders.Price");
+    EXPECT_EQ(follows->Data, "Orders.Price");
+    EXPECT_EQ(typed->FieldName, "Orders.Price");
+    EXPECT_EQ(typed->Alias, "Orders.Price");
+    EXPECT_EQ(typed->Data, "Sum of orders");
+}
+
+TEST_F(RowsTest, AChoiceRowWritesTheKeyAnnouncesItAndThenShowsItsText)
+{
+    auto field = makeItem("field", &canvas);
+    platform::Dictionary types;
+    types.setValue(qint64(0), QStringLiteral("Text"));
+    types.setValue(qint64(3), QStringLiteral("Barcode"));
+    auto row = make<EnumProperty>({field}, QStringLiteral("Type"), QStringLiteral("Text"), types);
+    QVariant valueWhenAnnounced;
+    QObject::connect(&grid, &OXB_PropertyListCC::PropertyChanged, [&] { valueWhenAnnounced = row->Value; });
+    row->Update(qint64(3));
+    EXPECT_EQ(field->PropertyValue("Type").toLongLong(), 3);
+    EXPECT_EQ(valueWhenAnnounced.toLongLong(), 3);
+    EXPECT_EQ(row->Value.toString(), "Barcode");
+}
+
+TEST_F(RowsTest, ARefusedUidKeepsTheOldNameAndTheEditGoesOn)
+{
+    auto rect = makeItem("rect", &canvas);
+    rect->setUID("Box");
+    auto uid = make<TextProperty>({rect}, QStringLiteral("UID"), QStringLiteral("Box"), false);
+    QSignalSpy changed(&grid, &OXB_PropertyListCC::PropertyChanged);
+    uid->Update(QString(""));
+    EXPECT_EQ(rect->UID(), "Box");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(ask.dialogs.isEmpty() && ask.boxes.isEmpty());
+}
+
+TEST(InspectorValues, EqualityFollowsTheValueKinds)
+{
+    struct Case {
+        QVariant a, b;
+        bool equal;
+    } cases[] = {
+        {qint64(12), QStringLiteral("12"), true},   {12.0, QStringLiteral("12.0"), true},
+        {QStringLiteral("abc"), QStringLiteral("ABC"), true}, {QStringLiteral("abc"), QStringLiteral("abd"), false},
+        {QColor(1, 2, 3), QColor(1, 2, 3), true},   {QColor(1, 2, 3), QColor(1, 2, 4), false},
+        {true, true, true},                          {true, false, false},
+        {QVariant(), QString(""), true},             {QVariant(), QStringLiteral("x"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ValuesEqual(c.a, c.b), c.equal) << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
+    EXPECT_FALSE(ValuesEqual(QStringLiteral("abc"), QStringLiteral("ABC"), true));
+}
+
+} // namespace
