@@ -2,6 +2,7 @@
 #include "report/data/QueryCondition.h"
 #include "report/design/IDesigner.h"
 #include "report/design/PrintBand.h"
+#include "report/designer/canvas/ReportUndo.h" // the snapshot record the canvas keeps
 
 #include <QString>
 #include <QStringList>
@@ -15,21 +16,6 @@ class DBWrapper;
 
 namespace OXB_PrintKit {
 
-// One whole-report snapshot of the design: copies of the bands with their
-// items, copies of the data source's filter conditions, the page size and
-// margins, and the name of the action it was taken for.
-struct ReportUndo {
-    QString Action;
-    BandList Bands;
-    double BottomMargin = 0;
-    double LeftMargin = 0;
-    double PageHeight = 0;
-    double PageWidth = 0;
-    QVector<OXB_DatabaseKit::QueryConditionPtr> QueryConditions;
-    double RightMargin = 0;
-    double TopMargin = 0;
-};
-using ReportUndoPtr = std::shared_ptr<ReportUndo>;
 using UndoList = QVector<ReportUndoPtr>;
 
 // What the designer panel needs of the design canvas. The canvas owns the
