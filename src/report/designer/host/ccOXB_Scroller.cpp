@@ -82,6 +82,11 @@ ccOXB_Scroller::ccOXB_Scroller(QWidget* parent) : QWidget(parent)
 
 ccOXB_Scroller::~ccOXB_Scroller()
 {
+    // The controls outlive this part of the host by a little: nothing they
+    // report may reach it any more.
+    m_designer->removeEventFilter(this);
+    m_designer->disconnect(this);
+    m_splitter->disconnect(this);
     m_schema->setHandlers(nullptr);
     m_propertyList.reset();
 }
