@@ -37,6 +37,16 @@ SchemaListBox::SchemaListBox(QWidget* parent) : QTreeWidget(parent)
     auto* delegate = new SchemaRowDelegate(this);
     setItemDelegate(delegate);
 
+    const auto dirty = [this] { m_rowsDirty = true; };
+    QAbstractItemModel* rows = model();
+    connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this, dirty);
+    connect(rows, &QAbstractItemModel::rowsInserted, this, dirty);
+    connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, dirty);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, dirty);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, dirty);
+    connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, dirty);
+    connect(rows, &QAbstractItemModel::modelReset, this, dirty);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, dirty);
     connect(this, &QTreeWidget::itemExpanded, this, &SchemaListBox::rowExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &SchemaListBox::rowCollapsed);
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -58,50 +68,49 @@ void SchemaListBox::setHandlers(SchemaListHandlers* handlers)
 
 // ---- rows
 
+void SchemaListBox::refreshRows() const
+{
+    if (!m_rowsDirty)
+        return;
+    m_rows.clear();
+    m_rowIndex.clear();
+    for (QTreeWidgetItemIterator it(const_cast<SchemaListBox*>(this)); *it; ++it) {
+        m_rowIndex.insert(*it, static_cast<int>(m_rows.size()));
+        m_rows.append(static_cast<SchemaRow*>(*it));
+    }
+    m_rowsDirty = false;
+}
+
 QVector<SchemaRow*> SchemaListBox::Rows() const
 {
-    QVector<SchemaRow*> out;
-    for (QTreeWidgetItemIterator it(const_cast<SchemaListBox*>(this)); *it; ++it)
-        out.append(static_cast<SchemaRow*>(*it));
-    return out;
+    refreshRows();
+    return m_rows;
 }
 
 int SchemaListBox::RowCount() const
 {
-    int n = 0;
-    for (QTreeWidgetItemIterator it(const_cast<SchemaListBox*>(this)); *it; ++it)
-        ++n;
-    return n;
+    refreshRows();
+    return static_cast<int>(m_rows.size());
 }
 
 SchemaRow* SchemaListBox::Row(int index) const
 {
-    if (index < 0)
-        return nullptr;
-    int n = 0;
-    for (QTreeWidgetItemIterator it(const_cast<SchemaListBox*>(this)); *it; ++it, ++n)
-        if (n == index)
-            return static_cast<SchemaRow*>(*it);
-    return nullptr;
+    refreshRows();
+    return index >= 0 && index < m_rows.size() ? m_rows[index] : nullptr;
 }
 
 int SchemaListBox::RowIndex(const QTreeWidgetItem* item) const
 {
-    if (!item)
-        return -1;
-    int n = 0;
-    for (QTreeWidgetItemIterator it(const_cast<SchemaListBox*>(this)); *it; ++it, ++n)
-        if (*it == item)
-            return n;
-    return -1;
+    refreshRows();
+    return m_rowIndex.value(item, -1);
 }
 
 int SchemaListBox::ListIndex() const
 {
-    int n = 0;
-    for (QTreeWidgetItemIterator it(const_cast<SchemaListBox*>(this)); *it; ++it, ++n)
-        if ((*it)->isSelected())
-            return n;
+    refreshRows();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i]->isSelected())
+            return i;
     return -1;
 }
 

@@ -3,6 +3,7 @@
 #include "report/design/PrintBand.h"
 #include "report/design/PrintItem.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QPersistentModelIndex>
 #include <QImage>
@@ -155,6 +156,12 @@ protected:
 private:
     void rowExpanded(QTreeWidgetItem* item);
     void rowCollapsed(QTreeWidgetItem* item);
+    // The rows in their order, kept until rows are added or removed.
+    void refreshRows() const;
+
+    mutable bool m_rowsDirty = true;
+    mutable QVector<SchemaRow*> m_rows;
+    mutable QHash<const QTreeWidgetItem*, int> m_rowIndex;
 
     SchemaListHandlers* m_handlers = nullptr;
     QTreeWidgetItem* m_filling = nullptr;
