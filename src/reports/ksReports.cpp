@@ -1,0 +1,536 @@
+#include "reports/ksReports.h"
+
+#include "app/Engine.h"
+#include "app/Kestrome.h"
+#include "platform/Exceptions.h"
+#include "platform/Prompter.h"
+#include "platform/db/SQLiteDatabase.h"
+#include "report/common/PreferencesModule.h"
+#include "report/common/modGlobals.h"
+#include "report/data/DBWrapper.h"
+#include "report/data/ForeignKey.h"
+#include "report/data/TableViewInfo.h"
+#include "report/design/DictStyles.h"
+#include "report/render/ZRP_VorlenViewer.h"
+#include "report/preview/PreviewCC.h"
+#include "report/texts/ReportTexts.h"
+#include "reports/ProjectFileTypes.h"
+#include "ui/Anchors.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QToolButton>
+
+using OXB_PrintKit::DesignerCC;
+using reporttexts::Text;
+
+namespace {
+
+qint64 g_lastReportWindowID = 0;
+bool g_openingDoc = false;
+
+ksReports::SurfaceFactory& surfaceFactory()
+{
+    static ksReports::SurfaceFactory factory;
+    return factory;
+}
+
+::Engine* engine()
+{
+    Kestrome* app = App();
+    return app && app->Engine ? app->Engine.get() : nullptr;
+}
+
+} // namespace
+
+void ksReports::setSurfaceFactory(SurfaceFactory factory) { surfaceFactory() = std::move(factory); }
+
+qint64 ksReports::LastReportWindowID() { return g_lastReportWindowID; }
+void ksReports::setLastReportWindowID(qint64 id) { g_lastReportWindowID = id; }
+bool ksReports::OpeningDoc() { return g_openingDoc; }
+void ksReports::setOpeningDoc(bool on) { g_openingDoc = on; }
+
+QString ksReports::ForegroundMark() const { return QStringLiteral("ksReports") + QString::number(WindowID); }
+
+QString ksReports::TimeDatabaseFile()
+{
+    ::Engine* e = engine();
+    return e && e->TimeDB ? e->TimeDB->DatabaseFile : QString();
+}
+
+ksReports::ksReports(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    if (!surfaceFactory())
+        throw platform::NilObjectException(QStringLiteral("The Reports window has no design surface."));
+    m_surface = surfaceFactory()();
+    if (!m_surface)
+        throw platform::NilObjectException(QStringLiteral("The Reports window has no design surface."));
+    setAttribute(Qt::WA_DeleteOnClose);
+    Layout();
+    Open();
+}
+
+ksReports::~ksReports()
+{
+    if (!m_closed)
+        Close();
+    // The panel refers to the surface: it goes first.
+    delete m_ctlDesigner;
+    m_ctlDesigner = nullptr;
+}
+
+void ksReports::Layout()
+{
+    setWindowTitle(Text(QStringLiteral("mStrings.Vorlen_Report_Designer")));
+    setMinimumSize(500, 400);
+    setMaximumSize(32000, 32000);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    resize(1200, 700);
+
+    m_anchors = new ui::Anchors(this);
+    m_anchors->resizeContainer(QSize(1200, 700));
+
+    auto button = [this](const QString& text, int left, int width, int lock) {
+        auto* b = new QPushButton(text, this);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        m_anchors->place(b, QRect(left, 8, width, 20), ui::LockTop | lock);
+        return b;
+    };
+    m_btnNewReport = button(QStringLiteral("New Report"), 20, 98, ui::LockLeft);
+    m_btnOpenReport = button(QStringLiteral("Open Report"), 130, 109, ui::LockLeft);
+    m_btnSaveReport = button(QStringLiteral("Save Report"), 251, 102, ui::LockLeft);
+    m_btnPageSetup = button(QStringLiteral("Page Setup"), 379, 92, ui::LockLeft);
+    m_btnPrint = button(QStringLiteral("Print"), 483, 64, ui::LockLeft);
+    m_btnFilterData = button(QStringLiteral("Filter Data"), 690, 93, ui::LockRight);
+    m_btnBands = button(QStringLiteral("Bands"), 795, 74, ui::LockRight);
+    m_btnRelations = button(QStringLiteral("Relations"), 881, 86, ui::LockRight);
+
+    // The two views as one segmented control.
+    auto* modes = new QWidget(this);
+    m_tbModes = new QButtonGroup(this);
+    m_tbModes->setExclusive(true);
+    const QStringList segments{QStringLiteral("Edit Report"), QStringLiteral("Run Report")};
+    for (int i = 0; i < segments.size(); ++i) {
+        auto* seg = new QToolButton(modes);
+        seg->setText(segments[i]);
+        seg->setCheckable(true);
+        seg->setGeometry(i * 96, 0, 92, 24);
+        m_tbModes->addButton(seg, i);
+    }
+    m_tbModes->button(0)->setChecked(true);
+    m_anchors->place(modes, QRect(979, 7, 192, 24), ui::LockTop | ui::LockRight);
+    connect(m_tbModes, &QButtonGroup::idClicked, this, [this](int id) { tbModes_Action(id); });
+
+    m_ppView = new QStackedWidget(this);
+    m_anchors->place(m_ppView, QRect(20, 43, 1160, 620), ui::LockAll);
+    m_ctlDesigner = new DesignerCC(m_surface.get());
+    m_ctlDesigner->setFocusPolicy(Qt::NoFocus);
+    m_ctlPreview = new PreviewCC();
+    m_ppView->addWidget(m_ctlDesigner);
+    m_ppView->addWidget(m_ctlPreview);
+    m_ppView->setCurrentIndex(0);
+
+    m_pwStatus = new QProgressBar(this);
+    m_pwStatus->setRange(0, 0);
+    m_pwStatus->setTextVisible(false);
+    m_anchors->place(m_pwStatus, QRect(2, 677, 16, 16), ui::LockLeft | ui::LockBottom);
+    m_pwStatus->setVisible(false);
+    m_lblLoadStatus = new QLabel(this);
+    m_anchors->place(m_lblLoadStatus, QRect(20, 676, 658, 17), ui::LockLeft | ui::LockBottom);
+    m_lblBandCoordinates = new QLabel(this);
+    m_anchors->place(m_lblBandCoordinates, QRect(950, 676, 230, 17), ui::LockRight | ui::LockBottom);
+
+    // Designer events.
+    m_ctlDesigner->LoadStatusUpdate = [this](const QString& text) { m_lblLoadStatus->setText(text); };
+    m_ctlDesigner->TitleChange = [this](const QString& title) { setWindowTitle(title); };
+    m_ctlDesigner->AskSaveFileName = [this](const QString& name) { return ctlDesigner_AskSaveFileName(name); };
+    m_ctlDesigner->WindowSuggestion = [this](const QRect& r) { ctlDesigner_WindowSuggestion(r); };
+    m_ctlDesigner->PerformUpdateToolbar = [this] { UpdateToolbar(); };
+    m_ctlDesigner->UndoChanged = [this] { UpdateToolbar(); };
+    m_ctlDesigner->BandCoordinates = [this](const QString& band, qint64 x, qint64 y) {
+        m_lblBandCoordinates->setText(QStringLiteral("%1: %2, %3").arg(band).arg(x).arg(y));
+    };
+    m_ctlDesigner->WindowBounds = [this] { return geometry(); };
+
+    // Preview events.
+    connect(m_ctlPreview, &PreviewCC::ReportFinished, this, &ksReports::ctlPreview_ReportFinished);
+    connect(m_ctlPreview, &PreviewCC::ReportCancelled, this, &ksReports::ctlPreview_ReportCancelled);
+    connect(m_ctlPreview, &PreviewCC::ReportError, this, &ksReports::ctlPreview_ReportError);
+
+    // Buttons.
+    connect(m_btnNewReport, &QPushButton::clicked, this, [this] {
+        buttonHit(QStringLiteral("New Report"));
+        HandleNewWindow();
+    });
+    connect(m_btnOpenReport, &QPushButton::clicked, this, [this] {
+        buttonHit(QStringLiteral("Open Report"));
+        HandleOpen();
+    });
+    connect(m_btnSaveReport, &QPushButton::clicked, this, [this] {
+        buttonHit(QStringLiteral("Save Report"));
+        HandleSave();
+    });
+    connect(m_btnFilterData, &QPushButton::clicked, this, [this] {
+        buttonHit(QStringLiteral("Filter Data"));
+        HandleDesign();
+        m_ctlDesigner->EditDataFilter();
+    });
+    connect(m_btnBands, &QPushButton::clicked, this, [this] {
+        buttonHit(QStringLiteral("Bands"));
+        HandleDesign();
+        m_ctlDesigner->EditBands();
+    });
+    connect(m_btnRelations, &QPushButton::clicked, this, [this] {
+        buttonHit(QStringLiteral("Relations"));
+        HandleDesign();
+        m_ctlDesigner->EditRelations();
+    });
+}
+
+void ksReports::buttonHit(const QString& name)
+{
+    if (::Engine* e = engine(); e && e->GA)
+        e->GA->AddEvent(QStringLiteral("Click"), QStringLiteral("Reports-Button"), QString(), name);
+}
+
+void ksReports::Open()
+{
+    g_lastReportWindowID += 1;
+    WindowID = g_lastReportWindowID;
+    ::Engine* e = engine();
+    if (e && e->GA)
+        e->GA->AddPageView(QStringLiteral("Report Browser"));
+    if (e)
+        e->MakeForeground(true, ForegroundMark());
+    try {
+        OXB_PrintKit::StylesLoad();
+    } catch (const std::exception& ex) {
+        // A broken style sheet file must not keep the window from opening.
+        if (e)
+            e->Log(QStringLiteral("APP"), QStringLiteral("Report styles not loaded: ") + QString::fromUtf8(ex.what()), false);
+    }
+    if (g_openingDoc)
+        return;
+    bindTimeDatabase();
+}
+
+void ksReports::bindTimeDatabase()
+{
+    ::Engine* e = engine();
+    auto wrapper = std::make_shared<OXB_DatabaseKit::DBWrapper>(QStringLiteral("SQLite"));
+    wrapper->setSQLiteDatabaseFile(TimeDatabaseFile());
+    // The reports' own connection: read only, never the engine's, so a long
+    // report never holds a lock that a capture or an entry save waits for.
+    if (wrapper->Connect())
+        wrapper->SQLExecute(QStringLiteral("PRAGMA query_only = ON"));
+    m_ctlDesigner->NewConnection(wrapper);
+    setWindowTitle(QStringLiteral("Wexmoor Zoruvudiror - Reports"));
+    addEntriesRelation(*wrapper);
+    Q_UNUSED(e);
+}
+
+void ksReports::addEntriesRelation(OXB_DatabaseKit::DBWrapper& wrapper)
+{
+    OXB_DatabaseKit::TableViewInfoPtr entries, activities;
+    OXB_DatabaseKit::FieldInfoPtr activityId, id;
+    for (const auto& table : wrapper.ListTablesAndViews()) {
+        if (!table)
+            continue;
+        if (table->Name.compare(QStringLiteral("entries"), Qt::CaseInsensitive) == 0) {
+            entries = table;
+            for (const auto& f : table->ListFields())
+                if (f && f->FieldName.compare(QStringLiteral("activityId"), Qt::CaseInsensitive) == 0)
+                    activityId = f;
+        }
+        if (table->Name.compare(QStringLiteral("activities"), Qt::CaseInsensitive) == 0) {
+            activities = table;
+            for (const auto& f : table->ListFields())
+                if (f && f->FieldName.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0)
+                    id = f;
+        }
+    }
+    if (entries && activityId && activities && id) {
+        auto key = std::make_shared<OXB_DatabaseKit::ForeignKey>();
+        key->Table = entries->Name;
+        key->Column = activityId->FieldName;
+        key->ForeignTable = activities->Name;
+        key->ForeignColumn = id->FieldName;
+        key->ManualEntry = true;
+        key->CreateName();
+        wrapper.ForeignKeysAppend(key);
+    } else if (::Engine* e = engine()) {
+        e->Log(QStringLiteral("APP"), QStringLiteral("Error: Cannot create entries.activityId = activities.id relation in report"),
+               false);
+    }
+}
+
+void ksReports::Close()
+{
+    m_closed = true;
+    if (::Engine* e = engine())
+        e->MakeForeground(false, ForegroundMark());
+}
+
+bool ksReports::CancelClose(bool appQuitting)
+{
+    Q_UNUSED(appQuitting);
+    if (isWindowModified() || m_ctlDesigner->IsChanged()) {
+        QString message = Text(QStringLiteral("mStrings.Do_you_want_to_save_changes_Before_Closing"));
+        message.replace(QStringLiteral("%1"), m_ctlDesigner->ReportName());
+        const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Caution, message,
+                                                Text(QStringLiteral("mStrings.Do_you_want_to_save_chan_2")),
+                                                Text(QStringLiteral("mStrings.Save")), Text(QStringLiteral("mStrings.Cancel")),
+                                                Text(QStringLiteral("mStrings.Dont_Save")), this);
+        if (answer == modGlobals::kAlertAction) {
+            HandleDesign();
+            if (!m_ctlDesigner->SaveReport())
+                return true; // cancelled or failed: nothing may be lost
+        } else if (answer != modGlobals::kAlertAlternate) {
+            return true; // Cancel, or the question closed without an answer
+        }
+    }
+    OXB_PrintKit::StyledBandList bands;
+    for (const auto& b : m_ctlDesigner->Bands())
+        bands.append(b);
+    try {
+        OXB_PrintKit::BuildStyles(bands, false);
+    } catch (const std::exception& ex) {
+        if (::Engine* e = engine())
+            e->Log(QStringLiteral("APP"), QStringLiteral("Report styles not kept: ") + QString::fromUtf8(ex.what()), false);
+    }
+    return false;
+}
+
+void ksReports::closeEvent(QCloseEvent* event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (CancelClose(false)) {
+        event->ignore();
+        return;
+    }
+    m_ctlPreview->KillThread();
+    Close();
+    event->accept();
+}
+
+void ksReports::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(QColor(198, 198, 198));
+    p.drawLine(0, height() - 28, width(), height() - 28);
+}
+
+// ---- views and runs
+
+qint64 ksReports::ViewMode() const { return m_ppView->currentIndex(); }
+
+void ksReports::HandleDesign() { SwitchView(0); }
+
+void ksReports::SwitchView(qint64 mode)
+{
+    if (m_ppView->currentIndex() == mode)
+        return;
+    if (mode < 0 || mode >= m_ppView->count())
+        return;
+    SettingViewMode = true;
+    m_ppView->setCurrentIndex(int(mode));
+    if (QAbstractButton* seg = m_tbModes->button(int(mode)))
+        seg->setChecked(true);
+    if (m_ppView->currentIndex() != 0) {
+        SettingViewMode = false;
+        return;
+    }
+    m_ctlPreview->KillThread();
+    m_ctlDesigner->RescanSchema(true);
+    if (mdictWheres)
+        m_ctlDesigner->setRuntimeCache(*mdictWheres);
+    SettingViewMode = false;
+}
+
+void ksReports::tbModes_Action(qint64 segment)
+{
+    if (SettingViewMode)
+        return;
+    if (segment == 0)
+        HandleDesign();
+    else if (segment == 1)
+        HandleRun();
+}
+
+void ksReports::HandleRun()
+{
+    const QString previousStatus = m_lblLoadStatus->text();
+    const bool previousWheel = m_pwStatus->isVisible();
+    const qint64 previousView = ViewMode();
+    m_ctlPreview->ctlViewer()->setDocument(nullptr);
+    m_lblBandCoordinates->setText(QString());
+    m_lblLoadStatus->setText(QStringLiteral("Running report..."));
+    m_pwStatus->setVisible(true);
+    try {
+        SwitchView(1);
+        mdictWheres = m_ctlDesigner->RuntimeCache();
+        const platform::JSONItem definition = m_ctlDesigner->BuildReportJSON();
+        const QString folder = PreferencesModule::AppDataDirectory();
+        if (!folder.isEmpty()) {
+            // The latest run's definition, for support; nobody reads it back.
+            QSaveFile f(QDir(folder).filePath(QStringLiteral("LastReportRun.txt")));
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write(definition.ToString().toUtf8());
+                f.commit();
+            }
+        }
+        m_ctlPreview->LoadReportJSON(m_ctlDesigner->oDBWrapper, definition);
+    } catch (const std::exception& ex) {
+        // A step that failed before the preview took the run: put the status back.
+        m_pwStatus->setVisible(previousWheel);
+        m_lblLoadStatus->setText(previousStatus);
+        SwitchView(previousView);
+        modGlobals::MessageBox(QStringLiteral("Report Error"), QString::fromUtf8(ex.what()), this);
+    }
+}
+
+void ksReports::ctlPreview_ReportFinished()
+{
+    m_pwStatus->setVisible(false);
+    m_lblLoadStatus->setText(QString());
+}
+
+void ksReports::ctlPreview_ReportCancelled()
+{
+    HandleDesign();
+    m_pwStatus->setVisible(false);
+    m_lblLoadStatus->setText(QString());
+}
+
+void ksReports::ctlPreview_ReportError(const QString& message)
+{
+    modGlobals::MessageBox(QStringLiteral("Report Error"), message, this);
+    m_pwStatus->setVisible(false);
+    m_lblLoadStatus->setText(QString());
+}
+
+void ksReports::HandleExportCSV() { m_ctlPreview->SaveAsCSV(); }
+void ksReports::HandleExportPDF() { m_ctlPreview->SaveAsPDF(); }
+void ksReports::HandleExportEMailPDF() { m_ctlPreview->EMailPDF(); }
+
+// ---- report documents
+
+QString ksReports::showOpenDialog() const
+{
+    platform::OpenFileRequest request;
+    request.title = Text(QStringLiteral("mStrings.Load_Report"));
+    if (const auto* type = ProjectFileTypes::VorlenDesigner())
+        request.filter = type->Filter();
+    return platform::prompter().OpenFileDialog(request);
+}
+
+ksReports* ksReports::HandleNewWindow()
+{
+    auto* w = new ksReports();
+    w->show();
+    w->move(x() + 10, y() + 10);
+    return w;
+}
+
+void ksReports::HandleOpen()
+{
+    const QString file = showOpenDialog();
+    if (file.isEmpty())
+        return;
+    g_openingDoc = true;
+    try {
+        if (!isWindowModified()) {
+            OpenDocument(file);
+        } else {
+            auto* w = new ksReports();
+            w->OpenDocument(file);
+            w->show();
+        }
+    } catch (...) {
+        g_openingDoc = false;
+        throw;
+    }
+    g_openingDoc = false;
+}
+
+void ksReports::OpenDocument(const QString& file)
+{
+    QString path = file;
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        path = showOpenDialog();
+        if (path.isEmpty())
+            return;
+    }
+    const bool wasOpening = g_openingDoc;
+    g_openingDoc = true;
+    try {
+        m_ctlDesigner->OpenReport(path);
+        SwitchView(0);
+        setWindowModified(false);
+    } catch (...) {
+        g_openingDoc = wasOpening && false;
+        throw;
+    }
+    g_openingDoc = false;
+}
+
+void ksReports::HandleSave()
+{
+    if (!m_ctlDesigner->oDBWrapper)
+        return;
+    SwitchView(0);
+    m_ctlDesigner->SaveReport();
+}
+
+void ksReports::HandleSaveAs()
+{
+    SwitchView(0);
+    m_ctlDesigner->SaveReportAs();
+}
+
+QString ksReports::ctlDesigner_AskSaveFileName(const QString& suggestedName)
+{
+    platform::SaveFileRequest request;
+    request.prompt = Text(QStringLiteral("mStrings.Save_Report_As"));
+    request.suggestedName = suggestedName;
+    request.title = Text(QStringLiteral("mStrings.Save_Report"));
+    return platform::prompter().SaveFileDialog(request);
+}
+
+void ksReports::ctlDesigner_WindowSuggestion(const QRect& bounds)
+{
+    const QPoint corner = geometry().topLeft();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect s = screen->geometry();
+        if (s.left() <= corner.x() && corner.x() <= s.left() + s.width() && s.top() <= corner.y()
+            && corner.y() <= s.top() + s.height()) {
+            if (s.contains(bounds))
+                setGeometry(bounds);
+            return;
+        }
+    }
+}
+
+void ksReports::UpdateToolbar()
+{
+    setWindowModified(m_ctlDesigner->IsChanged());
+    const bool connected = m_ctlDesigner->oDBWrapper != nullptr;
+    m_btnSaveReport->setEnabled(connected);
+    m_btnFilterData->setEnabled(connected);
+    m_btnRelations->setEnabled(connected);
+}

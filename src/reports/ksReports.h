@@ -1,0 +1,131 @@
+#pragma once
+#include "platform/Dictionary.h"
+#include "report/designer/panel/DesignerCC.h"
+#include "report/designer/panel/IDesignSurface.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PreviewCC;
+class QButtonGroup;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+namespace ui { class Anchors; }
+
+// The Reports window: the report designer and runner over the program's time
+// database. It binds time.db (read only) to its designer panel, opens and
+// saves report files, runs the designed report in its preview panel and
+// forwards the exports. Every request makes a new window.
+class ksReports : public QWidget {
+    Q_OBJECT
+public:
+    // Makes the design surface of a new window (the designer panel needs
+    // one). The program installs the canvas's; tests may install their own.
+    using SurfaceFactory = std::function<std::unique_ptr<OXB_PrintKit::IDesignSurface>()>;
+    static void setSurfaceFactory(SurfaceFactory factory);
+
+    // Builds the window hidden and runs its Open event; the creator shows it.
+    explicit ksReports(QWidget* parent = nullptr);
+    ~ksReports() override;
+
+    // ---- shared properties
+    static qint64 LastReportWindowID();
+    static void setLastReportWindowID(qint64 id);
+    static bool OpeningDoc();
+    static void setOpeningDoc(bool on);
+
+    // ---- per window
+    qint64 WindowID = 0;
+    std::optional<platform::Dictionary> mdictWheres;
+    bool SettingViewMode = false;
+    // "ksReports" followed by WindowID.
+    QString ForegroundMark() const;
+
+    // ---- controls
+    OXB_PrintKit::DesignerCC* ctlDesigner() const { return m_ctlDesigner; }
+    PreviewCC* ctlPreview() const { return m_ctlPreview; }
+    QStackedWidget* ppView() const { return m_ppView; }
+    QButtonGroup* tbModes() const { return m_tbModes; }
+    QProgressBar* pwStatus() const { return m_pwStatus; }
+    QLabel* lblLoadStatus() const { return m_lblLoadStatus; }
+    QLabel* lblBandCoordinates() const { return m_lblBandCoordinates; }
+    QPushButton* btnNewReport() const { return m_btnNewReport; }
+    QPushButton* btnOpenReport() const { return m_btnOpenReport; }
+    QPushButton* btnSaveReport() const { return m_btnSaveReport; }
+    QPushButton* btnPageSetup() const { return m_btnPageSetup; }
+    QPushButton* btnPrint() const { return m_btnPrint; }
+    QPushButton* btnFilterData() const { return m_btnFilterData; }
+    QPushButton* btnBands() const { return m_btnBands; }
+    QPushButton* btnRelations() const { return m_btnRelations; }
+
+    // ---- window events
+    // True keeps the window open.
+    bool CancelClose(bool appQuitting);
+
+    // ---- commands
+    void HandleRun();
+    void HandleDesign();
+    void SwitchView(qint64 mode);
+    qint64 ViewMode() const;
+    void tbModes_Action(qint64 segment);
+    void HandleExportCSV();
+    void HandleExportPDF();
+    void HandleExportEMailPDF();
+    // Returns the new window (shown).
+    ksReports* HandleNewWindow();
+    void HandleOpen();
+    void OpenDocument(const QString& file);
+    void HandleSave();
+    void HandleSaveAs();
+    // Refreshes the buttons and the contents-changed mark from the designer.
+    void UpdateToolbar();
+
+    // ---- designer events
+    QString ctlDesigner_AskSaveFileName(const QString& suggestedName);
+    void ctlDesigner_WindowSuggestion(const QRect& bounds);
+
+    // ---- preview events
+    void ctlPreview_ReportFinished();
+    void ctlPreview_ReportCancelled();
+    void ctlPreview_ReportError(const QString& message);
+
+    // The connection string of time.db's data source, for tests: the file the
+    // window reads.
+    static QString TimeDatabaseFile();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Layout();
+    void Open();
+    void Close();
+    void bindTimeDatabase();
+    void addEntriesRelation(OXB_DatabaseKit::DBWrapper& wrapper);
+    void buttonHit(const QString& name);
+    QString showOpenDialog() const;
+
+    std::unique_ptr<OXB_PrintKit::IDesignSurface> m_surface;
+    ui::Anchors* m_anchors = nullptr;
+    QStackedWidget* m_ppView = nullptr;
+    OXB_PrintKit::DesignerCC* m_ctlDesigner = nullptr;
+    PreviewCC* m_ctlPreview = nullptr;
+    QButtonGroup* m_tbModes = nullptr;
+    QProgressBar* m_pwStatus = nullptr;
+    QLabel* m_lblLoadStatus = nullptr;
+    QLabel* m_lblBandCoordinates = nullptr;
+    QPushButton* m_btnNewReport = nullptr;
+    QPushButton* m_btnOpenReport = nullptr;
+    QPushButton* m_btnSaveReport = nullptr;
+    QPushButton* m_btnPageSetup = nullptr;
+    QPushButton* m_btnPrint = nullptr;
+    QPushButton* m_btnFilterData = nullptr;
+    QPushButton* m_btnBands = nullptr;
+    QPushButton* m_btnRelations = nullptr;
+    bool m_closed = false;
+};
