@@ -45,6 +45,25 @@ ksReports::SurfaceFactory& surfaceFactory()
     return factory;
 }
 
+// Report files write an empty list section as {}; the run reads list
+// sections as arrays only. Hands the run empty arrays instead.
+void emptyListSectionsAsArrays(platform::JSONItem& definition)
+{
+    if (!definition.IsObject())
+        return;
+    for (const char* name : {"Styles", "Bands", "WhereConditions"}) {
+        const QString key = QLatin1String(name);
+        if (!definition.HasName(key))
+            continue;
+        const QVariant v = definition.Value(key);
+        if (!platform::JSONItem::isItem(v))
+            continue;
+        const platform::JSONItem section = platform::JSONItem::fromVariant(v);
+        if (section.IsObject() && section.Count() == 0)
+            definition.setValue(key, platform::JSONItem::newArray().toVariant());
+    }
+}
+
 ::Engine* engine()
 {
     Kestrome* app = App();
@@ -384,7 +403,7 @@ void ksReports::HandleRun()
     try {
         SwitchView(1);
         mdictWheres = m_ctlDesigner->RuntimeCache();
-        const platform::JSONItem definition = m_ctlDesigner->BuildReportJSON();
+        platform::JSONItem definition = m_ctlDesigner->BuildReportJSON();
         const QString folder = PreferencesModule::AppDataDirectory();
         if (!folder.isEmpty()) {
             // The latest run's definition, for support; nobody reads it back.
@@ -394,6 +413,7 @@ void ksReports::HandleRun()
                 f.commit();
             }
         }
+        emptyListSectionsAsArrays(definition);
         m_ctlPreview->LoadReportJSON(m_ctlDesigner->oDBWrapper, definition);
     } catch (const std::exception& ex) {
         // A step that failed before the preview took the run: put the status back.
@@ -447,25 +467,27 @@ ksReports* ksReports::HandleNewWindow()
     return w;
 }
 
+namespace {
+// Sets OpeningDoc for its lifetime and clears it however the scope is left.
+struct OpeningDocScope {
+    OpeningDocScope() { ksReports::setOpeningDoc(true); }
+    ~OpeningDocScope() { ksReports::setOpeningDoc(false); }
+};
+} // namespace
+
 void ksReports::HandleOpen()
 {
     const QString file = showOpenDialog();
     if (file.isEmpty())
         return;
-    g_openingDoc = true;
-    try {
-        if (!isWindowModified()) {
-            OpenDocument(file);
-        } else {
-            auto* w = new ksReports();
-            w->OpenDocument(file);
-            w->show();
-        }
-    } catch (...) {
-        g_openingDoc = false;
-        throw;
+    OpeningDocScope opening;
+    if (!isWindowModified()) {
+        OpenDocument(file);
+    } else {
+        auto* w = new ksReports();
+        w->OpenDocument(file);
+        w->show();
     }
-    g_openingDoc = false;
 }
 
 void ksReports::OpenDocument(const QString& file)
@@ -476,17 +498,10 @@ void ksReports::OpenDocument(const QString& file)
         if (path.isEmpty())
             return;
     }
-    const bool wasOpening = g_openingDoc;
-    g_openingDoc = true;
-    try {
-        m_ctlDesigner->OpenReport(path);
-        SwitchView(0);
-        setWindowModified(false);
-    } catch (...) {
-        g_openingDoc = wasOpening && false;
-        throw;
-    }
-    g_openingDoc = false;
+    OpeningDocScope opening;
+    m_ctlDesigner->OpenReport(path);
+    SwitchView(0);
+    setWindowModified(false);
 }
 
 void ksReports::HandleSave()

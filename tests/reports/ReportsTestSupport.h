@@ -53,3 +53,23 @@ public:
 };
 
 } // namespace reportstest
+
+namespace reportstest {
+
+// A prompter that also answers open dialogs, in turn (Cancel once used up).
+class FilePrompter : public testsupport::RecordingPrompter {
+public:
+    QString OpenFileDialog(const platform::OpenFileRequest& request) override
+    {
+        openDialogs << request;
+        if (openAnswers.empty())
+            return QString();
+        QString a = openAnswers.front();
+        openAnswers.pop_front();
+        return a;
+    }
+    QList<platform::OpenFileRequest> openDialogs;
+    std::deque<QString> openAnswers;
+};
+
+} // namespace reportstest

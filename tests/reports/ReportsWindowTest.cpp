@@ -1,13 +1,298 @@
 #include "ReportsTestSupport.h"
 
+#include "platform/db/SQLiteDatabase.h"
+#include "report/common/PreferencesModule.h"
+#include "report/preview/PreviewCC.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
 #include <gtest/gtest.h>
 
 using namespace reportstest;
 
-TEST(ReportsWindow, BuildsOverTheTimeDatabase)
+namespace {
+
+OXB_DatabaseKit::ForeignKeyPtr findRelation(ksReports& w, const QString& name)
+{
+    auto keys = w.ctlDesigner()->oDBWrapper->ForeignKeys();
+    if (!keys)
+        return nullptr;
+    for (const auto& k : *keys)
+        if (k && k->Name == name)
+            return k;
+    return nullptr;
+}
+
+int countLog(const EngineFixture& f, const QString& text)
+{
+    int n = 0;
+    for (const QString& m : f.messages())
+        n += m.contains(text) ? 1 : 0;
+    return n;
+}
+
+// Closes through the window's own close path; true when it closed.
+bool tryClose(ksReports* w)
+{
+    QCloseEvent ev;
+    QCoreApplication::sendEvent(w, &ev);
+    return ev.isAccepted();
+}
+
+const QString kRelationLog = QStringLiteral("Error: Cannot create entries.activityId = activities.id relation in report");
+
+} // namespace
+
+TEST(ReportsWindow, OpensOverTheTimeDatabaseWithTheEntriesRelation)
 {
     ReportsFixture f;
     ksReports* w = f.open();
     ASSERT_TRUE(w->ctlDesigner()->oDBWrapper);
+    EXPECT_EQ(w->ctlDesigner()->oDBWrapper->SQLiteDatabaseFile(), f.dbPath());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Wexmoor Zoruvudiror - Reports"));
+    EXPECT_EQ(w->ViewMode(), 0);
+    EXPECT_FALSE(w->isWindowModified());
+    EXPECT_FALSE(w->pwStatus()->isVisible());
+
+    auto key = findRelation(*w, QStringLiteral("entries.activityId = activities.id"));
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->ManualEntry);
+    EXPECT_EQ(key->Table, QStringLiteral("entries"));
+    EXPECT_EQ(key->ForeignColumn, QStringLiteral("id"));
+    EXPECT_EQ(countLog(f, kRelationLog), 0);
+    EXPECT_TRUE(f.analytics->hits.contains(QStringLiteral("page|Report Browser")));
+}
+
+TEST(ReportsWindow, ItsConnectionOnlyReadsAndNeverBlocksTheEngine)
+{
+    ReportsFixture f;
+    ksReports* w = f.open();
+    auto& wrapper = *w->ctlDesigner()->oDBWrapper;
+    auto rs = wrapper.SQLSelect(QStringLiteral("SELECT count(*) FROM entries"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).toLongLong(), 3);
+
+    wrapper.SQLExecute(QStringLiteral("DELETE FROM entries"));
+    EXPECT_TRUE(wrapper.Error());
+    // The engine keeps writing through its own connection while the window is open.
+    f.engine().TimeDB->SQLExecute(
+        QStringLiteral("INSERT INTO entries (dateTime, duration, activityId, entry) VALUES ('2024-03-07 10:00:00', 60, 2, 'x')"));
+    EXPECT_FALSE(f.engine().TimeDB->Error()) << f.engine().TimeDB->ErrorMessage().toStdString();
+    auto after = f.engine().TimeDB->SQLSelect(QStringLiteral("SELECT count(*) FROM entries"));
+    EXPECT_EQ(after->IdxField(1).toLongLong(), 4);
+}
+
+TEST(ReportsWindow, RelationFollowsTheSchemaCaseOrIsLoggedWhenMissing)
+{
+    struct Case {
+        const char* schema;
+        const char* relation; // empty: none, and one log line
+    } cases[] = {
+        {"CREATE TABLE Entries (id INTEGER PRIMARY KEY, ActivityID INTEGER, entry TEXT);"
+         "CREATE TABLE Activities (ID INTEGER PRIMARY KEY, name TEXT);",
+         "Entries.ActivityID = Activities.ID"},
+        {"CREATE TABLE entries (id INTEGER PRIMARY KEY, activityId INTEGER);"
+         "CREATE TABLE activities (key INTEGER PRIMARY KEY, name TEXT);",
+         ""},
+        {"CREATE TABLE other (id INTEGER PRIMARY KEY);", ""},
+    };
+    for (const Case& c : cases) {
+        ReportsFixture f;
+        const QString path = QDir(f.folder()).filePath(QStringLiteral("other.db"));
+        auto db = platform::db::Database::create();
+        db->DatabaseFile = path;
+        ASSERT_TRUE(db->CreateDatabaseFile());
+        for (const QString& sql : QString::fromLatin1(c.schema).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            db->SQLExecute(sql);
+        f.engine().TimeDB = db;
+        ksReports* w = f.open();
+        const QString relation = QString::fromLatin1(c.relation);
+        SCOPED_TRACE(c.schema);
+        if (relation.isEmpty()) {
+            EXPECT_EQ(countLog(f, kRelationLog), 1);
+            EXPECT_FALSE(findRelation(*w, QStringLiteral("entries.activityId = activities.id")));
+        } else {
+            EXPECT_TRUE(findRelation(*w, relation));
+            EXPECT_EQ(countLog(f, kRelationLog), 0);
+        }
+    }
+}
+
+TEST(ReportsWindow, WindowsAreNumberedAndHoldTheirForegroundMarks)
+{
+    ReportsFixture f;
+    const qint64 base = ksReports::LastReportWindowID();
+    ksReports* first = f.open();
+    ksReports* second = f.open();
+    EXPECT_EQ(first->WindowID, base + 1);
+    EXPECT_EQ(second->WindowID, base + 2);
+    EXPECT_EQ(first->ForegroundMark(), QStringLiteral("ksReports") + QString::number(base + 1));
+    EXPECT_TRUE(f.engine().WindowIsOpen(first->ForegroundMark()));
+    EXPECT_TRUE(f.engine().WindowIsOpen(second->ForegroundMark()));
+
+    const QString firstMark = first->ForegroundMark();
+    EXPECT_TRUE(tryClose(first));
+    EXPECT_FALSE(f.engine().WindowIsOpen(firstMark));
+    EXPECT_TRUE(f.engine().WindowIsOpen(second->ForegroundMark()));
+
+    ksReports* third = f.open();
+    EXPECT_EQ(third->WindowID, base + 3); // numbers are never reused
+    EXPECT_EQ(f.analytics->hits.count(QStringLiteral("page|Report Browser")), 3);
+}
+
+TEST(ReportsWindow, OpeningDocSkipsTheTimeDatabase)
+{
+    ReportsFixture f;
+    ksReports::setOpeningDoc(true);
+    ksReports* w = f.open();
+    ksReports::setOpeningDoc(false);
+    EXPECT_FALSE(w->ctlDesigner()->oDBWrapper);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Vorlen Report Designer"));
+    EXPECT_EQ(countLog(f, kRelationLog), 0);
+    EXPECT_EQ(f.analytics->hits.count(QStringLiteral("page|Report Browser")), 1);
+}
+
+TEST(ReportsWindow, CloseQuestionKeepsTheWindowUnlessSavedOrDiscarded)
+{
+    using platform::DialogButton;
+    struct Case {
+        const char* name;
+        DialogButton answer;
+        bool giveFile; // answer the save dialog with a path
+        bool closes;
+    } cases[] = {
+        {"cancel", DialogButton::Cancel, false, false},
+        {"dismissed", DialogButton::None, false, false},
+        {"don't save", DialogButton::Alternate, false, true},
+        {"save, dialog cancelled", DialogButton::Action, false, false},
+        {"save to a file", DialogButton::Action, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportsFixture f;
+        FilePrompter prompts;
+        ksReports* w = f.open();
+        w->ctlDesigner()->MarkChanged();
+        w->UpdateToolbar();
+        ASSERT_TRUE(w->isWindowModified());
+        prompts.queueAnswer(c.answer);
+        const QString file = QDir(f.folder()).filePath(QStringLiteral("Week.vorlen_report"));
+        if (c.giveFile)
+            prompts.queueSaveAnswer(file);
+        EXPECT_EQ(tryClose(w), c.closes);
+        ASSERT_EQ(prompts.dialogs().size(), 1);
+        const auto spec = prompts.dialogs().front();
+        EXPECT_EQ(spec.message, QStringLiteral("Do you want to save changes to  before closing?"));
+        EXPECT_EQ(spec.actionCaption, QStringLiteral("Save"));
+        EXPECT_EQ(spec.alternateCaption, QStringLiteral("Don't Save"));
+        EXPECT_EQ(spec.cancelCaption, QStringLiteral("Cancel"));
+        if (c.answer == DialogButton::Action) {
+            ASSERT_EQ(prompts.saveDialogs().size(), 1);
+            EXPECT_EQ(prompts.saveDialogs().front().suggestedName, QStringLiteral("MyReport"));
+        }
+        EXPECT_EQ(QFile::exists(file), c.giveFile);
+        EXPECT_EQ(f.engine().WindowIsOpen(w->ForegroundMark()), !c.closes);
+    }
+}
+
+TEST(ReportsWindow, UnchangedReportClosesWithoutAQuestion)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    EXPECT_TRUE(tryClose(w));
+    EXPECT_TRUE(prompts.dialogs().isEmpty());
+}
+
+TEST(ReportsWindow, SwitchViewAndTheModeSegments)
+{
+    ReportsFixture f;
+    ksReports* w = f.open();
+    auto* surface = f.surfaces.back();
+    const int lists = surface->objectLists;
+    w->SwitchView(0); // already shown: nothing, the schema is not re-read
+    EXPECT_EQ(surface->objectLists, lists);
+
+    w->SwitchView(1);
+    EXPECT_EQ(w->ppView()->currentIndex(), 1);
+    EXPECT_EQ(w->tbModes()->checkedId(), 1);
+    w->SwitchView(0);
+    EXPECT_EQ(w->tbModes()->checkedId(), 0);
+    EXPECT_FALSE(w->mdictWheres); // no run yet: nothing to hand back
+    EXPECT_FALSE(w->SettingViewMode);
+
+    w->SettingViewMode = true; // a segment event during a switch starts nothing
+    w->tbModes_Action(1);
+    EXPECT_EQ(w->ViewMode(), 0);
+    w->SettingViewMode = false;
+}
+
+TEST(ReportsWindow, RunShowsTheRunViewWritesTheLastRunAndEventsRestoreTheStatus)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    w->HandleRun();
+    EXPECT_EQ(w->ViewMode(), 1);
+    ASSERT_TRUE(w->mdictWheres);
+    EXPECT_TRUE(w->mdictWheres->Value(QStringLiteral("RuntimeCache")).toBool());
+    QFile last(QDir(PreferencesModule::AppDataDirectory()).filePath(QStringLiteral("LastReportRun.txt")));
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(last.readAll().contains("\"Bands\""));
+
+    w->ctlPreview_ReportError(QStringLiteral("no rows"));
+    EXPECT_EQ(w->ViewMode(), 1);
+    EXPECT_FALSE(w->pwStatus()->isVisibleTo(w));
+    EXPECT_TRUE(w->lblLoadStatus()->text().isEmpty());
+    ASSERT_FALSE(prompts.dialogs().isEmpty());
+    EXPECT_EQ(prompts.dialogs().back().message, QStringLiteral("Report Error"));
+    EXPECT_EQ(prompts.dialogs().back().explanation, QStringLiteral("no rows"));
+
+    w->ctlPreview_ReportCancelled();
+    EXPECT_EQ(w->ViewMode(), 0);
+}
+
+TEST(ReportFileTypes, OneReportTypeAndItsFilter)
+{
+    ProjectFileTypes::_Initialize();
+    const auto* type = ProjectFileTypes::VorlenDesigner();
+    ASSERT_TRUE(type);
+    ProjectFileTypes::_Initialize();
+    EXPECT_EQ(ProjectFileTypes::VorlenDesigner(), type);
+    EXPECT_EQ(type->Name, QStringLiteral("VorlenDesigner"));
+    EXPECT_EQ(type->MacType, QStringLiteral("YYYY"));
+    EXPECT_EQ(type->MacCreator, QStringLiteral("XXXX"));
+    EXPECT_TRUE(type->Imported);
+    EXPECT_EQ(type->Filter(), QStringLiteral("VorlenDesigner (*.vorlen_report)"));
+}
+
+TEST(ReportsWindow, SavedReportOpensIntoAnUnchangedWindowAndResetsOpeningDoc)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    const QString file = QDir(f.folder()).filePath(QStringLiteral("Week.vorlen_report"));
+    prompts.queueSaveAnswer(file);
+    w->HandleSave();
+    ASSERT_TRUE(QFile::exists(file));
+
+    ksReports* other = f.open();
+    prompts.openAnswers.push_back(file);
+    other->HandleOpen();
+    ASSERT_EQ(prompts.openDialogs.size(), 1);
+    EXPECT_EQ(prompts.openDialogs.front().filter, QStringLiteral("VorlenDesigner (*.vorlen_report)"));
+    EXPECT_EQ(prompts.openDialogs.front().title, QStringLiteral("Load Report"));
+    EXPECT_FALSE(ksReports::OpeningDoc());
+    EXPECT_EQ(other->ctlDesigner()->ReportName(), QStringLiteral("Week.vorlen_report"));
+    EXPECT_FALSE(other->isWindowModified());
+
+    // A missing file asks for one; cancelling changes nothing.
+    other->OpenDocument(QDir(f.folder()).filePath(QStringLiteral("gone.vorlen_report")));
+    EXPECT_EQ(prompts.openDialogs.size(), 2);
+    EXPECT_FALSE(ksReports::OpeningDoc());
 }
