@@ -1,4 +1,5 @@
 #include "report/designer/panel/DesignerCC.h"
+#include "report/designer/inspector/winConstants.h"
 
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
@@ -1096,7 +1097,8 @@ void DesignerCC::Undo()
     ReportUndoPtr current = m_surface->UndoSetup();
     current->Action = snapshot->Action;
     m_surface->RedoAdd(current);
-    restore(*snapshot);
+    if (!m_surface->RestoreSnapshot(snapshot))
+        restore(*snapshot);
 }
 
 void DesignerCC::Redo()
@@ -1106,7 +1108,8 @@ void DesignerCC::Redo()
         return;
     const ReportUndoPtr snapshot = stack.takeLast();
     m_surface->UndoAdd(snapshot->Action);
-    restore(*snapshot);
+    if (!m_surface->RestoreSnapshot(snapshot))
+        restore(*snapshot);
 }
 
 QString DesignerCC::UndoText(qint64 index) const
@@ -1140,8 +1143,16 @@ void DesignerCC::EditConstants()
     }
     const Dictionary constants = oDBWrapper->Constants();
     std::optional<Dictionary> result;
-    if (ConstantsEditor)
+    if (ConstantsEditor) {
         result = ConstantsEditor(constants);
+    } else {
+        // The constants window: a new dictionary on OK; none on Cancel; the
+        // same one when it was closed another way (nothing changed).
+        OXB_PropertyListKit::winConstants editor(m_surface->Widget());
+        const Dictionary edited = editor.Display(constants);
+        if (!edited.isNil() && !edited.sameTable(constants))
+            result = edited;
+    }
     if (!result)
         return;
     oDBWrapper->setConstants(*result);

@@ -62,6 +62,10 @@ public:
     virtual void UndoAdd(const ReportUndoPtr& snapshot) = 0;
     virtual void UndoAdd(const QString& action) = 0;
     virtual void RedoAdd(const ReportUndoPtr& snapshot) = 0;
+    // Puts a snapshot back. A surface that does it itself (dropping what its
+    // gestures and lists still hold of the replaced objects) answers true;
+    // otherwise the panel copies the snapshot into the surface.
+    virtual bool RestoreSnapshot(const ReportUndoPtr&) { return false; }
 
     // ---- what the canvas does for the panel
     virtual void Invalidate() = 0;
