@@ -11,13 +11,26 @@
 #include "report/data/ForeignKey.h"
 #include "report/data/TableViewInfo.h"
 #include "report/design/DictStyles.h"
+#include "report/designer/host/ccOXB_Scroller.h"
+#include "report/designer/inspector/OXB_PropertyListCC.h"
+#include "report/designer/panel/CanvasDesignSurface.h"
+#include "platform/graphics/Graphics.h"
+#include "report/pages/Page.h"
+#include "report/pages/Render.h"
+#include "report/render/GraphicsRenderer.h"
+#include "report/render/HTMLRenderer.h"
 #include "report/render/ZRP_VorlenViewer.h"
 #include "report/preview/PreviewCC.h"
 #include "report/texts/ReportTexts.h"
 #include "reports/ProjectFileTypes.h"
 #include "ui/Anchors.h"
 
+#include <QAbstractEventDispatcher>
 #include <QButtonGroup>
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +41,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -89,9 +103,16 @@ QString ksReports::TimeDatabaseFile()
 
 ksReports::ksReports(QWidget* parent) : QWidget(parent, Qt::Window)
 {
-    if (!surfaceFactory())
-        throw platform::NilObjectException(QStringLiteral("The Reports window has no design surface."));
-    m_surface = surfaceFactory()();
+    if (surfaceFactory()) {
+        m_surface = surfaceFactory()();
+    } else {
+        m_host = std::make_unique<OXB_PrintKit::ccOXB_Scroller>();
+        auto surface = std::make_unique<OXB_PrintKit::CanvasDesignSurface>(m_host.get());
+        m_grid = new OXB_PropertyListKit::OXB_PropertyListCC();
+        m_inspector = std::make_shared<OXB_PrintKit::GridPropertyInspector>(m_grid, surface.get());
+        m_host->setPropertyList(m_inspector);
+        m_surface = std::move(surface);
+    }
     if (!m_surface)
         throw platform::NilObjectException(QStringLiteral("The Reports window has no design surface."));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -103,9 +124,14 @@ ksReports::~ksReports()
 {
     if (!m_closed)
         Close();
-    // The panel refers to the surface: it goes first.
+    // The panel refers to the surface and the host: it goes first.
+    if (m_ctlPreview)
+        m_ctlPreview->KillThread();
     delete m_ctlDesigner;
     m_ctlDesigner = nullptr;
+    m_inspector.reset();
+    m_surface.reset();
+    m_host.reset();
 }
 
 void ksReports::Layout()
@@ -157,7 +183,18 @@ void ksReports::Layout()
     m_ctlDesigner = new DesignerCC(m_surface.get());
     m_ctlDesigner->setFocusPolicy(Qt::NoFocus);
     m_ctlPreview = new PreviewCC();
-    m_ppView->addWidget(m_ctlDesigner);
+    // The design page: the panel with the property inspector at its right.
+    m_designSplit = new QSplitter(Qt::Horizontal);
+    m_designSplit->setChildrenCollapsible(false);
+    m_designSplit->addWidget(m_ctlDesigner);
+    if (m_grid) {
+        m_grid->setMinimumWidth(180);
+        m_designSplit->addWidget(m_grid);
+        m_designSplit->setStretchFactor(0, 1);
+        m_designSplit->setSizes({900, 260});
+        OXB_PrintKit::ConnectDesignerPanel(*m_ctlDesigner, *m_host, m_grid);
+    }
+    m_ppView->addWidget(m_designSplit);
     m_ppView->addWidget(m_ctlPreview);
     m_ppView->setCurrentIndex(0);
 
@@ -182,6 +219,7 @@ void ksReports::Layout()
         m_lblBandCoordinates->setText(QStringLiteral("%1: %2, %3").arg(band).arg(x).arg(y));
     };
     m_ctlDesigner->WindowBounds = [this] { return geometry(); };
+    m_ctlDesigner->Open();
 
     // Preview events.
     connect(m_ctlPreview, &PreviewCC::ReportFinished, this, &ksReports::ctlPreview_ReportFinished);
@@ -200,6 +238,14 @@ void ksReports::Layout()
     connect(m_btnSaveReport, &QPushButton::clicked, this, [this] {
         buttonHit(QStringLiteral("Save Report"));
         HandleSave();
+    });
+    connect(m_btnPageSetup, &QPushButton::clicked, this, [this] {
+        buttonHit(QStringLiteral("Page Setup"));
+        HandlePrintSetup();
+    });
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] {
+        buttonHit(QStringLiteral("Print"));
+        HandlePrint();
     });
     connect(m_btnFilterData, &QPushButton::clicked, this, [this] {
         buttonHit(QStringLiteral("Filter Data"));
@@ -548,4 +594,142 @@ void ksReports::UpdateToolbar()
     m_btnSaveReport->setEnabled(connected);
     m_btnFilterData->setEnabled(connected);
     m_btnRelations->setEnabled(connected);
+}
+
+// ---- HTML export
+
+void ksReports::HandleExportHTML()
+{
+    const ZRP_Vorlen::DocumentPtr doc = m_ctlPreview->ctlViewer()->Document();
+    if (!doc)
+        return;
+    const QString prompt = QStringLiteral("Select a folder to export the HTML report");
+    const QString folder = FolderDialog ? FolderDialog(prompt)
+                                        : QFileDialog::getExistingDirectory(this, prompt);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    const qint64 n = doc->PageCount();
+    if (n == 0)
+        return;
+    const int digits = int(QString::number(n).size());
+    const QDir dir(folder);
+    for (qint64 i = 0; i < n; ++i) {
+        const ZRP_Vorlen::PagePtr page = doc->Page(i);
+        if (!page)
+            continue;
+        ZRP_Vorlen::View view;
+        view.Scale = 1.0;
+        view.ViewWidth = qint64(page->Width());
+        view.ViewHeight = qint64(page->Height());
+        const QString path = dir.filePath(QStringLiteral("page_%1.html").arg(i + 1, digits, 10, QLatin1Char('0')));
+        try {
+            if (QFileInfo::exists(path) && !QFile::remove(path))
+                throw platform::IOException(QStringLiteral("The file %1 cannot be replaced.").arg(path));
+            ZRP_Vorlen::HTMLRenderer renderer(path);
+            page->Render(&renderer, view);
+        } catch (const std::exception& ex) {
+            // One message for the page that failed; the pages before it stay.
+            modGlobals::MessageBox(QStringLiteral("The HTML report could not be written."), QString::fromUtf8(ex.what()), this);
+            return;
+        }
+    }
+}
+
+// ---- page set-up and printing
+
+namespace {
+
+bool showPageSetup(platform::PrinterSetup& setup)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(setup.PageLayout());
+    if (!setup.PrinterName().isEmpty())
+        printer.setPrinterName(setup.PrinterName());
+    QPageSetupDialog dialog(&printer, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    setup.setPageLayout(printer.pageLayout());
+    setup.setPrinterName(printer.printerName());
+    setup.setResolution(printer.resolution());
+    return true;
+}
+
+} // namespace
+
+void ksReports::HandlePrint()
+{
+    const ZRP_Vorlen::DocumentPtr doc = m_ctlPreview->ctlViewer()->Document();
+    if (!doc || doc->PageCount() == 0)
+        return;
+    platform::PrinterSetupPtr setup = m_ctlDesigner->PrinterSetup();
+    if (!setup) {
+        // A set-up for this print only; the report keeps none.
+        setup = std::make_shared<platform::PrinterSetup>();
+        setup->MaxHorizontalResolution = kPrintResolution;
+        setup->MaxVerticalResolution = kPrintResolution;
+        if (!(PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup)))
+            return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(kPrintResolution);
+    printer.setPageLayout(setup->PageLayout());
+    printer.setFullPage(true); // page point 0 is the paper's corner
+    if (!setup->PrinterName().isEmpty())
+        printer.setPrinterName(setup->PrinterName());
+    printer.setFromTo(0, 0);
+    printer.setCopyCount(1);
+    const bool go = PrintDialog ? PrintDialog(printer) : [&] {
+        QPrintDialog dialog(&printer, nullptr);
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (!go)
+        return;
+    // The copies are made here, so the printer must not repeat them.
+    const int copies = std::max(1, printer.copyCount());
+    printer.setCopyCount(1);
+    const int firstChosen = printer.fromPage() > 0 ? printer.fromPage() : 1;
+    const int lastChosen = printer.toPage() > 0 ? printer.toPage() : int(doc->PageCount());
+    const qint64 first = firstChosen - 1;
+    const qint64 last = std::min<qint64>(lastChosen, doc->PageCount()) - 1;
+    if (first > last)
+        return;
+    const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        modGlobals::MessageBox(QStringLiteral("The report could not be printed."),
+                               QStringLiteral("The printer could not be started."), this);
+        return;
+    }
+    platform::Graphics g(&painter, paper.width(), paper.height());
+    for (int copy = 1; copy <= copies; ++copy) {
+        for (qint64 p = first; p <= last; ++p) {
+            const ZRP_Vorlen::PagePtr page = doc->Page(p);
+            if (page && page->Width() > 0 && page->Height() > 0) {
+                ZRP_Vorlen::View view;
+                view.ViewLeft = 0;
+                view.ViewTop = 0;
+                view.ViewWidth = qint64(page->Width());
+                view.ViewHeight = qint64(page->Height());
+                view.Scale = std::min(paper.width() / page->Width(), paper.height() / page->Height());
+                ZRP_Vorlen::GraphicsRenderer renderer(g);
+                page->Render(&renderer, view);
+            }
+            if (!(p == last && copy == copies))
+                printer.newPage();
+        }
+    }
+    painter.end();
+}
+
+void ksReports::HandlePrintSetup()
+{
+    if (!m_ctlDesigner->PrinterSetup())
+        m_ctlDesigner->setPrinterSetup(std::make_shared<platform::PrinterSetup>());
+    platform::PrinterSetupPtr setup = m_ctlDesigner->PrinterSetup();
+    setup->MaxHorizontalResolution = kPrintResolution;
+    setup->MaxVerticalResolution = kPrintResolution;
+    if (PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup)) {
+        m_ctlDesigner->MarkChanged(); // the next toolbar refresh keeps the mark
+        setWindowModified(true);
+    }
 }

@@ -9,6 +9,14 @@
 #include <optional>
 
 class PreviewCC;
+class QPrinter;
+class QSplitter;
+namespace OXB_PrintKit {
+class ccOXB_Scroller;
+class CanvasDesignSurface;
+class GridPropertyInspector;
+} // namespace OXB_PrintKit
+namespace OXB_PropertyListKit { class OXB_PropertyListCC; }
 class QButtonGroup;
 class QLabel;
 class QProgressBar;
@@ -23,8 +31,8 @@ namespace ui { class Anchors; }
 class ksReports : public QWidget {
     Q_OBJECT
 public:
-    // Makes the design surface of a new window (the designer panel needs
-    // one). The program installs the canvas's; tests may install their own.
+    // Makes the design surface of a new window for tests; without one (the
+    // program) every window works on the real canvas, tree and inspector.
     using SurfaceFactory = std::function<std::unique_ptr<OXB_PrintKit::IDesignSurface>()>;
     static void setSurfaceFactory(SurfaceFactory factory);
 
@@ -47,6 +55,9 @@ public:
 
     // ---- controls
     OXB_PrintKit::DesignerCC* ctlDesigner() const { return m_ctlDesigner; }
+    // The canvas host and the property inspector; null over a test surface.
+    OXB_PrintKit::ccOXB_Scroller* designHost() const { return m_host.get(); }
+    OXB_PropertyListKit::OXB_PropertyListCC* propertyGrid() const { return m_grid; }
     PreviewCC* ctlPreview() const { return m_ctlPreview; }
     QStackedWidget* ppView() const { return m_ppView; }
     QButtonGroup* tbModes() const { return m_tbModes; }
@@ -81,8 +92,22 @@ public:
     void OpenDocument(const QString& file);
     void HandleSave();
     void HandleSaveAs();
+    void HandleExportHTML();
+    void HandlePrint();
+    void HandlePrintSetup();
     // Refreshes the buttons and the contents-changed mark from the designer.
     void UpdateToolbar();
+
+    // ---- dialog seams (tests answer them; the defaults show Qt's dialogs)
+    // The folder chosen for the HTML pages; empty on Cancel.
+    std::function<QString(const QString& prompt)> FolderDialog;
+    // The page set-up dialog on a set-up; true when confirmed.
+    std::function<bool(platform::PrinterSetup& setup)> PageSetupDialog;
+    // The print dialog on a printer made from the set-up: true to print, with
+    // the range (0 = all) and copy count left in the printer.
+    std::function<bool(QPrinter& printer)> PrintDialog;
+    // Print resolution in dots per inch.
+    static constexpr int kPrintResolution = 300;
 
     // ---- designer events
     QString ctlDesigner_AskSaveFileName(const QString& suggestedName);
@@ -110,7 +135,12 @@ private:
     void buttonHit(const QString& name);
     QString showOpenDialog() const;
 
+    // Destroyed in reverse order, after the panel (which refers to them).
+    std::unique_ptr<OXB_PrintKit::ccOXB_Scroller> m_host;
     std::unique_ptr<OXB_PrintKit::IDesignSurface> m_surface;
+    std::shared_ptr<OXB_PrintKit::GridPropertyInspector> m_inspector;
+    OXB_PropertyListKit::OXB_PropertyListCC* m_grid = nullptr; // a child widget
+    QSplitter* m_designSplit = nullptr;
     ui::Anchors* m_anchors = nullptr;
     QStackedWidget* m_ppView = nullptr;
     OXB_PrintKit::DesignerCC* m_ctlDesigner = nullptr;
