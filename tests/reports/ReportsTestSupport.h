@@ -14,7 +14,7 @@ namespace reportstest {
 // entries, and Reports windows built over a design surface without a canvas.
 class ReportsFixture : public EngineFixture {
 public:
-    ReportsFixture()
+    explicit ReportsFixture(bool realCanvas = false)
     {
         engine().InitSettings();
         engine().InitTimeDatabase();
@@ -26,11 +26,14 @@ public:
                                       "(2, '2024-03-07 09:15:00', 600, 2, 'Stand-up with the design team', 0, ''),"
                                       "(3, '2024-03-07 09:25:00', 300, 1, 'Proofread chapter two', 0, '')"));
         ProjectFileTypes::_Initialize();
-        ksReports::setSurfaceFactory([this] {
-            auto s = std::make_unique<paneltest::FakeSurface>();
-            surfaces.push_back(s.get());
-            return s;
-        });
+        if (realCanvas)
+            ksReports::setSurfaceFactory({});
+        else
+            ksReports::setSurfaceFactory([this] {
+                auto s = std::make_unique<paneltest::FakeSurface>();
+                surfaces.push_back(s.get());
+                return s;
+            });
         ksReports::setOpeningDoc(false);
     }
     ~ReportsFixture()
