@@ -2,6 +2,7 @@
 #include "app/AppInfo.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "reports/ProjectFileTypes.h"
 #include "app/KestromeApplication.h"
 #include "app/MenuBars.h"
 #include "app/TrayItem.h"
@@ -63,6 +64,7 @@ int RunKestrome(int argc, char** argv)
         ga->start();
         return std::shared_ptr<AnalyticsSink>(ga);
     };
+    ProjectFileTypes::_Initialize(); // the report file type, before the application object
     Kestrome app;
     KestromeApplication qapp(argc, argv, app);
     QApplication::setApplicationName(AppInfo::kPackageInfo);

@@ -6,6 +6,7 @@
 #include "diagnostics/BugReporter.h"
 #include "entries/ksEntryBrowser.h"
 #include "prefs/ksPreferences.h"
+#include "reports/ksReports.h"
 #include "ui/ksAbout.h"
 #include "ui/ksLog.h"
 #include "update/TembraException.h"
@@ -26,11 +27,6 @@ struct GenericMenuItem {
     qint64 tag = 0;
 };
 
-// A command whose window or service is not part of this build: say so and go on.
-void notAvailable(Engine& e, qint64 tag, const QString& what)
-{
-    e.Log(kAPP, QStringLiteral("Menu command %1 (%2) is not available in this build").arg(tag).arg(what), false);
-}
 } // namespace
 
 void Engine::CreateMenu()
@@ -126,7 +122,8 @@ void Engine::DoMenuItem(qint64 tag)
         ksEntryBrowser::ShowEntryBrowser();
         return;
     case 113:
-        notAvailable(*this, tag, QStringLiteral("Reports"));
+        // Every request makes a new Reports window; it is built hidden.
+        (new ksReports())->show();
         return;
     case 114:
         if (wBundleManager* w = wBundleManager::Instance()) {

@@ -5,9 +5,11 @@
 #include "app/TrayItem.h"
 #include "app/wScreenshots.h"
 #include "browser/ksBrowser.h"
+#include "reports/ksReports.h"
 #include "update/UpdateInitiater.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -66,16 +68,32 @@ TEST(TrayMenu, ClicksReachTheCommands)
     browser->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+    // "Reports" makes a new Reports window every time and shows it.
+    auto reportsWindows = [] {
+        QList<ksReports*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<ksReports*>(w); r && r->isVisible())
+                out << r;
+        return out;
+    };
+    const qsizetype reportsBefore = reportsWindows().size();
     choose = QStringLiteral("Reports");
     tray.Action(101);
-    EXPECT_EQ(f.messages().last(), QStringLiteral("Menu command 113 (Reports) is not available in this build"));
+    tray.Action(101);
+    const QList<ksReports*> reports = reportsWindows();
+    ASSERT_EQ(reports.size(), reportsBefore + 2);
+    for (ksReports* r : reports) {
+        EXPECT_TRUE(f.engine().WindowIsOpen(r->ForegroundMark()));
+        r->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const qsizetype before = f.engine().AppLog.size();
     choose.clear(); // dismissed
     tray.Action(101);
     tray.Action(7);
     EXPECT_EQ(f.engine().AppLog.size(), before);
-    EXPECT_EQ(popups, 2);
+    EXPECT_EQ(popups, 3);
     Win32TrayItem::PopUp = previous;
 }
 
