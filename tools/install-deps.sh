@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev nlohmann-json3-dev
   libzint-dev qtkeychain-qt6-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth wmdocker
+  xvfb xauth wmdocker xdotool
   fonts-liberation2 fonts-dejavu-core poppler-utils tzdata python3-aiosmtpd openssl
   clang libclang-rt-14-dev lua5.4 liblua5.4-dev zbar-tools
   libpipewire-0.3-dev libpipewire-0.3-modules pipewire dbus-daemon

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <functional>
 #include <QTemporaryDir>
@@ -140,6 +141,64 @@ TEST(Program, StartsInTheTrayAndQuitsOnSigterm)
     program.process.terminate(); // SIGTERM: the system asks the program to end, no question asked
     ASSERT_TRUE(program.process.waitForFinished(15000)) << program.output.constData();
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+// Runs xdotool with the arguments; its standard output, trimmed.
+QString xdotool(const QStringList& args, int timeoutMs = 10000)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+TEST(Program, TrayCommandReportsOpensTheReportsWindow)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs xdotool (tools/install-deps.sh)";
+    QTemporaryDir home;
+    const QString folder = folderOf(home);
+    // No analytics and no update check: no message of the check can take the keys.
+    QDir().mkpath(folder);
+    {
+        QFile f(QDir(folder).filePath(QStringLiteral("Kestrome.preferences")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\n");
+    }
+    Program program(home.path());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitForOutput("Tray icon is in the system tray", 20000)) << program.output.constData();
+    ASSERT_TRUE(program.waitForOutput("Update check at start is turned off", 20000)) << program.output.constData();
+
+    // The tray icon is the program's only window at this point.
+    const QString pid = QString::number(program.process.processId());
+    QString icon;
+    ASSERT_TRUE(waitFor([&] {
+        icon = xdotool({QStringLiteral("search"), QStringLiteral("--pid"), pid, QStringLiteral("--class"), QStringLiteral("kestrome")})
+                   .section(QLatin1Char('\n'), 0, 0);
+        return !icon.isEmpty();
+    }, 10000));
+    // Its context menu, then the third command ("Reports", tag 113).
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), icon, QStringLiteral("12"),
+             QStringLiteral("12")});
+    xdotool({QStringLiteral("click"), QStringLiteral("--window"), icon, QStringLiteral("3")});
+    QThread::msleep(1500);
+    xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    const bool opened = waitFor([&] {
+        return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                         QStringLiteral("^Wexmoor Zoruvudiror - Reports$")}).isEmpty();
+    }, 20000);
+    EXPECT_TRUE(opened) << program.read().constData();
+
+    program.process.terminate();
+    ASSERT_TRUE(program.process.waitForFinished(15000)) << program.output.constData();
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
