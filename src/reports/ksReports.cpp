@@ -23,10 +23,16 @@
 #include "report/preview/PreviewCC.h"
 #include "report/texts/ReportTexts.h"
 #include "reports/ProjectFileTypes.h"
+#include "reports/mbReportDesigner.h"
+#include "report/designer/canvas/DesignCanvas.h"
 #include "ui/Anchors.h"
 
 #include <QAbstractEventDispatcher>
 #include <QButtonGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -141,13 +147,21 @@ void ksReports::Layout()
     setMaximumSize(32000, 32000);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-    resize(1200, 700);
-
-    m_anchors = new ui::Anchors(this);
+    // The menu bar on top; the controls on a body of the design size below it.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_menuBar = mbReportDesigner::Instance().Build(this);
+    layout->setMenuBar(m_menuBar);
+    m_body = new QWidget(this);
+    layout->addWidget(m_body);
+    m_anchors = new ui::Anchors(m_body);
     m_anchors->resizeContainer(QSize(1200, 700));
+    resize(1200, 700 + m_menuBar->sizeHint().height());
 
     auto button = [this](const QString& text, int left, int width, int lock) {
-        auto* b = new QPushButton(text, this);
+        auto* b = new QPushButton(text, m_body);
+        b->setObjectName(QStringLiteral("btn") + QString(text).remove(QLatin1Char(' ')));
         b->setAutoDefault(false);
         b->setDefault(false);
         m_anchors->place(b, QRect(left, 8, width, 20), ui::LockTop | lock);
@@ -163,7 +177,7 @@ void ksReports::Layout()
     m_btnRelations = button(QStringLiteral("Relations"), 881, 86, ui::LockRight);
 
     // The two views as one segmented control.
-    auto* modes = new QWidget(this);
+    auto* modes = new QWidget(m_body);
     m_tbModes = new QButtonGroup(this);
     m_tbModes->setExclusive(true);
     const QStringList segments{QStringLiteral("Edit Report"), QStringLiteral("Run Report")};
@@ -178,7 +192,7 @@ void ksReports::Layout()
     m_anchors->place(modes, QRect(979, 7, 192, 24), ui::LockTop | ui::LockRight);
     connect(m_tbModes, &QButtonGroup::idClicked, this, [this](int id) { tbModes_Action(id); });
 
-    m_ppView = new QStackedWidget(this);
+    m_ppView = new QStackedWidget(m_body);
     m_anchors->place(m_ppView, QRect(20, 43, 1160, 620), ui::LockAll);
     m_ctlDesigner = new DesignerCC(m_surface.get());
     m_ctlDesigner->setFocusPolicy(Qt::NoFocus);
@@ -198,14 +212,14 @@ void ksReports::Layout()
     m_ppView->addWidget(m_ctlPreview);
     m_ppView->setCurrentIndex(0);
 
-    m_pwStatus = new QProgressBar(this);
+    m_pwStatus = new QProgressBar(m_body);
     m_pwStatus->setRange(0, 0);
     m_pwStatus->setTextVisible(false);
     m_anchors->place(m_pwStatus, QRect(2, 677, 16, 16), ui::LockLeft | ui::LockBottom);
     m_pwStatus->setVisible(false);
-    m_lblLoadStatus = new QLabel(this);
+    m_lblLoadStatus = new QLabel(m_body);
     m_anchors->place(m_lblLoadStatus, QRect(20, 676, 658, 17), ui::LockLeft | ui::LockBottom);
-    m_lblBandCoordinates = new QLabel(this);
+    m_lblBandCoordinates = new QLabel(m_body);
     m_anchors->place(m_lblBandCoordinates, QRect(950, 676, 230, 17), ui::LockRight | ui::LockBottom);
 
     // Designer events.
@@ -215,9 +229,15 @@ void ksReports::Layout()
     m_ctlDesigner->WindowSuggestion = [this](const QRect& r) { ctlDesigner_WindowSuggestion(r); };
     m_ctlDesigner->PerformUpdateToolbar = [this] { UpdateToolbar(); };
     m_ctlDesigner->UndoChanged = [this] { UpdateToolbar(); };
-    m_ctlDesigner->BandCoordinates = [this](const QString& band, qint64 x, qint64 y) {
-        m_lblBandCoordinates->setText(QStringLiteral("%1: %2, %3").arg(band).arg(x).arg(y));
+    m_ctlDesigner->MouseCoordinates = [this](qint64 x, qint64 y) {
+        m_lblLoadStatus->setText(QStringLiteral("(%1, %2)").arg(x).arg(y));
     };
+    m_ctlDesigner->BandCoordinates = [this](const QString& band, qint64 x, qint64 y) {
+        m_lblBandCoordinates->setText(QStringLiteral(" Band: ") + band + QStringLiteral("  (%1, %2)").arg(x).arg(y));
+    };
+    // The window keeps every table, view and field the data source accepts.
+    m_ctlDesigner->FieldAddCheck = [](const QString&, const QString&) { return false; };
+    m_ctlDesigner->TableViewAddCheck = [](const QString&) { return false; };
     m_ctlDesigner->WindowBounds = [this] { return geometry(); };
     m_ctlDesigner->Open();
 
@@ -226,49 +246,63 @@ void ksReports::Layout()
     connect(m_ctlPreview, &PreviewCC::ReportCancelled, this, &ksReports::ctlPreview_ReportCancelled);
     connect(m_ctlPreview, &PreviewCC::ReportError, this, &ksReports::ctlPreview_ReportError);
 
-    // Buttons.
-    connect(m_btnNewReport, &QPushButton::clicked, this, [this] {
-        buttonHit(QStringLiteral("New Report"));
-        HandleNewWindow();
-    });
-    connect(m_btnOpenReport, &QPushButton::clicked, this, [this] {
-        buttonHit(QStringLiteral("Open Report"));
-        HandleOpen();
-    });
-    connect(m_btnSaveReport, &QPushButton::clicked, this, [this] {
-        buttonHit(QStringLiteral("Save Report"));
-        HandleSave();
-    });
-    connect(m_btnPageSetup, &QPushButton::clicked, this, [this] {
-        buttonHit(QStringLiteral("Page Setup"));
-        HandlePrintSetup();
-    });
-    connect(m_btnPrint, &QPushButton::clicked, this, [this] {
-        buttonHit(QStringLiteral("Print"));
-        HandlePrint();
-    });
-    connect(m_btnFilterData, &QPushButton::clicked, this, [this] {
-        buttonHit(QStringLiteral("Filter Data"));
-        HandleDesign();
-        m_ctlDesigner->EditDataFilter();
-    });
-    connect(m_btnBands, &QPushButton::clicked, this, [this] {
-        buttonHit(QStringLiteral("Bands"));
-        HandleDesign();
-        m_ctlDesigner->EditBands();
-    });
-    connect(m_btnRelations, &QPushButton::clicked, this, [this] {
-        buttonHit(QStringLiteral("Relations"));
-        HandleDesign();
-        m_ctlDesigner->EditRelations();
-    });
+    // Buttons: each press queues its analytics event once per run, then runs its command.
+    const QList<std::pair<QPushButton*, std::function<void()>>> buttons{
+        {m_btnNewReport, [this] { HandleNewWindow(); }},
+        {m_btnOpenReport, [this] { HandleOpen(); }},
+        {m_btnSaveReport, [this] { HandleSave(); }},
+        {m_btnPageSetup, [this] { HandlePrintSetup(); }},
+        {m_btnPrint, [this] { HandlePrint(); }},
+        {m_btnFilterData, [this] { HandleDataFilter(); }},
+        {m_btnBands, [this] { HandleBands(); }},
+        {m_btnRelations, [this] { HandleRelations(); }},
+    };
+    for (const auto& entry : buttons) {
+        QPushButton* b = entry.first;
+        const std::function<void()> run = entry.second;
+        connect(b, &QPushButton::clicked, this, [this, b, run] {
+            ButtonPressed(b);
+            run();
+        });
+    }
+
+    AddMenuHandlers();
+    for (QMenu* menu : m_menuBar->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &ksReports::EnableMenuItems);
+    for (QAction* a : m_menuBar->findChildren<QAction*>()) {
+        if (a->isSeparator() || a->menu() || a->objectName().isEmpty())
+            continue;
+        const QString name = a->objectName();
+        addAction(a); // the shortcuts work wherever the focus is in this window
+        connect(a, &QAction::triggered, this, [this, name] {
+            if (!RunMenuItem(name))
+                RunStandardMenuCommand(name);
+        });
+    }
+    // Shortcuts are checked against the enabled states: refresh them first.
+    qApp->installEventFilter(this);
 }
 
-void ksReports::buttonHit(const QString& name)
+namespace {
+QSet<QString>& buttonEventsSent()
 {
-    if (::Engine* e = engine(); e && e->GA)
-        e->GA->AddEvent(QStringLiteral("Click"), QStringLiteral("Reports-Button"), QString(), name);
+    static QSet<QString> sent;
+    return sent;
 }
+} // namespace
+
+void ksReports::resetButtonEvents() { buttonEventsSent().clear(); }
+
+void ksReports::ButtonPressed(QPushButton* button)
+{
+    const QString key = button->objectName();
+    if (buttonEventsSent().contains(key))
+        return;
+    buttonEventsSent().insert(key); // set first: a failure below never queues it twice
+    if (::Engine* e = engine(); e && e->GA)
+        e->GA->AddEvent(button->text(), QStringLiteral("App"), QStringLiteral("0"), QStringLiteral("Reports-Button"));
+}
+
 
 void ksReports::Open()
 {
@@ -589,11 +623,9 @@ void ksReports::ctlDesigner_WindowSuggestion(const QRect& bounds)
 
 void ksReports::UpdateToolbar()
 {
+    // The panel's own changed mark: recorded edits and edits outside the undo
+    // history (constants, relations, printer set-up) alike.
     setWindowModified(m_ctlDesigner->IsChanged());
-    const bool connected = m_ctlDesigner->oDBWrapper != nullptr;
-    m_btnSaveReport->setEnabled(connected);
-    m_btnFilterData->setEnabled(connected);
-    m_btnRelations->setEnabled(connected);
 }
 
 // ---- HTML export
@@ -732,4 +764,184 @@ void ksReports::HandlePrintSetup()
         m_ctlDesigner->MarkChanged(); // the next toolbar refresh keeps the mark
         setWindowModified(true);
     }
+}
+
+// ---- design commands
+
+OXB_PrintKit::DesignCanvas* ksReports::canvas() const
+{
+    auto* surface = dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(m_ctlDesigner->GetDesigner());
+    return surface ? surface->Canvas() : nullptr;
+}
+
+void ksReports::HandleBands() { m_ctlDesigner->EditBands(); }
+void ksReports::HandleConstants() { m_ctlDesigner->EditConstants(); }
+
+void ksReports::HandleDataFilter()
+{
+    HandleDesign();
+    m_ctlDesigner->EditDataFilter();
+}
+
+void ksReports::HandleHTMLLinks() { m_ctlDesigner->AddHTMLLinks(); }
+void ksReports::HandleRelations() { m_ctlDesigner->EditRelations(); }
+
+void ksReports::HandleUndo()
+{
+    m_ctlDesigner->Undo();
+    if (auto* c = canvas())
+        c->RefreshPList();
+}
+
+void ksReports::HandleRedo()
+{
+    m_ctlDesigner->Redo();
+    if (auto* c = canvas())
+        c->RefreshPList();
+}
+
+void ksReports::HandleInvisibleItems()
+{
+    if (QAction* item = MenuItem(QStringLiteral("ViewInvisibleItems")))
+        m_ctlDesigner->setShowInvisibleItems(item->isChecked());
+    m_ctlDesigner->update();
+    m_surface->Invalidate();
+}
+
+void ksReports::HandleTextBorders()
+{
+    if (QAction* item = MenuItem(QStringLiteral("ViewTextBorders")))
+        m_ctlDesigner->setShowBoundaries(item->isChecked());
+    m_ctlDesigner->update();
+    m_surface->Invalidate();
+}
+
+// ---- menu bar
+
+QAction* ksReports::MenuItem(const QString& name) const
+{
+    if (!m_menuBar)
+        throw platform::NilObjectException(QStringLiteral("The Reports window has no menu bar."));
+    return m_menuBar->findChild<QAction*>(name);
+}
+
+bool ksReports::RunMenuItem(const QString& name)
+{
+    if (!m_handlers.Has(name))
+        return false;
+    return m_handlers.Handle(name);
+}
+
+void ksReports::AddMenuHandlers()
+{
+    auto bind = [this](const char* name, std::function<void()> run) {
+        const QString n = QLatin1String(name);
+        m_handlerNames << n;
+        m_handlers.Add(n, [run] {
+            run();
+            return true;
+        });
+    };
+    bind("FileNewWindow", [this] { HandleNewWindow(); });
+    bind("FileNew", [this] { HandleNewWindow(); });
+    bind("FileOpen", [this] { HandleOpen(); });
+    bind("FileSave", [this] { HandleSave(); });
+    bind("FileSaveAs", [this] { HandleSaveAs(); });
+    bind("ExportCSV", [this] { HandleExportCSV(); });
+    bind("ExportHTML", [this] { HandleExportHTML(); });
+    bind("ExportPDF", [this] { HandleExportPDF(); });
+    bind("ExportPDFinEMail", [this] { HandleExportEMailPDF(); });
+    bind("FilePrint", [this] { HandlePrint(); });
+    bind("FilePageSetup", [this] { HandlePrintSetup(); });
+    bind("FileClose", [this] { close(); });
+    bind("EditUndo", [this] { HandleUndo(); });
+    bind("EditRedo", [this] { HandleRedo(); });
+    bind("EditCut", [this] {
+        if (auto* c = canvas())
+            c->HandleEditCut();
+    });
+    bind("EditCopy", [this] {
+        if (auto* c = canvas())
+            c->HandleEditCopy();
+    });
+    bind("EditPaste", [this] {
+        if (auto* c = canvas())
+            c->HandleEditPaste();
+    });
+    bind("ViewTextBorders", [this] {
+        QAction* item = MenuItem(QStringLiteral("ViewTextBorders"));
+        item->setChecked(!item->isChecked());
+        HandleTextBorders();
+    });
+    bind("ViewInvisibleItems", [this] {
+        QAction* item = MenuItem(QStringLiteral("ViewInvisibleItems"));
+        item->setChecked(!item->isChecked());
+        HandleInvisibleItems();
+    });
+    bind("ReportDesign", [this] { HandleDesign(); });
+    bind("ReportRun", [this] { HandleRun(); });
+    bind("ReportBands", [this] { HandleBands(); });
+    bind("ReportConstants_Editor", [this] { HandleConstants(); });
+    bind("ToolsHTMLPageLinks", [this] { HandleHTMLLinks(); });
+    bind("ReportFilterData", [this] { HandleDataFilter(); });
+}
+
+void ksReports::EnableMenuItems()
+{
+    auto set = [this](const char* name, bool on) {
+        if (QAction* a = MenuItem(QLatin1String(name)))
+            a->setEnabled(on);
+    };
+    const auto& db = m_ctlDesigner->oDBWrapper;
+    const bool connected = db != nullptr;
+    const bool schemaLoaded = connected && db->oDBInfo && db->oDBInfo->IsSchemaLoaded();
+    const bool documentShown = m_ctlPreview->ctlViewer()->Document() != nullptr;
+    const qint64 undoCount = m_ctlDesigner->UndoCount();
+    const qint64 redoCount = m_ctlDesigner->RedoCount();
+
+    set("FileNewWindow", true);
+    set("FileNew", schemaLoaded);
+    set("FileOpen", true);
+    const bool canSave = connected && undoCount >= 0;
+    set("FileSave", canSave);
+    set("FileSaveAs", schemaLoaded || canSave);
+    set("FilePageSetup", schemaLoaded);
+    set("FilePrint", schemaLoaded && documentShown);
+    set("FileExport", schemaLoaded && documentShown);
+    set("ReportDesign", true);
+    set("ReportRun", schemaLoaded);
+    set("ReportBands", schemaLoaded);
+    set("ReportFilterData", schemaLoaded);
+    set("ReportConstants_Editor", schemaLoaded);
+    set("ToolsHTMLPageLinks", schemaLoaded);
+    set("ViewTextBorders", true);
+    if (QAction* a = MenuItem(QStringLiteral("ViewTextBorders")))
+        a->setChecked(m_ctlDesigner->ShowBoundaries());
+    if (QAction* a = MenuItem(QStringLiteral("ViewInvisibleItems")))
+        a->setChecked(m_ctlDesigner->ShowInvisibleItems());
+    QAction* copy = MenuItem(QStringLiteral("EditCopy"));
+    QAction* cut = MenuItem(QStringLiteral("EditCut"));
+    QAction* paste = MenuItem(QStringLiteral("EditPaste"));
+    if (auto* c = canvas(); c && copy && cut && paste)
+        c->CopyCutPasteState(copy, cut, paste);
+    const QString undo = Text(QStringLiteral("mStrings.Undo"));
+    const QString redo = Text(QStringLiteral("mStrings.Redo"));
+    if (QAction* a = MenuItem(QStringLiteral("EditUndo"))) {
+        a->setEnabled(undoCount > 0);
+        a->setText(undoCount > 0 ? undo + QLatin1Char(' ') + m_ctlDesigner->UndoText(undoCount) : undo);
+    }
+    if (QAction* a = MenuItem(QStringLiteral("EditRedo"))) {
+        a->setEnabled(redoCount >= 0);
+        a->setText(redoCount >= 0 ? redo + QLatin1Char(' ') + m_ctlDesigner->RedoText(redoCount) : redo);
+    }
+}
+
+bool ksReports::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
+        // Shortcuts fire only for enabled items: bring the states up to date.
+        EnableMenuItems();
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/MenuBars.h"
 #include "platform/Dictionary.h"
 #include "report/designer/panel/DesignerCC.h"
 #include "report/designer/panel/IDesignSurface.h"
@@ -9,10 +10,13 @@
 #include <optional>
 
 class PreviewCC;
+class QAction;
+class QMenuBar;
 class QPrinter;
 class QSplitter;
 namespace OXB_PrintKit {
 class ccOXB_Scroller;
+class DesignCanvas;
 class CanvasDesignSurface;
 class GridPropertyInspector;
 } // namespace OXB_PrintKit
@@ -95,8 +99,34 @@ public:
     void HandleExportHTML();
     void HandlePrint();
     void HandlePrintSetup();
-    // Refreshes the buttons and the contents-changed mark from the designer.
+    // Sets the contents-changed mark from the designer.
     void UpdateToolbar();
+
+    // ---- design commands
+    void HandleBands();
+    void HandleConstants();
+    void HandleDataFilter();
+    void HandleHTMLLinks();
+    void HandleInvisibleItems();
+    void HandleRedo();
+    void HandleRelations();
+    void HandleTextBorders();
+    void HandleUndo();
+
+    // ---- menu bar
+    QMenuBar* menuBar() const { return m_menuBar; }
+    // The item of that name in this window's bar, at any depth; null for none.
+    QAction* MenuItem(const QString& name) const;
+    // The enabling pass: enabled states, check marks, the Undo and Redo texts.
+    void EnableMenuItems();
+    // Runs the handler bound to the item; false when none is bound.
+    bool RunMenuItem(const QString& name);
+    // The names with a bound handler.
+    QStringList MenuHandlerNames() const { return m_handlerNames; }
+
+    // ---- button presses: once per run, one analytics event per button
+    void ButtonPressed(QPushButton* button);
+    static void resetButtonEvents();
 
     // ---- dialog seams (tests answer them; the defaults show Qt's dialogs)
     // The folder chosen for the HTML pages; empty on Cancel.
@@ -123,6 +153,7 @@ public:
     static QString TimeDatabaseFile();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -132,7 +163,8 @@ private:
     void Close();
     void bindTimeDatabase();
     void addEntriesRelation(OXB_DatabaseKit::DBWrapper& wrapper);
-    void buttonHit(const QString& name);
+    void AddMenuHandlers();
+    OXB_PrintKit::DesignCanvas* canvas() const;
     QString showOpenDialog() const;
 
     // Destroyed in reverse order, after the panel (which refers to them).
@@ -142,6 +174,10 @@ private:
     OXB_PropertyListKit::OXB_PropertyListCC* m_grid = nullptr; // a child widget
     QSplitter* m_designSplit = nullptr;
     ui::Anchors* m_anchors = nullptr;
+    QWidget* m_body = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    MenuHandlers m_handlers;
+    QStringList m_handlerNames;
     QStackedWidget* m_ppView = nullptr;
     OXB_PrintKit::DesignerCC* m_ctlDesigner = nullptr;
     PreviewCC* m_ctlPreview = nullptr;
