@@ -1,0 +1,338 @@
+// The Reports window's menu bar, command availability, menu commands and
+// buttons, and the HTML and print output of a document in the preview.
+#include "ReportsTestSupport.h"
+
+#include "report/pages/Page.h"
+#include "report/pages/TextItem.h"
+#include "report/preview/PreviewCC.h"
+#include "report/render/ZRP_VorlenViewer.h"
+#include "reports/mbReportDesigner.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace reportstest;
+
+namespace {
+
+// A document of n pages, each page holding the text "Page <k> body".
+ZRP_Vorlen::DocumentPtr makeDocument(int n, double width = 612, double height = 792)
+{
+    auto doc = std::make_shared<ZRP_Vorlen::Document>();
+    for (int k = 1; k <= n; ++k) {
+        auto page = std::make_shared<ZRP_Vorlen::Page>(width, height);
+        page->Append(std::make_shared<ZRP_Vorlen::TextItem>(QStringLiteral("Page %1 body").arg(k), 72, 72, 300, 20));
+        doc->AppendPage(page);
+    }
+    return doc;
+}
+
+QStringList enabledOf(ksReports& w, const QStringList& names)
+{
+    QStringList out;
+    for (const QString& n : names) {
+        QAction* a = w.MenuItem(n);
+        if (a && a->isEnabled())
+            out << n;
+    }
+    return out;
+}
+
+const QStringList kRuled{
+    "FileNewWindow", "FileNew", "FileOpen", "FileSave", "FileSaveAs", "FilePageSetup", "FilePrint", "FileExport",
+    "ReportDesign", "ReportRun", "ReportBands", "ReportFilterData", "ReportConstants_Editor", "ToolsHTMLPageLinks",
+    "ViewTextBorders", "EditUndo", "EditRedo"};
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(ReportDesignerMenuBar, FortyOneUniqueNamesInFourMenus)
+{
+    ReportsFixture f;
+    ksReports* a = f.open();
+    ksReports* b = f.open();
+    const auto& def = mbReportDesigner::Instance();
+    EXPECT_EQ(def.entries.size(), 41);
+    EXPECT_EQ(&def, &mbReportDesigner::Instance());
+    QStringList menus;
+    for (QAction* m : a->menuBar()->actions())
+        menus << m->objectName();
+    EXPECT_EQ(menus, (QStringList{"FileMenu", "EditMenu", "ViewMenu", "ReportMenu"}));
+    for (const auto& e : def.entries) {
+        SCOPED_TRACE(e.name.toStdString());
+        EXPECT_EQ(a->menuBar()->findChildren<QAction*>(e.name).size(), 1);
+        ASSERT_TRUE(b->MenuItem(e.name));
+        EXPECT_EQ(a->MenuItem(e.name)->shortcut(), b->MenuItem(e.name)->shortcut());
+    }
+    EXPECT_EQ(a->MenuItem("FileNew")->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(a->MenuItem("FileNewWindow")->shortcut(), QKeySequence("Ctrl+Shift+N"));
+    EXPECT_EQ(a->MenuItem("ExportPDFinEMail")->text(), QStringLiteral("Email PDF\u2026"));
+    QMenu* exportMenu = a->MenuItem("FileExport")->menu();
+    ASSERT_TRUE(exportMenu);
+    QStringList sub;
+    for (QAction* x : exportMenu->actions())
+        sub << x->objectName();
+    EXPECT_EQ(sub, (QStringList{"ExportCSV", "ExportHTML", "ExportPDF", "FileExportSeparator", "ExportPDFinEMail"}));
+    EXPECT_TRUE(exportMenu->actions()[3]->isSeparator());
+    EXPECT_FALSE(a->MenuItem("EditCut")->isEnabled());
+    EXPECT_FALSE(a->MenuItem("EditPaste")->isEnabled());
+    EXPECT_FALSE(a->MenuItem("ViewTextBorders")->isChecked());
+    EXPECT_FALSE(a->MenuItem("ViewInvisibleItems")->isChecked());
+}
+
+TEST(ReportsAvailability, TableForEveryRuledCommand)
+{
+    ReportsFixture f;
+    // No data source.
+    ksReports::setOpeningDoc(true);
+    ksReports* none = f.open();
+    ksReports::setOpeningDoc(false);
+    none->EnableMenuItems();
+    EXPECT_EQ(enabledOf(*none, kRuled), (QStringList{"FileNewWindow", "FileOpen", "ReportDesign", "ViewTextBorders"}));
+
+    // Connected to time.db, fresh report, no run yet.
+    ksReports* w = f.open();
+    w->EnableMenuItems();
+    EXPECT_EQ(enabledOf(*w, kRuled),
+              (QStringList{"FileNewWindow", "FileNew", "FileOpen", "FileSave", "FileSaveAs", "FilePageSetup", "ReportDesign",
+                           "ReportRun", "ReportBands", "ReportFilterData", "ReportConstants_Editor", "ToolsHTMLPageLinks",
+                           "ViewTextBorders"}));
+    EXPECT_EQ(w->MenuItem("EditUndo")->text(), QStringLiteral("Undo"));
+    EXPECT_FALSE(w->isWindowModified());
+
+    // One edit: Undo names it and the mark is set; undone: Redo names it.
+    auto* surface = f.surfaces.back();
+    surface->UndoAdd(QStringLiteral("Add Text"));
+    w->EnableMenuItems();
+    EXPECT_TRUE(w->MenuItem("EditUndo")->isEnabled());
+    EXPECT_EQ(w->MenuItem("EditUndo")->text(), QStringLiteral("Undo Add Text"));
+    EXPECT_TRUE(w->isWindowModified());
+    w->RunMenuItem("EditUndo");
+    w->EnableMenuItems();
+    EXPECT_FALSE(w->MenuItem("EditUndo")->isEnabled());
+    EXPECT_TRUE(w->MenuItem("EditRedo")->isEnabled());
+    EXPECT_EQ(w->MenuItem("EditRedo")->text(), QStringLiteral("Redo Add Text"));
+    EXPECT_FALSE(w->isWindowModified());
+
+    // A document in the preview enables Print and Export.
+    w->ctlPreview()->ctlViewer()->setDocument(makeDocument(1));
+    w->EnableMenuItems();
+    EXPECT_TRUE(w->MenuItem("FilePrint")->isEnabled());
+    EXPECT_TRUE(w->MenuItem("FileExport")->isEnabled());
+
+    // The Text Borders mark follows the designer, however it was changed.
+    w->ctlDesigner()->setShowBoundaries(false);
+    w->EnableMenuItems();
+    EXPECT_FALSE(w->MenuItem("ViewTextBorders")->isChecked());
+    w->RunMenuItem("ViewTextBorders");
+    EXPECT_TRUE(w->ctlDesigner()->ShowBoundaries());
+    w->RunMenuItem("ViewTextBorders");
+    EXPECT_FALSE(w->ctlDesigner()->ShowBoundaries());
+    // The buttons are never disabled.
+    for (QPushButton* b : {w->btnSaveReport(), w->btnPrint(), w->btnFilterData(), w->btnRelations()})
+        EXPECT_TRUE(b->isEnabled());
+}
+
+TEST(ReportsAvailability, MenuShowAndShortcutOverrideRunThePass)
+{
+    ReportsFixture f;
+    ksReports* w = f.open();
+    QAction* print = w->MenuItem("FilePrint");
+    print->setEnabled(true);
+    Q_EMIT w->MenuItem("FileMenu")->menu()->aboutToShow();
+    EXPECT_FALSE(print->isEnabled()); // no document: the pass disabled it
+    print->setEnabled(true);
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::sendEvent(w->lblLoadStatus(), &override);
+    EXPECT_FALSE(print->isEnabled());
+}
+
+TEST(ReportsCommands, EveryBoundHandlerReportsHandled)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    QStringList names = w->MenuHandlerNames();
+    EXPECT_EQ(names.size(), 25);
+    EXPECT_FALSE(names.contains("EditClear"));
+    EXPECT_FALSE(names.contains("EditSelectAll"));
+    // Commands that open nothing here: each is handled.
+    for (const char* n : {"ExportHTML", "FilePrint", "EditCut", "EditCopy", "EditPaste", "ReportDesign", "ToolsHTMLPageLinks"})
+        EXPECT_TRUE(w->RunMenuItem(QLatin1String(n))) << n;
+
+    // Close Window with a refused close question: still handled, window open.
+    w->ctlDesigner()->MarkChanged();
+    w->UpdateToolbar();
+    prompts.queueAnswer(platform::DialogButton::Cancel);
+    EXPECT_TRUE(w->RunMenuItem("FileClose"));
+    EXPECT_TRUE(f.engine().WindowIsOpen(w->ForegroundMark()));
+
+    // New (Ctrl+N) and New Window (Ctrl+Shift+N) each make a new window at +10, +10.
+    const qint64 before = ksReports::LastReportWindowID();
+    w->move(100, 50);
+    EXPECT_TRUE(w->RunMenuItem("FileNew"));
+    EXPECT_TRUE(w->RunMenuItem("FileNewWindow"));
+    EXPECT_EQ(ksReports::LastReportWindowID(), before + 2);
+    for (QWidget* tl : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<ksReports*>(tl); r && r->WindowID > before) {
+            f.windows.push_back(r);
+            EXPECT_EQ(r->pos(), QPoint(110, 60));
+        }
+}
+
+TEST(ReportsCommands, ButtonsQueueOneEventPerRunAndStatusTexts)
+{
+    ReportsFixture f;
+    ksReports::resetButtonEvents();
+    ksReports* a = f.open();
+    ksReports* b = f.open();
+    int bandEditors = 0;
+    a->btnBands()->click();
+    a->btnBands()->click();
+    b->btnBands()->click();
+    for (auto* s : f.surfaces)
+        bandEditors += s->bandEditors;
+    EXPECT_EQ(bandEditors, 3); // the command runs on every press
+    EXPECT_EQ(f.analytics->hits.count(QStringLiteral("event|Bands|App|0|Reports-Button")), 1);
+
+    // Filter Data from the run view goes back to the design view first.
+    int filterEditors = 0;
+    a->ctlDesigner()->FilterEditor = [&](const auto&, auto&, const QStringList&) {
+        ++filterEditors;
+        EXPECT_EQ(a->ViewMode(), 0);
+        return std::optional<OXB_PrintKit::DesignerCC::Conditions>();
+    };
+    a->SwitchView(1);
+    a->btnFilterData()->click();
+    EXPECT_EQ(a->ViewMode(), 0);
+    EXPECT_EQ(filterEditors, 1);
+
+    a->ctlDesigner()->MouseCoordinates(-5, 12);
+    EXPECT_EQ(a->lblLoadStatus()->text(), QStringLiteral("(-5, 12)"));
+    a->ctlDesigner()->BandCoordinates(QString(), 3, 4);
+    EXPECT_EQ(a->lblBandCoordinates()->text(), QStringLiteral(" Band:   (3, 4)"));
+    a->ctlDesigner()->BandCoordinates(QStringLiteral("Body"), 30, -4);
+    EXPECT_EQ(a->lblBandCoordinates()->text(), QStringLiteral(" Band: Body  (30, -4)"));
+}
+
+TEST(ReportsHtmlExport, PageNamesArePaddedToThePageCount)
+{
+    ReportsFixture f;
+    ksReports* w = f.open();
+    int asked = 0;
+    QTemporaryDir out;
+    w->FolderDialog = [&](const QString&) {
+        ++asked;
+        return out.path();
+    };
+    w->HandleExportHTML(); // no document: no dialog
+    EXPECT_EQ(asked, 0);
+
+    w->ctlPreview()->ctlViewer()->setDocument(makeDocument(9));
+    w->HandleExportHTML();
+    w->ctlPreview()->ctlViewer()->setDocument(makeDocument(12));
+    w->HandleExportHTML();
+    QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files.size(), 21); // page_1..page_9 stay beside page_01..page_12
+    EXPECT_TRUE(files.contains("page_1.html"));
+    EXPECT_TRUE(files.contains("page_01.html"));
+    EXPECT_TRUE(files.contains("page_12.html"));
+    QFile p12(QDir(out.path()).filePath("page_12.html"));
+    ASSERT_TRUE(p12.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(p12.readAll().contains("Page 12 body"));
+}
+
+TEST(ReportsHtmlExport, AFailedPageWriteShowsOneMessageAndStops)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    QTemporaryDir out;
+    // page_2.html is a folder: it cannot be replaced by a page file.
+    ASSERT_TRUE(QDir(out.path()).mkpath("page_2.html/keep"));
+    w->FolderDialog = [&](const QString&) { return out.path(); };
+    w->ctlPreview()->ctlViewer()->setDocument(makeDocument(3));
+    w->HandleExportHTML();
+    EXPECT_EQ(prompts.dialogs().size(), 1);
+    EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath("page_1.html")));
+    EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath("page_3.html")));
+}
+
+TEST(ReportsPrinting, RangeAndCopiesThroughQPrinter)
+{
+    ReportsFixture f;
+    ksReports* w = f.open();
+    QTemporaryDir out;
+    w->ctlPreview()->ctlViewer()->setDocument(makeDocument(5));
+    w->PageSetupDialog = [](platform::PrinterSetup&) { return true; };
+    struct Case {
+        int from, to, copies;
+        QStringList pages; // in print order
+    } cases[] = {
+        {3, 99, 1, {"3", "4", "5"}},
+        {1, 2, 2, {"1", "2", "1", "2"}},
+        {0, 0, 1, {"1", "2", "3", "4", "5"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString pdf = QDir(out.path()).filePath(QStringLiteral("p%1.pdf").arg(++n));
+        w->PrintDialog = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setFromTo(c.from, c.to);
+            printer.setCopyCount(c.copies);
+            return true;
+        };
+        w->HandlePrint();
+        const QString text = pdfText(pdf);
+        QStringList printed;
+        const QRegularExpression re(QStringLiteral("Page (\\d+) body"));
+        for (auto it = re.globalMatch(text); it.hasNext();)
+            printed << it.next().captured(1);
+        EXPECT_EQ(printed, c.pages) << text.toStdString();
+        // Page breaks only between pages: exactly one PDF page per printed page.
+        EXPECT_EQ(text.count(QLatin1Char('\f')), c.pages.size());
+    }
+    // A cancelled print dialog writes nothing.
+    const QString cancelled = QDir(out.path()).filePath("none.pdf");
+    w->PrintDialog = [&](QPrinter& printer) {
+        printer.setOutputFileName(cancelled);
+        return false;
+    };
+    w->HandlePrint();
+    EXPECT_FALSE(QFile::exists(cancelled));
+}
+
+TEST(ReportsPrinting, PageSetupCreatesTheReportsSetUpAndMarksOnlyWhenConfirmed)
+{
+    ReportsFixture f;
+    ksReports* w = f.open();
+    w->PageSetupDialog = [](platform::PrinterSetup&) { return false; };
+    w->HandlePrintSetup();
+    ASSERT_TRUE(w->ctlDesigner()->PrinterSetup());
+    EXPECT_EQ(w->ctlDesigner()->PrinterSetup()->MaxVerticalResolution, ksReports::kPrintResolution);
+    w->PageSetupDialog = [](platform::PrinterSetup&) { return true; };
+    w->HandlePrintSetup();
+    EXPECT_TRUE(w->isWindowModified());
+    w->UpdateToolbar(); // a later refresh keeps the mark
+    EXPECT_TRUE(w->isWindowModified());
+}
