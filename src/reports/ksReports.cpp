@@ -327,7 +327,6 @@ void ksReports::Open()
 
 void ksReports::bindTimeDatabase()
 {
-    ::Engine* e = engine();
     auto wrapper = std::make_shared<OXB_DatabaseKit::DBWrapper>(QStringLiteral("SQLite"));
     wrapper->setSQLiteDatabaseFile(TimeDatabaseFile());
     // The reports' own connection: read only, never the engine's, so a long
@@ -337,7 +336,6 @@ void ksReports::bindTimeDatabase()
     m_ctlDesigner->NewConnection(wrapper);
     setWindowTitle(QStringLiteral("Wexmoor Zoruvudiror - Reports"));
     addEntriesRelation(*wrapper);
-    Q_UNUSED(e);
 }
 
 void ksReports::addEntriesRelation(OXB_DatabaseKit::DBWrapper& wrapper)
@@ -393,7 +391,6 @@ bool ksReports::CancelClose(bool appQuitting)
                                                 Text(QStringLiteral("mStrings.Save")), Text(QStringLiteral("mStrings.Cancel")),
                                                 Text(QStringLiteral("mStrings.Dont_Save")), this);
         if (answer == modGlobals::kAlertAction) {
-            HandleDesign();
             if (!m_ctlDesigner->SaveReport())
                 return true; // cancelled or failed: nothing may be lost
         } else if (answer != modGlobals::kAlertAlternate) {
@@ -661,7 +658,7 @@ void ksReports::HandleExportHTML()
             page->Render(&renderer, view);
         } catch (const std::exception& ex) {
             // One message for the page that failed; the pages before it stay.
-            modGlobals::MessageBox(QStringLiteral("The HTML report could not be written."), QString::fromUtf8(ex.what()), this);
+            modGlobals::MessageBox(Text(QStringLiteral("ksReports.HTML_export_failed")), QString::fromUtf8(ex.what()), this);
             return;
         }
     }
@@ -728,8 +725,8 @@ void ksReports::HandlePrint()
     const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
     QPainter painter;
     if (!painter.begin(&printer)) {
-        modGlobals::MessageBox(QStringLiteral("The report could not be printed."),
-                               QStringLiteral("The printer could not be started."), this);
+        modGlobals::MessageBox(Text(QStringLiteral("ksReports.Print_failed")),
+                               Text(QStringLiteral("ksReports.Printer_not_started")), this);
         return;
     }
     platform::Graphics g(&painter, paper.width(), paper.height());

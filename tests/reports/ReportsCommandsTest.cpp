@@ -272,7 +272,8 @@ TEST(ReportsHtmlExport, AFailedPageWriteShowsOneMessageAndStops)
     w->FolderDialog = [&](const QString&) { return out.path(); };
     w->ctlPreview()->ctlViewer()->setDocument(makeDocument(3));
     w->HandleExportHTML();
-    EXPECT_EQ(prompts.dialogs().size(), 1);
+    ASSERT_EQ(prompts.dialogs().size(), 1);
+    EXPECT_EQ(prompts.dialogs().front().message, QStringLiteral("The HTML report could not be written."));
     EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath("page_1.html")));
     EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath("page_3.html")));
 }

@@ -15,7 +15,7 @@ TEST(ReportTexts, TableHoldsEveryModuleInFull)
     EXPECT_EQ(t.countOf(u"mStrings"), 433);
     EXPECT_EQ(t.countOf(u"ccOKCancel"), 2);
     EXPECT_EQ(t.countOf(u"ccDate"), 2);
-    EXPECT_EQ(t.size(), 449);
+    EXPECT_EQ(t.size(), 452);
 
     QSet<QString> keys;
     for (const TextEntry& e : t.entries()) {
