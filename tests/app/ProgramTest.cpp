@@ -185,16 +185,33 @@ TEST(Program, TrayCommandReportsOpensTheReportsWindow)
                    .section(QLatin1Char('\n'), 0, 0);
         return !icon.isEmpty();
     }, 10000));
-    // Its context menu, then the third command ("Reports", tag 113).
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), icon, QStringLiteral("12"),
-             QStringLiteral("12")});
-    xdotool({QStringLiteral("click"), QStringLiteral("--window"), icon, QStringLiteral("3")});
-    QThread::msleep(1500);
-    xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-    const bool opened = waitFor([&] {
+    // Its context menu, then the third command ("Reports", tag 113). Under
+    // load the menu may take a while to map: wait for it before the keys go.
+    auto visibleWindows = [&] {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                        QStringLiteral("--name"), QStringLiteral("")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .size();
+    };
+    auto reportsShown = [&] {
         return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                          QStringLiteral("^Wexmoor Zoruvudiror - Reports$")}).isEmpty();
-    }, 20000);
+    };
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        const int before = visibleWindows();
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), icon, QStringLiteral("12"),
+                 QStringLiteral("12")});
+        xdotool({QStringLiteral("click"), QStringLiteral("--window"), icon, QStringLiteral("3")});
+        if (!waitFor([&] { return visibleWindows() > before; }, 10000))
+            continue;
+        QThread::msleep(300);
+        xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                 QStringLiteral("Return")});
+        opened = waitFor(reportsShown, 10000);
+        if (!opened)
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    }
     EXPECT_TRUE(opened) << program.read().constData();
 
     program.process.terminate();
