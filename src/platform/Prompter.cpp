@@ -91,8 +91,11 @@ public:
             dialog.setLabelText(QFileDialog::LookIn, request.prompt);
             if (!request.suggestedName.isEmpty())
                 dialog.selectFile(request.suggestedName);
-            // Existing files are refused by the caller with its own message.
-            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+            if (!request.filter.isEmpty())
+                dialog.setNameFilter(request.filter);
+            // Unless asked to confirm, existing files are refused by the caller
+            // with its own message.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return QString();
             return dialog.selectedFiles().constFirst();

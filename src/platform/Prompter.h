@@ -53,6 +53,8 @@ struct SaveFileRequest {
     QString prompt;
     QString suggestedName;
     QString title;
+    QString filter;                // Qt's filter form; empty: every file
+    bool confirmOverwrite = false; // the dialog itself asks before replacing a file
 };
 
 // The open-file dialog: where it opens, its title and a file-type filter in

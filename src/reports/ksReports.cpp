@@ -601,6 +601,9 @@ QString ksReports::ctlDesigner_AskSaveFileName(const QString& suggestedName)
     request.prompt = Text(QStringLiteral("mStrings.Save_Report_As"));
     request.suggestedName = suggestedName;
     request.title = Text(QStringLiteral("mStrings.Save_Report"));
+    if (const auto* type = ProjectFileTypes::VorlenDesigner())
+        request.filter = type->Filter();
+    request.confirmOverwrite = true; // a report file is never replaced unasked
     return platform::prompter().SaveFileDialog(request);
 }
 

@@ -194,6 +194,8 @@ TEST(ReportsWindow, CloseQuestionKeepsTheWindowUnlessSavedOrDiscarded)
         if (c.answer == DialogButton::Action) {
             ASSERT_EQ(prompts.saveDialogs().size(), 1);
             EXPECT_EQ(prompts.saveDialogs().front().suggestedName, QStringLiteral("MyReport"));
+            EXPECT_EQ(prompts.saveDialogs().front().filter, QStringLiteral("VorlenDesigner (*.vorlen_report)"));
+            EXPECT_TRUE(prompts.saveDialogs().front().confirmOverwrite);
         }
         EXPECT_EQ(QFile::exists(file), c.giveFile);
         EXPECT_EQ(f.engine().WindowIsOpen(w->ForegroundMark()), !c.closes);
