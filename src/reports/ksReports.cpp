@@ -65,25 +65,6 @@ ksReports::SurfaceFactory& surfaceFactory()
     return factory;
 }
 
-// Report files write an empty list section as {}; the run reads list
-// sections as arrays only. Hands the run empty arrays instead.
-void emptyListSectionsAsArrays(platform::JSONItem& definition)
-{
-    if (!definition.IsObject())
-        return;
-    for (const char* name : {"Styles", "Bands", "WhereConditions"}) {
-        const QString key = QLatin1String(name);
-        if (!definition.HasName(key))
-            continue;
-        const QVariant v = definition.Value(key);
-        if (!platform::JSONItem::isItem(v))
-            continue;
-        const platform::JSONItem section = platform::JSONItem::fromVariant(v);
-        if (section.IsObject() && section.Count() == 0)
-            definition.setValue(key, platform::JSONItem::newArray().toVariant());
-    }
-}
-
 ::Engine* engine()
 {
     Kestrome* app = App();
@@ -490,7 +471,6 @@ void ksReports::HandleRun()
                 f.commit();
             }
         }
-        emptyListSectionsAsArrays(definition);
         m_ctlPreview->LoadReportJSON(m_ctlDesigner->oDBWrapper, definition);
     } catch (const std::exception& ex) {
         // A step that failed before the preview took the run: put the status back.

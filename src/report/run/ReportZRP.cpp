@@ -44,6 +44,9 @@ std::optional<JSONItem> jsonItem(const QVariant& value, const char* what)
 JSONItem jsonArray(const QVariant& value, const char* what)
 {
     std::optional<JSONItem> item = jsonItem(value, what);
+    // The designer writes an empty list as an empty object.
+    if (item && !item->IsArray() && item->Count() == 0)
+        return JSONItem::newArray();
     if (!item || !item->IsArray())
         throw platform::TypeMismatchException(QStringLiteral("The report's \"%1\" is not a JSON array.")
                                                   .arg(QLatin1String(what)));

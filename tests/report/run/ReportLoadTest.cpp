@@ -164,4 +164,21 @@ TEST(ReportLoadTest, ConditionsLoadIntoTheSchemaModelAndGiveTheParameterText)
     EXPECT_EQ(wrapper->oDBInfo->aroQueryConditions.size(), 3);
 }
 
+// The designer writes an empty list as "{}": it loads as an empty list, while
+// any other object in a list's place is still refused.
+TEST(ReportLoadTest, AnEmptyObjectStandsForAnEmptyList)
+{
+    auto wrapper = std::make_shared<OXB_DatabaseKit::DBWrapper>(QStringLiteral("sqlite"));
+    platform::JSONItem report;
+    report.setValue(QStringLiteral("WhereConditions"), platform::JSONItem().toVariant());
+    report.setValue(QStringLiteral("Bands"), platform::JSONItem().toVariant());
+    EXPECT_NO_THROW(ReportZRP(wrapper, report));
+    EXPECT_TRUE(wrapper->oDBInfo->aroQueryConditions.isEmpty());
+
+    platform::JSONItem notAList;
+    notAList.setValue(QStringLiteral("field"), QStringLiteral("entries.id"));
+    report.setValue(QStringLiteral("WhereConditions"), notAList.toVariant());
+    EXPECT_THROW(ReportZRP(wrapper, report), platform::TypeMismatchException);
+}
+
 } // namespace
