@@ -35,8 +35,12 @@ public:
     bool UnhandledException(const std::exception& e);
 
     // Asks the application to quit with exit code 0: the quit confirmation
-    // decides, then Close runs and the event loop ends.
+    // decides, then every Reports window asks its save question, then Close
+    // runs and the event loop ends.
     void Quit();
+    // Closes the open Reports windows, each after its save question; false
+    // when one stays open (its report not saved and not given up).
+    bool CloseReportWindows();
 
     // The end of the run: the engine goes first, the pending update second.
     void ReleaseEngineAndUpdate();

@@ -11,6 +11,7 @@
 #include "entries/EntryBrowserHooks.h"
 #include "prefs/PrefsBundleHost.h"
 #include "prefs/ksPreferences.h"
+#include "reports/ksReports.h"
 #include "ui/UiHooks.h"
 #include "update/Tembra.h"
 
@@ -103,10 +104,25 @@ void Kestrome::Close()
         Engine->GA->Quit();
 }
 
+bool Kestrome::CloseReportWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* reports = qobject_cast<ksReports*>(w); reports && reports->isVisible() && !reports->close()) {
+            if (Engine)
+                Engine->Log(kAPP, QStringLiteral("Quit stopped: a Reports window keeps its unsaved report"), false);
+            return false;
+        }
+    return true;
+}
+
 void Kestrome::Quit()
 {
     if (CancelClose())
         return;
+    if (!CloseReportWindows()) {
+        cancelUpdate(*this);
+        return;
+    }
     ksHookGuard::StopAll(); // a hook waiting in a dialog ends instead of running on
     Close();
     QCoreApplication::exit(0);

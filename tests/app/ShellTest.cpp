@@ -169,6 +169,31 @@ TEST(QuitConfirmation, AnswersDecide)
     EXPECT_TRUE(prompter.dialogs().isEmpty());
 }
 
+// Quitting never drops an unsaved report: each Reports window asks first, and
+// one whose question is cancelled keeps the program running.
+TEST(QuitConfirmation, ReportsWindowsAskBeforeTheProgramQuits)
+{
+    EngineFixture f;
+    testsupport::RecordingPrompter prompter;
+    f.engine().DoMenuItem(113);
+    ksReports* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<ksReports*>(w); r && r->isVisible())
+            window = r;
+    ASSERT_NE(window, nullptr);
+    window->ctlDesigner()->MarkChanged();
+
+    prompter.queueAnswer(platform::DialogButton::Cancel); // the save question
+    EXPECT_FALSE(f.app.CloseReportWindows());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(f.messages().contains(QStringLiteral("Quit stopped: a Reports window keeps its unsaved report")));
+
+    prompter.queueAnswer(platform::DialogButton::Alternate); // "Don't Save"
+    EXPECT_TRUE(f.app.CloseReportWindows());
+    EXPECT_FALSE(window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(AppName, DebugSuffixIsDropped)
 {
     const QString saved = QCoreApplication::applicationName();
