@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
 #include "platform/screen/X11ScreenSource.h"
+#include "common/PrivateXServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,91 +49,10 @@ constexpr int kQuality = 70;
 
 // ---------------------------------------------------------------- X server
 
-struct XServer {
-    QProcess process;
-    QByteArray display;
-    bool running = false;
-
-    XServer()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        // The server picks a free display number and tells it on stdout.
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-screen", "1", "3840x2160x24", "-nolisten", "tcp", "-noreset"});
-        if (!process.waitForStarted(5000))
-            return;
-        QByteArray number;
-        while (!number.contains('\n') && process.waitForReadyRead(10000))
-            number += process.readAllStandardOutput();
-        number = number.trimmed();
-        if (number.isEmpty())
-            return;
-        display = ':' + number;
-        running = true;
-        paint(0);
-        paint(1);
-    }
-    ~XServer()
-    {
-        process.terminate();
-        process.waitForFinished(3000);
-    }
-    QByteArray screen(int n) const { return display + '.' + QByteArray::number(n); }
-
-    // Windows, bars and lines of text, roughly what a desktop holds.
-    static QImage desktop(int w, int h)
-    {
-        QImage img(w, h, QImage::Format_RGB32);
-        QPainter p(&img);
-        QLinearGradient g(0, 0, w, h);
-        g.setColorAt(0, QColor(40, 70, 120));
-        g.setColorAt(1, QColor(150, 90, 60));
-        p.fillRect(img.rect(), g);
-        QRandomGenerator rng(7);
-        for (int i = 0; i < 12; ++i) {
-            const QRect r(rng.bounded(w - w / 3), rng.bounded(h - h / 3), w / 4 + rng.bounded(w / 4), h / 4 + rng.bounded(h / 4));
-            p.fillRect(r, QColor(245, 245, 245));
-            p.fillRect(QRect(r.topLeft(), QSize(r.width(), 28)), QColor(rng.bounded(256), rng.bounded(256), rng.bounded(256)));
-            p.setPen(Qt::black);
-            for (int y = r.top() + 44; y < r.bottom() - 10; y += 18) {
-                QString line;
-                for (int k = 0; k < r.width() / 8; ++k)
-                    line += QChar(rng.bounded(6) == 0 ? ' ' : QChar('a' + rng.bounded(26)));
-                p.drawText(r.left() + 8, y, line);
-            }
-        }
-        p.end();
-        return img;
-    }
-
-    void paint(int screenNo)
-    {
-        int sn = 0;
-        xcb_connection_t* c = xcb_connect(screen(screenNo).constData(), &sn);
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < sn; ++i)
-            xcb_screen_next(&it);
-        xcb_screen_t* s = it.data;
-        const QImage img = desktop(s->width_in_pixels, s->height_in_pixels);
-        const xcb_gcontext_t gc = xcb_generate_id(c);
-        xcb_create_gc(c, gc, s->root, 0, nullptr);
-        const quint32 maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
-        const int rows = qMax(1, int(maxBytes / quint32(img.bytesPerLine())));
-        for (int y = 0; y < img.height(); y += rows) {
-            const int h = qMin(rows, img.height() - y);
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, gc, quint16(img.width()), quint16(h), 0, qint16(y), 0, 24,
-                          quint32(img.bytesPerLine() * h), img.constScanLine(y));
-        }
-        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        xcb_disconnect(c);
-    }
-};
-
-XServer& xserver()
+// Two displays, 1920x1080 and 3840x2160.
+benchsupport::PrivateXServer& xserver()
 {
-    static XServer server;
+    static benchsupport::PrivateXServer server({QStringLiteral("1920x1080x24"), QStringLiteral("3840x2160x24")});
     return server;
 }
 
