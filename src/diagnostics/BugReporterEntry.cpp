@@ -12,16 +12,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QHostInfo>
 #include <QLabel>
 #include <QMutex>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <netdb.h>
 #include <optional>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace diagnostics::detail {
@@ -178,7 +180,17 @@ BugReporter::Seams& BugReporter::seams()
             const QString host = site.section(QLatin1Char(':'), 0, 0).toLower();
             if (host == QLatin1String("invalid") || host.endsWith(QLatin1String(".invalid")))
                 return false;
-            return !QHostInfo::fromName(site).addresses().isEmpty();
+            const QByteArray name = QUrl::toAce(site);
+            if (name.isEmpty())
+                return false;
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* found = nullptr;
+            const bool resolves = getaddrinfo(name.constData(), nullptr, &hints, &found) == 0 && found;
+            if (found)
+                freeaddrinfo(found);
+            return resolves;
         },
         [](QWidget* parent, const QString& suggested) {
             return QFileDialog::getSaveFileName(parent, QString(), suggested, QStringLiteral("Text files (*.txt);;All files (*)"));

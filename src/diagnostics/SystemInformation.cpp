@@ -3,14 +3,20 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QNetworkInterface>
 #include <QSysInfo>
 #include <QThread>
 #include <QWidget>
 #include <QApplication>
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
 #include <malloc.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <vector>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -150,22 +156,88 @@ ProcessMemoryInfo SystemInfoSource::ProcessMemory()
     return p;
 }
 
+namespace {
+
+QString addressText(const sockaddr* address, const char* interfaceName)
+{
+    if (!address)
+        return QString();
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address->sa_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+        if (!inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text))
+            return QString();
+        return QString::fromLatin1(text);
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+        if (!inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text))
+            return QString();
+        QString out = QString::fromLatin1(text);
+        // A link-local address means something only with its interface.
+        if (interfaceName && v6->sin6_scope_id != 0 && IN6_IS_ADDR_LINKLOCAL(&v6->sin6_addr))
+            out += QLatin1Char('%') + QString::fromLocal8Bit(interfaceName);
+        return out;
+    }
+    return QString();
+}
+
+} // namespace
+
+// One line per interface in the order of the interface numbers: its first IPv4
+// address with its mask (else its first address of another family), then its
+// hardware address ("ip/mask, AA:BB:CC:DD:EE:FF"). Read from getifaddrs, so the
+// program does not carry a network library for it.
 QStringList SystemInfoSource::NetworkInterfaces()
 {
-    QStringList out;
-    for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
-        QNetworkAddressEntry entry;
-        const auto entries = nic.addressEntries();
-        for (const QNetworkAddressEntry& e : entries) {
-            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) {
-                entry = e;
-                break;
-            }
+    struct Nic {
+        unsigned index = 0;
+        QByteArray name;
+        QString hardware;
+        QString ip, mask;
+        bool hasIPv4 = false, hasAny = false;
+    };
+    std::vector<Nic> nics;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return {};
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_name)
+            continue;
+        // An IPv4 alias comes under its label ("eth0:1"); it belongs to the
+        // interface with the same number.
+        const unsigned index = if_nametoindex(a->ifa_name);
+        auto it = std::find_if(nics.begin(), nics.end(),
+                               [&](const Nic& n) { return index ? n.index == index : n.name == a->ifa_name; });
+        if (it == nics.end()) {
+            Nic n;
+            n.name = a->ifa_name;
+            n.index = index;
+            nics.push_back(n);
+            it = nics.end() - 1;
         }
-        if (entry.ip().isNull() && !entries.isEmpty())
-            entry = entries.first();
-        out << entry.ip().toString() + QLatin1Char('/') + entry.netmask().toString() + QStringLiteral(", ") + nic.hardwareAddress();
+        Nic& nic = *it;
+        if (!a->ifa_addr)
+            continue;
+        const int family = a->ifa_addr->sa_family;
+        if (family == AF_PACKET) {
+            const auto* link = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
+            QStringList bytes;
+            for (int i = 0; i < link->sll_halen && i < 8; ++i)
+                bytes << QStringLiteral("%1").arg(link->sll_addr[i], 2, 16, QLatin1Char('0')).toUpper();
+            nic.hardware = bytes.join(QLatin1Char(':'));
+        } else if ((family == AF_INET && !nic.hasIPv4) || (family == AF_INET6 && !nic.hasAny)) {
+            nic.ip = addressText(a->ifa_addr, a->ifa_name);
+            nic.mask = addressText(a->ifa_netmask, nullptr);
+            nic.hasAny = true;
+            nic.hasIPv4 = family == AF_INET;
+        }
     }
+    freeifaddrs(list);
+    std::stable_sort(nics.begin(), nics.end(), [](const Nic& a, const Nic& b) { return a.index < b.index; });
+    QStringList out;
+    for (const Nic& nic : nics)
+        out << nic.ip + QLatin1Char('/') + nic.mask + QStringLiteral(", ") + nic.hardware;
     return out;
 }
 

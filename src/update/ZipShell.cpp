@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/LazyLibrary.h"
+
 #include <zip.h>
 
 #include <sys/stat.h>
@@ -12,12 +14,58 @@
 namespace Tembra {
 
 namespace {
+// libzip (and the libcrypto it needs) is opened when an update is unpacked,
+// not mapped at every start of the program.
+struct Zip {
+    decltype(&::zip_open) open = nullptr;
+    decltype(&::zip_error_init_with_code) errorInitWithCode = nullptr;
+    decltype(&::zip_error_strerror) errorStrerror = nullptr;
+    decltype(&::zip_error_fini) errorFini = nullptr;
+    decltype(&::zip_discard) discard = nullptr;
+    decltype(&::zip_get_num_entries) getNumEntries = nullptr;
+    decltype(&::zip_stat_init) statInit = nullptr;
+    decltype(&::zip_stat_index) statIndex = nullptr;
+    decltype(&::zip_file_get_external_attributes) getExternalAttributes = nullptr;
+    decltype(&::zip_fopen_index) fopenIndex = nullptr;
+    decltype(&::zip_fread) fread = nullptr;
+    decltype(&::zip_fclose) fclose = nullptr;
+    bool ok = false;
+    std::string error;
+};
+
+const Zip& zipApi()
+{
+    static const Zip api = [] {
+        static platform::LazyLibrary lib{KS_LIBZIP_SONAME, "libzip.so"};
+        Zip z;
+#define KS_ZIP_FN(field, name) z.field = lib.resolve<decltype(z.field)>(#name)
+        KS_ZIP_FN(open, zip_open);
+        KS_ZIP_FN(errorInitWithCode, zip_error_init_with_code);
+        KS_ZIP_FN(errorStrerror, zip_error_strerror);
+        KS_ZIP_FN(errorFini, zip_error_fini);
+        KS_ZIP_FN(discard, zip_discard);
+        KS_ZIP_FN(getNumEntries, zip_get_num_entries);
+        KS_ZIP_FN(statInit, zip_stat_init);
+        KS_ZIP_FN(statIndex, zip_stat_index);
+        KS_ZIP_FN(getExternalAttributes, zip_file_get_external_attributes);
+        KS_ZIP_FN(fopenIndex, zip_fopen_index);
+        KS_ZIP_FN(fread, zip_fread);
+        KS_ZIP_FN(fclose, zip_fclose);
+#undef KS_ZIP_FN
+        z.ok = z.open && z.errorInitWithCode && z.errorStrerror && z.errorFini && z.discard && z.getNumEntries && z.statInit &&
+               z.statIndex && z.getExternalAttributes && z.fopenIndex && z.fread && z.fclose;
+        z.error = lib.handle() ? std::string("an entry point is missing") : lib.errorString();
+        return z;
+    }();
+    return api;
+}
+
 // The Unix file type bits of an entry, when the archive was made on Unix.
 bool unixMode(zip_t* z, zip_uint64_t index, mode_t* mode)
 {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(z, index, 0, &opsys, &attributes) != 0)
+    if (zipApi().getExternalAttributes(z, index, 0, &opsys, &attributes) != 0)
         return false;
     if (opsys != ZIP_OPSYS_UNIX)
         return false;
@@ -57,21 +105,24 @@ bool ZipShell::Unzip(const QString& archive, const QString& destination, qint64 
             *error = why;
         return false;
     };
+    if (!zipApi().ok)
+        return fail(QStringLiteral("The archive cannot be opened: libzip could not be loaded (") +
+                    QString::fromLocal8Bit(zipApi().error.c_str()) + QLatin1Char(')'));
     int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* z = zipApi().open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!z) {
         zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        const QString why = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
+        zipApi().errorInitWithCode(&e, code);
+        const QString why = QString::fromUtf8(zipApi().errorStrerror(&e));
+        zipApi().errorFini(&e);
         return fail(QStringLiteral("The archive cannot be opened: ") + why);
     }
     struct Closer {
         zip_t* z;
-        ~Closer() { zip_discard(z); }
+        ~Closer() { zipApi().discard(z); }
     } closer{z};
 
-    const zip_int64_t count = zip_get_num_entries(z, 0);
+    const zip_int64_t count = zipApi().getNumEntries(z, 0);
     if (count < 0 || count > maxEntries)
         return fail(QStringLiteral("The archive holds too many entries"));
 
@@ -86,8 +137,8 @@ bool ZipShell::Unzip(const QString& archive, const QString& destination, qint64 
     qint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        zipApi().statInit(&st);
+        if (zipApi().statIndex(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             return fail(QStringLiteral("An entry of the archive cannot be read"));
         bool folder = false;
         const QString path = safeRelativePath(QByteArray(st.name), &folder);
@@ -130,18 +181,18 @@ bool ZipShell::Unzip(const QString& archive, const QString& destination, qint64 
             continue;
         if (QFileInfo(target).isSymLink() || QFileInfo::exists(target))
             QFile::remove(target);
-        zip_file_t* zf = zip_fopen_index(z, e.index, 0);
+        zip_file_t* zf = zipApi().fopenIndex(z, e.index, 0);
         if (!zf)
             return fail(QStringLiteral("An entry cannot be unpacked: ") + e.path);
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            zip_fclose(zf);
+            zipApi().fclose(zf);
             return fail(QStringLiteral("A file cannot be written: ") + e.path);
         }
         char buffer[65536];
         bool ok = true;
         for (;;) {
-            const zip_int64_t n = zip_fread(zf, buffer, sizeof buffer);
+            const zip_int64_t n = zipApi().fread(zf, buffer, sizeof buffer);
             if (n < 0) {
                 ok = false;
                 break;
@@ -153,7 +204,7 @@ bool ZipShell::Unzip(const QString& archive, const QString& destination, qint64 
                 break;
             }
         }
-        zip_fclose(zf);
+        zipApi().fclose(zf);
         out.close();
         if (!ok)
             return fail(QStringLiteral("An entry cannot be unpacked: ") + e.path);

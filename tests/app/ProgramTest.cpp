@@ -144,6 +144,31 @@ TEST(Program, StartsInTheTrayAndQuitsOnSigterm)
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
+// Libraries a session may never need are opened at their first use, so an idle
+// program does not carry their pages (network, archive and crypto code).
+TEST(Program, IdleProgramHasNotMappedTheLibrariesItOpensOnUse)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
+    QTemporaryDir home;
+    const QString folder = folderOf(home);
+    QDir().mkpath(folder);
+    {
+        QFile f(QDir(folder).filePath(QStringLiteral("Kestrome.preferences")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\n");
+    }
+    Program program(home.path());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitForOutput("Update check at start is turned off", 20000)) << program.output.constData();
+    ASSERT_TRUE(program.waitForOutput("Tray icon is in the system tray", 20000)) << program.output.constData();
+
+    const QByteArray maps = contents(QStringLiteral("/proc/%1/maps").arg(program.process.processId()));
+    ASSERT_TRUE(maps.contains("libQt6Core")) << maps.constData();
+    for (const char* library : {"libcurl", "libcrypto", "libssl", "libzip", "libQt6Network"})
+        EXPECT_FALSE(maps.contains(library)) << library << " is mapped";
+}
+
 // Runs xdotool with the arguments; its standard output, trimmed.
 QString xdotool(const QStringList& args, int timeoutMs = 10000)
 {
