@@ -2,6 +2,11 @@
 // tray icon is shown) and its resident memory when idle. Needs an X display
 // with a tray host: tools/with-tray-display.sh build/release/bench/app/bench_startup
 // The 4K memory figures start an X server and tray host of their own.
+//
+// "Idle" is the program with nothing to send: usage analytics and the update
+// check at start turned off. BM_StartUpUpdateCheck shows what the check at
+// start (on by default) adds: it opens libcurl and the TLS libraries, and here,
+// where no update feed can be reached, it leaves its error question open.
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -57,20 +62,24 @@ long residentKiB(qint64 pid)
     return 0;
 }
 
-void BM_SecondStart(benchmark::State& state)
+void writePrefs(const QString& home, bool updateCheckAtStart)
+{
+    QDir().mkpath(QDir(home).filePath(QStringLiteral("Kestrome")));
+    QFile f(QDir(home).filePath(QStringLiteral("Kestrome/Kestrome.preferences")));
+    f.open(QIODevice::WriteOnly);
+    f.write("appAnalyticsEnabled\t-1\n");
+    if (!updateCheckAtStart)
+        f.write("checkForUpdates\t-1\n");
+}
+
+void secondStart(benchmark::State& state, bool updateCheckAtStart, const char* rssCounter)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         state.SkipWithError("needs an X display with a tray host");
         return;
     }
     QTemporaryDir home;
-    // Usage analytics off, so the program sends nothing anywhere.
-    QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("Kestrome")));
-    {
-        QFile f(QDir(home.path()).filePath(QStringLiteral("Kestrome/Kestrome.preferences")));
-        f.open(QIODevice::WriteOnly);
-        f.write("appAnalyticsEnabled\t-1\n");
-    }
+    writePrefs(home.path(), updateCheckAtStart);
     stop([&] { QProcess* p = startProgram(home.path()); waitForTray(p, 20000); QThread::msleep(500); return p; }()); // first start
     long rss = 0;
     for (auto _ : state) {
@@ -89,9 +98,20 @@ void BM_SecondStart(benchmark::State& state)
         stop(p);
         state.ResumeTiming();
     }
-    state.counters["idle_rss_MiB_goal_le_35"] = rss / 1024.0;
+    state.counters[rssCounter] = rss / 1024.0;
+}
+
+void BM_SecondStart(benchmark::State& state)
+{
+    secondStart(state, false, "idle_rss_MiB_goal_le_35");
 }
 BENCHMARK(BM_SecondStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartUpUpdateCheck(benchmark::State& state)
+{
+    secondStart(state, true, "rss_after_failed_update_check_MiB");
+}
+BENCHMARK(BM_StartUpUpdateCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A private X server with one 3840x2160 screen and a tray host on it.
 struct Display4K {
@@ -146,12 +166,7 @@ void BM_ResidentAround4KCapture(benchmark::State& state)
         return;
     }
     QTemporaryDir home;
-    QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("Kestrome")));
-    {
-        QFile f(QDir(home.path()).filePath(QStringLiteral("Kestrome/Kestrome.preferences")));
-        f.open(QIODevice::WriteOnly);
-        f.write("appAnalyticsEnabled\t-1\n");
-    }
+    writePrefs(home.path(), false);
     long idle = 0, captured = 0;
     for (auto _ : state) {
         QElapsedTimer t;

@@ -35,9 +35,11 @@ BugReporterShared& bugReporterShared()
 
 void BugReporterShared::allocateReserve(size_t size)
 {
-    // Touched, so the pages are really taken.
+    // A block this size gets pages of its own from the system. They are left
+    // untouched: the block holds its share of the system's commit limit, which
+    // is what a failing allocation runs into, without taking up resident
+    // memory all day; dropping it gives that share back.
     char* block = new char[size];
-    std::memset(block, 0, size);
     delete[] buf.exchange(block);
 }
 
