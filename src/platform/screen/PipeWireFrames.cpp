@@ -1,12 +1,11 @@
 #include "platform/screen/PipeWireFrames.h"
 #include "platform/DebugLog.h"
+#include "platform/screen/PipeWireLoader.h"
 
 #include <cstring>
-#include <mutex>
 #include <unistd.h>
 #include <vector>
 
-#include <pipewire/impl-module.h>
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
@@ -57,6 +56,7 @@ bool frameIsComplete(const pw_buffer* b)
 } // namespace
 
 struct PipeWireFrames::Impl {
+    const PipeWireApi* pw = nullptr;
     pw_thread_loop* loop = nullptr;
     pw_context* context = nullptr;
     pw_core* core = nullptr;
@@ -84,7 +84,7 @@ struct PipeWireFrames::Impl {
             if (!self->coreFailed)
                 DebugLog(QStringLiteral("Screen capture: the PipeWire connection failed: ") + QString::fromUtf8(message ? message : ""));
             self->coreFailed = true;
-            pw_thread_loop_signal(self->loop, false);
+            self->pw->threadLoopSignal(self->loop, false);
             self->checkEnded();
         }
     }
@@ -98,7 +98,7 @@ struct PipeWireFrames::Impl {
                          + (error ? QStringLiteral(": ") + QString::fromUtf8(error) : QString()));
             s->failed = true;
             s->held = nullptr;
-            pw_thread_loop_signal(s->owner->loop, false);
+            s->owner->pw->threadLoopSignal(s->owner->loop, false);
             s->owner->checkEnded();
         }
     }
@@ -125,7 +125,7 @@ struct PipeWireFrames::Impl {
         params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
             SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
-        pw_stream_update_params(s->stream, params, 2);
+        s->owner->pw->streamUpdateParams(s->stream, params, 2);
     }
 
     static void onRemoveBuffer(void* data, pw_buffer* buffer)
@@ -139,21 +139,21 @@ struct PipeWireFrames::Impl {
     {
         auto* s = static_cast<StreamState*>(data);
         pw_buffer* newest = nullptr;
-        while (pw_buffer* b = pw_stream_dequeue_buffer(s->stream)) {
+        while (pw_buffer* b = s->owner->pw->streamDequeueBuffer(s->stream)) {
             if (newest)
-                pw_stream_queue_buffer(s->stream, newest);
+                s->owner->pw->streamQueueBuffer(s->stream, newest);
             newest = b;
         }
         if (!newest)
             return;
         if (!frameIsComplete(newest)) {
-            pw_stream_queue_buffer(s->stream, newest);
+            s->owner->pw->streamQueueBuffer(s->stream, newest);
             return;
         }
         if (s->held)
-            pw_stream_queue_buffer(s->stream, s->held);
+            s->owner->pw->streamQueueBuffer(s->stream, s->held);
         s->held = newest;
-        pw_thread_loop_signal(s->owner->loop, false);
+        s->owner->pw->threadLoopSignal(s->owner->loop, false);
     }
 
     QImage copyHeld(const StreamState& s) const
@@ -199,10 +199,15 @@ const pw_stream_events kStreamEvents = [] {
 PipeWireFrames::PipeWireFrames(int fd, const QList<uint>& nodes, std::function<void()> ended) : d(std::make_unique<Impl>())
 {
     d->ended = std::move(ended);
-    static std::once_flag once;
-    std::call_once(once, [] { pw_init(nullptr, nullptr); });
+    d->pw = pipeWire();
+    if (!d->pw) {
+        DebugLog(QStringLiteral("Screen capture: ") + pipeWireError());
+        ::close(fd);
+        return;
+    }
+    const PipeWireApi& pw = *d->pw;
 
-    d->loop = pw_thread_loop_new("kestrome-screen", nullptr);
+    d->loop = pw.threadLoopNew("kestrome-screen", nullptr);
     if (!d->loop) {
         ::close(fd);
         return;
@@ -211,23 +216,25 @@ PipeWireFrames::PipeWireFrames(int fd, const QList<uint>& nodes, std::function<v
         // The modules a capture client needs are loaded here rather than from
         // PipeWire's client configuration, which a machine with only the
         // libraries does not have.
-        d->context = pw_context_new(pw_thread_loop_get_loop(d->loop), pw_properties_new(PW_KEY_CONFIG_NAME, "null", nullptr), 0);
+        const spa_dict_item items[] = {{PW_KEY_CONFIG_NAME, "null"}};
+        const spa_dict props{0, 1, items};
+        d->context = pw.contextNew(pw.threadLoopGetLoop(d->loop), pw.propertiesNewDict(&props), 0);
         for (const char* module : {"libpipewire-module-protocol-native", "libpipewire-module-client-node", "libpipewire-module-adapter"}) {
-            if (d->context && !pw_context_load_module(d->context, module, nullptr, nullptr)) {
+            if (d->context && !pw.contextLoadModule(d->context, module, nullptr, nullptr)) {
                 DebugLog(QStringLiteral("Screen capture: cannot load the PipeWire module ") + QString::fromLatin1(module));
-                pw_context_destroy(d->context);
+                pw.contextDestroy(d->context);
                 d->context = nullptr;
             }
         }
     }
-    if (!d->context || pw_thread_loop_start(d->loop) < 0) {
+    if (!d->context || pw.threadLoopStart(d->loop) < 0) {
         ::close(fd);
         return;
     }
-    pw_thread_loop_lock(d->loop);
-    d->core = pw_context_connect_fd(d->context, fd, nullptr, 0); // owns fd from here on, also on failure
+    pw.threadLoopLock(d->loop);
+    d->core = pw.contextConnectFd(d->context, fd, nullptr, 0); // owns fd from here on, also on failure
     if (!d->core) {
-        pw_thread_loop_unlock(d->loop);
+        pw.threadLoopUnlock(d->loop);
         DebugLog(QStringLiteral("Screen capture: cannot connect to the PipeWire remote of the screen cast"));
         return;
     }
@@ -236,15 +243,16 @@ PipeWireFrames::PipeWireFrames(int fd, const QList<uint>& nodes, std::function<v
     for (const uint node : nodes) {
         auto s = std::make_unique<StreamState>();
         s->owner = d.get();
-        s->stream = pw_stream_new(d->core, "kestrome-screenshot",
-                                  pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                                    PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+        const spa_dict_item items[] = {
+            {PW_KEY_MEDIA_TYPE, "Video"}, {PW_KEY_MEDIA_CATEGORY, "Capture"}, {PW_KEY_MEDIA_ROLE, "Screen"}};
+        const spa_dict props{0, 3, items};
+        s->stream = pw.streamNew(d->core, "kestrome-screenshot", pw.propertiesNewDict(&props));
         if (!s->stream) {
             s->failed = true;
             d->streams.push_back(std::move(s));
             continue;
         }
-        pw_stream_add_listener(s->stream, &s->listener, &kStreamEvents, s.get());
+        pw.streamAddListener(s->stream, &s->listener, &kStreamEvents, s.get());
 
         uint8_t buffer[1024];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
@@ -261,35 +269,36 @@ PipeWireFrames::PipeWireFrames(int fd, const QList<uint>& nodes, std::function<v
             SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defSize, &minSize, &maxSize),
             SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&defRate, &minRate, &maxRate)));
         const auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
-        if (pw_stream_connect(s->stream, PW_DIRECTION_INPUT, node, flags, params, 1) < 0)
+        if (pw.streamConnect(s->stream, PW_DIRECTION_INPUT, node, flags, params, 1) < 0)
             s->failed = true;
         d->streams.push_back(std::move(s));
     }
-    pw_thread_loop_unlock(d->loop);
+    pw.threadLoopUnlock(d->loop);
 }
 
 PipeWireFrames::~PipeWireFrames()
 {
     if (!d->loop)
         return;
-    pw_thread_loop_lock(d->loop);
+    const PipeWireApi& pw = *d->pw;
+    pw.threadLoopLock(d->loop);
     d->ended = nullptr;
     for (auto& s : d->streams) {
         if (s->stream) {
             spa_hook_remove(&s->listener);
-            pw_stream_destroy(s->stream);
+            pw.streamDestroy(s->stream);
         }
     }
     d->streams.clear();
     if (d->core) {
         spa_hook_remove(&d->coreListener);
-        pw_core_disconnect(d->core);
+        pw.coreDisconnect(d->core);
     }
-    pw_thread_loop_unlock(d->loop);
-    pw_thread_loop_stop(d->loop);
+    pw.threadLoopUnlock(d->loop);
+    pw.threadLoopStop(d->loop);
     if (d->context)
-        pw_context_destroy(d->context);
-    pw_thread_loop_destroy(d->loop);
+        pw.contextDestroy(d->context);
+    pw.threadLoopDestroy(d->loop);
 }
 
 bool PipeWireFrames::isConnected() const
@@ -301,16 +310,17 @@ QImage PipeWireFrames::frame(int index, int timeoutMs)
 {
     if (!d->core || index < 0 || index >= int(d->streams.size()))
         return QImage();
-    pw_thread_loop_lock(d->loop);
+    const PipeWireApi& pw = *d->pw;
+    pw.threadLoopLock(d->loop);
     StreamState& s = *d->streams[size_t(index)];
     timespec until{};
-    pw_thread_loop_get_time(d->loop, &until, qint64(timeoutMs) * SPA_NSEC_PER_MSEC);
+    pw.threadLoopGetTime(d->loop, &until, qint64(timeoutMs) * SPA_NSEC_PER_MSEC);
     while (!s.held && !s.failed && !d->coreFailed) {
-        if (pw_thread_loop_timed_wait_full(d->loop, &until) != 0)
+        if (pw.threadLoopTimedWaitFull(d->loop, &until) != 0)
             break;
     }
     QImage image = d->copyHeld(s);
-    pw_thread_loop_unlock(d->loop);
+    pw.threadLoopUnlock(d->loop);
     return image;
 }
 
@@ -318,10 +328,11 @@ QSize PipeWireFrames::frameSize(int index) const
 {
     if (!d->loop || index < 0 || index >= int(d->streams.size()))
         return QSize();
-    pw_thread_loop_lock(d->loop);
+    const PipeWireApi& pw = *d->pw;
+    pw.threadLoopLock(d->loop);
     const StreamState& s = *d->streams[size_t(index)];
     const QSize size = s.formatKnown ? QSize(int(s.format.size.width), int(s.format.size.height)) : QSize();
-    pw_thread_loop_unlock(d->loop);
+    pw.threadLoopUnlock(d->loop);
     return size;
 }
 
