@@ -145,7 +145,7 @@ TEST(Program, StartsInTheTrayAndQuitsOnSigterm)
 }
 
 // Libraries a session may never need are opened at their first use, so an idle
-// program does not carry their pages (network, archive and crypto code).
+// program does not carry their pages (network, archive, crypto and PipeWire).
 TEST(Program, IdleProgramHasNotMappedTheLibrariesItOpensOnUse)
 {
     if (needsDisplay())
@@ -165,7 +165,7 @@ TEST(Program, IdleProgramHasNotMappedTheLibrariesItOpensOnUse)
 
     const QByteArray maps = contents(QStringLiteral("/proc/%1/maps").arg(program.process.processId()));
     ASSERT_TRUE(maps.contains("libQt6Core")) << maps.constData();
-    for (const char* library : {"libcurl", "libcrypto", "libssl", "libzip", "libQt6Network"})
+    for (const char* library : {"libcurl", "libcrypto", "libssl", "libzip", "libQt6Network", "libpipewire"})
         EXPECT_FALSE(maps.contains(library)) << library << " is mapped";
 }
 
