@@ -7,32 +7,17 @@
 #define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>
 
-#include <QtGlobal>
+#include "platform/LazyLibrary.h"
+
 #include <cstdarg>
-#include <dlfcn.h>
-#include <mutex>
 
 namespace {
-
-void* curlLibrary()
-{
-    static void* handle = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            handle = dlopen("libcurl.so", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            qWarning("libcurl could not be loaded: %s", dlerror());
-    });
-    return handle;
-}
 
 template <typename Fn>
 Fn resolve(const char* name)
 {
-    void* lib = curlLibrary();
-    return lib ? reinterpret_cast<Fn>(dlsym(lib, name)) : nullptr;
+    static platform::LazyLibrary library{"libcurl.so.4", "libcurl.so"};
+    return library.resolve<Fn>(name);
 }
 
 // One resolved pointer per entry point, looked up once.
