@@ -146,7 +146,8 @@ public:
 
     void listen(const QString& path)
     {
-        if (path == m_path)
+        // An answer that came before the call's reply has ended the request.
+        if (!m_done || path == m_path)
             return;
         if (!m_path.isEmpty())
             m_bus.disconnect(QString(), m_path, QLatin1String(portal::kRequest), QStringLiteral("Response"), this,
@@ -312,8 +313,13 @@ void PortalClient::request(const char* interface, const QString& method, QVarian
     args << options;
     m.setArguments(args);
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(m, 60000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [req, watcher, method] {
+    // The request deletes itself once answered, which can be before this reply.
+    QPointer<PortalRequest> request(req);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [request, watcher, method] {
         watcher->deleteLater();
+        PortalRequest* req = request.data();
+        if (!req)
+            return;
         QDBusPendingReply<QDBusObjectPath> reply = *watcher;
         if (reply.isError()) {
             DebugLog(QStringLiteral("Screen capture: the portal call ") + method + QStringLiteral(" failed: ")

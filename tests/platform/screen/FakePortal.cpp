@@ -9,6 +9,7 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <sys/socket.h>
@@ -139,7 +140,9 @@ public:
         sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString request = QLatin1String(portal::kPath) + QStringLiteral("/request/") + sender + QLatin1Char('/')
                                 + options.value(QStringLiteral("handle_token")).toString();
-        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        const QDBusMessage reply = message.createReply(QVariant::fromValue(QDBusObjectPath(request)));
+        if (!m_config.answerBeforeReply)
+            connection.send(reply);
 
         uint code = 0;
         QVariantMap results;
@@ -186,6 +189,10 @@ public:
         QDBusMessage response = QDBusMessage::createSignal(request, QLatin1String(portal::kRequest), QStringLiteral("Response"));
         response << code << results;
         connection.send(response);
+        if (m_config.answerBeforeReply) {
+            QDBusConnection bus = connection;
+            QTimer::singleShot(100, this, [bus, reply]() mutable { bus.send(reply); });
+        }
         return true;
     }
 };

@@ -51,6 +51,9 @@ public:
         // of a socket pair with nobody answering behind it.
         std::function<int()> pipeWireFd;
         bool closeRemote = false;
+        // Sends a request's Response before the call's own reply, which
+        // follows a little later (portals may answer at once).
+        bool answerBeforeReply = false;
     };
     // What the portal was asked.
     struct Seen {

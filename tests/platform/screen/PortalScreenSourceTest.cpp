@@ -221,6 +221,26 @@ TEST_F(PortalTest, ScreenCastListsTheX11DisplaysAndKeepsTheRestoreToken)
         EXPECT_FALSE(line.contains(QStringLiteral("restore-"))) << line.toStdString();
 }
 
+// A portal may send a request's answer before the reply to the call that made
+// the request; the answered request is gone by the time the reply comes.
+TEST_F(PortalTest, AnAnswerBeforeTheCallsReplyIsTakenOnce)
+{
+    for (FakePortal::Config config : {screenshotOnly(), screenCast()}) {
+        config.answerBeforeReply = true;
+        SCOPED_TRACE(config.screenCast ? "screen cast" : "screenshot");
+        m_messages.clear();
+        auto portal = startPortal(config);
+        auto source = startSource();
+        ASSERT_TRUE(source->waitUntilSettled(10000));
+        EXPECT_EQ(source->displays().size(), 2);
+        QTest::qWait(300); // the late replies arrive
+        EXPECT_EQ(source->state(), State::Ready);
+        EXPECT_TRUE(m_messages.isEmpty());
+        if (!config.screenCast)
+            EXPECT_FALSE(source->grab(source->displays()[0]).isNull());
+    }
+}
+
 TEST_F(PortalTest, ScreenCastWithoutXWaylandNumbersThePortalsMonitorsPrimaryFirst)
 {
     FakePortal::Config config = screenCast();
