@@ -236,8 +236,9 @@ TEST_F(PortalTest, AnAnswerBeforeTheCallsReplyIsTakenOnce)
         QTest::qWait(300); // the late replies arrive
         EXPECT_EQ(source->state(), State::Ready);
         EXPECT_TRUE(m_messages.isEmpty());
-        if (!config.screenCast)
+        if (!config.screenCast) {
             EXPECT_FALSE(source->grab(source->displays()[0]).isNull());
+        }
     }
 }
 
