@@ -89,6 +89,16 @@ void writeNoAnalyticsPrefs(const QString& folder)
     f.write("appAnalyticsEnabled\t-1\n");
 }
 
+// Analytics and the update check at start off: the program sends nothing and
+// no message of the check can take the keys.
+void writeNothingToSendPrefs(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QFile f(QDir(folder).filePath(QStringLiteral("Kestrome.preferences")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\n");
+}
+
 QByteArray contents(const QString& path)
 {
     QFile f(path);
@@ -152,12 +162,7 @@ TEST(Program, IdleProgramHasNotMappedTheLibrariesItOpensOnUse)
         GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
     QTemporaryDir home;
     const QString folder = folderOf(home);
-    QDir().mkpath(folder);
-    {
-        QFile f(QDir(folder).filePath(QStringLiteral("Kestrome.preferences")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\n");
-    }
+    writeNothingToSendPrefs(folder);
     Program program(home.path());
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(program.waitForOutput("Update check at start is turned off", 20000)) << program.output.constData();
@@ -190,13 +195,7 @@ TEST(Program, TrayCommandReportsOpensTheReportsWindow)
         GTEST_SKIP() << "needs xdotool (tools/install-deps.sh)";
     QTemporaryDir home;
     const QString folder = folderOf(home);
-    // No analytics and no update check: no message of the check can take the keys.
-    QDir().mkpath(folder);
-    {
-        QFile f(QDir(folder).filePath(QStringLiteral("Kestrome.preferences")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\n");
-    }
+    writeNothingToSendPrefs(folder);
     Program program(home.path());
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(program.waitForOutput("Tray icon is in the system tray", 20000)) << program.output.constData();
