@@ -10,9 +10,15 @@ function(ks_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
-# ks_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+# ks_add_bench(<name> [WIDGETS_MAIN] SOURCES <files...> LIBS <targets...>)
+# WIDGETS_MAIN: the program's main is the shared one with an offscreen
+# QApplication (bench/common/WidgetsBenchMain.cpp).
 function(ks_add_bench name)
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "WIDGETS_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  if(B_WIDGETS_MAIN)
+    list(APPEND B_SOURCES ${PROJECT_SOURCE_DIR}/bench/common/WidgetsBenchMain.cpp)
+    list(APPEND B_LIBS Qt6::Widgets)
+  endif()
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
 endfunction()

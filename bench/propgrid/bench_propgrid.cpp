@@ -2,7 +2,6 @@
 // filling it, painting it whole, and reading its JSON form back.
 #include "propgrid/MarloxPropertyList.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
@@ -72,14 +71,3 @@ void BM_FromJson(benchmark::State& state)
 BENCHMARK(BM_FromJson)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

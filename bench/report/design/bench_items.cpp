@@ -2,7 +2,6 @@
 #include "platform/graphics/TextLayout.h"
 #include "report/design/TextWrap.h"
 
-#include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -54,14 +53,3 @@ BENCHMARK(BM_Wrap10KBTwoWidthsCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wrap10KBTwoWidthsWarm)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,6 @@
 #include "report/pages/TextItem.h"
 #include "report/render/ZRP_VorlenViewer.h"
 
-#include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -145,14 +144,3 @@ void BM_ViewerPaintA4Cold(benchmark::State& state)
 BENCHMARK(BM_ViewerPaintA4Cold)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "report/run/DataArrayZRP.h"
 #include "report/run/ZRP_Thread.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
@@ -148,14 +147,3 @@ void BM_PageDownThrough500Pages(benchmark::State& state)
 BENCHMARK(BM_PageDownThrough500Pages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "report/render/PDFRenderer.h"
 #include "report/render/ZRP_CSVDocument.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -153,14 +152,3 @@ void BM_Csv100kx8Read(benchmark::State& state)
 BENCHMARK(BM_Csv100kx8Read)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

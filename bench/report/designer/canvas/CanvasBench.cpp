@@ -6,7 +6,6 @@
 #include "report/design/LineItem.h"
 #include "report/designer/canvas/DesignCanvas.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -97,14 +96,3 @@ void BM_SnapshotAndRestore1000(benchmark::State& state)
 BENCHMARK(BM_SnapshotAndRestore1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

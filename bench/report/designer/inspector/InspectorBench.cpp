@@ -11,7 +11,6 @@
 #include "report/designer/inspector/PropertyListKit.h"
 #include "report/designer/inspector/RowFitting.h"
 
-#include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -103,14 +102,3 @@ BENCHMARK(BM_Paint60RowsWith100KBCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint60RowsWith100KBWarm)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
