@@ -3,10 +3,14 @@
 #include "platform/Prompter.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+
+#include "platform/db/SQLiteDatabase.h"
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -79,6 +83,24 @@ private:
     QByteArray m_oldValue;
     bool m_hadValue = false;
 };
+
+// Makes an SQLite file with the given statements (each run on its own); a
+// statement that fails fails the test that asked for the file.
+inline QString makeDatabase(const QTemporaryDir& dir, const QString& name, const QStringList& statements)
+{
+    const QString path = dir.filePath(name);
+    auto db = platform::db::Database::create();
+    db->DatabaseFile = path;
+    if (!db->CreateDatabaseFile())
+        ADD_FAILURE() << db->ErrorMessage().toStdString();
+    for (const QString& s : statements) {
+        db->SQLExecute(s);
+        if (db->Error())
+            ADD_FAILURE() << s.toStdString() << ": " << db->ErrorMessage().toStdString();
+    }
+    db->Close();
+    return path;
+}
 
 } // namespace testsupport
 

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 namespace testdata {
 
 // Answers every box at once and keeps what was shown.
@@ -35,22 +37,7 @@ private:
     platform::Prompter* m_old = nullptr;
 };
 
-// Makes an SQLite file with the given statements (each run on its own).
-inline QString makeDatabase(const QTemporaryDir& dir, const QString& name, const QStringList& statements)
-{
-    const QString path = dir.filePath(name);
-    auto db = platform::db::Database::create();
-    db->DatabaseFile = path;
-    if (!db->CreateDatabaseFile())
-        ADD_FAILURE() << db->ErrorMessage().toStdString();
-    for (const QString& s : statements) {
-        db->SQLExecute(s);
-        if (db->Error())
-            ADD_FAILURE() << s.toStdString() << ": " << db->ErrorMessage().toStdString();
-    }
-    db->Close();
-    return path;
-}
+using testsupport::makeDatabase;
 
 inline QByteArray fileChecksum(const QString& path)
 {

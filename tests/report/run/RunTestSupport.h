@@ -22,28 +22,15 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 namespace runtest {
 
 using OXB_PrintKit::BandPtr;
 using OXB_PrintKit::PrintField;
 using OXB_PrintKit::PrintText;
 
-// Makes an SQLite file with the given statements.
-inline QString makeDatabase(const QTemporaryDir& dir, const QString& name, const QStringList& statements)
-{
-    const QString path = dir.filePath(name);
-    auto db = platform::db::Database::create();
-    db->DatabaseFile = path;
-    if (!db->CreateDatabaseFile())
-        ADD_FAILURE() << db->ErrorMessage().toStdString();
-    for (const QString& s : statements) {
-        db->SQLExecute(s);
-        if (db->Error())
-            ADD_FAILURE() << s.toStdString() << ": " << db->ErrorMessage().toStdString();
-    }
-    db->Close();
-    return path;
-}
+using testsupport::makeDatabase;
 
 // The tables of time.db.
 inline QStringList timeSchema()

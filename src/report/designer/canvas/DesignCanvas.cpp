@@ -404,11 +404,19 @@ ReportUndoPtr DesignCanvas::UndoSetup() const
     return snapshot;
 }
 
+namespace {
+// Each stack keeps the newest snapshots, about 25 of them.
+void pushBounded(QVector<ReportUndoPtr>& stack, const ReportUndoPtr& snapshot)
+{
+    if (stack.size() - 1 > 24)
+        stack.removeFirst();
+    stack.append(snapshot);
+}
+} // namespace
+
 void DesignCanvas::UndoAdd(const ReportUndoPtr& snapshot)
 {
-    if (aroUndo.size() - 1 > 24)
-        aroUndo.removeFirst();
-    aroUndo.append(snapshot);
+    pushBounded(aroUndo, snapshot);
     Q_EMIT UndoChanged();
 }
 
@@ -421,9 +429,7 @@ void DesignCanvas::UndoAdd(const QString& action)
 
 void DesignCanvas::RedoAdd(const ReportUndoPtr& snapshot)
 {
-    if (aroRedo.size() - 1 > 24)
-        aroRedo.removeFirst();
-    aroRedo.append(snapshot);
+    pushBounded(aroRedo, snapshot);
     Q_EMIT UndoChanged();
 }
 
