@@ -303,7 +303,10 @@ PipeWireFrames::~PipeWireFrames()
 
 bool PipeWireFrames::isConnected() const
 {
-    return d->core != nullptr && !d->coreFailed;
+    // Whether the connection was made. A remote that goes away afterwards,
+    // even at once, is told through `ended`; reading the loop thread's
+    // failure flag here would race with it.
+    return d->core != nullptr;
 }
 
 QImage PipeWireFrames::frame(int index, int timeoutMs)
