@@ -673,48 +673,46 @@ View unitView()
 
 } // namespace
 
-void PreviewCC::SaveAsPDF()
+QString PreviewCC::saveDocument(const QString& suggestedName, const QString& kind,
+                                const std::function<std::unique_ptr<ZRP_Vorlen::IRenderer>(const QString&)>& makeRenderer)
 {
     platform::SaveFileRequest request;
-    request.suggestedName = QStringLiteral("test.pdf");
+    request.suggestedName = suggestedName;
     const QString path = platform::prompter().SaveFileDialog(request);
     if (path.isEmpty())
-        return;
+        return QString();
     const DocumentPtr doc = m_ctlViewer->Document();
     if (!doc || doc->PageCount() == 0)
-        return;
+        return QString();
     try {
-        ZRP_VorlenDynaPDF::Renderer renderer(path);
-        doc->Render(&renderer, unitView());
+        std::unique_ptr<ZRP_Vorlen::IRenderer> renderer = makeRenderer(path);
+        doc->Render(renderer.get(), unitView());
     } catch (const std::exception& e) {
         // The file is written through a save file: a failed save leaves the
         // earlier file, if any, as it was.
-        platform::DebugLog(QStringLiteral("PDF save failed: ") + exceptionMessage(e));
+        platform::DebugLog(kind + QStringLiteral(" save failed: ") + exceptionMessage(e));
         modGlobals::MessageBox(mStrings::Report_Save_Failed(), exceptionMessage(e), window());
-        return;
+        return QString();
     }
-    m_launcher(path);
+    return path;
+}
+
+void PreviewCC::SaveAsPDF()
+{
+    const QString path = saveDocument(QStringLiteral("test.pdf"), QStringLiteral("PDF"), [](const QString& file) {
+        return std::make_unique<ZRP_VorlenDynaPDF::Renderer>(file);
+    });
+    if (!path.isEmpty())
+        m_launcher(path);
 }
 
 void PreviewCC::SaveAsCSV()
 {
-    platform::SaveFileRequest request;
-    request.suggestedName = QStringLiteral("export.csv");
-    const QString path = platform::prompter().SaveFileDialog(request);
-    if (path.isEmpty())
-        return;
-    const DocumentPtr doc = m_ctlViewer->Document();
-    if (!doc || doc->PageCount() == 0)
-        return;
-    try {
-        CSVRenderer renderer(path);
-        doc->Render(&renderer, unitView());
-    } catch (const std::exception& e) {
-        platform::DebugLog(QStringLiteral("CSV save failed: ") + exceptionMessage(e));
-        modGlobals::MessageBox(mStrings::Report_Save_Failed(), exceptionMessage(e), window());
-        return;
-    }
-    m_launcher(QFileInfo(path).absolutePath());
+    const QString path = saveDocument(QStringLiteral("export.csv"), QStringLiteral("CSV"), [](const QString& file) {
+        return std::make_unique<CSVRenderer>(file);
+    });
+    if (!path.isEmpty())
+        m_launcher(QFileInfo(path).absolutePath());
 }
 
 // ---------------------------------------------------------------- e-mail

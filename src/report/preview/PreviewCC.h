@@ -167,6 +167,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Asks where to save the shown document and writes it there with the
+    // renderer made for that path; the path written, or empty (cancelled,
+    // nothing to save, or failed with a message).
+    QString saveDocument(const QString& suggestedName, const QString& kind,
+                         const std::function<std::unique_ptr<ZRP_Vorlen::IRenderer>(const QString&)>& makeRenderer);
     void CreateReport();
     void DisplayPage();
     void showMessagePanel();
