@@ -1,5 +1,7 @@
 #include "report/designer/winDBConnection.h"
 
+#include "report/designer/DialogControls.h"
+
 #include "platform/DebugLog.h"
 #include "platform/Prompter.h"
 #include "report/common/PreferencesModule.h"
@@ -63,12 +65,7 @@ void winDBConnection::CreateControls()
 {
     using namespace ui;
     m_anchors = new ui::Anchors(this);
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char* name, const QString& caption) { return designer::plainButton(this, name, caption); };
 
     ODBCHostCC = new ccOXB_ODBCConnect(this);
     m_anchors->place(ODBCHostCC, QRect(20, 507, 500, 83), LockNone);

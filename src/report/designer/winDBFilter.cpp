@@ -1,5 +1,7 @@
 #include "report/designer/winDBFilter.h"
 
+#include "report/designer/DialogControls.h"
+
 #include "report/common/ccOKCancel.h"
 #include "report/common/modGlobals.h"
 #include "report/designer/dlgDynamicParametersSetup.h"
@@ -123,13 +125,7 @@ void winDBFilter::CreateControls()
         w->setObjectName(QLatin1String(n));
         return w;
     };
-    auto button = [&](QWidget* parent, const char* n, const QString& caption) {
-        auto* b = new QPushButton(caption, parent);
-        name(b, n);
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        return b;
-    };
+    auto button = [](QWidget* parent, const char* n, const QString& caption) { return designer::plainButton(parent, n, caption); };
     auto label = [&](QWidget* parent, const char* n, const QString& caption) {
         auto* l = new QLabel(caption, parent);
         name(l, n);

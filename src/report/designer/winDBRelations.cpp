@@ -1,5 +1,7 @@
 #include "report/designer/winDBRelations.h"
 
+#include "report/designer/DialogControls.h"
+
 #include "report/common/ccOKCancel.h"
 #include "report/texts/TextConstants.h"
 #include "ui/Anchors.h"
@@ -65,12 +67,7 @@ void winDBRelations::CreateControls()
 {
     using namespace ui;
     m_anchors = new ui::Anchors(this);
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char* name, const QString& caption) { return designer::plainButton(this, name, caption); };
 
     lbRelations = makeList(this, "lbRelations", 4);
     lbRelations->setHeaderLabels(mStrings::Table_Key_Related_Table().split(QLatin1Char('\t')));
