@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config mold
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libjpeg62-turbo-dev libturbojpeg0-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev nlohmann-json3-dev
