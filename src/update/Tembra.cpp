@@ -3,7 +3,7 @@
 #include "update/UpdateInitiater.h"
 
 #include "app/AppInfo.h"
-#include "app/Engine.h"
+#include "platform/AppLog.h"
 #include "app/Kestrome.h"
 #include "app/MenuBars.h"
 #include "platform/DebugLog.h"
@@ -258,13 +258,7 @@ void SetExecutableFileForTesting(const QString& path)
 
 void Log(const QString& text)
 {
-    if (Kestrome* app = App()) {
-        if (app->Engine) {
-            app->Engine->Log(QStringLiteral("APP"), text, false);
-            return;
-        }
-    }
-    platform::DebugLog(text);
+    platform::AppLog(text);
 }
 
 std::function<void()>& QuitApplicationHook()

@@ -1,8 +1,7 @@
 #include "report/preview/PreviewCC.h"
 #include "report/preview/PreviewRunFactory.h"
 
-#include "app/Engine.h"
-#include "app/Kestrome.h"
+#include "platform/AppLog.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
@@ -21,7 +20,6 @@
 #include "report/run/ZRP_Thread.h"
 #include "report/texts/TextConstants.h"
 #include "ui/Anchors.h"
-#include "ui/ksLog.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -632,13 +630,8 @@ void PreviewCC::handleUpdate(const platform::Dictionary& update, bool noDatabase
             Q_EMIT ReportError(text);
             return;
         }
-        Kestrome* app = App();
-        if (app && app->Engine) {
-            app->Engine->Log(QStringLiteral("APP"), text, false);
-            ksLog::Instance()->ShowAndScrollToBottom();
-        } else {
-            platform::DebugLog(text);
-        }
+        platform::AppLog(text);
+        platform::ShowAppLogWindow();
         platform::prompter().MessageBox(text);
         return;
     }
