@@ -118,6 +118,8 @@ public:
         const QString label = OXB_PrintKit::BandScriptStep::BandLabel(*band) + QLatin1Char('\n');
         return entry.startsWith(label) ? entry.mid(label.size()) : entry;
     }
+    bool LastErrorAtRunTime() const override { return m_step.LastErrorAtRunTime(); }
+    void BeginRun() override { m_step.Reset(); }
     void Interrupt() override { m_step.Interrupt(); }
 
 private:
@@ -467,7 +469,12 @@ void ReportZRP::yieldPoint() const
 void ReportZRP::beginRun(IRunHost* host)
 {
     moReportThread = host;
+    // A stop belongs to the run it was asked for: the next run starts clear.
     m_stopped = false;
+    m_stopRequested = false;
+    m_scriptErrorsShown.clear();
+    if (m_scriptStep)
+        m_scriptStep->BeginRun();
 }
 
 void ReportZRP::finishRun()
@@ -639,8 +646,13 @@ void ReportZRP::runRowsAndPages(platform::db::RecordSetInterface* rs, bool memor
         oReportFooterGroup = CreateRow(rowOf(rs, memoryRows), oReportFooter, false);
     ApplyRowsToPage();
     ProcessHeadersFooters();
-    if (!arsScriptError.isEmpty())
-        UpdateUI(QStringLiteral("error"), QStringLiteral("Script Error: ") + arsScriptError.join(QStringLiteral(", ")));
+    // The errors of scripts stopped while they ran were told as they happened.
+    QStringList untold;
+    for (const QString& entry : std::as_const(arsScriptError))
+        if (!m_scriptErrorsShown.contains(entry))
+            untold << entry;
+    if (!untold.isEmpty())
+        UpdateUI(QStringLiteral("error"), QStringLiteral("Script Error: ") + untold.join(QStringLiteral(", ")));
     if (!sLastError.isEmpty())
         UpdateUI(QStringLiteral("error"), sLastError);
     ClearBandReferences();

@@ -179,6 +179,8 @@ private:
     QVector<AggregatePtr> aroReportHeaderFooterAggregates;
     QList<std::shared_ptr<GroupItemPF>> aroRows;
     QStringList arsScriptError;
+    // Entries of arsScriptError the user was told of while the run went on.
+    QStringList m_scriptErrorsShown;
     double dBottomMarginPt = 0;
     platform::Dictionary dictAggregates = platform::Dictionary::nil();
     // Band Index to the band's script counter.
