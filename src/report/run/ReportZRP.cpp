@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Variant.h"
 #include "platform/graphics/Color.h"
+#include "report/common/PageSettings.h"
 #include "report/data/ReportCursor.h"
 #include "report/design/DictStyles.h"
 #include "report/design/ItemStyles.h"
@@ -244,6 +245,19 @@ void ReportZRP::LoadReportLayout(const QVariant& layout)
     }
 }
 
+bool ReportZRP::pageSettingsRefused()
+{
+    const QString problem = ReportFile::PageSettingsProblem(dPageWidthPt, dPageHeightPt, dLeftMarginPt,
+                                                            dRightMarginPt, dTopMarginPt, dBottomMarginPt);
+    if (problem.isEmpty())
+        return false;
+    // Pages without paper, blank pages or one page the size of a field: the
+    // file is refused before a row is read.
+    sLastError = QStringLiteral("Invalid File: ") + problem;
+    UpdateUI(QStringLiteral("error"), sLastError);
+    return true;
+}
+
 void ReportZRP::setPageLayout(double width, double height, double left, double right, double top, double bottom)
 {
     dPageWidthPt = width;
@@ -472,6 +486,7 @@ void ReportZRP::beginRun(IRunHost* host)
     // A stop belongs to the run it was asked for: the next run starts clear.
     m_stopped = false;
     m_stopRequested = false;
+    sLastError.clear();
     m_scriptErrorsShown.clear();
     if (m_scriptStep)
         m_scriptStep->BeginRun();
@@ -522,6 +537,10 @@ PageList ReportZRP::CreateReport(const std::shared_ptr<OXB_DatabaseKit::DBWrappe
         LoadReportLayout(oReportJSON.Lookup(QStringLiteral("PageLayout"), QVariant()));
         const QVariant bands = oReportJSON.Lookup(QStringLiteral("Bands"), QVariant());
         if (!bands.isValid() || bands.isNull()) {
+            finishRun();
+            return aroPage;
+        }
+        if (pageSettingsRefused()) {
             finishRun();
             return aroPage;
         }
@@ -589,7 +608,7 @@ PageList ReportZRP::CreateReport(const platform::db::RecordSetInterfacePtr& rows
             SetupVorlenStyles(styles->toVariant());
         LoadReportLayout(oReportJSON.Lookup(QStringLiteral("PageLayout"), QVariant()));
         const QVariant bands = oReportJSON.Lookup(QStringLiteral("Bands"), QVariant());
-        if (!bands.isValid() || bands.isNull())
+        if (!bands.isValid() || bands.isNull() || pageSettingsRefused())
             return aroPage;
         ExtractBandInfo(bands);
         SetupReportHeaderFooterAggregates();

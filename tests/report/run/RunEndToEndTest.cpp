@@ -428,6 +428,48 @@ TEST(RunEndToEndTest, AStoppedRunObjectRunsAgainFromAClearStart)
     EXPECT_TRUE(host.of(QStringLiteral("error")).isEmpty()) << host.of(QStringLiteral("error")).join(QLatin1Char('|')).toStdString();
 }
 
+// A report file whose page cannot be printed runs into no pages: the run says
+// why at once and reads no row.
+TEST(RunEndToEndTest, AnUnprintablePageIsAnInvalidFile)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(groupedDatabase(dir));
+    struct Case {
+        double width, height, margin;
+        const char* reasonHas;
+    };
+    const Case cases[] = {
+        {0, 792, 36, "page size of 0 by 792"},
+        {612, -792, 36, "page size"},
+        {1e308, 1e308, 36, "page size"},
+        {612, 792, 400, "leave no room"},
+        {612, 792, -36, "negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reasonHas);
+        const platform::JSONItem report = groupedReport();
+        platform::JSONItem layout = platform::JSONItem::fromVariant(report.Value(QStringLiteral("PageLayout")));
+        layout.setValue(QStringLiteral("PageWidth"), c.width);
+        layout.setValue(QStringLiteral("PageHeight"), c.height);
+        for (const char* side : {"PageLeftMargin", "PageRightMargin", "PageTopMargin", "PageBottomMargin"})
+            layout.setValue(QString::fromLatin1(side), c.margin);
+        ReportZRP run(source, report);
+        Host host;
+        EXPECT_TRUE(run.CreateReport(source, &host).isEmpty());
+        EXPECT_TRUE(run.Rows().isEmpty());
+        const QStringList errors = host.of(QStringLiteral("error"));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Invalid File: "))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(QString::fromLatin1(c.reasonHas))) << errors[0].toStdString();
+        EXPECT_TRUE(host.of(QStringLiteral("msg")).isEmpty());
+    }
+    // The same report with a printable page runs.
+    ReportZRP run(source, groupedReport());
+    Host host;
+    EXPECT_FALSE(run.CreateReport(source, &host).isEmpty());
+    EXPECT_TRUE(host.of(QStringLiteral("error")).isEmpty());
+}
+
 TEST(RunEndToEndTest, PdfOfARunReadsBackWithPoppler)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
