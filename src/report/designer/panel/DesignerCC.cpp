@@ -1033,7 +1033,7 @@ void DesignerCC::ConnectSQLite(const QString& file)
     }
     source->setSQLiteDatabaseFile(chosen);
     if (!source->Connect())
-        modGlobals::MessageBox(mStrings::connection_error(), source->ErrorMessage());
+        modGlobals::MessageBox(mStrings::connection_error(), source->ConnectFailureText());
     install();
 }
 

@@ -527,6 +527,19 @@ TEST_F(ReportFileTest, AnSQLiteFileThatIsGoneAsksForAnother)
     ask.files.push_back(dbPath);
     EXPECT_TRUE(openText(moved));
     EXPECT_EQ(panel->oDBWrapper->ListTablesAndViews().size(), 3);
+    // A chosen file that is no database at all is called what it is.
+    const QString noise = dir.filePath(QStringLiteral("noise.db"));
+    QByteArray bytes(4096, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919 + 13) % 251);
+    writeFile(noise, bytes);
+    ask.dialogs.clear();
+    ask.files.push_back(noise);
+    EXPECT_TRUE(openText(moved));
+    ASSERT_FALSE(ask.dialogs.isEmpty());
+    EXPECT_EQ(ask.dialogs.first().message, "Connection Error");
+    EXPECT_TRUE(ask.dialogs.first().explanation.startsWith("This file is not an SQLite database."))
+        << ask.dialogs.first().explanation.toStdString();
 }
 
 // ---------------------------------------------------------------- hostile files
