@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <vector>
 
 namespace OXB_DatabaseKit {
 
@@ -91,6 +92,25 @@ std::optional<ConnectionInfo> ReadConnectionJSON(const Json& report)
         info.dbFile = QDir::cleanPath(path);
     }
     return info;
+}
+
+QString RefusedConnection(const Json& report)
+{
+    if (!report.is_object())
+        return QString();
+    const auto it = report.find("Connection");
+    if (it == report.end() || !it->is_object())
+        return QString();
+    const QString type = json::memberText(*it, "db");
+    std::vector<const char*> needed;
+    if (isServer(type))
+        needed = {"host", "port", "name", "user"};
+    else if (isType(type, "odbc") || isType(type, "informix"))
+        needed = {"dsn", "user"};
+    for (const char* key : needed)
+        if (!it->contains(key))
+            return texts::Only_SQLite_data_sources().arg(type);
+    return QString();
 }
 
 std::unique_ptr<DBWrapper> OpenConnection(const ConnectionInfo& info, QString* error)

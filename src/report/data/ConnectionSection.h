@@ -20,6 +20,13 @@ nlohmann::ordered_json BuildConnectionJSON(const DBWrapper& wrapper);
 // key-not-found failure.
 std::optional<ConnectionInfo> ReadConnectionJSON(const nlohmann::ordered_json& report);
 
+// Why the report's connection cannot even be offered for connecting, or an
+// empty text: a server, ODBC or Informix section that lacks a member its
+// connection form needs. Such a file is refused for what it is (only SQLite
+// data sources can be connected), not with the missing member's name, which
+// ReadConnectionJSON would raise.
+QString RefusedConnection(const nlohmann::ordered_json& report);
+
 // The wrapper for a connection read from a report file. "sqlite" opens the
 // file read-only; server, ODBC and Informix connections cannot be made here
 // and give no wrapper, with the reason in *error; any other type gives a new

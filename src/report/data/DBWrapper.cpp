@@ -3,8 +3,11 @@
 #include "report/data/DataTexts.h"
 #include "report/data/JsonUtil.h"
 #include "report/data/SchemaNotice.h"
+#include "report/texts/TextConstants.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 namespace OXB_DatabaseKit {
 
@@ -63,6 +66,32 @@ bool DBWrapper::Connect()
     if (isType(Type, "SQLite"))
         m_db->SQLExecute(QStringLiteral("PRAGMA short_column_names = OFF"));
     return true;
+}
+
+namespace {
+// The first 16 bytes of every SQLite 3 database file.
+bool hasSQLiteHeader(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray magic("SQLite format 3", 16); // with its closing NUL
+    return file.read(magic.size()) == magic;
+}
+} // namespace
+
+QString DBWrapper::ConnectFailureText() const
+{
+    const qint64 code = m_db ? ErrorCode() : 0;
+    const QString message = m_db ? ErrorMessage() : QString();
+    if (m_encrypted)
+        return mStrings::The_database_appears_to() + QLatin1Char('\n') + texts::Encrypted_database_not_supported();
+    if (code != SQLITE_NOTADB && code != SQLITE_MISUSE)
+        return message;
+    if (hasSQLiteHeader(SQLiteDatabaseFile()))
+        return mStrings::The_database_appears_to() + QLatin1Char('\n') + texts::Encrypted_database_not_supported()
+               + QStringLiteral("\n\n") + message;
+    return texts::Not_an_SQLite_database() + QStringLiteral("\n\n") + message;
 }
 
 void DBWrapper::Close()

@@ -57,6 +57,11 @@ public:
     bool Error() const;
     qint64 ErrorCode() const;
     QString ErrorMessage() const;
+    // After a failed Connect: what the user is told. SQLite says "file is not
+    // a database" both for a file that is none and for one it cannot read
+    // without a key; only a file whose header names SQLite is taken for an
+    // encrypted one.
+    QString ConnectFailureText() const;
 
     QString Host() const;
     void setHost(const QString& value);

@@ -36,5 +36,15 @@ inline QString Encrypted_database_not_supported(const QString& = QString())
 {
     return QStringLiteral("Encrypted SQLite database files are not supported; this file cannot be opened.");
 }
+// The answer for a file that SQLite cannot read and that is no SQLite file.
+inline QString Not_an_SQLite_database(const QString& = QString())
+{
+    return QStringLiteral("This file is not an SQLite database.");
+}
+// The answer for a report whose connection is of another type than SQLite.
+inline QString Only_SQLite_data_sources(const QString& = QString())
+{
+    return QStringLiteral("Only SQLite data sources can be connected; this report's connection is of the type \"%1\".");
+}
 
 } // namespace OXB_DatabaseKit::texts

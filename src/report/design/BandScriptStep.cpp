@@ -11,6 +11,8 @@ struct BandScriptStep::Compiled {
     bool compiled = false;
     bool failed = false;
     QString compileError;  // LastError after a failed compile
+    bool stoppedByBudget = false;  // not run again in this run
+    bool runtimeErrorTold = false; // the first runtime error was answered
 };
 
 namespace {
@@ -53,6 +55,14 @@ BandScriptStep::Compiled& BandScriptStep::engineFor(const QString& source)
     return *c;
 }
 
+void BandScriptStep::Reset()
+{
+    QMutexLocker lock(&m_mutex);
+    m_engines.clear();
+    m_interrupted.store(false, std::memory_order_release);
+    m_lastAtRunTime = false;
+}
+
 void BandScriptStep::Interrupt()
 {
     m_interrupted.store(true, std::memory_order_release);
@@ -64,6 +74,7 @@ void BandScriptStep::Interrupt()
 QString BandScriptStep::operator()(const BandPtr& band, const QStringList& fieldNames, const QVariantList& values,
                                    qint64 counter)
 {
+    m_lastAtRunTime = false;
     if (!band)
         return QString();
     const QString source = band->Script();
@@ -73,6 +84,8 @@ QString BandScriptStep::operator()(const BandPtr& band, const QStringList& field
     Compiled& c = engineFor(source);
     if (c.failed)
         return BandLabel(*band) + QLatin1Char('\n') + c.compileError;
+    if (c.stoppedByBudget)
+        return QString();
 
     platform::Dictionary fields;
     const qsizetype n = std::min(fieldNames.size(), values.size());
@@ -95,9 +108,16 @@ QString BandScriptStep::operator()(const BandPtr& band, const QStringList& field
 
     const bool ok = c.engine.Execute();
     release(c.engine);
-    if (!ok && c.engine.StoppedByBudget())
-        return BandLabel(*band) + QLatin1Char('\n') + c.engine.LastError;
-    return QString();
+    if (ok || isInterrupted())
+        return QString();
+    if (c.engine.StoppedByBudget())
+        c.stoppedByBudget = true;
+    else if (c.runtimeErrorTold)
+        return QString();
+    else
+        c.runtimeErrorTold = true;
+    m_lastAtRunTime = true;
+    return BandLabel(*band) + QLatin1Char('\n') + c.engine.LastError;
 }
 
 } // namespace OXB_PrintKit

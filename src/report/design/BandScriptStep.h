@@ -42,17 +42,29 @@ public:
     //   ("Break" and "Trailing" bands: BandType + "_" + GroupBy; others the
     //   BandType), a line end, then the compiler message with its line;
     // - a script the step budget stopped: what it changed so far stays; the
-    //   entry is the label, a line end and the reason;
-    // - any other runtime error, and a run stopped by Interrupt(): only the
-    //   debug log hears of it, the changes made before it stay, the answer is
-    //   empty;
+    //   entry is the label, a line end and the reason; that script text is not
+    //   run again until Reset (later rows keep their band as designed), so a
+    //   runaway script costs one budget per run, not one per row;
+    // - any other runtime error (a stack overflow, an index out of bounds):
+    //   the changes made before it stay; the first one of a script text gives
+    //   the label, a line end and the reason, later ones only reach the debug
+    //   log;
+    // - a run stopped by Interrupt(): only the debug log hears of it, the
+    //   changes made before it stay, the answer is empty;
     // - an empty Script or no band: nothing happens, the answer is empty.
+    // LastErrorAtRunTime() tells whether a non-empty answer came from a
+    // running script (the run tells the user at once) or from the compiler.
     QString operator()(const BandPtr& band, const QStringList& fieldNames, const QVariantList& values,
                        qint64 counter);
+
+    bool LastErrorAtRunTime() const { return m_lastAtRunTime; }
 
     // Stops the script that runs now and every later one (each ends as a
     // runtime error). Safe from any thread; for the run's stop.
     void Interrupt();
+    // Starts a new run: forgets the compiled programs, the scripts stopped by
+    // their budget and an earlier Interrupt().
+    void Reset();
     bool isInterrupted() const { return m_interrupted.load(std::memory_order_acquire); }
 
     // Number of compiles so far (each distinct text once).
@@ -70,6 +82,7 @@ private:
     const qint64 m_stepBudget;
     std::atomic<bool> m_interrupted{false};
     qint64 m_compiles = 0;
+    bool m_lastAtRunTime = false;
 };
 
 } // namespace OXB_PrintKit

@@ -2,16 +2,16 @@
 
 #include "report/design/PrintItem.h"
 
-#include <QRegularExpression>
-
 namespace OXB_PrintKit {
 
 QString IDesigner::GetUniqueName(const PrintItem* item, const QString& name) const
 {
-    static const QRegularExpression trailingDigits(QStringLiteral("^(.+?)\\d+$"),
-                                                   QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = trailingDigits.match(name);
-    const QString base = m.hasMatch() ? m.captured(1) : name;
+    // The base is the name without its trailing digits; a name made only of
+    // digits has an empty base, so "123" becomes "1", not "11".
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1).isDigit())
+        --end;
+    const QString base = name.left(end);
     for (qint64 n = 1;; ++n) {
         const QString candidate = base + QString::number(n);
         if (IsUniqueName(item, candidate))

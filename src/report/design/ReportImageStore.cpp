@@ -76,8 +76,10 @@ QString NameExtension(const QString& fileName)
 
 bool IsPictureName(const QString& name)
 {
+    // One file-name component: no separator, no NUL, not the folder itself
+    // or its parent. Dots inside a name ("logo..v2") are ordinary characters.
     return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(u'\0'))
-           && !name.contains(QLatin1String(".."));
+           && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 ZRP_Vorlen::PicturePtr ResolveImage(const QString& name)

@@ -224,15 +224,9 @@ void winDBConnection::CheckConnection(bool closeWithFavorite)
         return;
     }
     if (!oDBWrapper->Connect()) {
-        const qint64 code = oDBWrapper->ErrorCode();
-        QString message = oDBWrapper->ErrorMessage();
-        if (code == 21 || code == 26) {
-            // Asking for a key would not help: this SQLite cannot open
-            // encrypted files.
-            message = mStrings::The_database_appears_to() + QLatin1Char('\n') + texts::Encrypted_database_not_supported()
-                      + QStringLiteral("\n\n") + message;
-        }
-        platform::prompter().MessageBox(message);
+        // Asking for a key would not help: this SQLite cannot open encrypted
+        // files. The data source tells such a file from one that is no database.
+        platform::prompter().MessageBox(oDBWrapper->ConnectFailureText());
         oDBWrapper.reset();
         Cancelled = true;
         endDialog();

@@ -3,6 +3,8 @@
 // known only once every page exists.
 #include "report/run/ReportZRP.h"
 
+#include <algorithm>
+
 #include "platform/Exceptions.h"
 #include "report/pages/ShapeItems.h"
 #include "report/pages/TextItem.h"
@@ -98,11 +100,20 @@ PagePtr ReportZRP::CreateNewPage(double& y, double& limit, qint64 rowIndex, bool
         ApplyRowColoring(*header);
         page->Append(header);
     }
-    // The content ends above the bottom margin and the page footer, with or
-    // without a page header, so that rows never run into the footer.
-    limit = page->Height() - dTopMarginPt - dBottomMarginPt;
-    if (oPageFooter && oPageFooter->Visible())
-        limit -= oPageFooter->Height();
+    const bool footerShown = oPageFooter && oPageFooter->Visible();
+    if (oPageHeader && oPageHeader->Visible()) {
+        // With a page header the content may reach down to the top margin's
+        // distance from the bottom edge. The page footer stands on the bottom
+        // margin, so where that margin is the larger one the content stops at
+        // the footer's top instead of running into it.
+        limit = page->Height() - dTopMarginPt;
+        if (footerShown)
+            limit = std::min(limit, page->Height() - dBottomMarginPt) - oPageFooter->Height();
+    } else {
+        limit = page->Height() - dTopMarginPt - dBottomMarginPt;
+        if (footerShown)
+            limit -= oPageFooter->Height();
+    }
     return page;
 }
 

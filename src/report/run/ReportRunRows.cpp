@@ -327,8 +327,15 @@ BandPtr ReportZRP::ProcessBandScript(const RowRef& row, const BandPtr& band)
     if (sameText(label, "Break") || sameText(label, "Trailing"))
         label += QLatin1Char('_') + band->GroupBy();
     const QString entry = label + QLatin1Char('\n') + error;
-    if (!arsScriptError.contains(entry, Qt::CaseInsensitive))
+    if (!arsScriptError.contains(entry, Qt::CaseInsensitive)) {
         arsScriptError.append(entry);
+        // A script stopped while it ran (its budget, a stack overflow) is
+        // told at once: the run may go on for a long time yet.
+        if (m_scriptStep->LastErrorAtRunTime()) {
+            m_scriptErrorsShown.append(entry);
+            UpdateUI(QStringLiteral("error"), QStringLiteral("Script Error: ") + entry);
+        }
+    }
     return band;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Variant.h"
 #include "platform/graphics/Color.h"
+#include "report/common/PageSettings.h"
 #include "report/data/ReportCursor.h"
 #include "report/design/DictStyles.h"
 #include "report/design/ItemStyles.h"
@@ -118,6 +119,8 @@ public:
         const QString label = OXB_PrintKit::BandScriptStep::BandLabel(*band) + QLatin1Char('\n');
         return entry.startsWith(label) ? entry.mid(label.size()) : entry;
     }
+    bool LastErrorAtRunTime() const override { return m_step.LastErrorAtRunTime(); }
+    void BeginRun() override { m_step.Reset(); }
     void Interrupt() override { m_step.Interrupt(); }
 
 private:
@@ -240,6 +243,19 @@ void ReportZRP::LoadReportLayout(const QVariant& layout)
         dLeftMarginPt = dRightMarginPt = leftRight;
         dTopMarginPt = dBottomMarginPt = topBottom;
     }
+}
+
+bool ReportZRP::pageSettingsRefused()
+{
+    const QString problem = ReportFile::PageSettingsProblem(dPageWidthPt, dPageHeightPt, dLeftMarginPt,
+                                                            dRightMarginPt, dTopMarginPt, dBottomMarginPt);
+    if (problem.isEmpty())
+        return false;
+    // Pages without paper, blank pages or one page the size of a field: the
+    // file is refused before a row is read.
+    sLastError = QStringLiteral("Invalid File: ") + problem;
+    UpdateUI(QStringLiteral("error"), sLastError);
+    return true;
 }
 
 void ReportZRP::setPageLayout(double width, double height, double left, double right, double top, double bottom)
@@ -467,7 +483,13 @@ void ReportZRP::yieldPoint() const
 void ReportZRP::beginRun(IRunHost* host)
 {
     moReportThread = host;
+    // A stop belongs to the run it was asked for: the next run starts clear.
     m_stopped = false;
+    m_stopRequested = false;
+    sLastError.clear();
+    m_scriptErrorsShown.clear();
+    if (m_scriptStep)
+        m_scriptStep->BeginRun();
 }
 
 void ReportZRP::finishRun()
@@ -515,6 +537,10 @@ PageList ReportZRP::CreateReport(const std::shared_ptr<OXB_DatabaseKit::DBWrappe
         LoadReportLayout(oReportJSON.Lookup(QStringLiteral("PageLayout"), QVariant()));
         const QVariant bands = oReportJSON.Lookup(QStringLiteral("Bands"), QVariant());
         if (!bands.isValid() || bands.isNull()) {
+            finishRun();
+            return aroPage;
+        }
+        if (pageSettingsRefused()) {
             finishRun();
             return aroPage;
         }
@@ -582,7 +608,7 @@ PageList ReportZRP::CreateReport(const platform::db::RecordSetInterfacePtr& rows
             SetupVorlenStyles(styles->toVariant());
         LoadReportLayout(oReportJSON.Lookup(QStringLiteral("PageLayout"), QVariant()));
         const QVariant bands = oReportJSON.Lookup(QStringLiteral("Bands"), QVariant());
-        if (!bands.isValid() || bands.isNull())
+        if (!bands.isValid() || bands.isNull() || pageSettingsRefused())
             return aroPage;
         ExtractBandInfo(bands);
         SetupReportHeaderFooterAggregates();
@@ -639,8 +665,13 @@ void ReportZRP::runRowsAndPages(platform::db::RecordSetInterface* rs, bool memor
         oReportFooterGroup = CreateRow(rowOf(rs, memoryRows), oReportFooter, false);
     ApplyRowsToPage();
     ProcessHeadersFooters();
-    if (!arsScriptError.isEmpty())
-        UpdateUI(QStringLiteral("error"), QStringLiteral("Script Error: ") + arsScriptError.join(QStringLiteral(", ")));
+    // The errors of scripts stopped while they ran were told as they happened.
+    QStringList untold;
+    for (const QString& entry : std::as_const(arsScriptError))
+        if (!m_scriptErrorsShown.contains(entry))
+            untold << entry;
+    if (!untold.isEmpty())
+        UpdateUI(QStringLiteral("error"), QStringLiteral("Script Error: ") + untold.join(QStringLiteral(", ")));
     if (!sLastError.isEmpty())
         UpdateUI(QStringLiteral("error"), sLastError);
     ClearBandReferences();

@@ -125,6 +125,9 @@ public:
     ZRP_Vorlen::PicturePtr ValueToPicture(const QVariant& value) const;
     static void ProcessAggregate(const QVariant& value, AggregateZRP& aggregate) { aggregate.Feed(value); }
     void ReplaceAggregateData(GroupItemPF& row, const QVector<AggregatePtr>* aggregates) const;
+    // Sends the reason and answers true when the loaded page size and margins
+    // cannot be printed.
+    bool pageSettingsRefused();
     OXB_PrintKit::BandPtr ProcessBandScript(const ReportRun::RowRef& row, const OXB_PrintKit::BandPtr& band);
     void setPageLayout(double width, double height, double left, double right, double top, double bottom);
     void setVorlenStyles(const platform::Dictionary& styles)
@@ -179,6 +182,8 @@ private:
     QVector<AggregatePtr> aroReportHeaderFooterAggregates;
     QList<std::shared_ptr<GroupItemPF>> aroRows;
     QStringList arsScriptError;
+    // Entries of arsScriptError the user was told of while the run went on.
+    QStringList m_scriptErrorsShown;
     double dBottomMarginPt = 0;
     platform::Dictionary dictAggregates = platform::Dictionary::nil();
     // Band Index to the band's script counter.

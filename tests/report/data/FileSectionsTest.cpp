@@ -3,6 +3,9 @@
 #include "report/data/ConnectionSection.h"
 #include "report/data/DBInfo.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace OXB_DatabaseKit;
 using namespace testdata;
 using Json = nlohmann::ordered_json;
@@ -223,6 +226,99 @@ TEST(ConnectionSection, SqliteFileRoundTripAndOtherTypes)
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->Type, QStringLiteral("SQLite"));
     EXPECT_EQ(plain->SQLiteDatabaseFile(), QString());
+}
+
+// A server section that lacks a member its form needs is refused for being
+// no SQLite connection, not for the member's name; a complete one is left to
+// the connection dialog, and SQLite sections and sections without a type pass.
+TEST(ConnectionSection, IncompleteServerSectionsAreRefusedAsNotSQLite)
+{
+    struct Case {
+        const char* report;
+        const char* refusedType; // empty: not refused
+    };
+    const Case cases[] = {
+        {R"({"Connection": {"db": "MySQL", "host": "h", "port": 3306, "name": "n"}})", "MySQL"},
+        {R"({"Connection": {"db": "postgresql"}})", "postgresql"},
+        {R"({"Connection": {"db": "ODBC", "dsn": "x"}})", "ODBC"},
+        {R"({"Connection": {"db": "Informix", "user": "u"}})", "Informix"},
+        {R"({"Connection": {"db": "MySQL", "host": "h", "port": 3306, "name": "n", "user": "u"}})", ""},
+        {R"({"Connection": {"db": "odbc", "dsn": "x", "user": "u"}})", ""},
+        {R"({"Connection": {"db": "SQLite", "dbFile": ""}})", ""},
+        {R"({"Connection": {}})", ""},
+        {R"({"Connection": 3})", ""},
+        {R"({"Other": 1})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        const QString refusal = RefusedConnection(parse(c.report));
+        if (*c.refusedType == 0) {
+            EXPECT_EQ(refusal, QString());
+            continue;
+        }
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("Only SQLite data sources can be connected"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.refusedType))) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(QStringLiteral("Key:")));
+    }
+}
+
+// What connecting to a file that SQLite cannot read says: a file whose header
+// names SQLite is taken for an encrypted one; any other is no database.
+TEST(DataSourceWrapper, AFileThatIsNoDatabaseIsNotCalledEncrypted)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    QByteArray random(4096, Qt::Uninitialized);
+    quint32 seed = 12345;
+    for (char& b : random) {
+        seed = seed * 1103515245u + 12345u;
+        b = char(seed >> 24);
+    }
+    ASSERT_FALSE(random.startsWith("SQLite format 3"));
+    // A real database whose first page after the header is overwritten: the
+    // header still names SQLite, the rest reads like a file encrypted with a key.
+    const QString real = makeDatabase(dir, QStringLiteral("real.db"), {QStringLiteral("CREATE TABLE t (a)")});
+    QByteArray locked;
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        locked = f.readAll();
+    }
+    ASSERT_TRUE(locked.startsWith(QByteArray("SQLite format 3", 16)));
+    for (qsizetype i = 16; i < locked.size(); ++i)
+        locked[i] = random[i % random.size()];
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+        const char* neverSays;
+    };
+    const Case cases[] = {
+        {"random.db", random, "This file is not an SQLite database.", "encrypted"},
+        {"text.db", QByteArray("name,value\n").repeated(400), "This file is not an SQLite database.", "encrypted"},
+        {"locked.db", locked, "The database appears to be encrypted.", "not an SQLite database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBWrapper w(QStringLiteral("sqlite"));
+        w.setSQLiteDatabaseFile(write(c.name, c.bytes));
+        ASSERT_FALSE(w.Connect());
+        const QString text = w.ConnectFailureText();
+        EXPECT_TRUE(text.startsWith(QString::fromLatin1(c.says))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromLatin1(c.neverSays), Qt::CaseInsensitive)) << text.toStdString();
+    }
+    // Other failures keep SQLite's own words.
+    DBWrapper missing(QStringLiteral("sqlite"));
+    missing.setSQLiteDatabaseFile(dir.filePath(QStringLiteral("missing.db")));
+    ASSERT_FALSE(missing.Connect());
+    EXPECT_EQ(missing.ConnectFailureText(), missing.ErrorMessage());
 }
 
 TEST(DataSourceWrapper, TypesConstantsAndErrors)

@@ -222,6 +222,27 @@ TEST(BandJson, OpeningAnOldFileMovesItemsByTheOldMargin)
     }
 }
 
+// A UID made only of digits has no base to keep: a clash gives "1", "2", ...
+TEST(BandJson, ADigitsOnlyUidThatClashesStartsAgainFromOne)
+{
+    testsupport::RecordingPrompter prompter;
+    bandtest::BandCanvas canvas;
+    auto earlier = band(QStringLiteral("Header"), QString(), &canvas);
+    earlier->AppendItem(item(QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("123")));
+    earlier->AppendItem(item(QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("7")));
+    canvas.bands << earlier;
+    auto src = band(QStringLiteral("Body"));
+    src->AppendItem(item(QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("123")));
+    src->AppendItem(item(QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("7")));
+    const BandPtr opened = PrintBand::FromJSON(JSONItem::parse(text(*src)), &canvas);
+    EXPECT_EQ(opened->ItemAtIndex(0)->UID(), QStringLiteral("1"));
+    EXPECT_EQ(opened->ItemAtIndex(1)->UID(), QStringLiteral("1")); // this band's own items do not count
+    canvas.bands << opened;
+    opened->DeserializeItems(JSONItem::parse(text(*src)).Value(QStringLiteral("Items")), &canvas, 5, true);
+    EXPECT_EQ(opened->ItemAtIndex(2)->UID(), QStringLiteral("2"));
+    EXPECT_EQ(opened->ItemAtIndex(3)->UID(), QStringLiteral("3"));
+}
+
 TEST(BandJson, UidsAreCheckedAgainstTheCanvas)
 {
     testsupport::RecordingPrompter prompter;

@@ -270,23 +270,33 @@ TEST_F(ScriptBand, GroupBandsAreLabelledWithTheirGroupField)
     }
 }
 
-TEST_F(ScriptBand, RuntimeErrorIsLoggedOnlyAndKeepsEarlierChanges)
+TEST_F(ScriptBand, RuntimeErrorIsToldOnceAndKeepsEarlierChanges)
 {
     BandScriptStep step;
     platform::DebugLogCapture log;
+    const QString script = QStringLiteral("SC_SetStyle(\"Label\", \"Red\")\n"
+                                          "Dim a() As Integer\n"
+                                          "a(2) = 1\n"
+                                          "SC_SetTextItemValue(\"Label\", \"not reached\")\n");
     QString error;
-    BandPtr copy = row(step,
-                       QStringLiteral("SC_SetStyle(\"Label\", \"Red\")\n"
-                                      "Dim a() As Integer\n"
-                                      "a(2) = 1\n"
-                                      "SC_SetTextItemValue(\"Label\", \"not reached\")\n"),
-                       qint64(1), 1, &error);
-    EXPECT_EQ(error, QString());
-    EXPECT_EQ(styleOf(copy, QStringLiteral("Label")), QStringLiteral("Red"));
-    EXPECT_EQ(asText(byUID(copy, QStringLiteral("Label")))->Data, QStringLiteral("designed"));
+    BandPtr copy = row(step, script, qint64(1), 1, &error);
     const QStringList errors = linesStartingWith(log, QStringLiteral("Error: "));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_FALSE(errors.front().contains(QLatin1String("Line (")));
+    // The user hears of it as the run goes on, with the band's label.
+    EXPECT_EQ(error, QStringLiteral("Body\n") + errors.front().mid(7));
+    EXPECT_TRUE(step.LastErrorAtRunTime());
+    EXPECT_EQ(styleOf(copy, QStringLiteral("Label")), QStringLiteral("Red"));
+    EXPECT_EQ(asText(byUID(copy, QStringLiteral("Label")))->Data, QStringLiteral("designed"));
+    // Later rows run it again; their failures reach the debug log only.
+    copy = row(step, script, qint64(2), 2, &error);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(styleOf(copy, QStringLiteral("Label")), QStringLiteral("Red"));
+    EXPECT_EQ(linesStartingWith(log, QStringLiteral("Error: ")).size(), 2);
+    // A compile error is no run-time error.
+    row(step, QStringLiteral("x = 1"), QVariant(), 3, &error);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(step.LastErrorAtRunTime());
 }
 
 TEST_F(ScriptBand, RowsAreIsolatedAndTheScriptSeesTheRowsValuesAndCounter)
@@ -347,10 +357,24 @@ TEST_F(ScriptBand, RunawayScriptEndsOnTheStepBudgetAsAnError)
     EXPECT_EQ(styleOf(copy, QStringLiteral("Label")), QStringLiteral("Red"));
     EXPECT_EQ(linesStartingWith(log, QStringLiteral("Error: ")),
               QStringList{QStringLiteral("Error: ") + ScriptMaster::BudgetStopText(100000)});
-    // The next row runs with a fresh budget.
+    EXPECT_TRUE(step.LastErrorAtRunTime());
+    // The next row of the same script is laid out as designed: the script is
+    // not run again in this run, so its budget is paid once.
+    copy = row(step, QStringLiteral("SC_SetStyle(\"Label\", \"Red\")\nWhile True\nWend\n"), QVariant(), 2,
+               &error);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(styleOf(copy, QStringLiteral("Label")), QStringLiteral("DefaultStyle"));
+    EXPECT_EQ(linesStartingWith(log, QStringLiteral("Error: ")).size(), 1);
+    // Another script runs with a budget of its own.
     EXPECT_EQ(styleOf(row(step, QStringLiteral("SC_SetStyle(\"Label\", \"Blue\")"), QVariant(), 2),
                       QStringLiteral("Label")),
               QStringLiteral("Blue"));
+    // A new run gives the stopped script its budget again.
+    step.Reset();
+    copy = row(step, QStringLiteral("SC_SetStyle(\"Label\", \"Red\")\nWhile True\nWend\n"), QVariant(), 1,
+               &error);
+    EXPECT_EQ(error, QStringLiteral("Body\n") + ScriptMaster::BudgetStopText(100000));
+    EXPECT_EQ(styleOf(copy, QStringLiteral("Label")), QStringLiteral("Red"));
 }
 
 TEST_F(ScriptBand, InterruptFromAnotherThreadStopsTheRunningScript)
@@ -376,6 +400,11 @@ TEST_F(ScriptBand, InterruptFromAnotherThreadStopsTheRunningScript)
     // Later rows of the stopped run end at once, new script texts included.
     BandPtr later = row(step, QStringLiteral("SC_SetStyle(\"Label\", \"Blue\")"), QVariant(), 2);
     EXPECT_EQ(styleOf(later, QStringLiteral("Label")), QStringLiteral("DefaultStyle"));
+    // The next run starts clear.
+    step.Reset();
+    EXPECT_FALSE(step.isInterrupted());
+    later = row(step, QStringLiteral("SC_SetStyle(\"Label\", \"Blue\")"), QVariant(), 1);
+    EXPECT_EQ(styleOf(later, QStringLiteral("Label")), QStringLiteral("Blue"));
 }
 
 TEST_F(ScriptBand, TheScriptEditorReadsARealBandsItems)

@@ -154,7 +154,8 @@ TEST(PrintItemBase, UniqueNamesFromTheCanvas)
     EXPECT_EQ(canvas.GetUniqueName(&fresh, QStringLiteral("Total1")), "Total3");
     EXPECT_EQ(canvas.GetUniqueName(&fresh, QStringLiteral("Field")), "Field1");
     EXPECT_EQ(canvas.GetUniqueName(&fresh, QStringLiteral("x9")), "x1");
-    EXPECT_EQ(canvas.GetUniqueName(&fresh, QStringLiteral("42")), "41");
+    EXPECT_EQ(canvas.GetUniqueName(&fresh, QStringLiteral("42")), "1"); // digits only: no base
+    EXPECT_EQ(canvas.GetUniqueName(&fresh, QStringLiteral("a1b22")), "a1b1");
     // An item's own name does not count against it.
     EXPECT_EQ(canvas.GetUniqueName(canvas.items[0].get(), QStringLiteral("Total5")), "Total1");
 }

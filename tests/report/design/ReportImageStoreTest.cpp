@@ -176,6 +176,29 @@ TEST_F(ImageStore, NamesThatLeaveTheFolderResolveNothing)
         EXPECT_FALSE(ResolveImage(name));
     }
     EXPECT_TRUE(IsPictureName(QStringLiteral("Logo v2.final")));
+    EXPECT_FALSE(IsPictureName(QStringLiteral(".")));
+}
+
+// Two dots inside a name are part of one file name, not a way out.
+TEST_F(ImageStore, NamesWithDotsInsideAreOrdinaryNames)
+{
+    const QString source = QDir(appData.root()).filePath(QStringLiteral("logo..v2.jpg"));
+    ASSERT_TRUE(picture(5, 3, Qt::blue).save(source, "JPG"));
+    EXPECT_EQ(StoreImage(source, QImage(source)), QStringLiteral("logo..v2"));
+    EXPECT_TRUE(QFileInfo(stored(QStringLiteral("logo..v2.png"))).isFile());
+    for (const QString& name : {QStringLiteral("logo..v2"), QStringLiteral("..logo"), QStringLiteral("logo..")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(IsPictureName(name));
+    }
+    ZRP_Vorlen::PicturePtr found = ResolveImage(QStringLiteral("logo..v2"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->size(), QSize(5, 3));
+    // A name that begins with a point has no extension: "...png" is one plain
+    // file name, stored as it is.
+    const QImage img = picture(2, 2, Qt::red);
+    EXPECT_EQ(StoreImage(sourceFile(QStringLiteral("...png"), img, "PNG"), img), QStringLiteral("...png"));
+    EXPECT_TRUE(QFileInfo(stored(QStringLiteral("...png.png"))).isFile());
+    EXPECT_TRUE(ResolveImage(QStringLiteral("...png")));
 }
 
 TEST_F(ImageStore, ResolvesOnAWorkerThread)
@@ -225,8 +248,6 @@ TEST_F(ImageStore, DropsWithoutAFilePictureOrUsableNameStoreNothing)
     EXPECT_EQ(StoreImage(QString(), img), QString());
     EXPECT_EQ(StoreImage(QDir(sources.path()).filePath(QStringLiteral("gone.png")), img), QString());
     EXPECT_EQ(StoreImage(sourceFile(QStringLiteral("fine.png"), img, "PNG"), QImage()), QString());
-    // A name made only of points would not be one plain file name.
-    EXPECT_EQ(StoreImage(sourceFile(QStringLiteral("...png"), img, "PNG"), img), QString());
     EXPECT_TRUE(storedFiles().isEmpty());
     EXPECT_TRUE(prompter.questions.isEmpty());
 }

@@ -67,20 +67,33 @@ TEST(ScriptErrors, EveryTableCodeHasItsOwnText)
         EXPECT_EQ(ErrorCodeToString(code, details), unknown) << code;
     }
 
-    struct Case {
+    // Every code's text against the texts the compiler messages are meant to
+    // have, kept as data apart from the implementation's own table.
+    struct Expected {
         qint64 code;
+        const char* key;
         const char* text;
+        bool endsInLanguageName;
     };
-    const Case cases[] = {
-        {1, "Syntax does not make sense."},
-        {170, "'#pragma error' requires an error message."},
-        {56, "This global variable has the same name as a global function. You must resolve this conflict."},
-        {59, "This global variable has the same name as a global function. You must resolve this conflict."},
-        {60, "This global variable has the same name as a module. You must change one of them."},
-        {104, "There is no (%1) block to (%2) here."},
+    const Expected expected[] = {
+#include "ScriptErrorTexts.inc"
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ErrorCodeToString(c.code), QString::fromUtf8(c.text)) << c.code;
+    std::vector<qint64> expectedCodes;
+    for (const Expected& e : expected) {
+        expectedCodes.push_back(e.code);
+        const QString text = ErrorCodeToString(e.code);
+        EXPECT_EQ(table.compilerMessageKey(e.code), QString::fromUtf8(e.key)) << e.code;
+        if (e.endsInLanguageName) {
+            const QString given = QString::fromUtf8(e.text);
+            EXPECT_TRUE(text.startsWith(given)) << e.code << ": " << text.toStdString();
+            const QString name = text.mid(given.size());
+            EXPECT_TRUE(name.size() > 1 && name.endsWith(QLatin1Char('.')) && !name.contains(QLatin1Char(' ')))
+                << e.code << ": " << text.toStdString();
+        } else {
+            EXPECT_EQ(text, QString::fromUtf8(e.text)) << e.code;
+        }
+    }
+    EXPECT_EQ(expectedCodes, codes);
     EXPECT_EQ(ErrorCodeToString(104, details), QStringLiteral("There is no (While) block to (continue) here."));
     // Details that lack a placeholder's value leave it in place.
     platform::Dictionary onlySecond;

@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace OXB_PrintKit;
 using styletest::color;
@@ -112,16 +117,36 @@ TEST_F(StyleSheet, MalformedSheetsFailClearlyAndKeepWhatWasRead)
     }
 }
 
+// A socket in the sheet's place: it exists and is no folder, but nobody can
+// open it for reading (not even root, which reads files without rights).
 TEST_F(StyleSheet, UnreadableSheetReportsAnError)
 {
-    writeSheet("[]");
     const QString path = StylesFilePath();
-    QFile::setPermissions(path, QFileDevice::Permissions());
-    QFile probe(path);
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file";
-    EXPECT_THROW(StylesLoad(), platform::IOException);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    removeSheet();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    // Bound by its short name from inside the folder: the full path may be
+    // longer than a socket address holds.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(path).absolutePath()));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    ASSERT_LT(size_t(name.size()), sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+    QDir::setCurrent(before);
+    ASSERT_EQ(bound, 0) << std::strerror(errno);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    try {
+        StylesLoad();
+        ADD_FAILURE() << "no error";
+    } catch (const platform::IOException& e) {
+        EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+    }
+    ::close(fd);
+    QFile::remove(path);
 }
 
 TEST_F(StyleSheet, DefaultStyleMakesANewRecordEachTime)

@@ -126,11 +126,20 @@ TEST_F(ConnectionWindow, SqliteFailuresReturnNothing)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'G'));
     }
+    // A file that begins like an SQLite database but cannot be read: what a
+    // file encrypted with a key looks like to this SQLite.
+    const QString locked = dir.filePath(QStringLiteral("locked.db"));
+    {
+        QFile f(locked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("SQLite format 3", 16) + QByteArray(4080, '\xA5'));
+    }
     struct Case {
         QString connection;
         const char* messageHas;
     } cases[] = {
-        {ConnectionStrings::SQLiteConnectionString(garbage), "appears to be encrypted"},
+        {ConnectionStrings::SQLiteConnectionString(garbage), "not an SQLite database"},
+        {ConnectionStrings::SQLiteConnectionString(locked), "appears to be encrypted"},
         {QStringLiteral("SQLite,"), "No database file"},
         {ConnectionStrings::SQLiteConnectionString(dir.filePath(QStringLiteral("missing.db"))), "unable to open"},
     };

@@ -33,7 +33,9 @@ TEST(PaginationTest, PagesCarryHeadersFootersAndPageNumbersAndRowsStayAboveTheFo
     const ReportRun::PageList pages = run.CreateReport(numbered(70), &host);
     ASSERT_EQ(pages.size(), 3);
     EXPECT_EQ(host.of(QStringLiteral("msg")), QStringList({"Page 0", "Page 1", "Page 2"}));
-    const double limit = 792 - 36 - 36 - 30;
+    // With a page header the rows may reach the page height less the top margin
+    // and the footer: 792 - 36 - 30.
+    const double limit = 792 - 36 - 30;
     QList<int> bodies;
     QString headerText;
     for (int p = 0; p < pages.size(); ++p) {
@@ -60,7 +62,7 @@ TEST(PaginationTest, PagesCarryHeadersFootersAndPageNumbersAndRowsStayAboveTheFo
         }
         bodies << count;
     }
-    EXPECT_EQ(bodies, QList<int>({30, 30, 10}));
+    EXPECT_EQ(bodies, QList<int>({31, 31, 8}));
     EXPECT_FALSE(headerText.contains(QLatin1String("//")));
     EXPECT_TRUE(headerText.startsWith(QLatin1String("Printed ")));
 }
@@ -150,6 +152,59 @@ TEST(PaginationTest, ReportHeaderWithPageBreakStandsAloneAndReportFooterMovesWhe
     ASSERT_EQ(third.size(), 2);
     EXPECT_EQ(third[1]->GroupType, QStringLiteral("ReportFooter"));
     EXPECT_EQ(third[1]->Top(), 36.0 + 20 + 1);
+}
+
+// The content limit of a page, read from a run: rows of one point show how far
+// down a page the content may reach.
+TEST(PaginationTest, ContentLimitFollowsTheMarginsHeaderAndFooter)
+{
+    struct Case {
+        double top, bottom;
+        bool header, footer;
+        double limit;
+    };
+    const Case cases[] = {
+        {36, 36, true, true, 792 - 36 - 30},  // equal margins: the footer's top
+        {20, 40, true, false, 772},           // a page header keeps no bottom margin
+        {20, 40, false, false, 732},          // without one both margins count
+        {0, 0, true, true, 762},
+        {72, 36, true, true, 792 - 72 - 30},  // a larger top margin: the page ends early
+        {20, 40, true, true, 792 - 40 - 30},  // a larger bottom margin: stop at the footer
+        {20, 40, false, true, 792 - 20 - 40 - 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "top " << c.top << " bottom " << c.bottom << " header " << c.header
+                                        << " footer " << c.footer);
+        ReportBuilder b;
+        qint64 index = 0;
+        if (c.header)
+            ReportBuilder::text(b.band(QStringLiteral("Header"), index++, 0, 50), QStringLiteral("Head"), 0, 0);
+        BandPtr body = b.band(QStringLiteral("Body"), index++, 60, 1);
+        ReportBuilder::field(body, QStringLiteral("t.v"), 0, 0)->setHeight(1);
+        if (c.footer)
+            ReportBuilder::text(b.band(QStringLiteral("Footer"), index++, 100, 30), QStringLiteral("Foot"), 0, 0);
+        platform::JSONItem report = b.build();
+        platform::JSONItem layout = platform::JSONItem::fromVariant(report.Value(QStringLiteral("PageLayout")));
+        layout.setValue(QStringLiteral("PageTopMargin"), c.top);
+        layout.setValue(QStringLiteral("PageBottomMargin"), c.bottom);
+        ReportZRP run(nullptr, report);
+        const ReportRun::PageList pages = run.CreateReport(numbered(1000), nullptr);
+        ASSERT_GE(pages.size(), 2);
+        double firstTop = -1, lastBottom = 0, footerTop = 792;
+        for (const auto& r : instancesOn(pages[0])) {
+            if (r->GroupType == QLatin1String("Body")) {
+                if (firstTop < 0)
+                    firstTop = r->Top();
+                lastBottom = bottomOf(*r);
+            } else if (r->GroupType == QLatin1String("Footer")) {
+                footerTop = r->Top();
+            }
+        }
+        EXPECT_EQ(firstTop, c.header ? c.top + 51 : c.top);
+        EXPECT_LE(lastBottom, c.limit);
+        EXPECT_GT(lastBottom + 1, c.limit); // the next row of one point did not fit
+        EXPECT_LE(lastBottom, footerTop);
+    }
 }
 
 } // namespace

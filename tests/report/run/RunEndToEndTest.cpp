@@ -1,5 +1,6 @@
 #include "RunTestSupport.h"
 
+#include "report/design/ScriptMaster.h"
 #include "report/pages/ImageItem.h"
 #include "report/pages/Render.h"
 #include "report/render/CSVRenderer.h"
@@ -339,6 +340,134 @@ TEST(RunEndToEndTest, HostStopAloneEndsTheRun)
     stopper.join();
     EXPECT_TRUE(run.WasStopped());
     EXPECT_LT(run.Rows().size(), 200000);
+}
+
+// A body band whose script never ends, on a real file: the step budget stops
+// it once in the run, the user hears of it before the pages are laid out, and
+// the later rows are laid out as designed without running it again. A script
+// that fails while it runs (endless recursion) is told the same way, once.
+TEST(RunEndToEndTest, RunawayAndFailingBandScriptsAreToldAtOnceAndOncePerRun)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(largeDatabase(dir, 60));
+    struct Case {
+        const char* script;
+        QString reason;
+        bool runsAgain;
+    };
+    const Case cases[] = {
+        {"SC_SetTextItemValue(\"%1\", \"looped\")\nWhile True\nWend\n",
+         OXB_PrintKit::ScriptMaster::BudgetStopText(OXB_PrintKit::ScriptMaster::kDefaultStepBudget), false},
+        {"SC_SetTextItemValue(\"%1\", \"recursed\")\nSub R()\n  R\nEnd Sub\nR\n",
+         QStringLiteral("Stack overflow: the calls nest too deeply."), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ReportBuilder b;
+        BandPtr body = b.band(QStringLiteral("Body"), 0, 0, 16);
+        ReportBuilder::field(body, QStringLiteral("entries.entry"), 0, 0);
+        const auto label = ReportBuilder::text(body, QStringLiteral("designed"), 200, 0);
+        body->setScript(QString::fromLatin1(c.script).arg(label->UID()));
+        ReportZRP run(source, b.build());
+        Host host;
+        const ReportRun::PageList pages = run.CreateReport(source, &host);
+        EXPECT_FALSE(pages.isEmpty());
+        ASSERT_EQ(run.Rows().size(), 60);
+        const auto updates = host.all();
+        QStringList errors;
+        int firstError = -1, firstMsg = -1;
+        for (int i = 0; i < updates.size(); ++i) {
+            if (updates[i].first == QLatin1String("error")) {
+                errors << updates[i].second;
+                if (firstError < 0)
+                    firstError = i;
+            } else if (updates[i].first == QLatin1String("msg") && firstMsg < 0) {
+                firstMsg = i;
+            }
+        }
+        EXPECT_EQ(errors, QStringList{QStringLiteral("Script Error: Body\n") + c.reason});
+        EXPECT_LT(firstError, firstMsg); // told while the rows were made, not at the end
+        // The row whose script was stopped keeps what the script changed first.
+        EXPECT_NE(textsOf(*run.Rows().first()).at(1), QStringLiteral("designed"));
+        // The budget stop is not paid again on the next rows; a failing script
+        // runs again (and fails again) without another message.
+        EXPECT_EQ(textsOf(*run.Rows().last()).at(1), c.runsAgain ? QStringLiteral("recursed") : QStringLiteral("designed"));
+    }
+}
+
+// A run object that was stopped runs again: the stop flag and the script
+// interrupt belong to the run they were asked for.
+TEST(RunEndToEndTest, AStoppedRunObjectRunsAgainFromAClearStart)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(largeDatabase(dir, 200000));
+    ReportBuilder b;
+    BandPtr body = b.band(QStringLiteral("Body"), 0, 0, 16);
+    ReportBuilder::field(body, QStringLiteral("entries.entry"), 0, 0);
+    const auto label = ReportBuilder::text(body, QStringLiteral("designed"), 200, 0);
+    body->setScript(QStringLiteral("SC_SetTextItemValue(\"%1\", \"scripted\")").arg(label->UID()));
+    ReportZRP run(source, b.build());
+    {
+        Host host;
+        std::thread worker([&]() { run.CreateReport(source, &host); });
+        // Stopped while its rows and scripts run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        run.Stop();
+        worker.join();
+        ASSERT_TRUE(run.WasStopped());
+    }
+    QTemporaryDir small;
+    auto smallSource = openWrapper(largeDatabase(small, 40));
+    Host host;
+    const ReportRun::PageList pages = run.CreateReport(smallSource, &host);
+    EXPECT_FALSE(run.WasStopped());
+    ASSERT_FALSE(pages.isEmpty());
+    ASSERT_EQ(run.Rows().size(), 40);
+    for (const auto& r : run.Rows())
+        EXPECT_EQ(textsOf(*r).at(1), QStringLiteral("scripted"));
+    EXPECT_TRUE(host.of(QStringLiteral("error")).isEmpty()) << host.of(QStringLiteral("error")).join(QLatin1Char('|')).toStdString();
+}
+
+// A report file whose page cannot be printed runs into no pages: the run says
+// why at once and reads no row.
+TEST(RunEndToEndTest, AnUnprintablePageIsAnInvalidFile)
+{
+    QTemporaryDir dir;
+    auto source = openWrapper(groupedDatabase(dir));
+    struct Case {
+        double width, height, margin;
+        const char* reasonHas;
+    };
+    const Case cases[] = {
+        {0, 792, 36, "page size of 0 by 792"},
+        {612, -792, 36, "page size"},
+        {1e308, 1e308, 36, "page size"},
+        {612, 792, 400, "leave no room"},
+        {612, 792, -36, "negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reasonHas);
+        const platform::JSONItem report = groupedReport();
+        platform::JSONItem layout = platform::JSONItem::fromVariant(report.Value(QStringLiteral("PageLayout")));
+        layout.setValue(QStringLiteral("PageWidth"), c.width);
+        layout.setValue(QStringLiteral("PageHeight"), c.height);
+        for (const char* side : {"PageLeftMargin", "PageRightMargin", "PageTopMargin", "PageBottomMargin"})
+            layout.setValue(QString::fromLatin1(side), c.margin);
+        ReportZRP run(source, report);
+        Host host;
+        EXPECT_TRUE(run.CreateReport(source, &host).isEmpty());
+        EXPECT_TRUE(run.Rows().isEmpty());
+        const QStringList errors = host.of(QStringLiteral("error"));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Invalid File: "))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(QString::fromLatin1(c.reasonHas))) << errors[0].toStdString();
+        EXPECT_TRUE(host.of(QStringLiteral("msg")).isEmpty());
+    }
+    // The same report with a printable page runs.
+    ReportZRP run(source, groupedReport());
+    Host host;
+    EXPECT_FALSE(run.CreateReport(source, &host).isEmpty());
+    EXPECT_TRUE(host.of(QStringLiteral("error")).isEmpty());
 }
 
 TEST(RunEndToEndTest, PdfOfARunReadsBackWithPoppler)

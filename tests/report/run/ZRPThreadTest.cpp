@@ -188,16 +188,25 @@ TEST(ZRP_Thread, StopReachesALoopingRunAndARunningStatement)
 
 TEST(ZRP_Thread, DestroyingTheThreadStopsItsRun)
 {
-    std::atomic<bool> started{false};
+    std::atomic<bool> started{false}, sawStop{false}, ended{false}, hookCalled{false};
     {
         ZRP_Thread thread;
         thread.setRunHandler([&](ZRP_Thread& t) {
+            t.setStopHook([&] { hookCalled = true; });
             started = true;
             while (!t.StopRequested())
                 QThread::usleep(100);
+            sawStop = true;
+            t.setStopHook({});
+            // The work takes a while to wind down: the destructor waits for it.
+            QThread::msleep(50);
+            ended = true;
         });
         thread.StartRun();
         ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+        EXPECT_TRUE(thread.isRunning());
     }
-    SUCCEED();
+    EXPECT_TRUE(sawStop.load());    // the work ended because it was asked to stop
+    EXPECT_TRUE(hookCalled.load()); // its statement and script were interrupted
+    EXPECT_TRUE(ended.load());      // and it had ended when the thread went away
 }

@@ -115,16 +115,7 @@ bool DesignCanvas::IsUniqueName(const PrintItem* item, const QString& name) cons
 
 QString DesignCanvas::GetUniqueName(const PrintItem* item, const QString& name) const
 {
-    static const QRegularExpression trailing(QStringLiteral("^(.+?)\\d+$"));
-    QString base = name;
-    const QRegularExpressionMatch m = trailing.match(name);
-    if (m.hasMatch())
-        base = m.captured(1);
-    for (qint64 i = 1;; ++i) {
-        const QString candidate = base + QString::number(i);
-        if (IsUniqueName(item, candidate))
-            return candidate;
-    }
+    return IDesigner::GetUniqueName(item, name); // one rule for every designer
 }
 
 // ---- painting

@@ -5,6 +5,7 @@
 #include "platform/Prompter.h"
 #include "platform/Variant.h"
 #include "platform/graphics/Graphics.h"
+#include "report/common/PageSettings.h"
 #include "report/common/modGlobals.h"
 #include "report/data/ConnectionSection.h"
 #include "report/design/DictStyles.h"
@@ -98,6 +99,23 @@ double pagePoints(double v)
 bool sameText(const QString& a, const char* b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Why the file's "PageLayout" cannot be printed, read as LoadReportLayout
+// reads it but before any value is bounded; empty when it can or is absent.
+QString pageLayoutProblem(const QVariant& value)
+{
+    if (isNone(value) || !JSONItem::isItem(value) || JSONItem::fromVariant(value).IsArray())
+        return QString();
+    const JSONItem layout = JSONItem::fromVariant(value);
+    auto num = [&](const char* key) { return leadingNumber(layout.Lookup(QString::fromLatin1(key), QVariant())); };
+    double left = num("PageLeftMargin"), right = num("PageRightMargin");
+    double top = num("PageTopMargin"), bottom = num("PageBottomMargin");
+    if (left == 0 && right == 0 && top == 0 && bottom == 0) {
+        left = right = num("PageLeftRightMargin") / 2;
+        top = bottom = num("PageTopBottomMargin") / 2;
+    }
+    return ReportFile::PageSettingsProblem(num("PageWidth"), num("PageHeight"), left, right, top, bottom);
 }
 
 // The file a stored report reference leads to: the path itself while its
@@ -700,6 +718,15 @@ bool DesignerCC::OpenReportText(const QString& text)
     const Json raw = ToJson(dataSections);
     Init();
 
+    // Refused before anything is connected: a connection that can never be
+    // made and a page that cannot be printed.
+    for (const QString& refusal :
+         {OXB_DatabaseKit::RefusedConnection(raw), pageLayoutProblem(report.Lookup(QStringLiteral("PageLayout"), QVariant()))}) {
+        if (!refusal.isEmpty()) {
+            showInvalidFile(refusal);
+            return false;
+        }
+    }
     const auto connection = OXB_DatabaseKit::ReadConnectionJSON(raw);
     if (!connection) {
         showInvalidFile(mStrings::Report_no_connection());
@@ -1006,7 +1033,7 @@ void DesignerCC::ConnectSQLite(const QString& file)
     }
     source->setSQLiteDatabaseFile(chosen);
     if (!source->Connect())
-        modGlobals::MessageBox(mStrings::connection_error(), source->ErrorMessage());
+        modGlobals::MessageBox(mStrings::connection_error(), source->ConnectFailureText());
     install();
 }
 

@@ -376,7 +376,7 @@ TEST_F(CanvasCommands, QueryTextAndReportFields)
     EXPECT_EQ(canvas->ReportFields(), (QStringList{QStringLiteral("t.a"), QStringLiteral("t.b")}));
     EXPECT_EQ(canvas->GetBandByType(QStringLiteral("body")), body);
     EXPECT_EQ(canvas->GetBandByType(QStringLiteral("Break")), nullptr);
-    EXPECT_EQ(canvas->GetUniqueName(nullptr, QStringLiteral("2024")), QStringLiteral("21"));
+    EXPECT_EQ(canvas->GetUniqueName(nullptr, QStringLiteral("2024")), QStringLiteral("1"));
     EXPECT_EQ(canvas->GetUniqueName(nullptr, QStringLiteral("Field12")), QStringLiteral("Field1"));
 }
 

@@ -233,13 +233,14 @@ TEST_F(ReportFileTest, OldFilesShiftItemsAndSplitOldMargins)
     EXPECT_EQ(bandOf(surface.bands, "Header")->Items().at(0)->Left(), 64);
 
     const QByteArray current = definition([](Json& j) {
-        j["PageLayout"] = {{"PageHeight", 792.0}, {"PageLeftMargin", 10.0}, {"PageLeftRightMargin", 72.0}};
+        j["PageLayout"] = {{"PageWidth", 612.0}, {"PageHeight", 792.0}, {"PageLeftMargin", 10.0},
+                           {"PageLeftRightMargin", 72.0}};
         for (auto& band : j["Bands"])
             for (auto& it : band["Items"])
                 it["position"][0] = 100.0;
     });
     ASSERT_TRUE(openText(current));
-    EXPECT_EQ(surface.width, 0);
+    EXPECT_EQ(surface.width, 612);
     EXPECT_EQ(surface.left, 10);
     EXPECT_EQ(surface.right, 0);
     EXPECT_EQ(bandOf(surface.bands, "Header")->Items().at(0)->Left(), 100);
@@ -441,6 +442,57 @@ TEST_F(ReportFileTest, OpeningOutcomes)
     EXPECT_EQ(panel->oDBWrapper->ListTablesAndViews().size(), 3);
 }
 
+// Files whose page cannot be printed, and server connections that lack what
+// their form needs, are refused with their reason before anything connects.
+TEST_F(ReportFileTest, UnprintablePagesAndIncompleteServerConnectionsAreInvalidFiles)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> edit;
+        const char* reasonHas;
+    };
+    auto page = [](double w, double h, double l, double r, double t, double b) {
+        return [=](Json& j) {
+            j["PageLayout"] = {{"PageWidth", w},       {"PageHeight", h},   {"PageLeftMargin", l},
+                               {"PageRightMargin", r}, {"PageTopMargin", t}, {"PageBottomMargin", b}};
+        };
+    };
+    const Case cases[] = {
+        {"zero page", page(0, 792, 36, 36, 36, 36), "page size of 0 by 792"},
+        {"negative page", page(-612, 792, 36, 36, 36, 36), "page size"},
+        {"huge page", page(1e308, 792, 36, 36, 36, 36), "page size of 1e+308"},
+        {"tiny page", page(71, 71, 0, 0, 0, 10), "page size"},
+        {"margins wider than the page", page(612, 792, 400, 300, 36, 36), "leave no room"},
+        {"margins taller than the page", page(612, 792, 36, 36, 400, 392), "leave no room"},
+        {"negative margin", page(612, 792, -10, 36, 36, 36), "negative"},
+        {"text page size", [](Json& j) { j["PageLayout"]["PageWidth"] = "wide"; }, "page size of 0"},
+        {"server without user",
+         [](Json& j) { j["Connection"] = {{"db", "PostgreSQL"}, {"host", "h"}, {"port", 5432}, {"name", "n"}}; },
+         "Only SQLite data sources can be connected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ask.dialogs.clear();
+        int asked = 0;
+        panel->ConnectionDialog = [&](const QString&) {
+            ++asked;
+            return DesignerCC::DBWrapperPtr();
+        };
+        EXPECT_FALSE(openText(definition(c.edit)));
+        EXPECT_EQ(asked, 0);
+        ASSERT_EQ(ask.dialogs.size(), 1) << messages().join("; ").toStdString();
+        EXPECT_EQ(ask.dialogs.last().message, QStringLiteral("Invalid File"));
+        EXPECT_TRUE(ask.dialogs.last().explanation.contains(QString::fromLatin1(c.reasonHas)))
+            << ask.dialogs.last().explanation.toStdString();
+        EXPECT_FALSE(ask.dialogs.last().explanation.contains(QStringLiteral("Key:")));
+        EXPECT_TRUE(surface.path.isEmpty());
+    }
+    // A page of one inch with room inside its margins opens.
+    ask.dialogs.clear();
+    EXPECT_TRUE(openText(definition(page(72, 72, 10, 10, 10, 10))));
+    EXPECT_TRUE(ask.dialogs.isEmpty()) << messages().join("; ").toStdString();
+}
+
 TEST_F(ReportFileTest, CancelledConnectionDialogGivesConnectionError)
 {
     int asked = 0;
@@ -475,6 +527,19 @@ TEST_F(ReportFileTest, AnSQLiteFileThatIsGoneAsksForAnother)
     ask.files.push_back(dbPath);
     EXPECT_TRUE(openText(moved));
     EXPECT_EQ(panel->oDBWrapper->ListTablesAndViews().size(), 3);
+    // A chosen file that is no database at all is called what it is.
+    const QString noise = dir.filePath(QStringLiteral("noise.db"));
+    QByteArray bytes(4096, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919 + 13) % 251);
+    writeFile(noise, bytes);
+    ask.dialogs.clear();
+    ask.files.push_back(noise);
+    EXPECT_TRUE(openText(moved));
+    ASSERT_FALSE(ask.dialogs.isEmpty());
+    EXPECT_EQ(ask.dialogs.first().message, "Connection Error");
+    EXPECT_TRUE(ask.dialogs.first().explanation.startsWith("This file is not an SQLite database."))
+        << ask.dialogs.first().explanation.toStdString();
 }
 
 // ---------------------------------------------------------------- hostile files
@@ -516,12 +581,13 @@ TEST_F(ReportFileTest, HostileFilesLeaveTheDataUntouched)
     // Brackets inside strings do not count as nesting.
     EXPECT_TRUE(DesignerCC::CheckReportText(QByteArray("{\"a\":\"") + QByteArray(200, '[') + "\"}").isEmpty());
 
-    // Absurd page sizes stay within bounds.
-    ASSERT_TRUE(openText(definition([](Json& j) {
+    // Absurd page sizes are refused, not bounded into a page nobody can print.
+    EXPECT_FALSE(openText(definition([](Json& j) {
         j["PageLayout"]["PageWidth"] = 1e300;
         j["PageLayout"]["PageHeight"] = "12abc";
     })));
-    EXPECT_EQ(surface.width, 14400);
-    EXPECT_EQ(surface.height, 12);
+    EXPECT_EQ(ask.dialogs.last().message, "Invalid File");
+    EXPECT_TRUE(ask.dialogs.last().explanation.contains("page size")) << ask.dialogs.last().explanation.toStdString();
+    EXPECT_TRUE(surface.path.isEmpty());
     EXPECT_EQ(customerRows(dbPath), rows);
 }
