@@ -161,6 +161,7 @@ TembraUpdateWindow::TembraUpdateWindow() : QDialog(nullptr)
     connect(hsSocket, &HTTPSocketAsync::FileReceived, this, &TembraUpdateWindow::hsSocket_FileReceived);
     connect(shZipper, &ZipShell::DecompressCompleted, this, &TembraUpdateWindow::shZipper_DecompressCompleted);
     connect(shZipper, &ZipShell::Error, this, &TembraUpdateWindow::shZipper_Error);
+    connect(shZipper, &ZipShell::DecompressProgress, this, &TembraUpdateWindow::shZipper_DecompressProgress);
 
     // Open: the install button goes left of the remind-me-later button, the
     // row of buttons and the window grow by 10 pixels.
@@ -446,6 +447,7 @@ void TembraUpdateWindow::HandleOKButton()
             m_initiater->Cancel();
             m_initiater.reset();
         }
+        m_handOverCancelled = handOver->CancelledFlag();
         StartUpdate(handOver);
         QuitApplication();
     }
@@ -497,7 +499,18 @@ void TembraUpdateWindow::hsSocket_FileReceived(const QString&, qint64 status, co
     const QString unpack = programFolder + QLatin1Char('/') + m_selectedUpdate->AppName + QStringLiteral("- decompressed");
     DeleteRecursive(unpack);
     m_deleteOnCancel << unpack;
+    m_unpackFolder = unpack;
+    // The unpacking runs on the zip shell's worker; Stop stays at hand.
     shZipper->Decompress(file, unpack);
+}
+
+void TembraUpdateWindow::shZipper_DecompressProgress(qint64 written, qint64 total)
+{
+    if (m_stage != Stage::Downloading || total <= 0)
+        return;
+    const qint64 divisor = qMax<qint64>(1, total / 1000);
+    pbProgress->setRange(0, int(total / divisor));
+    pbProgress->setValue(int(qMin(written, total) / divisor));
 }
 
 void TembraUpdateWindow::shZipper_DecompressCompleted(const QString& archive, const QString& destination)
@@ -567,8 +580,14 @@ void TembraUpdateWindow::finishClose()
         g_window = nullptr;
     tmrTimeout->stop();
     hsSocket->Disconnect();
-    if (m_stage == Stage::Cancelled)
-        for (const QString& item : m_deleteOnCancel)
+    shZipper->Close(); // an unpack still running stops and takes back what it wrote
+    // The unpacked update stays only for an install that still stands: one
+    // handed over at the second press and not withdrawn since. Closed any
+    // other way (cancelled, failed, or with the application quitting before
+    // the second press) the window removes it, with the download folder.
+    const bool installing = m_stage != Stage::Cancelled && m_handOverCancelled && !*m_handOverCancelled;
+    for (const QString& item : m_deleteOnCancel)
+        if (!(installing && item == m_unpackFolder))
             DeleteRecursive(item);
     for (const QString& item : m_deleteOnClose)
         DeleteRecursive(item);

@@ -105,6 +105,7 @@ private:
     void hsSocket_Error(const QString& message, qint64 number);
     void hsSocket_FileReceived(const QString& url, qint64 status, const QString& file);
     void shZipper_DecompressCompleted(const QString& archive, const QString& destination);
+    void shZipper_DecompressProgress(qint64 written, qint64 total);
     void shZipper_Error();
     void finishClose();
 
@@ -117,6 +118,9 @@ private:
     std::shared_ptr<UpdateInitiater> m_initiater;
     QString m_replacementFolder; // what the second press hands over
     QString m_replacementExecutable;
+    QString m_unpackFolder;
+    // Set by the hand-over; tells at close whether the install still stands.
+    std::shared_ptr<const bool> m_handOverCancelled;
     QString mAppName;
     QImage mBackgroundImage;
     QStringList m_deleteOnCancel;

@@ -47,6 +47,8 @@ public:
     bool DefaultUseTransparency = true;
     bool QuitOnCancelIfRequired = true;
     std::optional<platform::RuntimeException> LastError;
+    // How long one request for the feed may take, in seconds.
+    qint64 TimeoutSeconds = 50;
 
     qint64 Result() const { return mResult; }
     bool DryRun() const { return mDryRun; }
@@ -69,8 +71,10 @@ public:
     static void SeparatePacket(const QByteArray& packet, QByteArray& firstLine, QByteArray& rest);
     // The four line-end forms of the rest that the signature may cover.
     static std::vector<QByteArray> SignedForms(const QByteArray& rest);
-    // True when the caller is to fetch again.
-    bool ProcessRaw(const QByteArray& packet);
+    // True when the caller is to fetch again. A failure is reported with the
+    // packet's own text and, on a second line, the reason when the caller
+    // knows why the reply is not a feed (the transport's or the server's).
+    bool ProcessRaw(const QByteArray& packet, const QString& reason = QString());
     // True when the data was dealt with; false when the user asked to retry.
     bool ProcessUpdateData(const QString& data);
 

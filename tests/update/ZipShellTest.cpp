@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Tembra;
@@ -20,6 +22,15 @@ QStringList treeOf(const QString& root)
         out << QDir(root).relativeFilePath(it.next());
     out.sort();
     return out;
+}
+
+// An unpack in mode 1 runs on the shell's worker: waits for its outcome.
+void settle(ZipShell& shell)
+{
+    QElapsedTimer t;
+    t.start();
+    while (shell.IsRunning() && t.elapsed() < 20000)
+        QTest::qWait(5);
 }
 } // namespace
 
@@ -38,6 +49,7 @@ TEST(ZipShell, UnpacksFoldersFilesAndTheProgramBit)
     QSignalSpy failed(&shell, &ZipShell::Error);
     const QString dest = dir.filePath(QStringLiteral("out/deeper"));
     shell.Decompress(archive, dest);
+    settle(shell);
     ASSERT_EQ(failed.count(), 0) << shell.LastError().toStdString();
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(done[0][0].toString(), archive);
@@ -78,6 +90,7 @@ TEST(ZipShell, RefusesUnsafeArchivesWithoutWritingAnything)
         QSignalSpy failed(&shell, &ZipShell::Error);
         const QString dest = dir.filePath(QStringLiteral("sub/out"));
         shell.Decompress(archive, dest);
+        settle(shell);
         EXPECT_EQ(failed.count(), 1) << c.what;
         EXPECT_EQ(done.count(), 0) << c.what;
         EXPECT_FALSE(QFileInfo::exists(dest)) << c.what;
@@ -95,17 +108,20 @@ TEST(ZipShell, RefusesDamagedOversizedArchivesAndProgramFiles)
     const QString damaged = dir.filePath(QStringLiteral("damaged.zip"));
     ASSERT_TRUE(updatetest::writeFile(damaged, "PK\x03\x04 not really"));
     shell.Decompress(damaged, dir.filePath(QStringLiteral("d")));
+    settle(shell);
     EXPECT_EQ(failed.count(), 1);
 
     const QString big = dir.filePath(QStringLiteral("big.zip"));
     ASSERT_TRUE(updatetest::writeFile(big, updatetest::makeZip({{QStringLiteral("a"), QByteArray(5000, 'a')}})));
     shell.MaxTotalBytes = 4096;
     shell.Decompress(big, dir.filePath(QStringLiteral("b")));
+    settle(shell);
     EXPECT_EQ(failed.count(), 2);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b/a"))));
 
     const QString exe = dir.filePath(QStringLiteral("Setup.EXE"));
     ASSERT_TRUE(updatetest::writeFile(exe, "MZ"));
     shell.Decompress(exe, dir.filePath(QStringLiteral("e")));
+    settle(shell);
     EXPECT_EQ(failed.count(), 3);
 }
