@@ -5,8 +5,10 @@
 #include "update/TembraException.h"
 #include "update/TembraLocale.h"
 #include "update/TembraUpdateWindow.h"
+#include "update/UpdateSettings.h"
 
 #include "platform/AtomicFile.h"
+#include "report/texts/ReportTexts.h"
 #include "platform/DebugLog.h"
 #include "platform/Prompter.h"
 
@@ -44,6 +46,32 @@ UpdateChecker::~UpdateChecker()
         AsyncHTTP->disconnect(this);
         AsyncHTTP->Disconnect();
     }
+}
+
+bool UpdateChecker::HasFeed(const QString& url, const QString& publicKey)
+{
+    return !url.trimmed().isEmpty() && !publicKey.trimmed().isEmpty();
+}
+
+QString UpdateChecker::BuildFeedURL()
+{
+    return QString::fromUtf8(settings::kFeedURL).trimmed();
+}
+
+QString UpdateChecker::BuildPublicKey()
+{
+    return QString::fromLatin1(settings::kServerPublicRSAKey).trimmed();
+}
+
+bool UpdateChecker::BuildHasFeed()
+{
+    return HasFeed(BuildFeedURL(), BuildPublicKey());
+}
+
+QString UpdateChecker::kNoUpdateFeedMessage(const QString& language)
+{
+    static const QString text = QStringLiteral("This build of the program has no update feed, so it cannot check for updates.");
+    return reporttexts::GetLocalizedString(QStringLiteral("UpdateChecker.kNoUpdateFeedMessage"), text, language);
 }
 
 bool UpdateChecker::UpdateWindowIsOpen()

@@ -57,6 +57,16 @@ public:
     // must be writable and the tools of the install script present.
     static bool OSIsSupported();
 
+    // Whether a deployment gave this build a feed of its own: its address
+    // and the key that signs it. A build without one has no update check.
+    static bool HasFeed(const QString& url, const QString& publicKey);
+    static bool BuildHasFeed();
+    // The build's feed address and key (empty when the deployment set none).
+    static QString BuildFeedURL();
+    static QString BuildPublicKey();
+    // Told when a check is asked for in a build without a feed.
+    static QString kNoUpdateFeedMessage(const QString& language = QString());
+
     void Execute();
     void ExecuteAsync();
     void TestUpdate(const QString& updateData);
