@@ -29,6 +29,10 @@ std::vector<std::shared_ptr<UpdateChecker>>& asyncCheckers()
 }
 
 const QByteArray kMarker = "TEMBRA ";
+
+struct KeepAlive : QObject {
+    std::shared_ptr<UpdateChecker> checker;
+};
 } // namespace
 
 UpdateChecker::UpdateChecker(const QString& prefFolder, const QString& prefFileName)
@@ -231,10 +235,13 @@ void UpdateChecker::removeFromAsyncCheckers()
     auto& list = asyncCheckers();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == this) {
-            // Released after this call returns, so the handler finishes first.
-            std::shared_ptr<UpdateChecker> keep = *it;
+            // Released once the handler has finished. Its dialogs run event
+            // loops of their own, which carry out queued calls but no deferred
+            // deletion: a holder deleted later outlives them.
+            auto* holder = new KeepAlive;
+            holder->checker = *it;
             list.erase(it);
-            QMetaObject::invokeMethod(qApp, [keep] {}, Qt::QueuedConnection);
+            holder->deleteLater();
             return;
         }
     }
@@ -272,7 +279,11 @@ void UpdateChecker::AsyncHTTP_Error(const QString& message, qint64 number)
     if (message.isEmpty())
         error.setMessage(QStringLiteral("An exception of type ") + className + QStringLiteral(" has occurred"));
     LastError = error;
-    if (HandleError(message))
+    // Told as the synchronous check tells a reply that brought nothing, with
+    // the transport's own reason under it.
+    const QString text = message.isEmpty() ? TembraLocale::kErrorNoUpdateData()
+                                           : TembraLocale::kErrorNoUpdateData() + QLatin1Char('\n') + message;
+    if (HandleError(text))
         FetchAsync();
     else
         Q_EMIT ExecuteAsyncComplete();

@@ -344,7 +344,7 @@ TEST_F(Checker, AStallingServerHoldsUpNothingInTheBackground)
     EXPECT_EQ(c->Result(), UpdateChecker::Failed);
     ASSERT_TRUE(c->LastError.has_value());
     EXPECT_TRUE(c->LastError->Message().contains(QStringLiteral("imeout"))) << c->LastError->Message().toStdString();
-    EXPECT_EQ(lastError(), QStringLiteral("UpdateChecker.HandleError:") + c->LastError->Message());
+    EXPECT_EQ(lastError(), QStringLiteral("UpdateChecker.HandleError:No update data was available.\n") + c->LastError->Message());
 }
 
 TEST_F(Checker, AsynchronousCheck)
