@@ -127,12 +127,12 @@ QString HTTPSSocket::GetRedirectAddress(const QString& url, qint64 timeoutSecond
         const QString next = r.url.resolved(QUrl(location)).toString();
         if (!IsHttpsUrl(next)) {
             m_errorText = QStringLiteral("The address redirects to ") + QUrl(next).toDisplayString(QUrl::RemoveUserInfo)
-                          + QStringLiteral(", which is not followed: only HTTPS addresses are");
+                          + QStringLiteral(", which is not followed: only HTTPS addresses are.");
             break; // never away from HTTPS
         }
         current = next;
         if (limited && --counter <= 0) {
-            m_errorText = QStringLiteral("The address redirected %1 times, the most that is followed").arg(limit);
+            m_errorText = QStringLiteral("The address redirected %1 times, the most that is followed.").arg(limit);
             break;
         }
     }

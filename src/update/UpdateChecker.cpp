@@ -194,7 +194,7 @@ void UpdateChecker::FetchAndProcess()
             return;
         }
         if (!redirectNote.isEmpty())
-            reason = reason.isEmpty() ? redirectNote : redirectNote + QStringLiteral("; ") + reason;
+            reason = reason.isEmpty() ? redirectNote : redirectNote + QLatin1Char(' ') + reason;
         if (!ProcessRaw(body, reason))
             break;
     }

@@ -347,6 +347,64 @@ TEST_F(Checker, AStallingServerHoldsUpNothingInTheBackground)
     EXPECT_EQ(lastError(), QStringLiteral("UpdateChecker.HandleError:No update data was available.\n") + c->LastError->Message());
 }
 
+TEST_F(Checker, BackgroundFailuresTellTheirReasonToo)
+{
+    HttpsTestServer untrusted; // its certificate authority is not trusted
+    server.setHandler([this](const HttpTestRequest& r) {
+        HttpTestResponse out;
+        out.body = "<html>moved</html>";
+        if (r.path == "/feed.json") {
+            out.body = key().packet(kFeed);
+        } else if (r.path == "/a/relative") {
+            out.status = 302;
+            out.headers.append(qMakePair(QByteArray("Location"), QByteArray("../feed.json")));
+        } else if (r.path == "/tohttp") {
+            out.status = 302;
+            out.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://127.0.0.1/feed.json")));
+        } else if (r.path == "/loop") {
+            out.status = 302;
+            out.headers.append(qMakePair(QByteArray("Location"), QByteArray("/loop")));
+        } else if (r.path == "/error") {
+            out.status = 500;
+        }
+        return out;
+    });
+    const struct {
+        const char* what;
+        QString url;
+        const char* reason; // empty: the feed is read
+    } cases[] = {
+        {"relative redirect", server.url(QStringLiteral("/a/relative")).toString(), ""},
+        {"untrusted certificate", untrusted.url(QStringLiteral("/feed.json")).toString(), "certificate"},
+        {"redirect to http", server.url(QStringLiteral("/tohttp")).toString(), "http"},
+        {"redirect loop", server.url(QStringLiteral("/loop")).toString(), "redirects"},
+        {"server error", server.url(QStringLiteral("/error")).toString(), "status 500"},
+    };
+    for (const auto& c : cases) {
+        auto checker = makeChecker();
+        checker->UpdateURL = c.url;
+        checker->AllowRedirection = true;
+        QSignalSpy done(checker.get(), &UpdateChecker::ExecuteAsyncComplete);
+        const qsizetype before = prompter.messages().size();
+        if (*c.reason)
+            prompter.queueAnswer(platform::DialogButton::Cancel);
+        checker->ExecuteAsync();
+        ASSERT_TRUE(done.wait(10000)) << c.what;
+        if (!*c.reason) {
+            EXPECT_EQ(checker->Result(), UpdateChecker::UpdatesOffered) << c.what << ": " << lastError().toStdString();
+            EXPECT_EQ(prompter.messages().size(), before) << c.what;
+            continue;
+        }
+        EXPECT_EQ(checker->Result(), UpdateChecker::Failed) << c.what;
+        const QStringList lines = lastError().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << c.what << ": " << lastError().toStdString();
+        EXPECT_TRUE(lines[0] == QStringLiteral("UpdateChecker.HandleError:No update data was available.")
+                    || lines[0] == QStringLiteral("UpdateChecker.HandleError:The update packet signature marker was incorrect."))
+            << c.what << ": " << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].contains(QString::fromUtf8(c.reason))) << c.what << ": " << lines[1].toStdString();
+    }
+}
+
 TEST_F(Checker, AsynchronousCheck)
 {
     replies = {key().packet(kFeed)};
