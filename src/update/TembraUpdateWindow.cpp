@@ -350,6 +350,7 @@ void TembraUpdateWindow::Cancel()
     m_replacementFolder.clear();
     CancelUpdate();
     hsSocket->Disconnect();
+    stopHashCheck();
     if (shZipper->IsRunning())
         shZipper->Close();
     tmrTimeout->stop();
@@ -490,7 +491,42 @@ void TembraUpdateWindow::hsSocket_FileReceived(const QString&, qint64 status, co
         ShowError(QString());
         return;
     }
-    if (!m_selectedBinary || !HashMatches(file, m_selectedBinary->Hash)) {
+    if (!m_selectedBinary) {
+        ShowError(TembraLocale::kBadDownloadMessage());
+        return;
+    }
+    // Reading a large download takes seconds: the file is checked on a worker.
+    stopHashCheck();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_hashStop = stop;
+    const quint64 generation = ++m_hashGeneration;
+    const QString expected = m_selectedBinary->Hash;
+    m_hashWorker = std::thread([this, file, expected, stop, generation] {
+        const bool matches = HashMatches(file, expected, stop.get());
+        QMetaObject::invokeMethod(this, [this, file, matches, generation] {
+            if (generation != m_hashGeneration)
+                return;
+            stopHashCheck();
+            hashChecked(matches, file);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void TembraUpdateWindow::stopHashCheck()
+{
+    if (!m_hashWorker.joinable())
+        return;
+    ++m_hashGeneration; // a result still on its way is dropped
+    if (m_hashStop)
+        m_hashStop->store(true);
+    m_hashWorker.join();
+}
+
+void TembraUpdateWindow::hashChecked(bool matches, const QString& file)
+{
+    if (m_stage == Stage::Cancelled || !m_selectedUpdate)
+        return;
+    if (!matches) {
         ShowError(TembraLocale::kBadDownloadMessage());
         return;
     }
@@ -580,6 +616,7 @@ void TembraUpdateWindow::finishClose()
         g_window = nullptr;
     tmrTimeout->stop();
     hsSocket->Disconnect();
+    stopHashCheck();
     shZipper->Close(); // an unpack still running stops and takes back what it wrote
     // The unpacked update stays only for an install that still stands: one
     // handed over at the second press and not withdrawn since. Closed any

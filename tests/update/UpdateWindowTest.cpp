@@ -413,8 +413,10 @@ TEST_F(Window, StopWorksWhileTheUpdateIsUnpacked)
     const QString unpacked = program + QStringLiteral("/Kestrome- decompressed");
     bool unpacking = false;
     bool stopAtHand = false;
-    // Runs right after the window has started to unpack the received file.
-    QObject::connect(w->hsSocket, &HTTPSocketAsync::FileReceived, w, [&] {
+    // The first word from the unpacking worker.
+    QObject::connect(w->shZipper, &ZipShell::DecompressProgress, w, [&] {
+        if (unpacking)
+            return;
         unpacking = w->shZipper->IsRunning();
         stopAtHand = w->btnCancel->isVisible() && w->btnCancel->isEnabled() && w->btnCancel->text() == QStringLiteral("Stop");
         if (unpacking)
