@@ -57,13 +57,34 @@ bool UpdateChecker::HasFeed(const QString& url, const QString& publicKey)
     return !url.trimmed().isEmpty() && !publicKey.trimmed().isEmpty();
 }
 
+namespace {
+QString g_testFeedURL;
+QString g_testPublicKey;
+} // namespace
+
+int& UpdateChecker::DefaultTimeoutSeconds()
+{
+    static int seconds = 50;
+    return seconds;
+}
+
+void UpdateChecker::SetBuildFeedForTesting(const QString& url, const QString& publicKey)
+{
+    g_testFeedURL = url;
+    g_testPublicKey = publicKey;
+}
+
 QString UpdateChecker::BuildFeedURL()
 {
+    if (!g_testFeedURL.isEmpty())
+        return g_testFeedURL;
     return QString::fromUtf8(settings::kFeedURL).trimmed();
 }
 
 QString UpdateChecker::BuildPublicKey()
 {
+    if (!g_testPublicKey.isEmpty())
+        return g_testPublicKey;
     return QString::fromLatin1(settings::kServerPublicRSAKey).trimmed();
 }
 

@@ -47,8 +47,10 @@ public:
     bool DefaultUseTransparency = true;
     bool QuitOnCancelIfRequired = true;
     std::optional<platform::RuntimeException> LastError;
-    // How long one request for the feed may take, in seconds.
-    qint64 TimeoutSeconds = 50;
+    // How long one request for the feed may take, in seconds (a new
+    // checker's value; tests shorten it).
+    static int& DefaultTimeoutSeconds();
+    qint64 TimeoutSeconds = DefaultTimeoutSeconds();
 
     qint64 Result() const { return mResult; }
     bool DryRun() const { return mDryRun; }
@@ -64,6 +66,8 @@ public:
     // The build's feed address and key (empty when the deployment set none).
     static QString BuildFeedURL();
     static QString BuildPublicKey();
+    // Tests stand in for a deployment's feed; empty texts give the build's.
+    static void SetBuildFeedForTesting(const QString& url, const QString& publicKey);
     // Told when a check is asked for in a build without a feed.
     static QString kNoUpdateFeedMessage(const QString& language = QString());
 

@@ -6,6 +6,8 @@
 #include "app/wScreenshots.h"
 #include "browser/ksBrowser.h"
 #include "reports/ksReports.h"
+#include "HttpsTestServer.h"
+#include "platform/net/HttpClient.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdateInitiater.h"
 
@@ -14,6 +16,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -379,6 +383,46 @@ TEST(StartUp, UpdateSwitchOffSkipsTheStartUpCheck)
     EXPECT_FALSE(log.contains(QStringLiteral("UpdateChecker: ExecuteAsync")));
     EXPECT_FALSE(log.contains(kNoFeedLine));
     EXPECT_TRUE(log.contains(QStringLiteral("Update check at start is turned off")));
+}
+
+// With a feed, the check at start runs in the background: the start-up
+// returns while the server stalls, the event loop (timers, the tray) goes on,
+// and the failure is told when the request gives up.
+TEST(StartUp, TheUpdateCheckAtStartHoldsUpNothing)
+{
+    testsupport::HttpsTestServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setHandler([](const testsupport::HttpTestRequest&) {
+        testsupport::HttpTestResponse out;
+        out.delayMs = 20000; // accepts the connection, then sends nothing
+        return out;
+    });
+    platform::net::HttpClient::addTrustedCaCertificateFile(server.caFile());
+    Tembra::UpdateChecker::SetBuildFeedForTesting(server.url(QStringLiteral("/feed.json")).toString(), QStringLiteral("00"));
+    Tembra::UpdateChecker::DefaultTimeoutSeconds() = 1;
+    {
+        EngineFixture f;
+        f.writePrefs("appAnalyticsEnabled\t-1\nfirstRun\t0\n");
+        f.prompter.queueAnswer(platform::DialogButton::Cancel); // "Later"
+        f.engine().Init();
+        EXPECT_TRUE(f.messages().contains(QStringLiteral("UpdateChecker: ExecuteAsync")));
+        EXPECT_EQ(Tembra::UpdateChecker::AsyncCheckerCount(), 1);
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(20);
+        auto told = [&] { return f.prompter.messages().filter(QStringLiteral("UpdateChecker.HandleError:")); };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !told().isEmpty(); }, 10000));
+        EXPECT_GT(ticks, 5);
+        ASSERT_EQ(told().size(), 1);
+        EXPECT_TRUE(told().first().startsWith(QStringLiteral("UpdateChecker.HandleError:No update data was available.\n")))
+            << told().first().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([] { return Tembra::UpdateChecker::AsyncCheckerCount() == 0; }, 5000));
+        QTest::qWait(0); // the finished check goes
+    }
+    Tembra::UpdateChecker::SetBuildFeedForTesting(QString(), QString());
+    Tembra::UpdateChecker::DefaultTimeoutSeconds() = 50;
+    platform::net::HttpClient::clearTrustedCaCertificateFiles();
 }
 
 TEST(StartUp, UnusableSettingsFileIsNoFirstStart)
