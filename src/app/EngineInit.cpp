@@ -4,6 +4,7 @@
 #include "app/modScreenshots.h"
 #include "bundles/ksBundleManager.h"
 #include "capture/CaptureSetup.h"
+#include "update/UpdateChecker.h"
 
 #include <QCoreApplication>
 #include "diagnostics/BugReporter.h"
@@ -69,10 +70,13 @@ void Engine::Init()
             GA->AddPageView(QStringLiteral("First Run"));
     }
 
-    // 16. Update check at start, unless the user turned it off in the
-    // preferences (the tray command still checks on request).
-    if (GetCheckForUpdates())
-        DoMenuItem(109);
-    else
+    // 16. Update check at start, in the background, unless the build has no
+    // feed of its own or the user turned it off in the preferences (the tray
+    // command still checks on request).
+    if (!GetCheckForUpdates())
         Log(kAPP, QStringLiteral("Update check at start is turned off"), false);
+    else if (!Tembra::UpdateChecker::BuildHasFeed())
+        Log(kAPP, QStringLiteral("No update check at start: this build has no update feed (KS_UPDATE_FEED_URL and KS_UPDATE_PUBLIC_KEY are not set)"), false);
+    else
+        DoMenuItem(109);
 }

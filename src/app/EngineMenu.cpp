@@ -11,7 +11,7 @@
 #include "ui/ksLog.h"
 #include "update/TembraException.h"
 #include "update/UpdateChecker.h"
-#include "update/UpdateSettings.h"
+#include "platform/Prompter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,14 +98,25 @@ void Engine::DoMenuItem(qint64 tag)
         BugReporter::showFeatureRequest();
         return;
     case 109: {
-        // The check runs to its end here; the update window keeps the checker
-        // when it offers something.
+        // A build without a feed of its own has no update check.
+        if (!Tembra::UpdateChecker::BuildHasFeed()) {
+            platform::prompter().MessageBox(Tembra::UpdateChecker::kNoUpdateFeedMessage());
+            return;
+        }
+        if (Tembra::UpdateChecker::AsyncCheckerCount() > 0) {
+            Log(kAPP, QStringLiteral("An update check is already running"), false);
+            return;
+        }
+        // The check runs in the background (its asynchronous form, which
+        // follows redirects): the fetch never holds up the windows, the tray
+        // or the capture. The running check keeps the checker, and the update
+        // window keeps it when it offers something.
         try {
             auto checker = std::make_shared<Tembra::UpdateChecker>(m_appDataFolder, QStringLiteral("Tembra_Preferences"));
-            checker->UpdateURL = QString::fromUtf8(Tembra::settings::kFeedURL);
-            checker->AllowRedirection = false;
-            checker->ServerPublicRSAKey = QString::fromLatin1(Tembra::settings::kServerPublicRSAKey);
-            checker->Execute();
+            checker->UpdateURL = Tembra::UpdateChecker::BuildFeedURL();
+            checker->AllowRedirection = true;
+            checker->ServerPublicRSAKey = Tembra::UpdateChecker::BuildPublicKey();
+            checker->ExecuteAsync();
         } catch (const platform::RuntimeException& e) {
             Log(kAPP, QStringLiteral("Update check failed: ") + e.Message(), false);
         }

@@ -62,11 +62,25 @@ platform::net::HttpRequest HTTPSSocket::prepare(QString url, const QByteArray& m
     r.connectTimeoutMs = qMin(r.timeoutMs, 15000);
     r.maxResponseBytes = 16 * 1024 * 1024;
     addNoCache(r);
-    // The credentials travel only inside TLS, which IsHttpsUrl makes sure of.
-    if (!m_username.isEmpty())
-        r.headers.append(qMakePair(QByteArray("Authorization"), QByteArray("Basic " + (m_username + QLatin1Char(':') + m_password).toUtf8().toBase64())));
+    // Given only when the server asks, and only inside TLS, which IsHttpsUrl
+    // makes sure of before anything is sent.
+    r.username = m_username;
+    r.password = m_password;
     return r;
 }
+
+namespace {
+QString statusReason(const platform::net::HttpResponse& response)
+{
+    if (response.status >= 200 && response.status < 300)
+        return QString();
+    QString text = QStringLiteral("The server answered with HTTP status %1").arg(response.status);
+    const QByteArray location = response.header("Location");
+    if (response.status >= 300 && response.status < 400 && !location.isEmpty())
+        text += QStringLiteral(", a redirect to ") + QString::fromUtf8(location) + QStringLiteral(" that is not followed here");
+    return text + QLatin1Char('.');
+}
+} // namespace
 
 QByteArray HTTPSSocket::Get(const QString& url, qint64 timeoutSeconds)
 {
@@ -74,7 +88,7 @@ QByteArray HTTPSSocket::Get(const QString& url, qint64 timeoutSeconds)
     m_errorText.clear();
     platform::net::HttpRequest r = prepare(url, "GET", timeoutSeconds);
     if (!IsHttpsUrl(r.url.toString())) {
-        m_errorText = QStringLiteral("Only HTTPS addresses are requested");
+        m_errorText = QStringLiteral("Only HTTPS addresses are requested, not ") + r.url.toDisplayString(QUrl::RemoveUserInfo);
         return QByteArray();
     }
     const platform::net::HttpResponse response = m_client.perform(r);
@@ -83,11 +97,13 @@ QByteArray HTTPSSocket::Get(const QString& url, qint64 timeoutSeconds)
         return QByteArray();
     }
     m_status = response.status;
+    m_errorText = statusReason(response);
     return response.body;
 }
 
 QString HTTPSSocket::GetRedirectAddress(const QString& url, qint64 timeoutSeconds, qint64 limit)
 {
+    m_errorText.clear();
     if (url.isEmpty())
         return QString();
     QString current = url;
@@ -95,19 +111,30 @@ QString HTTPSSocket::GetRedirectAddress(const QString& url, qint64 timeoutSecond
     qint64 counter = limit;
     for (int guard = 0; guard < 100; ++guard) {
         platform::net::HttpRequest r = prepare(current, "HEAD", timeoutSeconds);
-        if (!IsHttpsUrl(r.url.toString()))
+        if (!IsHttpsUrl(r.url.toString())) {
+            m_errorText = QStringLiteral("Only HTTPS addresses are requested, not ") + r.url.toDisplayString(QUrl::RemoveUserInfo);
             break;
+        }
         const platform::net::HttpResponse response = m_client.perform(r);
-        if (!response.ok())
+        if (!response.ok()) {
+            m_errorText = response.errorText;
             break;
-        const QString location = QString::fromUtf8(response.header("Location"));
+        }
+        const QString location = QString::fromUtf8(response.header("Location")).trimmed();
         if (location.isEmpty())
             break;
-        if (!IsHttpsUrl(location))
+        // A relative value is taken against the address that gave it.
+        const QString next = r.url.resolved(QUrl(location)).toString();
+        if (!IsHttpsUrl(next)) {
+            m_errorText = QStringLiteral("The address redirects to ") + QUrl(next).toDisplayString(QUrl::RemoveUserInfo)
+                          + QStringLiteral(", which is not followed: only HTTPS addresses are.");
             break; // never away from HTTPS
-        current = location;
-        if (limited && --counter <= 0)
+        }
+        current = next;
+        if (limited && --counter <= 0) {
+            m_errorText = QStringLiteral("The address redirected %1 times, the most that is followed.").arg(limit);
             break;
+        }
     }
     return current.trimmed();
 }
@@ -166,8 +193,8 @@ void HTTPSocketAsync::start(const QString& url, const QString& filePath)
     platform::net::HttpRequest r;
     r.method = "GET";
     r.url = QUrl(p.url.trimmed());
-    r.timeoutMs = 0; // a download may take long; silence is what ends it
-    r.connectTimeoutMs = 30000;
+    r.timeoutMs = 0; // a download may take long; a rate below the floor ends it
+    r.connectTimeoutMs = qMax(1, ConnectTimeoutSeconds) * 1000;
     r.followRedirects = true; // at most 5, all HTTPS
     addNoCache(r);
     if (p.hasCredentials)
@@ -182,13 +209,16 @@ void HTTPSocketAsync::start(const QString& url, const QString& filePath)
             return;
         }
         r.maxResponseBytes = MaxDownloadBytes;
+        r.stallTimeoutSeconds = qMax(1, DownloadStallSeconds);
+        r.lowSpeedBytesPerSecond = qMax(1, DownloadLowSpeedBytesPerSecond);
         r.bodySink = [file](const char* data, qint64 size) { return file->write(data, size) == size; };
         r.downloadProgress = [post, this](qint64 received, qint64 total) {
             post([this, received, total] { Q_EMIT ReceiveProgress(received, total); });
         };
     } else {
         r.maxResponseBytes = 32 * 1024 * 1024;
-        r.timeoutMs = 120000;
+        r.timeoutMs = qMax(1, PageTimeoutSeconds) * 1000;
+        r.connectTimeoutMs = qMin(r.connectTimeoutMs, r.timeoutMs);
     }
     m_running = true;
     const QString requested = url;

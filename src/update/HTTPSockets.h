@@ -22,7 +22,8 @@ bool IsHttpsUrl(const QString& url);
 
 // The synchronous feed socket: GET with a time-out in seconds, the status of
 // the last request, and the resolution of "Location" chains. Only HTTPS
-// addresses are requested; credentials go only to the server that asks.
+// addresses are requested; credentials written into the address go only to
+// the server that asks for them (a 401 challenge), never before.
 class HTTPSSocket {
 public:
     HTTPSSocket();
@@ -33,9 +34,13 @@ public:
     // The body, empty when the request failed or timed out.
     QByteArray Get(const QString& url, qint64 timeoutSeconds);
     int HTTPStatusCode() const { return m_status; }
+    // Why the last request gave no usable reply, as libcurl or the socket
+    // tells it: a transport failure, an address refused, a status that is not
+    // a success, or where a chain of redirects ended; empty otherwise.
     QString ErrorText() const { return m_errorText; }
     // Follows "Location" headers with HEAD requests, at most limit hops (when
-    // 1 or more); only HTTPS addresses are followed.
+    // 1 or more); a relative value is taken against the address it came
+    // from, and only HTTPS addresses are followed.
     QString GetRedirectAddress(const QString& url, qint64 timeoutSeconds, qint64 limit);
 
     QString Username() const { return m_username; }
@@ -65,6 +70,13 @@ public:
     bool IsRunning() const { return m_running; }
     // The largest download accepted, in bytes.
     qint64 MaxDownloadBytes = qint64(2) * 1024 * 1024 * 1024;
+    // A download gives up once its rate stays below the floor for this long.
+    int DownloadStallSeconds = 30;
+    int DownloadLowSpeedBytesPerSecond = 1024;
+    // A page (the feed, pictures, notes): the whole exchange, and the part of
+    // it that makes the connection.
+    int PageTimeoutSeconds = 120;
+    int ConnectTimeoutSeconds = 15;
 
 Q_SIGNALS:
     void PageReceived(const QString& url, qint64 status, const QByteArray& content);

@@ -32,7 +32,7 @@ std::shared_ptr<UpdateInitiater>& pendingSlot()
     return g_pendingWithoutApp;
 }
 
-QString hashOf(const QString& path, QCryptographicHash::Algorithm algorithm)
+QString hashOf(const QString& path, QCryptographicHash::Algorithm algorithm, const std::atomic<bool>* stop = nullptr)
 {
     if (path.isEmpty())
         return QString();
@@ -44,6 +44,8 @@ QString hashOf(const QString& path, QCryptographicHash::Algorithm algorithm)
         return QString();
     QCryptographicHash hash(algorithm);
     while (!file.atEnd()) {
+        if (stop && stop->load())
+            return QString();
         const QByteArray chunk = file.read(1000000);
         if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
             return QString();
@@ -133,7 +135,7 @@ QString SHA256OfFile(const QString& path)
     return hashOf(path, QCryptographicHash::Sha256);
 }
 
-bool HashMatches(const QString& path, const QString& expected)
+bool HashMatches(const QString& path, const QString& expected, const std::atomic<bool>* stop)
 {
     const QString want = expected.trimmed();
     static const QRegularExpression hex(QStringLiteral("\\A[0-9A-Fa-f]+\\z"));
@@ -141,9 +143,9 @@ bool HashMatches(const QString& path, const QString& expected)
         return false;
     QString have;
     if (want.size() == 64)
-        have = SHA256OfFile(path);
+        have = hashOf(path, QCryptographicHash::Sha256, stop);
     else if (want.size() == 32)
-        have = HashOfFile(path);
+        have = hashOf(path, QCryptographicHash::Md5, stop);
     else
         return false;
     return !have.isEmpty() && have.compare(want, Qt::CaseInsensitive) == 0;

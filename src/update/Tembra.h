@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -20,8 +21,9 @@ QString HashOfFile(const QString& path);
 QString SHA256OfFile(const QString& path);
 // Whether the file has the expected hash: 64 hex digits are SHA-256, 32 are
 // MD5 (letter case ignored); any other text, the empty one included, never
-// matches.
-bool HashMatches(const QString& path, const QString& expected);
+// matches. A stop flag that is set ends the reading early, as no match; the
+// check may run on any thread.
+bool HashMatches(const QString& path, const QString& expected, const std::atomic<bool>* stop = nullptr);
 
 // Deletes a file, or a folder with everything in it; links are removed, never
 // followed. Does nothing for a missing or read-only item.

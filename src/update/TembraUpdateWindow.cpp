@@ -161,6 +161,7 @@ TembraUpdateWindow::TembraUpdateWindow() : QDialog(nullptr)
     connect(hsSocket, &HTTPSocketAsync::FileReceived, this, &TembraUpdateWindow::hsSocket_FileReceived);
     connect(shZipper, &ZipShell::DecompressCompleted, this, &TembraUpdateWindow::shZipper_DecompressCompleted);
     connect(shZipper, &ZipShell::Error, this, &TembraUpdateWindow::shZipper_Error);
+    connect(shZipper, &ZipShell::DecompressProgress, this, &TembraUpdateWindow::shZipper_DecompressProgress);
 
     // Open: the install button goes left of the remind-me-later button, the
     // row of buttons and the window grow by 10 pixels.
@@ -349,6 +350,7 @@ void TembraUpdateWindow::Cancel()
     m_replacementFolder.clear();
     CancelUpdate();
     hsSocket->Disconnect();
+    stopHashCheck();
     if (shZipper->IsRunning())
         shZipper->Close();
     tmrTimeout->stop();
@@ -446,6 +448,7 @@ void TembraUpdateWindow::HandleOKButton()
             m_initiater->Cancel();
             m_initiater.reset();
         }
+        m_handOverCancelled = handOver->CancelledFlag();
         StartUpdate(handOver);
         QuitApplication();
     }
@@ -488,7 +491,42 @@ void TembraUpdateWindow::hsSocket_FileReceived(const QString&, qint64 status, co
         ShowError(QString());
         return;
     }
-    if (!m_selectedBinary || !HashMatches(file, m_selectedBinary->Hash)) {
+    if (!m_selectedBinary) {
+        ShowError(TembraLocale::kBadDownloadMessage());
+        return;
+    }
+    // Reading a large download takes seconds: the file is checked on a worker.
+    stopHashCheck();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_hashStop = stop;
+    const quint64 generation = ++m_hashGeneration;
+    const QString expected = m_selectedBinary->Hash;
+    m_hashWorker = std::thread([this, file, expected, stop, generation] {
+        const bool matches = HashMatches(file, expected, stop.get());
+        QMetaObject::invokeMethod(this, [this, file, matches, generation] {
+            if (generation != m_hashGeneration)
+                return;
+            stopHashCheck();
+            hashChecked(matches, file);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void TembraUpdateWindow::stopHashCheck()
+{
+    if (!m_hashWorker.joinable())
+        return;
+    ++m_hashGeneration; // a result still on its way is dropped
+    if (m_hashStop)
+        m_hashStop->store(true);
+    m_hashWorker.join();
+}
+
+void TembraUpdateWindow::hashChecked(bool matches, const QString& file)
+{
+    if (m_stage == Stage::Cancelled || !m_selectedUpdate)
+        return;
+    if (!matches) {
         ShowError(TembraLocale::kBadDownloadMessage());
         return;
     }
@@ -497,7 +535,18 @@ void TembraUpdateWindow::hsSocket_FileReceived(const QString&, qint64 status, co
     const QString unpack = programFolder + QLatin1Char('/') + m_selectedUpdate->AppName + QStringLiteral("- decompressed");
     DeleteRecursive(unpack);
     m_deleteOnCancel << unpack;
+    m_unpackFolder = unpack;
+    // The unpacking runs on the zip shell's worker; Stop stays at hand.
     shZipper->Decompress(file, unpack);
+}
+
+void TembraUpdateWindow::shZipper_DecompressProgress(qint64 written, qint64 total)
+{
+    if (m_stage != Stage::Downloading || total <= 0)
+        return;
+    const qint64 divisor = qMax<qint64>(1, total / 1000);
+    pbProgress->setRange(0, int(total / divisor));
+    pbProgress->setValue(int(qMin(written, total) / divisor));
 }
 
 void TembraUpdateWindow::shZipper_DecompressCompleted(const QString& archive, const QString& destination)
@@ -567,8 +616,15 @@ void TembraUpdateWindow::finishClose()
         g_window = nullptr;
     tmrTimeout->stop();
     hsSocket->Disconnect();
-    if (m_stage == Stage::Cancelled)
-        for (const QString& item : m_deleteOnCancel)
+    stopHashCheck();
+    shZipper->Close(); // an unpack still running stops and takes back what it wrote
+    // The unpacked update stays only for an install that still stands: one
+    // handed over at the second press and not withdrawn since. Closed any
+    // other way (cancelled, failed, or with the application quitting before
+    // the second press) the window removes it, with the download folder.
+    const bool installing = m_stage != Stage::Cancelled && m_handOverCancelled && !*m_handOverCancelled;
+    for (const QString& item : m_deleteOnCancel)
+        if (!(installing && item == m_unpackFolder))
             DeleteRecursive(item);
     for (const QString& item : m_deleteOnClose)
         DeleteRecursive(item);

@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTextBrowser>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QComboBox;
@@ -105,6 +107,9 @@ private:
     void hsSocket_Error(const QString& message, qint64 number);
     void hsSocket_FileReceived(const QString& url, qint64 status, const QString& file);
     void shZipper_DecompressCompleted(const QString& archive, const QString& destination);
+    void hashChecked(bool matches, const QString& file);
+    void stopHashCheck();
+    void shZipper_DecompressProgress(qint64 written, qint64 total);
     void shZipper_Error();
     void finishClose();
 
@@ -117,6 +122,13 @@ private:
     std::shared_ptr<UpdateInitiater> m_initiater;
     QString m_replacementFolder; // what the second press hands over
     QString m_replacementExecutable;
+    QString m_unpackFolder;
+    // The check of the downloaded file runs on a worker.
+    std::thread m_hashWorker;
+    std::shared_ptr<std::atomic<bool>> m_hashStop;
+    quint64 m_hashGeneration = 0;
+    // Set by the hand-over; tells at close whether the install still stands.
+    std::shared_ptr<const bool> m_handOverCancelled;
     QString mAppName;
     QImage mBackgroundImage;
     QStringList m_deleteOnCancel;

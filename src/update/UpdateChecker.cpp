@@ -5,7 +5,10 @@
 #include "update/TembraException.h"
 #include "update/TembraLocale.h"
 #include "update/TembraUpdateWindow.h"
+#include "update/UpdateSettings.h"
 
+#include "platform/AtomicFile.h"
+#include "report/texts/ReportTexts.h"
 #include "platform/DebugLog.h"
 #include "platform/Prompter.h"
 
@@ -26,6 +29,10 @@ std::vector<std::shared_ptr<UpdateChecker>>& asyncCheckers()
 }
 
 const QByteArray kMarker = "TEMBRA ";
+
+struct KeepAlive : QObject {
+    std::shared_ptr<UpdateChecker> checker;
+};
 } // namespace
 
 UpdateChecker::UpdateChecker(const QString& prefFolder, const QString& prefFileName)
@@ -43,6 +50,53 @@ UpdateChecker::~UpdateChecker()
         AsyncHTTP->disconnect(this);
         AsyncHTTP->Disconnect();
     }
+}
+
+bool UpdateChecker::HasFeed(const QString& url, const QString& publicKey)
+{
+    return !url.trimmed().isEmpty() && !publicKey.trimmed().isEmpty();
+}
+
+namespace {
+QString g_testFeedURL;
+QString g_testPublicKey;
+} // namespace
+
+int& UpdateChecker::DefaultTimeoutSeconds()
+{
+    static int seconds = 50;
+    return seconds;
+}
+
+void UpdateChecker::SetBuildFeedForTesting(const QString& url, const QString& publicKey)
+{
+    g_testFeedURL = url;
+    g_testPublicKey = publicKey;
+}
+
+QString UpdateChecker::BuildFeedURL()
+{
+    if (!g_testFeedURL.isEmpty())
+        return g_testFeedURL;
+    return QString::fromUtf8(settings::kFeedURL).trimmed();
+}
+
+QString UpdateChecker::BuildPublicKey()
+{
+    if (!g_testPublicKey.isEmpty())
+        return g_testPublicKey;
+    return QString::fromLatin1(settings::kServerPublicRSAKey).trimmed();
+}
+
+bool UpdateChecker::BuildHasFeed()
+{
+    return HasFeed(BuildFeedURL(), BuildPublicKey());
+}
+
+QString UpdateChecker::kNoUpdateFeedMessage(const QString& language)
+{
+    static const QString text = QStringLiteral("This build of the program has no update feed, so it cannot check for updates.");
+    return reporttexts::GetLocalizedString(QStringLiteral("UpdateChecker.kNoUpdateFeedMessage"), text, language);
 }
 
 bool UpdateChecker::UpdateWindowIsOpen()
@@ -141,21 +195,28 @@ void UpdateChecker::FetchAndProcess()
 {
     Log(QStringLiteral("UpdateChecker: FetchAndProcess"));
     QString address = UpdateURL;
+    QString redirectNote;
     if (AllowRedirection) {
         HTTPSSocket resolver;
-        address = resolver.GetRedirectAddress(address, 50, 5);
+        address = resolver.GetRedirectAddress(address, TimeoutSeconds, 5);
+        redirectNote = resolver.ErrorText();
+        if (!redirectNote.isEmpty())
+            Log(QStringLiteral("UpdateChecker: redirects: ") + redirectNote);
     }
     for (;;) {
         HTTPSSocket socket;
-        const QByteArray body = socket.Get(address, 50);
-        if (!socket.ErrorText().isEmpty())
-            Log(QStringLiteral("UpdateChecker: request failed: ") + socket.ErrorText());
+        const QByteArray body = socket.Get(address, TimeoutSeconds);
+        QString reason = socket.ErrorText();
+        if (!reason.isEmpty())
+            Log(QStringLiteral("UpdateChecker: request failed: ") + reason);
         if (socket.HTTPStatusCode() == 404) {
             Log(QStringLiteral("UpdateChecker: 404 error"));
             mResult = FeedNotFound;
             return;
         }
-        if (!ProcessRaw(body))
+        if (!redirectNote.isEmpty())
+            reason = reason.isEmpty() ? redirectNote : redirectNote + QLatin1Char(' ') + reason;
+        if (!ProcessRaw(body, reason))
             break;
     }
     Log(QStringLiteral("UpdateChecker: ProcessRaw failed"));
@@ -183,6 +244,7 @@ HTTPSocketAsync* UpdateChecker::GetAsyncHTTPSocket()
 {
     if (!AsyncHTTP) {
         AsyncHTTP = new HTTPSocketAsync(this);
+        AsyncHTTP->PageTimeoutSeconds = int(qBound(qint64(1), TimeoutSeconds, qint64(3600)));
         connect(AsyncHTTP, &HTTPSocketAsync::PageReceived, this, &UpdateChecker::AsyncHTTP_PageReceived);
         connect(AsyncHTTP, &HTTPSocketAsync::Error, this, &UpdateChecker::AsyncHTTP_Error);
     }
@@ -194,10 +256,13 @@ void UpdateChecker::removeFromAsyncCheckers()
     auto& list = asyncCheckers();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == this) {
-            // Released after this call returns, so the handler finishes first.
-            std::shared_ptr<UpdateChecker> keep = *it;
+            // Released once the handler has finished. Its dialogs run event
+            // loops of their own, which carry out queued calls but no deferred
+            // deletion: a holder deleted later outlives them.
+            auto* holder = new KeepAlive;
+            holder->checker = *it;
             list.erase(it);
-            QMetaObject::invokeMethod(qApp, [keep] {}, Qt::QueuedConnection);
+            holder->deleteLater();
             return;
         }
     }
@@ -217,7 +282,10 @@ void UpdateChecker::AsyncHTTP_PageReceived(const QString&, qint64 status, const 
         Q_EMIT ExecuteAsyncComplete();
         return;
     }
-    if (ProcessRaw(body))
+    QString reason;
+    if (status < 200 || status >= 300)
+        reason = QStringLiteral("The server answered with HTTP status %1.").arg(status);
+    if (ProcessRaw(body, reason))
         FetchAsync();
     else
         Q_EMIT ExecuteAsyncComplete();
@@ -232,7 +300,11 @@ void UpdateChecker::AsyncHTTP_Error(const QString& message, qint64 number)
     if (message.isEmpty())
         error.setMessage(QStringLiteral("An exception of type ") + className + QStringLiteral(" has occurred"));
     LastError = error;
-    if (HandleError(message))
+    // Told as the synchronous check tells a reply that brought nothing, with
+    // the transport's own reason under it.
+    const QString text = message.isEmpty() ? TembraLocale::kErrorNoUpdateData()
+                                           : TembraLocale::kErrorNoUpdateData() + QLatin1Char('\n') + message;
+    if (HandleError(text))
         FetchAsync();
     else
         Q_EMIT ExecuteAsyncComplete();
@@ -267,15 +339,16 @@ std::vector<QByteArray> UpdateChecker::SignedForms(const QByteArray& rest)
     return {rest, lf, cr, crlf};
 }
 
-bool UpdateChecker::ProcessRaw(const QByteArray& packet)
+bool UpdateChecker::ProcessRaw(const QByteArray& packet, const QString& reason)
 {
+    const auto withReason = [&reason](const QString& text) { return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason; };
     if (packet.isEmpty())
-        return HandleError(TembraLocale::kErrorNoUpdateData());
+        return HandleError(withReason(TembraLocale::kErrorNoUpdateData()));
     QByteArray firstLine;
     QByteArray rest;
     SeparatePacket(packet, firstLine, rest);
     if (!firstLine.startsWith(kMarker))
-        return HandleError(TembraLocale::kErrorIncorrectPacketMarker());
+        return HandleError(withReason(TembraLocale::kErrorIncorrectPacketMarker()));
     const QByteArray signature = QByteArray::fromHex(firstLine.mid(kMarker.size()).trimmed());
     bool verified = false;
     QString why;
@@ -287,7 +360,7 @@ bool UpdateChecker::ProcessRaw(const QByteArray& packet)
     }
     if (!verified) {
         Log(QStringLiteral("UpdateChecker: signature check: ") + why);
-        return HandleError(TembraLocale::kErrorIncorrectPacketSignature());
+        return HandleError(withReason(TembraLocale::kErrorIncorrectPacketSignature()));
     }
     return !ProcessUpdateData(QString::fromUtf8(rest));
 }
@@ -323,6 +396,13 @@ bool UpdateChecker::ProcessUpdateData(const QString& data)
                                                                                    : record->PlatformBinarySameBitness();
             if (!binary)
                 continue;
+            // A version stands on one line: the version reader would take the
+            // first line that reads, while the window and the install script
+            // show and pass on the whole text.
+            for (const QString& v : {record->Version, record->MinimumRequiredVersion})
+                if (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')))
+                    throw TembraException(QStringLiteral("Version is not properly formatted: ") + v,
+                                          QStringLiteral("Tembra.UpdateChecker.ProcessUpdateData"));
             if (record->StageCode() < AllowedStage)
                 continue;
             if (running >= record->VersionAsDouble())
@@ -395,29 +475,47 @@ void UpdateChecker::LoadPrefs()
         Log(QStringLiteral("UpdateChecker: File not found"));
         return;
     }
+    // A file that does not read as the settings object is kept aside under a
+    // new name and the check goes on with the defaults; left in place, it
+    // would fail every later check the same way.
+    QString why;
+    QStringList list;
+    bool loaded = false;
     QFile f(PrefFile);
-    if (!f.open(QIODevice::ReadOnly))
-        throw platform::IOException(QStringLiteral("The updater settings cannot be read: ") + f.errorString());
-    Json json;
-    try {
-        json = Json::parse(f.readAll().toStdString());
-    } catch (const std::exception& e) {
-        throw platform::UnsupportedFormatException(QStringLiteral("The updater settings are not JSON: ") + QString::fromUtf8(e.what()));
-    }
-    if (!json.is_object())
-        throw platform::UnsupportedFormatException(QStringLiteral("The updater settings are not a JSON object"));
-    if (const auto it = json.find("IgnoreVersionsPref"); it != json.end()) {
-        if (it->is_object() && it->empty()) {
-            IgnoreVersionsPref.clear();
-        } else if (!it->is_array()) {
-            throw platform::TypeMismatchException(QStringLiteral("IgnoreVersionsPref is not a list"));
-        } else {
-            QStringList list;
-            for (const Json& v : *it)
-                list << (v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump()));
-            IgnoreVersionsPref = list;
+    if (!f.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("it cannot be read: ") + f.errorString();
+    } else {
+        const QByteArray text = f.readAll();
+        f.close();
+        try {
+            const Json json = Json::parse(text.toStdString());
+            if (!json.is_object()) {
+                why = QStringLiteral("it does not hold a JSON object");
+            } else if (const auto it = json.find("IgnoreVersionsPref"); it == json.end() || (it->is_object() && it->empty())) {
+                loaded = true;
+            } else if (!it->is_array()) {
+                why = QStringLiteral("IgnoreVersionsPref is not a list");
+            } else {
+                for (const Json& v : *it)
+                    list << (v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump()));
+                loaded = true;
+            }
+        } catch (const std::exception& e) {
+            why = QStringLiteral("it is not JSON (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
         }
     }
+    if (!loaded) {
+        const QString aside = platform::setFileAside(PrefFile);
+        if (aside.isEmpty())
+            Log(QStringLiteral("UpdateChecker: the updater settings file ") + PrefFile + QStringLiteral(" is unreadable (") + why
+                + QStringLiteral(") and could not be set aside; the defaults are used"));
+        else
+            Log(QStringLiteral("UpdateChecker: the updater settings file was unreadable (") + why + QStringLiteral("); it is kept as ")
+                + aside + QStringLiteral(" and the defaults are used"));
+        IgnoreVersionsPref.clear();
+        return;
+    }
+    IgnoreVersionsPref = list;
     Log(QStringLiteral("UpdateChecker: Prefs loaded"));
 }
 

@@ -47,6 +47,10 @@ public:
     bool DefaultUseTransparency = true;
     bool QuitOnCancelIfRequired = true;
     std::optional<platform::RuntimeException> LastError;
+    // How long one request for the feed may take, in seconds (a new
+    // checker's value; tests shorten it).
+    static int& DefaultTimeoutSeconds();
+    qint64 TimeoutSeconds = DefaultTimeoutSeconds();
 
     qint64 Result() const { return mResult; }
     bool DryRun() const { return mDryRun; }
@@ -54,6 +58,18 @@ public:
     // Whether this installation can replace itself: the program's folder
     // must be writable and the tools of the install script present.
     static bool OSIsSupported();
+
+    // Whether a deployment gave this build a feed of its own: its address
+    // and the key that signs it. A build without one has no update check.
+    static bool HasFeed(const QString& url, const QString& publicKey);
+    static bool BuildHasFeed();
+    // The build's feed address and key (empty when the deployment set none).
+    static QString BuildFeedURL();
+    static QString BuildPublicKey();
+    // Tests stand in for a deployment's feed; empty texts give the build's.
+    static void SetBuildFeedForTesting(const QString& url, const QString& publicKey);
+    // Told when a check is asked for in a build without a feed.
+    static QString kNoUpdateFeedMessage(const QString& language = QString());
 
     void Execute();
     void ExecuteAsync();
@@ -69,8 +85,10 @@ public:
     static void SeparatePacket(const QByteArray& packet, QByteArray& firstLine, QByteArray& rest);
     // The four line-end forms of the rest that the signature may cover.
     static std::vector<QByteArray> SignedForms(const QByteArray& rest);
-    // True when the caller is to fetch again.
-    bool ProcessRaw(const QByteArray& packet);
+    // True when the caller is to fetch again. A failure is reported with the
+    // packet's own text and, on a second line, the reason when the caller
+    // knows why the reply is not a feed (the transport's or the server's).
+    bool ProcessRaw(const QByteArray& packet, const QString& reason = QString());
     // True when the data was dealt with; false when the user asked to retry.
     bool ProcessUpdateData(const QString& data);
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace Tembra {
 
@@ -20,7 +21,14 @@ public:
     QString ReplacementAppFolder;      // empty when disarmed
     QString ReplacementExecutableName;
 
-    void Cancel() { ReplacementAppFolder.clear(); }
+    void Cancel()
+    {
+        ReplacementAppFolder.clear();
+        *m_cancelled = true;
+    }
+    // Whether Cancel was called. The flag outlives the initiater, so whoever
+    // handed it over can still tell whether it was withdrawn.
+    std::shared_ptr<const bool> CancelledFlag() const { return m_cancelled; }
     bool IsArmed() const;
 
     // The install sequence; runs once, from the destructor.
@@ -49,6 +57,7 @@ public:
 
 private:
     bool m_ran = false;
+    std::shared_ptr<bool> m_cancelled = std::make_shared<bool>(false);
 };
 
 } // namespace Tembra

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 
 #include "platform/LazyLibrary.h"
 
@@ -98,9 +99,54 @@ QString safeRelativePath(const QByteArray& raw, bool* isFolder)
 
 ZipShell::ZipShell(QObject* parent) : QObject(parent) {}
 
-bool ZipShell::Unzip(const QString& archive, const QString& destination, qint64 maxTotalBytes, qint64 maxEntries, QString* error)
+ZipShell::~ZipShell()
 {
+    Close();
+}
+
+namespace {
+// What an unpack made, so that a failed or stopped one can take it back.
+struct Written {
+    QStringList files;
+    QStringList folders; // in the order they were made
+
+    // Makes the folder and its missing parents, noting each one it makes.
+    bool makeFolder(const QString& path)
+    {
+        QStringList missing;
+        for (QString at = QDir::cleanPath(path); !at.isEmpty() && !QFileInfo::exists(at);) {
+            missing.prepend(at);
+            const QString up = QFileInfo(at).path();
+            if (up == at)
+                break;
+            at = up;
+        }
+        for (const QString& folder : missing) {
+            if (!QDir().mkdir(folder))
+                return false;
+            folders << folder;
+        }
+        return true;
+    }
+
+    void rollback()
+    {
+        for (auto it = files.crbegin(); it != files.crend(); ++it)
+            QFile::remove(*it);
+        for (auto it = folders.crbegin(); it != folders.crend(); ++it)
+            QDir(*it).removeRecursively();
+        files.clear();
+        folders.clear();
+    }
+};
+} // namespace
+
+bool ZipShell::Unzip(const QString& archive, const QString& destination, qint64 maxTotalBytes, qint64 maxEntries, QString* error,
+                     const std::atomic<bool>* stop, const std::function<void(qint64, qint64)>& progress)
+{
+    Written written;
     auto fail = [&](const QString& why) {
+        written.rollback();
         if (error)
             *error = why;
         return false;
@@ -132,9 +178,10 @@ bool ZipShell::Unzip(const QString& archive, const QString& destination, qint64 
         QString path;
         bool folder;
         bool executable;
+        qint64 size;
     };
     std::vector<Entry> entries;
-    qint64 total = 0;
+    qint64 declaredTotal = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zipApi().statInit(&st);
@@ -154,24 +201,39 @@ bool ZipShell::Unzip(const QString& archive, const QString& destination, qint64 
                 return fail(QStringLiteral("The archive holds a link or special file: ") + path);
             executable = (mode & 0111) != 0;
         }
+        qint64 size = 0;
         if (!folder) {
-            if (!(st.valid & ZIP_STAT_SIZE))
-                return fail(QStringLiteral("An entry of the archive has no size"));
-            total += qint64(st.size);
-            if (total > maxTotalBytes)
+            if (!(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(maxTotalBytes))
+                return fail(st.valid & ZIP_STAT_SIZE ? QStringLiteral("The archive is larger than allowed")
+                                                     : QStringLiteral("An entry of the archive has no size"));
+            size = qint64(st.size);
+            declaredTotal += size;
+            if (declaredTotal > maxTotalBytes)
                 return fail(QStringLiteral("The archive is larger than allowed"));
         }
-        entries.push_back({zip_uint64_t(i), path, folder, executable});
+        entries.push_back({zip_uint64_t(i), path, folder, executable, size});
     }
 
-    QDir dest(destination);
-    if (!dest.exists() && !QDir().mkpath(destination))
+    if (!written.makeFolder(destination))
         return fail(QStringLiteral("The destination folder cannot be made"));
     const QString root = QFileInfo(destination).canonicalFilePath();
+    // The declared sizes are the archive's word only: the bytes that come out
+    // are counted, per entry and in all.
+    qint64 total = 0;
+    qint64 reported = 0;
+    auto report = [&](bool always) {
+        if (progress && (always || total - reported >= 1024 * 1024)) {
+            reported = total;
+            progress(total, declaredTotal);
+        }
+    };
+    report(true);
     for (const Entry& e : entries) {
+        if (stop && stop->load())
+            return fail(QStringLiteral("The unpacking was stopped"));
         const QString target = root + QLatin1Char('/') + e.path;
         const QString parent = e.folder ? target : QFileInfo(target).path();
-        if (!QDir().mkpath(parent))
+        if (!written.makeFolder(parent))
             return fail(QStringLiteral("A folder cannot be made: ") + e.path);
         // Folders made so far are our own, but check that nothing leads out.
         const QString canonicalParent = QFileInfo(parent).canonicalFilePath();
@@ -189,39 +251,75 @@ bool ZipShell::Unzip(const QString& archive, const QString& destination, qint64 
             zipApi().fclose(zf);
             return fail(QStringLiteral("A file cannot be written: ") + e.path);
         }
+        written.files << target;
         char buffer[65536];
-        bool ok = true;
+        QString why;
+        qint64 entryBytes = 0;
         for (;;) {
+            if (stop && stop->load()) {
+                why = QStringLiteral("The unpacking was stopped");
+                break;
+            }
             const zip_int64_t n = zipApi().fread(zf, buffer, sizeof buffer);
             if (n < 0) {
-                ok = false;
+                why = QStringLiteral("An entry cannot be unpacked: ") + e.path;
                 break;
             }
             if (n == 0)
                 break;
-            if (out.write(buffer, n) != n) {
-                ok = false;
+            if (entryBytes + n > e.size) {
+                why = QStringLiteral("An entry holds more than the archive declares for it: ") + e.path;
                 break;
             }
+            if (total + n > maxTotalBytes) {
+                why = QStringLiteral("The archive is larger than allowed");
+                break;
+            }
+            if (out.write(buffer, n) != n) {
+                why = QStringLiteral("A file cannot be written: ") + e.path + QStringLiteral(" (") + out.errorString() + QLatin1Char(')');
+                break;
+            }
+            entryBytes += n;
+            total += n;
+            report(false);
         }
         zipApi().fclose(zf);
         out.close();
-        if (!ok)
-            return fail(QStringLiteral("An entry cannot be unpacked: ") + e.path);
+        if (why.isEmpty() && entryBytes != e.size)
+            why = QStringLiteral("An entry holds less than the archive declares for it: ") + e.path;
+        if (!why.isEmpty())
+            return fail(why);
         QFile::setPermissions(target, e.executable ? QFileDevice::Permissions(0x7755) : QFileDevice::Permissions(0x6644));
     }
+    report(true);
     return true;
+}
+
+void ZipShell::joinWorker()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void ZipShell::Close()
+{
+    if (!m_worker.joinable())
+        return;
+    ++m_generation; // what the worker still reports is dropped
+    if (m_stop)
+        m_stop->store(true);
+    joinWorker();
 }
 
 void ZipShell::Decompress(const QString& archive, const QString& destination)
 {
+    Close();
     const QString dest = destination.isEmpty() ? QFileInfo(archive).absolutePath() : destination;
     ResultFolderItem = dest;
     ZipFile = archive;
     if (Mode != 0)
         mCurrentOperation = Operation::Decompressing;
     m_lastError.clear();
-    QString why;
     if (QFileInfo(archive).suffix().compare(QLatin1String("exe"), Qt::CaseInsensitive) == 0) {
         // A downloaded program is never started from here.
         m_lastError = QStringLiteral("A program file is not unpacked or run: ") + QFileInfo(archive).fileName();
@@ -229,7 +327,37 @@ void ZipShell::Decompress(const QString& archive, const QString& destination)
         Q_EMIT Error();
         return;
     }
-    if (!Unzip(archive, dest, MaxTotalBytes, MaxEntries, &why)) {
+    if (Mode == 0) {
+        QString why;
+        const bool ok = Unzip(archive, dest, MaxTotalBytes, MaxEntries, &why);
+        finish(ok, why);
+        return;
+    }
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stop = stop;
+    const quint64 generation = ++m_generation;
+    const qint64 maxTotal = MaxTotalBytes;
+    const qint64 maxEntries = MaxEntries;
+    m_worker = std::thread([this, archive, dest, maxTotal, maxEntries, stop, generation] {
+        QString why;
+        const bool ok = Unzip(archive, dest, maxTotal, maxEntries, &why, stop.get(), [this, generation](qint64 done, qint64 total) {
+            QMetaObject::invokeMethod(this, [this, generation, done, total] {
+                if (generation == m_generation)
+                    Q_EMIT DecompressProgress(done, total);
+            }, Qt::QueuedConnection);
+        });
+        QMetaObject::invokeMethod(this, [this, generation, ok, why] {
+            if (generation != m_generation)
+                return;
+            joinWorker();
+            finish(ok, why);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ZipShell::finish(bool ok, const QString& why)
+{
+    if (!ok) {
         m_lastError = why;
         Log(QStringLiteral("ZipShell: ") + why);
         Q_EMIT Error();

@@ -31,8 +31,9 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return condition();
 }
 
-// The last step of the start-up is the update check, which says so first.
-const char* const kStartedLine = "UpdateChecker: Execute";
+// The last step of the start-up is the update check, which says so first; a
+// build without an update feed says that it has none.
+const char* const kStartedLine = KS_BUILD_HAS_UPDATE_FEED ? "UpdateChecker: ExecuteAsync" : "No update check at start";
 
 // One run of the program over an application-data home.
 class Program {

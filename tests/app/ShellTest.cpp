@@ -6,6 +6,9 @@
 #include "app/wScreenshots.h"
 #include "browser/ksBrowser.h"
 #include "reports/ksReports.h"
+#include "HttpsTestServer.h"
+#include "platform/net/HttpClient.h"
+#include "update/UpdateChecker.h"
 #include "update/UpdateInitiater.h"
 
 #include <QAction>
@@ -13,10 +16,15 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
+
+const QString kNoFeedLine = QStringLiteral(
+    "No update check at start: this build has no update feed (KS_UPDATE_FEED_URL and KS_UPDATE_PUBLIC_KEY are not set)");
 
 QStringList menuEntries(QMenu* menu)
 {
@@ -104,9 +112,17 @@ TEST(DoMenuItem, TagsOutsideTheTableDoNothing)
         f.engine().DoMenuItem(tag);
         EXPECT_EQ(f.engine().AppLog.size(), 0) << tag;
     }
-    // The update check needs the application-data folder that the start-up names.
-    f.engine().DoMenuItem(109);
-    EXPECT_EQ(f.messages(), QStringList{QStringLiteral("Update check failed: The settings folder is missing.")});
+    if (Tembra::UpdateChecker::BuildHasFeed()) {
+        // The update check needs the application-data folder that the start-up names.
+        f.engine().DoMenuItem(109);
+        EXPECT_EQ(f.messages(), QStringList{QStringLiteral("Update check failed: The settings folder is missing.")});
+    } else {
+        // A build without a feed of its own says so, and fetches nothing.
+        testsupport::RecordingPrompter prompter;
+        f.engine().DoMenuItem(109);
+        EXPECT_EQ(prompter.messages(), QStringList{Tembra::UpdateChecker::kNoUpdateFeedMessage()});
+        EXPECT_EQ(f.engine().AppLog.size(), 0);
+    }
 }
 
 // Answers the quit question and remembers whether "QuitConfirm" was open meanwhile.
@@ -329,9 +345,12 @@ TEST(StartUp, FirstAndSecondStartOverOneFolder)
                                 QStringLiteral("Version: 1.3.2        (build 162)")};
     EXPECT_EQ(log.mid(0, 3), banner);
     EXPECT_TRUE(log.contains(QStringLiteral("Service timer interval is 60 seconds")));
-    // The update check comes last; its settings are saved as it ends.
-    EXPECT_TRUE(log.contains(QStringLiteral("UpdateChecker: Execute")));
-    EXPECT_EQ(log.last(), QStringLiteral("SavePrefs"));
+    // The update check comes last and runs in the background; a build
+    // without a feed of its own has none, and says why.
+    if (Tembra::UpdateChecker::BuildHasFeed())
+        EXPECT_TRUE(log.contains(QStringLiteral("UpdateChecker: ExecuteAsync")));
+    else
+        EXPECT_EQ(log.last(), kNoFeedLine);
     EXPECT_EQ(f.modes, QList<int>{4}); // background agent from the start
     EXPECT_TRUE(modScreenshots::LogStatementsKSW);
     EXPECT_TRUE(QFileInfo::exists(f.dbPath()));
@@ -349,7 +368,8 @@ TEST(StartUp, FirstAndSecondStartOverOneFolder)
     f.app.Engine->Init();
     EXPECT_EQ(f.readPrefs(), prefs);
     EXPECT_EQ(f.analytics->hits, QStringList{QStringLiteral("event|Startup|App|1|Startup")});
-    EXPECT_EQ(f.messages().last(), QStringLiteral("SavePrefs"));
+    if (!Tembra::UpdateChecker::BuildHasFeed())
+        EXPECT_EQ(f.messages().last(), kNoFeedLine);
 }
 
 // The preferences' update switch turned off: the start-up sends no check (the
@@ -360,8 +380,49 @@ TEST(StartUp, UpdateSwitchOffSkipsTheStartUpCheck)
     f.writePrefs("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\nfirstRun\t0\n");
     f.engine().Init();
     const QStringList log = f.messages();
-    EXPECT_FALSE(log.contains(QStringLiteral("UpdateChecker: Execute")));
+    EXPECT_FALSE(log.contains(QStringLiteral("UpdateChecker: ExecuteAsync")));
+    EXPECT_FALSE(log.contains(kNoFeedLine));
     EXPECT_TRUE(log.contains(QStringLiteral("Update check at start is turned off")));
+}
+
+// With a feed, the check at start runs in the background: the start-up
+// returns while the server stalls, the event loop (timers, the tray) goes on,
+// and the failure is told when the request gives up.
+TEST(StartUp, TheUpdateCheckAtStartHoldsUpNothing)
+{
+    testsupport::HttpsTestServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setHandler([](const testsupport::HttpTestRequest&) {
+        testsupport::HttpTestResponse out;
+        out.delayMs = 20000; // accepts the connection, then sends nothing
+        return out;
+    });
+    platform::net::HttpClient::addTrustedCaCertificateFile(server.caFile());
+    Tembra::UpdateChecker::SetBuildFeedForTesting(server.url(QStringLiteral("/feed.json")).toString(), QStringLiteral("00"));
+    Tembra::UpdateChecker::DefaultTimeoutSeconds() = 1;
+    {
+        EngineFixture f;
+        f.writePrefs("appAnalyticsEnabled\t-1\nfirstRun\t0\n");
+        f.prompter.queueAnswer(platform::DialogButton::Cancel); // "Later"
+        f.engine().Init();
+        EXPECT_TRUE(f.messages().contains(QStringLiteral("UpdateChecker: ExecuteAsync")));
+        EXPECT_EQ(Tembra::UpdateChecker::AsyncCheckerCount(), 1);
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(20);
+        auto told = [&] { return f.prompter.messages().filter(QStringLiteral("UpdateChecker.HandleError:")); };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !told().isEmpty(); }, 10000));
+        EXPECT_GT(ticks, 5);
+        ASSERT_EQ(told().size(), 1);
+        EXPECT_TRUE(told().first().startsWith(QStringLiteral("UpdateChecker.HandleError:No update data was available.\n")))
+            << told().first().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([] { return Tembra::UpdateChecker::AsyncCheckerCount() == 0; }, 5000));
+        QTest::qWait(0); // the finished check goes
+    }
+    Tembra::UpdateChecker::SetBuildFeedForTesting(QString(), QString());
+    Tembra::UpdateChecker::DefaultTimeoutSeconds() = 50;
+    platform::net::HttpClient::clearTrustedCaCertificateFiles();
 }
 
 TEST(StartUp, UnusableSettingsFileIsNoFirstStart)

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Tembra;
@@ -257,6 +258,153 @@ TEST_F(Checker, PrecheckFaults)
     EXPECT_EQ(served.loadRelaxed(), 0);
 }
 
+TEST_F(Checker, TransportFailuresTellTheirReasonOnASecondLine)
+{
+    HttpsTestServer untrusted; // its certificate authority is not trusted
+    quint16 closedPort = 0;
+    {
+        HttpsTestServer gone;
+        closedPort = gone.port();
+    }
+    const QByteArray base = server.url(QStringLiteral("/")).toString().toUtf8();
+    server.setHandler([base](const HttpTestRequest& r) {
+        HttpTestResponse out;
+        out.body = "<html>moved</html>";
+        if (r.path == "/slow") {
+            out.delayMs = 20000; // accepts the connection, then sends nothing
+        } else if (r.path == "/huge") {
+            out.body = QByteArray(16 * 1024 * 1024 + 1, 'x');
+        } else if (r.path == "/tohttp") {
+            out.status = 302;
+            out.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://127.0.0.1/feed.json")));
+        } else if (r.path == "/loop") {
+            out.status = 302;
+            out.headers.append(qMakePair(QByteArray("Location"), QByteArray("/loop")));
+        }
+        return out;
+    });
+    const QString noData = QStringLiteral("No update data was available.");
+    const QString marker = QStringLiteral("The update packet signature marker was incorrect.");
+    const struct {
+        const char* what;
+        QString url;
+        bool redirects;
+        QString first;
+        const char* reason;
+    } cases[] = {
+        {"untrusted certificate", untrusted.url(QStringLiteral("/feed.json")).toString(), false, noData, "certificate"},
+        {"plain http", QStringLiteral("http://127.0.0.1:%1/feed.json").arg(server.port()), false, noData, "Only HTTPS"},
+        {"time-out", QString::fromUtf8(base + "slow"), false, noData, "imeout"},
+        {"16 MiB", QString::fromUtf8(base + "huge"), false, noData, "larger than"},
+        {"closed port", QStringLiteral("https://127.0.0.1:%1/feed.json").arg(closedPort), false, noData, "onnect"},
+        {"redirect to http", QString::fromUtf8(base + "tohttp"), true, marker, "http://127.0.0.1/feed.json"},
+        {"redirect loop", QString::fromUtf8(base + "loop"), true, marker, "5 times"},
+        {"redirect not followed", QString::fromUtf8(base + "loop"), false, marker, "status 302"},
+    };
+    for (const auto& c : cases) {
+        auto checker = makeChecker();
+        checker->UpdateURL = c.url;
+        checker->AllowRedirection = c.redirects;
+        checker->TimeoutSeconds = 1;
+        prompter.queueAnswer(platform::DialogButton::Cancel);
+        checker->Execute();
+        EXPECT_EQ(checker->Result(), UpdateChecker::Failed) << c.what;
+        const QStringList lines = lastError().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << c.what << ": " << lastError().toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("UpdateChecker.HandleError:") + c.first) << c.what;
+        EXPECT_TRUE(lines[1].contains(QString::fromUtf8(c.reason))) << c.what << ": " << lines[1].toStdString();
+        ASSERT_FALSE(prompter.dialogs().isEmpty());
+        EXPECT_EQ(prompter.dialogs().last().explanation, c.first + QLatin1Char('\n') + lines[1]) << c.what;
+    }
+}
+
+TEST_F(Checker, AStallingServerHoldsUpNothingInTheBackground)
+{
+    server.setHandler([](const HttpTestRequest&) {
+        HttpTestResponse out;
+        out.delayMs = 20000; // accepts the connection, then sends nothing
+        return out;
+    });
+    auto c = makeChecker();
+    c->AllowRedirection = true;
+    c->TimeoutSeconds = 1;
+    QSignalSpy done(c.get(), &UpdateChecker::ExecuteAsyncComplete);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(20);
+    prompter.queueAnswer(platform::DialogButton::Cancel);
+    c->ExecuteAsync();
+    // The check returns at once, and the event loop runs while the server stalls.
+    EXPECT_EQ(c->Result(), UpdateChecker::RequestRunning);
+    EXPECT_EQ(ticks, 0);
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_GT(ticks, 5);
+    EXPECT_EQ(c->Result(), UpdateChecker::Failed);
+    ASSERT_TRUE(c->LastError.has_value());
+    EXPECT_TRUE(c->LastError->Message().contains(QStringLiteral("imeout"))) << c->LastError->Message().toStdString();
+    EXPECT_EQ(lastError(), QStringLiteral("UpdateChecker.HandleError:No update data was available.\n") + c->LastError->Message());
+}
+
+TEST_F(Checker, BackgroundFailuresTellTheirReasonToo)
+{
+    HttpsTestServer untrusted; // its certificate authority is not trusted
+    server.setHandler([this](const HttpTestRequest& r) {
+        HttpTestResponse out;
+        out.body = "<html>moved</html>";
+        if (r.path == "/feed.json") {
+            out.body = key().packet(kFeed);
+        } else if (r.path == "/a/relative") {
+            out.status = 302;
+            out.headers.append(qMakePair(QByteArray("Location"), QByteArray("../feed.json")));
+        } else if (r.path == "/tohttp") {
+            out.status = 302;
+            out.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://127.0.0.1/feed.json")));
+        } else if (r.path == "/loop") {
+            out.status = 302;
+            out.headers.append(qMakePair(QByteArray("Location"), QByteArray("/loop")));
+        } else if (r.path == "/error") {
+            out.status = 500;
+        }
+        return out;
+    });
+    const struct {
+        const char* what;
+        QString url;
+        const char* reason; // empty: the feed is read
+    } cases[] = {
+        {"relative redirect", server.url(QStringLiteral("/a/relative")).toString(), ""},
+        {"untrusted certificate", untrusted.url(QStringLiteral("/feed.json")).toString(), "certificate"},
+        {"redirect to http", server.url(QStringLiteral("/tohttp")).toString(), "http"},
+        {"redirect loop", server.url(QStringLiteral("/loop")).toString(), "redirects"},
+        {"server error", server.url(QStringLiteral("/error")).toString(), "status 500"},
+    };
+    for (const auto& c : cases) {
+        auto checker = makeChecker();
+        checker->UpdateURL = c.url;
+        checker->AllowRedirection = true;
+        QSignalSpy done(checker.get(), &UpdateChecker::ExecuteAsyncComplete);
+        const qsizetype before = prompter.messages().size();
+        if (*c.reason)
+            prompter.queueAnswer(platform::DialogButton::Cancel);
+        checker->ExecuteAsync();
+        ASSERT_TRUE(done.wait(10000)) << c.what;
+        if (!*c.reason) {
+            EXPECT_EQ(checker->Result(), UpdateChecker::UpdatesOffered) << c.what << ": " << lastError().toStdString();
+            EXPECT_EQ(prompter.messages().size(), before) << c.what;
+            continue;
+        }
+        EXPECT_EQ(checker->Result(), UpdateChecker::Failed) << c.what;
+        const QStringList lines = lastError().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << c.what << ": " << lastError().toStdString();
+        EXPECT_TRUE(lines[0] == QStringLiteral("UpdateChecker.HandleError:No update data was available.")
+                    || lines[0] == QStringLiteral("UpdateChecker.HandleError:The update packet signature marker was incorrect."))
+            << c.what << ": " << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].contains(QString::fromUtf8(c.reason))) << c.what << ": " << lines[1].toStdString();
+    }
+}
+
 TEST_F(Checker, AsynchronousCheck)
 {
     replies = {key().packet(kFeed)};
@@ -324,6 +472,8 @@ TEST_F(Checker, ChoosingUpdates)
         {"bad version with a binary", QStringLiteral("[%1]").arg(entry(QStringLiteral("vX"))), "The update data cannot be read. - Version is not properly formatted: vX"},
         {"not JSON", QStringLiteral("nope"), "The update data cannot be read. - "},
         {"element not an object", QStringLiteral("[1]"), "The update data cannot be read. - "},
+        {"version with a line break", QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4\\n1.5"))), "The update data cannot be read. - Version is not properly formatted: 1.4\n1.5"},
+        {"minimum version with a line break", QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral(R"(,"MinimumRequiredVersion":"\r1.4")"))), "The update data cannot be read. - Version is not properly formatted: \r1.4"},
     };
     for (const auto& f : faults) {
         auto checker = makeChecker();
@@ -370,8 +520,31 @@ TEST_F(Checker, SkippedVersionsPersist)
         EXPECT_TRUE(c->IgnoredVersions().isEmpty());
     }
     EXPECT_EQ(updatetest::readFile(file), QByteArray("{\n  \"IgnoreVersionsPref\": []\n}"));
-    updatetest::writeFile(file, "not json");
-    EXPECT_THROW(makeChecker(), platform::RuntimeException);
+}
+
+TEST_F(Checker, ADamagedSettingsFileIsSetAsideAndTheDefaultsUsed)
+{
+    const QString file = settings.filePath(QStringLiteral("Tembra_Preferences"));
+    const QByteArray damaged[] = {"not json", "[\"1.4\"]", R"({"IgnoreVersionsPref":"1.4"})"};
+    for (const QByteArray& content : damaged) {
+        for (const QFileInfo& old : QDir(settings.path()).entryInfoList(QDir::Files))
+            QFile::remove(old.absoluteFilePath());
+        ASSERT_TRUE(updatetest::writeFile(file, content));
+        log.clear();
+        {
+            std::shared_ptr<UpdateChecker> c;
+            ASSERT_NO_THROW(c = makeChecker()) << content.constData();
+            EXPECT_TRUE(c->IgnoredVersions().isEmpty());
+            c->IgnoreVersion(QStringLiteral("1.5"));
+        }
+        const QStringList aside = QDir(settings.path()).entryList({QStringLiteral("Tembra_Preferences.unreadable-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << content.constData();
+        EXPECT_EQ(updatetest::readFile(settings.filePath(aside[0])), content);
+        EXPECT_EQ(log.lines().filter(QStringLiteral("unreadable")).size(), 1) << log.lines().join('\n').toStdString();
+        // The next check reads the file the first one wrote.
+        auto next = makeChecker();
+        EXPECT_EQ(next->IgnoredVersions(), QStringList{QStringLiteral("1.5")});
+    }
 }
 
 TEST(FeedSocket, CredentialsComeOutOfTheAddress)
@@ -409,7 +582,11 @@ TEST(FeedSocket, RedirectsAreFollowedAFewHopsAndOnlyOverHttps)
         out.status = 302;
         out.body.clear();
         const int hop = r.path.mid(1).toInt();
-        if (r.path == "/plain")
+        if (r.path == "/auth") {
+            out.status = r.header("Authorization").isEmpty() ? 401 : 200;
+            out.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"feed\"")));
+            out.body = out.status == 200 ? "fed" : "who?";
+        } else if (r.path == "/plain")
             out.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://127.0.0.1/feed.json")));
         else if (hop < 7)
             out.headers.append(qMakePair(QByteArray("Location"), base + QByteArray::number(hop + 1)));
@@ -426,10 +603,39 @@ TEST(FeedSocket, RedirectsAreFollowedAFewHopsAndOnlyOverHttps)
     // A plain address is never requested, and with it no credentials go out.
     EXPECT_EQ(socket.Get(QStringLiteral("http://me:x@127.0.0.1:%1/f").arg(server.port()), 5), QByteArray());
     EXPECT_EQ(socket.HTTPStatusCode(), 0);
-    const qsizetype before = server.requests().size();
+    // Credentials go only to a server that asks for them.
+    qsizetype before = server.requests().size();
     socket.Get(QString::fromUtf8(base).replace(QStringLiteral("https://"), QStringLiteral("https://me:pw@")) + QStringLiteral("7"), 5);
     ASSERT_EQ(server.requests().size(), before + 1);
-    EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray("Basic ") + QByteArray("me:pw").toBase64());
+    EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray());
     EXPECT_EQ(server.requests().last().header("Cache-Control"), QByteArray("private, no-cache, max-age=0"));
+    before = server.requests().size();
+    EXPECT_EQ(socket.Get(QString::fromUtf8(base).replace(QStringLiteral("https://"), QStringLiteral("https://me:pw@")) + QStringLiteral("auth"), 5),
+              QByteArray("fed"));
+    EXPECT_EQ(socket.HTTPStatusCode(), 200);
+    ASSERT_EQ(server.requests().size(), before + 2);
+    EXPECT_EQ(server.requests()[before].header("Authorization"), QByteArray());
+    EXPECT_EQ(server.requests()[before + 1].header("Authorization"), QByteArray("Basic ") + QByteArray("me:pw").toBase64());
+    // Without credentials the challenge is not answered.
+    EXPECT_EQ(socket.Get(QString::fromUtf8(base) + QStringLiteral("auth"), 5), QByteArray("who?"));
+    EXPECT_EQ(socket.HTTPStatusCode(), 401);
+    EXPECT_TRUE(socket.ErrorText().contains(QStringLiteral("401")));
+    // A relative Location is taken against the address that gave it.
+    server.setHandler([](const HttpTestRequest& r) {
+        HttpTestResponse out;
+        out.body.clear();
+        if (r.path == "/a/start") {
+            out.status = 301;
+            out.headers.append(qMakePair(QByteArray("Location"), QByteArray("../b/feed.json")));
+        } else if (r.path == "/loop") {
+            out.status = 302;
+            out.headers.append(qMakePair(QByteArray("Location"), QByteArray("/loop")));
+        }
+        return out;
+    });
+    EXPECT_EQ(socket.GetRedirectAddress(QString::fromUtf8(base + "a/start"), 5, 5), QString::fromUtf8(base + "b/feed.json"));
+    EXPECT_TRUE(socket.ErrorText().isEmpty()) << socket.ErrorText().toStdString();
+    EXPECT_EQ(socket.GetRedirectAddress(QString::fromUtf8(base + "loop"), 5, 5), QString::fromUtf8(base + "loop"));
+    EXPECT_TRUE(socket.ErrorText().contains(QStringLiteral("5 times"))) << socket.ErrorText().toStdString();
     platform::net::HttpClient::clearTrustedCaCertificateFiles();
 }

@@ -8,6 +8,7 @@
 #include "update/TembraUpdateWindow.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdateInitiater.h"
+#include "update/ZipShell.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -63,6 +64,11 @@ protected:
                 out.body = "none";
             } else if (r.path == "/stall.zip") {
                 out.stallAfterBytes = 100;
+            } else if (r.path == "/trickle.zip") {
+                out.chunkBytes = 1;
+                out.chunkIntervalMs = 600;
+            } else if (r.path == "/big.zip") {
+                out.body = bigZip;
             } else if (r.path == "/slow.zip") {
                 out.chunkBytes = qMax<int>(1, int(zip.size() / 8));
                 out.chunkIntervalMs = 300;
@@ -115,6 +121,7 @@ protected:
     QTemporaryDir settings;
     QString program;
     QByteArray zip;
+    QByteArray bigZip;
     QByteArray feed;
     testsupport::RecordingPrompter prompter;
     int quits = 0;
@@ -345,4 +352,80 @@ TEST_F(Window, ProgressScalesToAThousandSteps)
         EXPECT_EQ(w->pbProgress->maximum(), c.max);
         EXPECT_EQ(w->pbProgress->value(), c.value);
     }
+}
+
+TEST_F(Window, ClosingWithoutInstallingRemovesTheUnpackedUpdate)
+{
+    const QString unpacked = program + QStringLiteral("/Kestrome- decompressed");
+    // Closed after unpacking, without Cancel and without the second press (as
+    // when the application quits by another way).
+    offer(QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral("/k.zip"), goodHash())));
+    TembraUpdateWindow* w = window();
+    ASSERT_TRUE(w);
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    ASSERT_TRUE(waitForStage(TembraUpdateWindow::Stage::ReadyToInstall)) << w->lblInstallMessage->text().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(unpacked));
+    const QStringList left = w->DeleteOnCancel();
+    w->close();
+    QTest::qWait(0);
+    EXPECT_FALSE(window());
+    for (const QString& item : left)
+        EXPECT_FALSE(QFileInfo::exists(item)) << item.toStdString();
+
+    // Handed over, then the quit refused: closed later, nothing is installed
+    // and nothing stays.
+    offer(QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral("/k.zip"), goodHash())));
+    w = window();
+    ASSERT_TRUE(w);
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    ASSERT_TRUE(waitForStage(TembraUpdateWindow::Stage::ReadyToInstall)) << w->lblInstallMessage->text().toStdString();
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_EQ(quits, 1);
+    CancelUpdate();
+    w->close();
+    QTest::qWait(0);
+    EXPECT_FALSE(QFileInfo::exists(unpacked));
+    EXPECT_FALSE(PendingUpdate());
+}
+
+TEST_F(Window, ATrickleGivesUpBelowTheRateFloor)
+{
+    // A byte every 600 ms restarts the window's own time-out each time; the
+    // socket's rate floor ends it.
+    offer(QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral("/trickle.zip"), goodHash())));
+    TembraUpdateWindow* w = window();
+    ASSERT_TRUE(w);
+    w->hsSocket->DownloadStallSeconds = 2;
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    ASSERT_TRUE(waitForStage(TembraUpdateWindow::Stage::ShowingError, 15000)) << w->lblInstallMessage->text().toStdString();
+    EXPECT_TRUE(w->lblInstallMessage->text().endsWith(QStringLiteral("  (28)"))) << w->lblInstallMessage->text().toStdString();
+    EXPECT_NE(w->lblInstallMessage->text(), QStringLiteral("The operation has timed out."));
+}
+
+TEST_F(Window, StopWorksWhileTheUpdateIsUnpacked)
+{
+    bigZip = updatetest::makeZip({{QStringLiteral("Kestrome 2/"), {}, 040755},
+                                  {QStringLiteral("Kestrome 2/kestrome"), standIn("new"), 0100755},
+                                  {QStringLiteral("Kestrome 2/big.bin"), QByteArray(32 * 1024 * 1024, '\0')}});
+    offer(QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral("/big.zip"), QString::fromLatin1(updatetest::sha256Hex(bigZip)))));
+    TembraUpdateWindow* w = window();
+    ASSERT_TRUE(w);
+    const QString unpacked = program + QStringLiteral("/Kestrome- decompressed");
+    bool unpacking = false;
+    bool stopAtHand = false;
+    // The first word from the unpacking worker.
+    QObject::connect(w->shZipper, &ZipShell::DecompressProgress, w, [&] {
+        if (unpacking)
+            return;
+        unpacking = w->shZipper->IsRunning();
+        stopAtHand = w->btnCancel->isVisible() && w->btnCancel->isEnabled() && w->btnCancel->text() == QStringLiteral("Stop");
+        if (unpacking)
+            QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window(); }, 15000));
+    EXPECT_TRUE(unpacking);
+    EXPECT_TRUE(stopAtHand);
+    EXPECT_FALSE(QFileInfo::exists(unpacked));
+    EXPECT_FALSE(PendingUpdate());
 }

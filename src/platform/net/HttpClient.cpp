@@ -243,8 +243,19 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(qMax(0, request.timeoutMs)));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, request.connectTimeoutMs)));
     if (request.stallTimeoutSeconds > 0) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(qMax(1, request.lowSpeedBytesPerSecond)));
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(request.stallTimeoutSeconds));
+    }
+    QByteArray user;
+    QByteArray password;
+    if (!request.username.isEmpty()) {
+        // More than one scheme allowed: libcurl asks without credentials first
+        // and answers the challenge of a 401 with them.
+        user = request.username.toUtf8();
+        password = request.password.toUtf8();
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST));
     }
     if (request.followRedirects) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -289,13 +300,16 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
     response.curlCode = int(code);
     if (code != CURLE_OK) {
         NetError e = detail::mapCurlError(code);
-        if (code == CURLE_WRITE_ERROR && d->tooLarge)
+        const bool tooLarge = code == CURLE_WRITE_ERROR && d->tooLarge;
+        if (tooLarge)
             e = NetError::TooLarge;
         if (code == CURLE_WRITE_ERROR && d->sinkRefused)
             e = NetError::Other;
         QString text = QString::fromUtf8(curl_easy_strerror(code));
         if (errorBuffer[0])
             text += QStringLiteral(": ") + QString::fromUtf8(errorBuffer).trimmed();
+        if (tooLarge)
+            text = QStringLiteral("the response is larger than the %1 bytes allowed").arg(request.maxResponseBytes);
         if (code == CURLE_ABORTED_BY_CALLBACK && d->stalled) {
             e = NetError::Timeout;
             text = QStringLiteral("no data for %1 seconds").arg(request.stallTimeoutSeconds);

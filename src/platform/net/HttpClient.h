@@ -24,9 +24,15 @@ struct HttpRequest {
     QByteArray body;
     int timeoutMs = 60000;        // the whole exchange; 0 waits without limit
     int connectTimeoutMs = 15000; // name lookup, connection and TLS handshake
-    // Gives up once less than one byte a second has moved, either way, for
-    // this many seconds; 0 has no such limit.
+    // Gives up once less than lowSpeedBytesPerSecond (at least one byte a
+    // second) has moved, either way, for this many seconds; 0 has no such
+    // limit.
     int stallTimeoutSeconds = 0;
+    int lowSpeedBytesPerSecond = 1;
+    // Credentials given only when the server asks for them (a 401 answer
+    // with a Basic or Digest challenge), never before; empty for none.
+    QString username;
+    QString password;
     bool followRedirects = false; // at most 5, never from HTTPS down to HTTP
     qint64 maxResponseBytes = 64 * 1024 * 1024;
     // When set, the body goes here chunk by chunk instead of into the
