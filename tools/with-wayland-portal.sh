@@ -47,6 +47,19 @@ if [ "$(id -u)" -eq 0 ]; then
   AS_SWAY=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --)
 fi
 
+# The wlroots portal saves every screenshot as /tmp/out.png, whoever asks:
+# one of these desktops at a time on the machine, and no stale picture of
+# another user in the way.
+LOCK=/tmp/kestrome-wayland-portal.lock
+if exec 9>>"$LOCK" 2>/dev/null; then
+  chmod 666 "$LOCK" 2>/dev/null
+  flock -w 120 9 || { say "another headless desktop of this script has held $LOCK for 2 minutes"; exit 70; }
+fi
+if [ -e /tmp/out.png ] && ! rm -f /tmp/out.png 2>/dev/null; then
+  say "cannot run: /tmp/out.png, where xdg-desktop-portal-wlr saves its screenshots, belongs to another user"
+  exit 77
+fi
+
 TMP="$(mktemp -d /tmp/ks-wayland.XXXXXX)"
 PIDS=()
 cleanup() {
@@ -62,6 +75,7 @@ cleanup() {
     kill -9 "$pid" 2>/dev/null
   done
   rm -rf "$TMP"
+  if [ -O /tmp/out.png ]; then rm -f /tmp/out.png; fi
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
