@@ -15,7 +15,8 @@
 #   - xdg-desktop-portal with its wlroots back end (ScreenCast and
 #     Screenshot, the latter through grim) and the GTK back end.
 # The command sees WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR,
-# KS_REAL_PORTAL=1 and KS_REAL_PORTAL_COLOUR; DISPLAY is unset.
+# KS_REAL_PORTAL=1, KS_REAL_PORTAL_COLOUR and KS_REAL_PORTAL_SWAYSOCK (sway's
+# control socket); DISPLAY is unset.
 #
 # Exit codes of its own: 77 when a program it needs is not installed (the
 # packages are in tools/install-deps.sh), 70 when the desktop did not come up;
@@ -138,6 +139,10 @@ wait_for 100 sway_socket || fault "sway did not open its Wayland socket within 1
 WAYLAND_DISPLAY="$SWAY_RUN/$(ls -1 "$SWAY_RUN" | grep -E '^wayland-[0-9]+$' | head -n1)"
 export WAYLAND_DISPLAY
 wait_for 100 shows_colour || fault "sway did not show the colour #$COLOUR within 10 s"
+# sway's control socket, for a command that changes what the desktop shows
+# (swaymsg -s "$KS_REAL_PORTAL_SWAYSOCK" output HEADLESS-1 bg '#RRGGBB' solid_color).
+KS_REAL_PORTAL_SWAYSOCK="$(ls -1 "$SWAY_RUN"/sway-ipc.*.sock 2>/dev/null | head -n1)"
+export KS_REAL_PORTAL_SWAYSOCK
 
 # The session bus; what it starts on demand sees the desktop.
 dbus-daemon --session --nofork --print-address=3 3>"$TMP/bus" >"$TMP/bus.log" 2>&1 &

@@ -526,6 +526,31 @@ TEST(RealPortal, CapturesTheRunningDesktop)
     EXPECT_LE(std::abs(centre.red() - expected.red()) + std::abs(centre.green() - expected.green())
                   + std::abs(centre.blue() - expected.blue()),
               12);
+
+    // The headless desktop of the script can be changed: a later capture
+    // moment shows the desktop as it is then.
+    const QString swaySocket = qEnvironmentVariable("KS_REAL_PORTAL_SWAYSOCK");
+    if (!swaySocket.isEmpty()) {
+        const QColor next(0xcc, 0x66, 0x33);
+        QProcess swaymsg;
+        swaymsg.setProcessChannelMode(QProcess::MergedChannels);
+        swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-s"), swaySocket, QStringLiteral("output"), QStringLiteral("HEADLESS-1"),
+                                                  QStringLiteral("bg"), next.name(), QStringLiteral("solid_color")});
+        ASSERT_TRUE(swaymsg.waitForFinished(10000));
+        ASSERT_EQ(swaymsg.exitCode(), 0) << swaymsg.readAll().toStdString();
+        QColor seen;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage later = source->grab(source->displays().value(0));
+                seen = later.isNull() ? QColor() : QColor(later.pixel(later.width() / 2, later.height() / 2));
+                return seen.isValid()
+                       && std::abs(seen.red() - next.red()) + std::abs(seen.green() - next.green())
+                                  + std::abs(seen.blue() - next.blue())
+                              <= 12;
+            },
+            10000))
+            << "the desktop shows " << next.name().toStdString() << ", the capture " << seen.name().toStdString();
+    }
     QTest::qWait(200);
     std::cout << "restore token given: " << (tokens->isEmpty() ? "no" : "yes") << std::endl;
 }
