@@ -54,7 +54,10 @@ fi
 LOCK=/tmp/kestrome-wayland-portal.lock
 if exec 9>>"$LOCK" 2>/dev/null; then
   chmod 666 "$LOCK" 2>/dev/null
-  flock -w 120 9 || { say "another headless desktop of this script has held $LOCK for 2 minutes"; exit 70; }
+  if ! flock -n 9; then
+    say "waiting for another headless desktop of this script to end ($LOCK)"
+    flock -w 120 9 || { say "another headless desktop of this script has held $LOCK for 2 minutes"; exit 70; }
+  fi
 fi
 if [ -e /tmp/out.png ] && ! rm -f /tmp/out.png 2>/dev/null; then
   say "cannot run: /tmp/out.png, where xdg-desktop-portal-wlr saves its screenshots, belongs to another user"
@@ -65,8 +68,8 @@ TMP="$(mktemp -d /tmp/ks-wayland.XXXXXX)"
 PIDS=()
 cleanup() {
   local pid
-  # What the bus started on demand (the permission store, the GTK portal)
-  # goes with it.
+  # What the bus started on demand (the permission store, the document
+  # portal) goes with it.
   if [ -n "${BUS_PID:-}" ]; then
     for pid in $(pgrep -P "$BUS_PID" 2>/dev/null); do PIDS+=("$pid"); done
   fi

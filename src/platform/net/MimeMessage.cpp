@@ -185,8 +185,8 @@ QString senderProblem(const QString& sender)
 {
     QString shown = sender;
     shown.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n")).remove(QChar(0));
-    return QStringLiteral("The sender address \"%1\" cannot be used: it must not be empty, nor hold blanks, line breaks, "
-                          "control characters or angle brackets.")
+    return QStringLiteral("The sender address \"%1\" cannot be used: it must be 1 to 320 characters long, without blanks, "
+                          "line breaks, control characters or angle brackets.")
         .arg(shown.left(80));
 }
 
