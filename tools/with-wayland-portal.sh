@@ -52,7 +52,8 @@ fi
 # one of these desktops at a time on the machine, and no stale picture of
 # another user in the way.
 LOCK=/tmp/kestrome-wayland-portal.lock
-if exec 9>>"$LOCK" 2>/dev/null; then
+if (: >>"$LOCK") 2>/dev/null; then
+  exec 9>>"$LOCK"
   chmod 666 "$LOCK" 2>/dev/null
   if ! flock -n 9; then
     say "waiting for another headless desktop of this script to end ($LOCK)"
@@ -82,7 +83,7 @@ cleanup() {
   if [ -O /tmp/out.png ]; then rm -f /tmp/out.png; fi
 }
 trap cleanup EXIT
-trap 'exit 143' TERM INT
+trap 'say "stopped from outside"; show_logs; exit 143' TERM INT
 
 show_logs() {
   local log

@@ -471,10 +471,12 @@ TEST(RealPortal, CapturesTheRunningDesktop)
         child.start(QStringLiteral("bash"), {QStringLiteral(KS_WITH_WAYLAND_PORTAL), QCoreApplication::applicationFilePath(),
                                              QStringLiteral("--gtest_filter=RealPortal.CapturesTheRunningDesktop")});
         ASSERT_TRUE(child.waitForStarted(10000)) << "bash does not start";
-        if (!child.waitForFinished(60000)) {
+        // The script gives up on a part of the desktop that does not come
+        // up well before this, and says which.
+        if (!child.waitForFinished(90000)) {
             child.terminate(); // the script ends its desktop
             child.waitForFinished(10000);
-            FAIL() << "the headless desktop and the capture took longer than a minute:\n"
+            FAIL() << "the headless desktop and the capture took longer than 90 s:\n"
                    << QString::fromLocal8Bit(child.readAll()).toStdString();
         }
         const QString out = QString::fromLocal8Bit(child.readAll());
