@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core poppler-utils tzdata python3-aiosmtpd openssl
   clang libclang-rt-14-dev lua5.4 liblua5.4-dev zbar-tools
   libpipewire-0.3-dev libpipewire-0.3-modules pipewire dbus-daemon
+  sway swaybg grim wireplumber xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk procps
   python3-reportlab
 )
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 namespace platform::net {
 
@@ -18,6 +19,79 @@ bool isPrintableAscii(const QString& text)
             return false;
     }
     return true;
+}
+
+// Header lines are folded at blanks only, so a run of text without one is
+// never cut: a run longer than this goes as encoded words instead, which
+// keeps every header line within the 998 characters a line may have.
+constexpr qsizetype kLongestPlainRun = 900;
+
+// Printable ASCII that folding can keep under the line limit.
+bool staysPlain(const QString& text)
+{
+    if (!isPrintableAscii(text))
+        return false;
+    qsizetype run = 0;
+    for (QChar c : text) {
+        run = c == QLatin1Char(' ') ? 0 : run + 1;
+        if (run > kLongestPlainRun)
+            return false;
+    }
+    return true;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// One header field folded as RFC 5322 wants it: each line of the field (it
+// may hold folds already) is broken before a blank, so that lines keep to
+// 78 characters where a blank allows it. Folding only inserts CR LF before a
+// blank that follows text and is followed by text, so unfolding gives back
+// the field as it was and no line is made of blanks alone. Nothing is broken
+// inside the field name.
+QByteArray foldHeader(const QByteArray& field)
+{
+    constexpr qsizetype kSoftLimit = 78;
+    QByteArray out;
+    const QList<QByteArray> lines = field.split('\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QByteArray line = lines[n];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (n > 0)
+            out += "\r\n";
+        // The first place a fold may go: after the field name's colon, or
+        // after the leading blanks of a continuation line.
+        qsizetype from = 0;
+        if (n == 0) {
+            from = line.indexOf(':') + 1;
+        }
+        while (line.size() > kSoftLimit) {
+            // Each line keeps some text of its own.
+            qsizetype text = from;
+            while (text < line.size() && isBlank(line[text]))
+                ++text;
+            // The last blank within the limit, or else the first one after it.
+            qsizetype best = -1;
+            for (qsizetype i = text + 1; i + 1 < line.size(); ++i) {
+                if (!isBlank(line[i]) || isBlank(line[i - 1]) || isBlank(line[i + 1]))
+                    continue;
+                if (i <= kSoftLimit || best < 0)
+                    best = i;
+                if (i > kSoftLimit)
+                    break;
+            }
+            if (best < 0)
+                break;
+            out += line.left(best) + "\r\n";
+            line = line.mid(best);
+            from = 0;
+        }
+        out += line;
+    }
+    return out;
 }
 
 // RFC 5322 date: "Thu, 07 Mar 2024 14:05:09 +0100", in English.
@@ -45,7 +119,7 @@ QByteArray randomHex(int bytes)
 // A display name: a quoted string when it is ASCII, encoded words otherwise.
 QByteArray displayName(const QString& name)
 {
-    if (isPrintableAscii(name)) {
+    if (staysPlain(name)) {
         QByteArray quoted = name.toLatin1();
         quoted.replace('\\', "\\\\").replace('"', "\\\"");
         return '"' + quoted + '"';
@@ -56,10 +130,10 @@ QByteArray displayName(const QString& name)
 QByteArray mailbox(const MailAddress& a)
 {
     if (a.name.isEmpty())
-        return a.address.toLatin1();
+        return a.address.toUtf8();
     // After encoded words the address goes on a line of its own.
-    const char* gap = isPrintableAscii(a.name) ? " <" : "\r\n <";
-    return displayName(a.name) + gap + a.address.toLatin1() + '>';
+    const char* gap = staysPlain(a.name) ? " <" : "\r\n <";
+    return displayName(a.name) + gap + a.address.toUtf8() + '>';
 }
 
 QByteArray mailboxList(const QList<MailAddress>& list)
@@ -77,12 +151,26 @@ QByteArray mailboxList(const QList<MailAddress>& list)
 // ASCII goes as encoded words inside the quotes, on lines of their own.
 QByteArray parameter(const char* name, const QString& value)
 {
-    if (isPrintableAscii(value)) {
+    if (staysPlain(value)) {
         QByteArray quoted = value.toLatin1();
         quoted.replace('\\', "\\\\").replace('"', "\\\"");
         return QByteArray("; ") + name + "=\"" + quoted + '"';
     }
     return QByteArray(";\r\n ") + name + "=\"" + encodeHeaderText(value) + '"';
+}
+
+// The right side of the Message-ID: the sender's domain when the sender is
+// an address, otherwise this machine's name, or "localhost".
+QByteArray messageIdDomain(const QString& sender)
+{
+    static const QRegularExpression dotAtom(QStringLiteral("^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
+    const QString domain = sender.mid(sender.lastIndexOf(QLatin1Char('@')) + 1);
+    if (sender.contains(QLatin1Char('@')) && dotAtom.match(domain).hasMatch())
+        return domain.toLatin1();
+    const QString host = QSysInfo::machineHostName();
+    if (dotAtom.match(host).hasMatch())
+        return host.toLatin1();
+    return QByteArrayLiteral("localhost");
 }
 
 bool isMimeType(const QByteArray& type)
@@ -92,6 +180,15 @@ bool isMimeType(const QByteArray& type)
 }
 
 } // namespace
+
+QString senderProblem(const QString& sender)
+{
+    QString shown = sender;
+    shown.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n")).remove(QChar(0));
+    return QStringLiteral("The sender address \"%1\" cannot be used: it must be 1 to 320 characters long, without blanks, "
+                          "line breaks, control characters or angle brackets.")
+        .arg(shown.left(80));
+}
 
 QByteArray base64Lines(const QByteArray& data, int lineLength)
 {
@@ -110,7 +207,7 @@ QByteArray base64Lines(const QByteArray& data, int lineLength)
 
 QByteArray encodeHeaderText(const QString& text)
 {
-    if (isPrintableAscii(text))
+    if (staysPlain(text))
         return text.toLatin1();
     // Words of at most 60 characters (36 bytes of UTF-8, 48 in Base64, cut
     // between characters), so that a header line holding one stays within 76
@@ -148,6 +245,18 @@ bool isSafeHeaderValue(const QString& text)
     return true;
 }
 
+bool isUsableSender(const QString& sender)
+{
+    if (sender.isEmpty() || sender.size() > 320)
+        return false;
+    for (QChar c : sender) {
+        const ushort u = c.unicode();
+        if (u <= 0x20 || u == 0x7F || c == QLatin1Char('<') || c == QLatin1Char('>'))
+            return false;
+    }
+    return true;
+}
+
 bool isPlainMailAddress(const QString& address)
 {
     const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
@@ -180,17 +289,24 @@ QByteArray MimeMessage::toBytes(QString* error) const
             *error = why;
         return QByteArray();
     };
-    auto checkBox = [](const MailAddress& a) {
-        return isPlainMailAddress(a.address) && isSafeHeaderValue(a.name);
-    };
-    if (!checkBox(from))
-        return refuse(QStringLiteral("The sender address \"%1\" is not a valid e-mail address.").arg(from.address.simplified()));
+    // The sender is often a login rather than an address ("jdoe"); the
+    // server judges it. Only what would break the header or the SMTP
+    // dialogue is refused here.
+    if (from.address.isEmpty())
+        return refuse(QStringLiteral("The message has no sender."));
+    if (!isUsableSender(from.address))
+        return refuse(senderProblem(from.address));
+    if (!isSafeHeaderValue(from.name))
+        return refuse(QStringLiteral("The sender's display name must be one line."));
     if (to.isEmpty() && cc.isEmpty())
         return refuse(QStringLiteral("The message has no recipient."));
     for (const QList<MailAddress>* list : {&to, &cc})
-        for (const MailAddress& a : *list)
-            if (!checkBox(a))
+        for (const MailAddress& a : *list) {
+            if (!isPlainMailAddress(a.address))
                 return refuse(QStringLiteral("The recipient address \"%1\" is not a valid e-mail address.").arg(a.address.simplified()));
+            if (!isSafeHeaderValue(a.name))
+                return refuse(QStringLiteral("The display name of the recipient \"%1\" must be one line.").arg(a.address));
+        }
     if (!isSafeHeaderValue(subject))
         return refuse(QStringLiteral("The subject must be one line."));
     for (const MimeAttachment& att : attachments) {
@@ -221,15 +337,15 @@ QByteArray MimeMessage::toBytes(QString* error) const
     }
 
     QByteArray out;
-    out += "Date: " + mailDate(date) + kCrLf;
-    out += "From: " + mailbox(from) + kCrLf;
+    auto header = [&out](const QByteArray& field) { out += foldHeader(field) + kCrLf; };
+    header("Date: " + mailDate(date));
+    header("From: " + mailbox(from));
     if (!to.isEmpty())
-        out += "To: " + mailboxList(to) + kCrLf;
+        header("To: " + mailboxList(to));
     if (!cc.isEmpty())
-        out += "Cc: " + mailboxList(cc) + kCrLf;
-    out += "Subject: " + encodeHeaderText(subject) + kCrLf;
-    const QString domain = from.address.mid(from.address.lastIndexOf(QLatin1Char('@')) + 1);
-    out += "Message-ID: <" + randomHex(16) + '@' + domain.toLatin1() + '>' + kCrLf;
+        header("Cc: " + mailboxList(cc));
+    header("Subject: " + encodeHeaderText(subject));
+    header("Message-ID: <" + randomHex(16) + '@' + messageIdDomain(from.address) + '>');
     out += "MIME-Version: 1.0" + kCrLf;
     out += "Content-Type: multipart/mixed; boundary=\"" + boundary + '"' + kCrLf;
     out += kCrLf;
@@ -247,9 +363,10 @@ QByteArray MimeMessage::toBytes(QString* error) const
     }
     for (const MimeAttachment& att : attachments) {
         out += "--" + boundary + kCrLf;
-        out += "Content-Type: " + att.mimeType + parameter("name", att.fileName) + kCrLf;
+        header("Content-Type: " + att.mimeType + parameter("name", att.fileName));
         out += "Content-Transfer-Encoding: base64" + kCrLf;
-        out += "Content-Disposition: attachment" + parameter("filename", att.fileName) + kCrLf + kCrLf;
+        header("Content-Disposition: attachment" + parameter("filename", att.fileName));
+        out += kCrLf;
         out += base64Lines(att.data);
     }
     out += "--" + boundary + "--" + kCrLf;

@@ -168,8 +168,10 @@ SmtpResult SmtpClient::send(const SmtpSettings& settings, const QString& mailFro
     const QString problem = settingsError(settings);
     if (!problem.isEmpty())
         return fail(SmtpError::InvalidRequest, problem);
-    if (!isPlainMailAddress(mailFrom))
-        return fail(SmtpError::InvalidRequest, QStringLiteral("The sender address \"%1\" is not a valid e-mail address.").arg(mailFrom.simplified()));
+    // The sender may be a login ("jdoe"): the server judges it; only what
+    // would break the MAIL FROM line is refused.
+    if (!isUsableSender(mailFrom))
+        return fail(SmtpError::InvalidRequest, senderProblem(mailFrom));
     if (recipients.isEmpty())
         return fail(SmtpError::InvalidRequest, QStringLiteral("The message has no recipient."));
     for (const QString& r : recipients)
@@ -205,7 +207,7 @@ SmtpResult SmtpClient::send(const SmtpSettings& settings, const QString& mailFro
         curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
     }
-    const QByteArray from = '<' + mailFrom.toLatin1() + '>';
+    const QByteArray from = '<' + mailFrom.toUtf8() + '>';
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
     curl_slist* rcpt = nullptr;
     for (const QString& r : recipients)

@@ -69,6 +69,9 @@ public:
     SmtpClient& operator=(const SmtpClient&) = delete;
 
     // Sends the message bytes (CR LF lines) from the sender to the recipients.
+    // The recipients must be plain addresses; the sender only has to be
+    // usable in MAIL FROM (isUsableSender): a login such as "jdoe" is the
+    // server's to accept or refuse.
     SmtpResult send(const SmtpSettings& settings, const QString& mailFrom, const QStringList& recipients,
                     const QByteArray& message);
     // Builds the message and sends it to its recipients.

@@ -203,7 +203,16 @@ public:
 public Q_SLOTS:
     void onSessionClosed(const QVariantMap&)
     {
+        // A session we closed ourselves says nothing more.
+        if (m_session.isEmpty())
+            return;
+        disconnectSession();
         m_session.clear();
+        // Closed by the desktop before the recording ever ran: the start failed.
+        if (m_casting) {
+            castFailed(portal::Failed, QStringLiteral("the portal closed the session"));
+            return;
+        }
         settle(PortalScreenSource::State::Unavailable, PortalScreenSource::endedMessage());
     }
 
@@ -218,8 +227,10 @@ private:
     void startScreenCast();
     void startScreenshot();
     void castStarted(const QVariantMap& results);
+    void castFailed(uint code, const QString& why);
     void failed(uint code);
     void closeSession();
+    void disconnectSession();
     void settle(PortalScreenSource::State state, const QString& message = QString());
     QList<Display> x11Displays();
 
@@ -228,6 +239,12 @@ private:
     QDBusConnection m_bus;
     QString m_busName;
     uint m_castVersion = 0;
+    bool m_screenshotOffered = false;
+    // From the screen cast's first call until it runs or has failed.
+    bool m_casting = false;
+    // Why the screen cast could not start, when screenshots stand in for it.
+    QString m_castFailure;
+    bool m_pathTold = false;
     QString m_session;
     int m_token = 0;
     bool m_reported = false;
@@ -246,6 +263,22 @@ QList<Display> PortalClient::x11Displays()
 
 void PortalClient::settle(PortalScreenSource::State state, const QString& message)
 {
+    // Which way the pictures come is said once, before anyone is told that
+    // they can be taken.
+    if (state == PortalScreenSource::State::Ready && !m_pathTold) {
+        m_pathTold = true;
+        QString line;
+        {
+            std::lock_guard lock(m_shared->mutex);
+            const int count = int(m_shared->displays.size());
+            line = m_shared->path == PortalScreenSource::Path::ScreenCast
+                       ? QStringLiteral("Screen capture: recording %1 display(s) through the screen-cast portal").arg(count)
+                       : QStringLiteral("Screen capture: taking screenshots of %1 display(s) through the screenshot portal").arg(count);
+        }
+        if (!m_castFailure.isEmpty())
+            line += QStringLiteral(", as the screen-cast portal could not start the recording (") + m_castFailure + QLatin1Char(')');
+        DebugLog(line);
+    }
     {
         std::lock_guard lock(m_shared->mutex);
         if (m_shared->state == PortalScreenSource::State::Stopped)
@@ -345,6 +378,7 @@ void PortalClient::start()
     m_busName = m_bus.baseService();
 
     uint version = 0;
+    m_screenshotOffered = interfaceVersion(portal::kScreenshot, version);
     if (interfaceVersion(portal::kScreenCast, version)) {
         const uint types = property(portal::kScreenCast, QStringLiteral("AvailableSourceTypes")).toUInt();
         if (types & portal::kSourceMonitor) {
@@ -353,11 +387,36 @@ void PortalClient::start()
             return;
         }
     }
-    if (interfaceVersion(portal::kScreenshot, version)) {
+    if (m_screenshotOffered) {
         startScreenshot();
         return;
     }
     settle(PortalScreenSource::State::Unavailable, PortalScreenSource::missingPortalMessage());
+}
+
+// A screen cast that the desktop offers but cannot start (a compositor that
+// gives its screen-copy frames in no format the portal takes, a portal
+// without PipeWire) leaves the screenshot portal, which often still works on
+// the same desktop. A refusal is the user's answer and stays one.
+void PortalClient::castFailed(uint code, const QString& why)
+{
+    if (!m_casting)
+        return;
+    m_casting = false;
+    if (m_stopped || code == portal::Cancelled) {
+        failed(code);
+        return;
+    }
+    const bool fallBack = m_screenshotOffered;
+    DebugLog(QStringLiteral("Screen capture: the screen-cast portal could not start the recording (") + why
+             + (fallBack ? QStringLiteral("); trying the screenshot portal") : QStringLiteral(")")));
+    if (!fallBack) {
+        failed(code);
+        return;
+    }
+    closeSession();
+    m_castFailure = why;
+    startScreenshot();
 }
 
 void PortalClient::failed(uint code)
@@ -368,9 +427,16 @@ void PortalClient::failed(uint code)
     closeSession();
 }
 
+void PortalClient::disconnectSession()
+{
+    m_bus.disconnect(QString(), m_session, QLatin1String(portal::kSession), QStringLiteral("Closed"), this,
+                     SLOT(onSessionClosed(QVariantMap)));
+}
+
 void PortalClient::closeSession()
 {
     if (!m_session.isEmpty()) {
+        disconnectSession();
         m_bus.call(QDBusMessage::createMethodCall(QLatin1String(portal::kService), m_session, QLatin1String(portal::kSession),
                                                   QStringLiteral("Close")),
                    QDBus::NoBlock);
@@ -384,15 +450,25 @@ void PortalClient::startScreenCast()
         std::lock_guard lock(m_shared->mutex);
         m_shared->path = PortalScreenSource::Path::ScreenCast;
     }
+    m_casting = true;
+    // Each step ends the attempt when it was refused or failed; an answer
+    // that comes after the attempt has ended (the session was closed under
+    // it) is let go.
+    auto answerFailed = [](uint code) {
+        return code == PortalRequest::kCallFailed ? QStringLiteral("the call failed")
+                                                  : QStringLiteral("the portal answered %1").arg(code);
+    };
     QVariantMap options{{QStringLiteral("session_handle_token"), QStringLiteral("kestrome%1").arg(++m_token)}};
-    request(portal::kScreenCast, QStringLiteral("CreateSession"), {}, options, [this](uint code, const QVariantMap& results) {
+    request(portal::kScreenCast, QStringLiteral("CreateSession"), {}, options, [this, answerFailed](uint code, const QVariantMap& results) {
+        if (!m_casting)
+            return;
         if (code != portal::Success || m_stopped) {
-            failed(code);
+            castFailed(code, QStringLiteral("CreateSession: ") + answerFailed(code));
             return;
         }
         m_session = results.value(QStringLiteral("session_handle")).toString();
         if (m_session.isEmpty()) {
-            failed(portal::Failed);
+            castFailed(portal::Failed, QStringLiteral("CreateSession gave no session"));
             return;
         }
         m_bus.connect(QString(), m_session, QLatin1String(portal::kSession), QStringLiteral("Closed"), this,
@@ -404,16 +480,20 @@ void PortalClient::startScreenCast()
                 select.insert(QStringLiteral("restore_token"), m_options.restoreToken);
         }
         request(portal::kScreenCast, QStringLiteral("SelectSources"), {QVariant::fromValue(QDBusObjectPath(m_session))}, select,
-                [this](uint code, const QVariantMap&) {
+                [this, answerFailed](uint code, const QVariantMap&) {
+                    if (!m_casting)
+                        return;
                     if (code != portal::Success || m_stopped) {
-                        failed(code);
+                        castFailed(code, QStringLiteral("SelectSources: ") + answerFailed(code));
                         return;
                     }
                     request(portal::kScreenCast, QStringLiteral("Start"),
                             {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {},
-                            [this](uint code, const QVariantMap& results) {
+                            [this, answerFailed](uint code, const QVariantMap& results) {
+                                if (!m_casting)
+                                    return;
                                 if (code != portal::Success || m_stopped) {
-                                    failed(code);
+                                    castFailed(code, QStringLiteral("Start: ") + answerFailed(code));
                                     return;
                                 }
                                 castStarted(results);
@@ -433,7 +513,7 @@ void PortalClient::castStarted(const QVariantMap& results)
 
     portal::StreamList streams;
     if (!portal::readValue(results.value(QStringLiteral("streams")), streams) || streams.isEmpty()) {
-        failed(portal::Failed);
+        castFailed(portal::Failed, QStringLiteral("Start gave no stream"));
         return;
     }
 
@@ -445,8 +525,7 @@ void PortalClient::castStarted(const QVariantMap& results)
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
         fd = reply.arguments().first().value<QDBusUnixFileDescriptor>();
     if (!fd.isValid()) {
-        DebugLog(QStringLiteral("Screen capture: the portal opened no PipeWire remote"));
-        failed(PortalRequest::kCallFailed);
+        castFailed(PortalRequest::kCallFailed, QStringLiteral("the portal opened no PipeWire remote"));
         return;
     }
 
@@ -514,9 +593,10 @@ void PortalClient::castStarted(const QVariantMap& results)
             Qt::QueuedConnection);
     });
     if (!frames->isConnected()) {
-        failed(PortalRequest::kCallFailed);
+        castFailed(PortalRequest::kCallFailed, QStringLiteral("no PipeWire connection"));
         return;
     }
+    m_casting = false;
     {
         std::lock_guard lock(m_shared->mutex);
         if (m_shared->state == PortalScreenSource::State::Stopped)

@@ -18,8 +18,10 @@ struct PortalShared;
 // recording of the monitors once, and the restore token the portal gives back
 // lets later starts record without asking again; a PipeWire stream per monitor
 // then gives one frame per display at each grab. Where the portal has no
-// screen cast, the screenshot portal takes the whole desktop once per capture
-// moment and the picture is cut into the displays by their geometry.
+// screen cast, or its screen cast fails to start (the user's refusal aside),
+// the screenshot portal takes the whole desktop once per capture moment and
+// the picture is cut into the displays by their geometry. The log says once
+// which of the two is used, and why screenshots stand in for the screen cast.
 //
 // The portal is asked on a thread of the source's own, so displays() never
 // waits for it: until the user has answered (or when the answer is no, or

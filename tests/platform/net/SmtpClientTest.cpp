@@ -251,3 +251,44 @@ TEST_F(SmtpClientTest, TheSenderWorksInTheBackgroundAndAnswersOnTheMainThread)
     EXPECT_EQ(server.events(QStringLiteral("message")).size(), 2);
     EXPECT_FALSE(server.wire().contains("everyone@example.org"));
 }
+
+// A company server whose logins are no addresses: the login is the sender,
+// and a subject longer than a line may hold reaches the server folded.
+TEST_F(SmtpClientTest, ALoginAsSenderAndALongSubjectAreAcceptedByTheServer)
+{
+    const QString login = QStringLiteral("jdoe");
+    SmtpTestServer server(SmtpTestServer::Mode::StartTls, *s_certificates, login, kPassword);
+    ASSERT_TRUE(server.isListening()) << server.error().toStdString();
+    std::unique_ptr<SmtpClient> client(trustingClient());
+    SmtpSettings s = settings(server, SmtpSecurity::StartTls);
+    s.userName = login;
+
+    QString subject;
+    for (int i = 0; subject.size() < 1500; ++i)
+        subject += QStringLiteral("Week %1 of the time report, ").arg(i);
+    subject = subject.trimmed();
+    const QString run = QStringLiteral("Export ") + QString(1100, QLatin1Char('x'));
+    for (const QString& text : {subject, run}) {
+        MimeMessage message = reportMessage("pdf");
+        message.from = {login, QStringLiteral("John Doe")};
+        message.subject = text;
+        const SmtpResult result = client->send(s, message);
+        ASSERT_TRUE(result.ok()) << result.errorText.toStdString();
+    }
+    const auto messages = server.events(QStringLiteral("message"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0][QStringLiteral("mail_from")].toString(), login);
+    EXPECT_EQ(messages[0][QStringLiteral("from")].toString(), QStringLiteral("John Doe <jdoe>"));
+    EXPECT_EQ(messages[0][QStringLiteral("subject")].toString(), subject);
+    EXPECT_EQ(messages[1][QStringLiteral("subject")].toString(), run);
+    EXPECT_TRUE(messages[0][QStringLiteral("defects")].toArray().isEmpty());
+
+    // What would break the MAIL FROM line never goes out; the text names the sender.
+    for (const QString& bad : {QStringLiteral("jdoe>\r\nRCPT TO:<spy@example.org"), QStringLiteral("j doe"), QString()}) {
+        const SmtpResult refused = client->send(s, bad, {QStringLiteral("boss@example.org")}, QByteArray("Subject: x\r\n\r\nx\r\n"));
+        EXPECT_EQ(refused.error, SmtpError::InvalidRequest);
+        EXPECT_TRUE(refused.errorText.startsWith(QStringLiteral("The sender address"))) << refused.errorText.toStdString();
+    }
+    EXPECT_FALSE(server.wire().contains("spy@example.org"));
+    EXPECT_EQ(server.events(QStringLiteral("message")).size(), 2);
+}

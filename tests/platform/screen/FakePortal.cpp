@@ -155,6 +155,12 @@ public:
             m_seen.persistMode = options.value(QStringLiteral("persist_mode")).toUInt();
         } else if (cast && member == QLatin1String("Start")) {
             code = m_config.castAnswer;
+            if (code != 0 && m_config.closeSessionOnFailure && !args.isEmpty()) {
+                const QString session = qvariant_cast<QDBusObjectPath>(args.first()).path();
+                QDBusMessage closed = QDBusMessage::createSignal(session, QLatin1String(portal::kSession), QStringLiteral("Closed"));
+                closed << QVariantMap();
+                connection.send(closed);
+            }
             if (code == 0) {
                 portal::StreamList streams;
                 for (const Stream& s : m_config.streams) {

@@ -41,7 +41,10 @@ public:
         bool screenCast = true;
         uint screenCastVersion = 4;
         bool screenshot = true;
-        uint castAnswer = 0;       // the answer of Start (0 yes, 1 refused)
+        uint castAnswer = 0;       // the answer of Start (0 yes, 1 refused, 2 failed)
+        // With a Start that fails: the session's Closed signal goes out
+        // before the answer, as a desktop that drops the session may do.
+        bool closeSessionOnFailure = false;
         uint screenshotAnswer = 0; // the answer of Screenshot
         QList<Stream> streams;
         QString tokenPrefix = QStringLiteral("restore-");

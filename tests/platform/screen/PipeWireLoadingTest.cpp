@@ -67,11 +67,34 @@ TEST(PipeWireLoading, ALibraryThatCannotBeUsedIsNamedWithTheReason)
     }
 }
 
-// Runs in a child whose library path finds an unusable libpipewire-0.3.so.0.
+// libpipewire hidden from the loader: the library path of a child run of this
+// test finds an unusable libpipewire-0.3.so.0 before the installed one, so
+// the case is made on a machine that has PipeWire as well as on one without.
 TEST(PipeWireMissing, TheFramesFailWithALogLine)
 {
-    if (qEnvironmentVariableIsEmpty("KS_TEST_PIPEWIRE_MISSING"))
-        GTEST_SKIP() << "run by PipeWireLoading.WithoutTheLibraryTheFramesFailWithALogLine";
+    if (qEnvironmentVariableIsEmpty("KS_TEST_PIPEWIRE_MISSING")) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QFile fake(dir.filePath(QStringLiteral("libpipewire-0.3.so.0")));
+        ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+        fake.close();
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), dir.path());
+        env.insert(QStringLiteral("KS_TEST_PIPEWIRE_MISSING"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PipeWireMissing.TheFramesFailWithALogLine")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QLatin1String("SKIPPED"))) << out.toStdString();
+        return;
+    }
+
     DebugLogCapture log;
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
@@ -87,27 +110,4 @@ TEST(PipeWireMissing, TheFramesFailWithALogLine)
     EXPECT_TRUE(log.lines()[0].startsWith(QLatin1String("Screen capture: cannot load libpipewire-0.3.so.0: ")))
         << log.lines()[0].toStdString();
     EXPECT_TRUE(log.lines()[0].contains(QLatin1String("file too short"))) << log.lines()[0].toStdString();
-}
-
-TEST(PipeWireLoading, WithoutTheLibraryTheFramesFailWithALogLine)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile fake(dir.filePath(QStringLiteral("libpipewire-0.3.so.0")));
-    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-    fake.close();
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_LIBRARY_PATH"), dir.path());
-    env.insert(QStringLiteral("KS_TEST_PIPEWIRE_MISSING"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PipeWireMissing.*")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
-    EXPECT_FALSE(out.contains(QLatin1String("SKIPPED"))) << out.toStdString();
 }

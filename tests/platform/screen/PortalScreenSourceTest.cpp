@@ -3,7 +3,9 @@
 #include "platform/DebugLog.h"
 #include "platform/screen/PortalScreenSource.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPainter>
 #include <QTest>
 #include <iostream>
@@ -311,6 +313,84 @@ TEST_F(PortalTest, ARefusalOrAFailureIsToldOnceAndNothingIsCaptured)
     }
 }
 
+// A screen cast that is offered but cannot start (xdg-desktop-portal-wlr on a
+// compositor without a GPU) leaves the screenshot portal of the same desktop;
+// the user's refusal does not.
+TEST_F(PortalTest, AScreenCastThatCannotStartFallsBackToTheScreenshotPortal)
+{
+    struct Case {
+        const char* name;
+        uint castAnswer;
+        bool closeSession;
+        bool noStreams;
+        const char* why;
+    };
+    for (const Case& c : {Case{"Start failed", 2, false, false, "Start: the portal answered 2"},
+                          Case{"session closed, then Start failed", 2, true, false, "the portal closed the session"},
+                          Case{"Start gave no stream", 0, false, true, "Start gave no stream"}}) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        platform::DebugLogCapture log;
+        FakePortal::Config config = screenCast();
+        config.screenshot = true;
+        config.desktop = twoMonitorDesktop();
+        config.castAnswer = c.castAnswer;
+        config.closeSessionOnFailure = c.closeSession;
+        if (c.noStreams)
+            config.streams.clear();
+        auto portal = startPortal(config);
+        auto source = startSource();
+        ASSERT_TRUE(source->waitUntilSettled(10000)) << log.lines().join('\n').toStdString();
+        EXPECT_EQ(source->path(), Path::Screenshot);
+        const QList<ScreenDisplay> list = source->displays();
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_TRUE(sameColour(source->grab(list[0]), QColor(30, 200, 30)));
+        EXPECT_TRUE(sameColour(source->grab(list[1]), QColor(200, 30, 30)));
+        // The failed attempt's session is closed (unless the portal closed it).
+        if (!c.closeSession) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return portal->seen().closedSessions == 1; }, 5000));
+        }
+        QTest::qWait(300); // a late answer of the failed attempt changes nothing
+        EXPECT_EQ(source->state(), State::Ready);
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+        EXPECT_EQ(portal->seen().calls.count(QStringLiteral("Start")), 1);
+
+        // One line says which path is used, and why.
+        QStringList paths;
+        for (const QString& line : log.lines())
+            if (line.contains(QStringLiteral("through the")))
+                paths << line;
+        ASSERT_EQ(paths.size(), 1) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(paths[0].startsWith(QStringLiteral("Screen capture: taking screenshots of 2 display(s) through the screenshot portal")))
+            << paths[0].toStdString();
+        EXPECT_TRUE(paths[0].contains(QLatin1String(c.why))) << paths[0].toStdString();
+    }
+
+    // Refused: the answer stands, no screenshot is taken in its place.
+    m_messages.clear();
+    FakePortal::Config refused = screenCast();
+    refused.screenshot = true;
+    refused.desktop = twoMonitorDesktop();
+    refused.castAnswer = 1;
+    auto portal = startPortal(refused);
+    auto source = startSource();
+    EXPECT_FALSE(source->waitUntilSettled(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_messages.isEmpty(); }, 5000));
+    EXPECT_EQ(m_messages, QStringList{PortalScreenSource::refusedMessage()});
+    EXPECT_EQ(portal->seen().calls.count(QStringLiteral("Screenshot")), 0);
+}
+
+TEST_F(PortalTest, ScreenCastSaysOnceThatItIsUsed)
+{
+    platform::DebugLogCapture log;
+    auto portal = startPortal(screenCast());
+    auto source = startSource();
+    ASSERT_TRUE(source->waitUntilSettled(10000));
+    source.reset();
+    EXPECT_EQ(log.lines().filter(QStringLiteral("through the")),
+              QStringList{QStringLiteral("Screen capture: recording 2 display(s) through the screen-cast portal")});
+}
+
 TEST_F(PortalTest, AMissingPortalIsToldOnce)
 {
     platform::DebugLogCapture log;
@@ -377,21 +457,61 @@ TEST_F(PortalTest, ScreenCastTakesTheFramesOfTheMonitorsStream)
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
-// The desktop portal of a running Wayland session (tools/wayland-portal-check.sh
-// starts a headless one). Skipped unless KS_REAL_PORTAL is set; the desktop
-// shows the colour KS_REAL_PORTAL_COLOUR (RRGGBB) in the middle of display 0.
+// The desktop portal of a running Wayland session, whose desktop shows the
+// colour KS_REAL_PORTAL_COLOUR (RRGGBB) in the middle of display 0. With
+// KS_REAL_PORTAL set the test captures the session it runs in; otherwise it
+// runs itself again inside the headless sway of tools/with-wayland-portal.sh
+// (pixman renderer, no GPU), where the screen cast fails to start and the
+// screenshot portal stands in.
 TEST(RealPortal, CapturesTheRunningDesktop)
 {
-    if (qEnvironmentVariableIsEmpty("KS_REAL_PORTAL"))
-        GTEST_SKIP() << "no running Wayland session to capture (set KS_REAL_PORTAL)";
+    if (qEnvironmentVariableIsEmpty("KS_REAL_PORTAL")) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("bash"), {QStringLiteral(KS_WITH_WAYLAND_PORTAL), QCoreApplication::applicationFilePath(),
+                                             QStringLiteral("--gtest_filter=RealPortal.CapturesTheRunningDesktop")});
+        ASSERT_TRUE(child.waitForStarted(10000)) << "bash does not start";
+        // The script gives up on a part of the desktop that does not come
+        // up well before this, and says which.
+        if (!child.waitForFinished(90000)) {
+            child.terminate(); // the script ends its desktop
+            child.waitForFinished(10000);
+            FAIL() << "the headless desktop and the capture took longer than 90 s:\n"
+                   << QString::fromLocal8Bit(child.readAll()).toStdString();
+        }
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 77) {
+            // A program of the desktop is not installed: a fault where the
+            // project's scripts have set the machine up (CI), not on a
+            // developer's machine without them.
+            if (qEnvironmentVariableIsEmpty("CI"))
+                GTEST_SKIP() << out.trimmed().toStdString();
+            FAIL() << out.trimmed().toStdString();
+        }
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QLatin1String("SKIPPED"))) << out.toStdString();
+        return;
+    }
+    platform::DebugLogCapture log;
     auto record = std::make_shared<QStringList>();
     auto tokens = std::make_shared<QStringList>();
     PortalScreenSource::Options o;
     o.tokenChanged = [tokens](const QString& t) { *tokens << t; };
     o.unavailable = [record](const QString& m) { *record << m; };
     auto source = std::make_unique<PortalScreenSource>(std::move(o));
-    ASSERT_TRUE(source->waitUntilSettled(60000)) << record->join('\n').toStdString();
+    ASSERT_TRUE(source->waitUntilSettled(30000)) << record->join('\n').toStdString() << log.lines().join('\n').toStdString();
     std::cout << "path: " << (source->path() == Path::ScreenCast ? "screen cast" : "screenshot") << std::endl;
+    // The log says which way the pictures come.
+    const QStringList pathLines = log.lines().filter(QStringLiteral("Screen capture: "));
+    for (const QString& line : pathLines)
+        std::cout << line.toStdString() << std::endl;
+    EXPECT_EQ(pathLines.filter(source->path() == Path::ScreenCast ? QStringLiteral("through the screen-cast portal")
+                                                                  : QStringLiteral("through the screenshot portal"))
+                  .size(),
+              1)
+        << pathLines.join('\n').toStdString();
     const QList<ScreenDisplay> list = source->displays();
     ASSERT_FALSE(list.isEmpty());
     for (const ScreenDisplay& d : list)
@@ -408,6 +528,31 @@ TEST(RealPortal, CapturesTheRunningDesktop)
     EXPECT_LE(std::abs(centre.red() - expected.red()) + std::abs(centre.green() - expected.green())
                   + std::abs(centre.blue() - expected.blue()),
               12);
+
+    // The headless desktop of the script can be changed: a later capture
+    // moment shows the desktop as it is then.
+    const QString swaySocket = qEnvironmentVariable("KS_REAL_PORTAL_SWAYSOCK");
+    if (!swaySocket.isEmpty()) {
+        const QColor next(0xcc, 0x66, 0x33);
+        QProcess swaymsg;
+        swaymsg.setProcessChannelMode(QProcess::MergedChannels);
+        swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-s"), swaySocket, QStringLiteral("output"), QStringLiteral("HEADLESS-1"),
+                                                  QStringLiteral("bg"), next.name(), QStringLiteral("solid_color")});
+        ASSERT_TRUE(swaymsg.waitForFinished(10000));
+        ASSERT_EQ(swaymsg.exitCode(), 0) << swaymsg.readAll().toStdString();
+        QColor seen;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage later = source->grab(source->displays().value(0));
+                seen = later.isNull() ? QColor() : QColor(later.pixel(later.width() / 2, later.height() / 2));
+                return seen.isValid()
+                       && std::abs(seen.red() - next.red()) + std::abs(seen.green() - next.green())
+                                  + std::abs(seen.blue() - next.blue())
+                              <= 12;
+            },
+            10000))
+            << "the desktop shows " << next.name().toStdString() << ", the capture " << seen.name().toStdString();
+    }
     QTest::qWait(200);
     std::cout << "restore token given: " << (tokens->isEmpty() ? "no" : "yes") << std::endl;
 }

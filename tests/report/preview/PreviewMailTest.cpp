@@ -51,11 +51,11 @@ protected:
         ReportSettingsTest::TearDown();
     }
 
-    void serverSettings(int port, qint64 connectionType = 5, bool secure = true)
+    void serverSettings(int port, qint64 connectionType = 5, bool secure = true, const QString& user = kUser)
     {
         PreferencesModule::SetPref(QStringLiteral("ServerAddress"), QStringLiteral("String"), QStringLiteral("127.0.0.1"));
         PreferencesModule::SetPref(QStringLiteral("ServerPort"), QStringLiteral("String"), QString::number(port));
-        PreferencesModule::SetPref(QStringLiteral("ServerUserName"), QStringLiteral("String"), kUser);
+        PreferencesModule::SetPref(QStringLiteral("ServerUserName"), QStringLiteral("String"), user);
         PreferencesModule::SetPref(QStringLiteral("EMailSecureConnection"), QStringLiteral("Boolean"), secure);
         PreferencesModule::SetPref(QStringLiteral("ConnectionType"), QStringLiteral("Integer"), connectionType);
     }
@@ -275,4 +275,38 @@ TEST_F(PreviewMailTest, AnAddressWithALineBreakIsRefusedBeforeConnecting)
     ASSERT_EQ(prompter.boxes.size(), 1u);
     EXPECT_TRUE(prompter.boxes[0].startsWith(QStringLiteral("Server error -1: "))) << prompter.boxes[0].toStdString();
     EXPECT_TRUE(server.wire().isEmpty());
+}
+
+// Company servers often have logins that are no addresses: the login is the
+// sender, and the server, not the program, decides whether it may send.
+TEST_F(PreviewMailTest, ALoginThatIsNoAddressSendsTheReport)
+{
+    const QString login = QStringLiteral("jdoe");
+    SmtpTestServer server(SmtpTestServer::Mode::StartTls, *s_certificates, login, kPassword);
+    ASSERT_TRUE(server.isListening()) << server.error().toStdString();
+    serverSettings(server.port(), 5, true, login);
+    trustTestCa();
+    preview->EMailPDF();
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_TRUE(preview->bMailSent) << (prompter.boxes.empty() ? "" : prompter.boxes[0].toStdString());
+    const auto auths = server.events(QStringLiteral("auth"));
+    ASSERT_EQ(auths.size(), 1);
+    EXPECT_EQ(auths[0][QStringLiteral("login")].toString(), login);
+    const auto messages = server.events(QStringLiteral("message"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0][QStringLiteral("mail_from")].toString(), login);
+    EXPECT_EQ(messages[0][QStringLiteral("from")].toString(), login);
+    EXPECT_EQ(messages[0][QStringLiteral("rcpt_tos")].toArray(), QJsonArray{kTo});
+
+    // A login with a line break is refused before connecting, and the text
+    // names the sender.
+    prompter.boxes.clear();
+    serverSettings(server.port(), 5, true, QStringLiteral("jdoe\r\nRCPT TO:<spy@example.org>"));
+    preview->EMailPDF();
+    ASSERT_TRUE(waitForOutcome());
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_TRUE(prompter.boxes[0].startsWith(QStringLiteral("Server error -1: The sender address \"jdoe\\r\\nRCPT")))
+        << prompter.boxes[0].toStdString();
+    EXPECT_FALSE(server.wire().contains("spy@example.org"));
+    EXPECT_EQ(server.events(QStringLiteral("message")).size(), 1);
 }
