@@ -458,3 +458,36 @@ TEST_F(CanvasCommands, MarginsSetBandWidthsWithoutRestacking)
     EXPECT_EQ(canvas->GetTopMargin(), 36);
     EXPECT_EQ(canvas->aroUndo.size(), 0);
 }
+
+TEST_F(CanvasCommands, UndoAndRedoOfMarginsPutItemsBackWithoutAMessage)
+{
+    PrintItemPtr item = add(body, QStringLiteral("rect"), 450, 10, 80, 10, QStringLiteral("R1"));
+    ASSERT_EQ(body->Width(), 540);
+    canvas->SetMargins(200, 200, 36, 36, false);
+    EXPECT_EQ(body->Width(), 212);
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Left(), 132);
+    const QStringList shown = prompter.messages();
+    EXPECT_EQ(shown.size(), 1);
+
+    canvas->Undo();
+    EXPECT_EQ(canvas->GetLeftMargin(), 36);
+    EXPECT_EQ(canvas->aroBands[1]->Width(), 540);
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Left(), 450);
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Top(), 10);
+    EXPECT_EQ(prompter.messages(), shown);
+
+    canvas->Redo();
+    EXPECT_EQ(canvas->GetRightMargin(), 200);
+    EXPECT_EQ(canvas->aroBands[1]->Width(), 212);
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Left(), 132);
+    EXPECT_EQ(prompter.messages(), shown);
+
+    // A page size step restored under other margins keeps its items too.
+    canvas->SetNewPageSize(400, 792, false);
+    const qsizetype afterPage = prompter.messages().size();
+    canvas->Undo();
+    canvas->Undo();
+    EXPECT_EQ(canvas->GetWidth(), 612);
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Left(), 450);
+    EXPECT_EQ(prompter.messages().size(), afterPage);
+}
