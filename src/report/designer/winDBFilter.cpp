@@ -769,6 +769,13 @@ void winDBFilter::pbWhereDelete_Action()
     lstWhere->clearSelection();
     lstWhere_Change();
     ClearWhereCondition();
+    // The editor is ready for the next condition as when the window opened:
+    // the first operator is chosen, so a field and a value are all that Add
+    // waits for. The remaining rows are written anew (a new first row shows
+    // no join) and the buttons follow them.
+    pmOperator->setCurrentIndex(0);
+    UpdateList();
+    lstWhere_Change();
 }
 
 // ---------------------------------------------------------------- grouping

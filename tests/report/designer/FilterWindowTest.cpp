@@ -470,3 +470,48 @@ TEST_F(FilterWindow, SetupJsonGivesTheSerialisedRowsOnOk)
 }
 
 } // namespace
+
+TEST_F(FilterWindow, AfterADeletionTheEditorAndButtonsFollowTheRowsThatAreLeft)
+{
+    auto w = open({cond("Orders.Total", "Is Null", "", "Integer", "AND", 1, 1), cond("Orders.Total", ">", "2", "Integer"),
+                   cond("Orders.Total", "<", "3", "Integer", "OR")});
+    EXPECT_TRUE(w->btnClearGroupings->isEnabled());
+    clickRow(*w, 0);
+    EXPECT_FALSE(w->txtWhereValue->isEnabled()); // the loaded null test
+    QTest::mouseClick(w->pbWhereDelete, Qt::LeftButton);
+    ASSERT_EQ(w->RowCount(), 2);
+    EXPECT_EQ(w->lstWhere->topLevelItem(0)->text(2), QStringLiteral("Orders.Total > 2"));
+    EXPECT_EQ(w->lstWhere->topLevelItem(1)->text(2), QStringLiteral("OR Orders.Total < 3"));
+    EXPECT_FALSE(w->btnClearGroupings->isEnabled()); // the only parentheses went with the row
+    EXPECT_FALSE(w->pbWhereDelete->isEnabled());
+    EXPECT_EQ(w->pbWhereAddSave->text(), QStringLiteral("Add"));
+    EXPECT_EQ(w->pmOperator->currentText(), QStringLiteral("="));
+    EXPECT_EQ(w->pmTableField->currentIndex(), -1);
+    EXPECT_TRUE(w->txtWhereValue->isEnabled());
+    EXPECT_TRUE(w->txtWhereValue->text().isEmpty());
+    EXPECT_FALSE(w->pbWhereAddSave->isEnabled());
+
+    // A field and a value are all a new condition needs now.
+    w->pmShow->setCurrentIndex(2);
+    w->popupMenu = choose(QStringLiteral("Total"));
+    QTest::mousePress(w->pmTableField, Qt::LeftButton);
+    EXPECT_FALSE(w->pbWhereAddSave->isEnabled());
+    QTest::keyClicks(w->txtWhereValue, QStringLiteral("7"));
+    ASSERT_TRUE(w->pbWhereAddSave->isEnabled());
+    QTest::mouseClick(w->pbWhereAddSave, Qt::LeftButton);
+    ASSERT_EQ(w->RowCount(), 3);
+    EXPECT_EQ(w->RowCondition(2)->Operator, QStringLiteral("="));
+    EXPECT_EQ(w->RowCondition(2)->Value, QStringLiteral("7"));
+
+    // Deleting every row leaves the same ready editor and nothing to act on.
+    for (int i = 0; i < 3; ++i) {
+        clickRow(*w, 0);
+        QTest::mouseClick(w->pbWhereDelete, Qt::LeftButton);
+    }
+    EXPECT_EQ(w->RowCount(), 0);
+    EXPECT_EQ(w->pmOperator->currentText(), QStringLiteral("="));
+    EXPECT_FALSE(w->pbWhereDelete->isEnabled());
+    EXPECT_FALSE(w->btnGroup->isEnabled());
+    EXPECT_FALSE(w->btnUngroup->isEnabled());
+    EXPECT_FALSE(w->btnClearGroupings->isEnabled());
+}
