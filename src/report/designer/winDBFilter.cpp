@@ -553,8 +553,10 @@ QueryConditionPtr winDBFilter::ApplyConditions(QueryConditionPtr c)
 {
     if (!c) {
         c = std::make_shared<QueryCondition>();
-        if (txtWhereValue->text() == QLatin1String("?"))
+        if (txtWhereValue->text() == QLatin1String("?")) {
             c->bIsRuntime = true;
+            c->sInterfaceType = QStringLiteral("Default");
+        }
     }
     c->Field = pmTableField->currentText();
     c->Operator = pmOperator->currentText();
@@ -677,6 +679,9 @@ void winDBFilter::lstWhere_CellAction(QTreeWidgetItem* item, int column)
         return;
     }
     c->bIsRuntime = ticked;
+    // A parameter not set up yet asks for a value of its field's type.
+    if (ticked && c->sInterfaceType.trimmed().isEmpty())
+        c->sInterfaceType = QStringLiteral("Default");
 }
 
 bool winDBFilter::lstWhere_CellClick(int row, int column)

@@ -268,6 +268,8 @@ TEST_F(FilterWindow, QuestionMarkAloneMarksANewConditionAsRuntime)
         EXPECT_EQ(w->RowCondition(row)->bIsRuntime, k.runtime) << k.value;
         EXPECT_EQ(w->RowChecked(row), k.runtime) << k.value;
         EXPECT_EQ(w->RowCondition(row)->Value, QString::fromUtf8(k.value));
+        // A new parameter asks for a value of its field's type.
+        EXPECT_EQ(w->RowCondition(row)->sInterfaceType, k.runtime ? QStringLiteral("Default") : QString()) << k.value;
     }
     // An update never makes a condition run-time.
     w->lstWhere->topLevelItem(1)->setSelected(true);
@@ -305,9 +307,14 @@ TEST_F(FilterWindow, DynamicBoxSetsRuntimeButRefusesTheInClauseAndUnticksIt)
     // Tick by the user's click on the check box.
     w->lstWhere->topLevelItem(1)->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(w->RowCondition(1)->bIsRuntime);
+    EXPECT_EQ(w->RowCondition(1)->sInterfaceType, QStringLiteral("Default"));
     EXPECT_EQ(w->lstWhere->topLevelItem(1)->text(2), QStringLiteral("AND Customers.City = 'a'")); // until a refresh
     w->lstWhere->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(w->RowCondition(1)->bIsRuntime);
+    w->RowCondition(1)->sInterfaceType = QStringLiteral("User");
+    w->lstWhere->topLevelItem(1)->setCheckState(0, Qt::Checked); // a kind already set up stays
+    EXPECT_EQ(w->RowCondition(1)->sInterfaceType, QStringLiteral("User"));
+    w->lstWhere->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
 
     QTest::mouseClick(w->lstWhere->viewport(), Qt::LeftButton, Qt::NoModifier, boxPoint(0));
     if (!ask.dialogs.isEmpty()) {
