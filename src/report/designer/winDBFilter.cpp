@@ -61,6 +61,22 @@ QFont boldFont(const QWidget* w)
 class EditCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    static QFont labelFont(const QFont& base)
+    {
+        QFont font = base;
+        font.setPointSize(10);
+        return font;
+    }
+    // The rows are tall and the column wide enough for the whole button.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics fm(labelFont(option.font));
+        const QString label = QString(mStrings::Edit()).remove(QLatin1Char('&'));
+        size.setHeight(qMax(size.height(), fm.height() + 4));
+        size.setWidth(qMax(size.width(), fm.horizontalAdvance(label) + 12));
+        return size;
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem bg = option;
@@ -68,8 +84,7 @@ public:
         bg.text.clear();
         QStyledItemDelegate::paint(p, bg, index);
         const bool ticked = index.siblingAtColumn(0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        QFont font = option.font;
-        font.setPointSize(10);
+        const QFont font = labelFont(option.font);
         const QFontMetrics fm(font);
         const QString label = QString(mStrings::Edit()).remove(QLatin1Char('&'));
         const int w = fm.horizontalAdvance(label);
@@ -83,7 +98,9 @@ public:
         p->drawRoundedRect(button, 5, 5);
         p->setFont(font);
         p->setPen(ticked ? Qt::black : Qt::white);
-        p->drawText(QPointF(cell.left() + left + 5, cell.top() + cell.height() - fm.ascent() / 2.0), label);
+        // The label sits in the middle of the row, its ascent and descent whole.
+        const int baseline = cell.top() + (cell.height() - fm.height()) / 2 + fm.ascent();
+        p->drawText(QPointF(cell.left() + left + 5, baseline), label);
         p->restore();
     }
 };

@@ -4,6 +4,7 @@
 #include "report/designer/winDBFilter.h"
 
 #include <QAction>
+#include <cmath>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -521,4 +522,34 @@ TEST_F(FilterWindow, AfterADeletionTheEditorAndButtonsFollowTheRowsThatAreLeft)
     EXPECT_FALSE(w->btnGroup->isEnabled());
     EXPECT_FALSE(w->btnUngroup->isEnabled());
     EXPECT_FALSE(w->btnClearGroupings->isEnabled());
+}
+
+TEST_F(FilterWindow, TheEditButtonsLabelIsDrawnWholeInsideItsRow)
+{
+    auto w = open({cond("Customers.City", "=", "Paris", "String", "AND", 0, 0, true),
+                   cond("Orders.Total", ">", "2", "Integer", "AND", 0, 0, true)});
+    QFont labelFont = w->lstWhere->font();
+    labelFont.setPointSize(10);
+    const QFontMetrics fm(labelFont);
+    const QPixmap shot = w->lstWhere->viewport()->grab();
+    const QImage picture = shot.toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    for (int row = 0; row < 2; ++row) {
+        QTreeWidgetItem* item = w->lstWhere->topLevelItem(row);
+        const QRect cell = w->lstWhere->visualItemRect(item).intersected(
+            QRect(w->lstWhere->columnViewportPosition(1), 0, w->lstWhere->columnWidth(1), 100000));
+        EXPECT_GE(cell.height(), fm.height() + 2);
+        // The black label's pixels lie inside the cell, clear of its edges.
+        const QRect device(std::lround(cell.left() * dpr), std::lround(cell.top() * dpr),
+                           std::lround(cell.width() * dpr), std::lround(cell.height() * dpr));
+        QRect ink;
+        for (int y = device.top(); y <= device.bottom(); ++y)
+            for (int x = device.left(); x <= device.right(); ++x)
+                if (qGray(picture.pixel(x, y)) < 60)
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << row;
+        EXPECT_GT(ink.top(), device.top()) << row;
+        EXPECT_LT(ink.bottom(), device.bottom()) << row;
+        EXPECT_GE(ink.height(), std::lround(fm.capHeight() * dpr) - 1) << row;
+    }
 }
