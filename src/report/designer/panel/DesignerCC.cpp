@@ -165,11 +165,13 @@ DesignerCC::DesignerCC(IDesignSurface* surface, QWidget* parent) : QWidget(paren
     m_splitter->setHandleWidth(12);
     layout->addWidget(m_splitter);
     if (QWidget* w = m_surface->Widget()) {
-        // Dragging the splitter keeps the host at its design width at least.
-        w->setMinimumWidth(kHostWidth);
         m_splitter->addWidget(w);
         m_splitter->setStretchFactor(0, 1);
     }
+    // Dragging the bar leaves the host and the inspector their design widths
+    // at least. These are limits of the drag only, not minimum sizes, so the
+    // window around the panel can still be made narrower.
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { keepSplitterLimits(); });
     m_surface->UndoChanged = [this] {
         if (UndoChanged)
             UndoChanged();
@@ -187,6 +189,23 @@ DesignerCC::~DesignerCC()
         m_plist->setParent(nullptr); // nor is the inspector
 }
 
+void DesignerCC::keepSplitterLimits()
+{
+    const int index = m_plist ? m_splitter->indexOf(m_plist) : -1;
+    if (index != 1)
+        return;
+    QList<int> sizes = m_splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    // When the panel is too narrow for both, the inspector keeps its width.
+    const int inspector = std::min(std::max(sizes[1], kInspectorWidth), std::max(kInspectorWidth, total - kHostWidth));
+    if (inspector == sizes[1])
+        return;
+    sizes[1] = inspector;
+    sizes[0] = total - inspector;
+    const QSignalBlocker block(m_splitter);
+    m_splitter->setSizes(sizes);
+}
+
 void DesignerCC::setPList(QWidget* inspector)
 {
     if (!inspector || inspector == m_plist)
@@ -197,7 +216,6 @@ void DesignerCC::setPList(QWidget* inspector)
     m_plist->setObjectName(QStringLiteral("PList"));
     // The inspector keeps its width at the right edge; the host takes what
     // the panel gains or loses.
-    m_plist->setMinimumWidth(kInspectorWidth);
     m_splitter->addWidget(m_plist);
     const int index = m_splitter->indexOf(m_plist);
     m_splitter->setStretchFactor(index, 0);

@@ -65,8 +65,8 @@ public:
     // ---- controls: the canvas host (the surface's widget) at the left, the
     // splitter, and the property inspector at the right. The inspector is
     // given by whoever made it and is not owned by the panel.
-    static constexpr int kHostWidth = 620;      // the canvas host's design width, and its least
-    static constexpr int kInspectorWidth = 228; // the inspector's design width, and its least
+    static constexpr int kHostWidth = 620;      // the canvas host's design width, the least a drag leaves it
+    static constexpr int kInspectorWidth = 228; // the inspector's design width, the least a drag leaves it
     void setPList(QWidget* inspector);
     QWidget* PList() const { return m_plist; }
     QSplitter* imSplitter1() const { return m_splitter; }
@@ -171,6 +171,7 @@ private:
     void ConnectSQLite(const QString& file);
     void restore(const ReportUndo& snapshot);
     bool writeReport(const QString& path, bool compact);
+    void keepSplitterLimits();
     void afterSave();
     bool requireSource();
     void showInvalidFile(const QString& reason);

@@ -138,4 +138,12 @@ TEST_F(RealCanvasTest, TheInspectorSitsBehindThePanelsOwnSplitter)
     EXPECT_EQ(grid->width(), 1200 - 12 - 620);
     drag(1000);
     EXPECT_EQ(grid->width(), 228);
+
+    // The limits bind the drag only: a narrower panel keeps the inspector
+    // whole at its right edge and gives the host what is left.
+    panel->resize(700, 600);
+    QTRY_COMPARE(panel->width(), 700);
+    EXPECT_EQ(grid->width(), 228);
+    EXPECT_EQ(grid->geometry().right(), 699);
+    EXPECT_EQ(host->width(), 700 - 12 - 228);
 }
