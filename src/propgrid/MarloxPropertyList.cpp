@@ -869,7 +869,9 @@ bool MarloxPropertyList::CellKeyDown(QTreeWidgetItem* item, QKeyEvent* key)
         int target = row + 1;
         if (IsHeaderRow(RowItem(target)))
             target = row + 2;
-        if (target < count) {
+        // The editing never moves into the last row: from the field, Tab
+        // stops one row earlier than from the list.
+        if (target < count - 1) {
             // The field's text is stored before the editing moves on.
             if (QLineEdit* field = mActiveCell) {
                 Q_EMIT mDelegate->commitData(field);
@@ -930,7 +932,7 @@ void MarloxPropertyList::keyPressEvent(QKeyEvent* event)
         return;
     if (IsHeaderRow(RowItem(target))) {
         ++target;
-        if (target >= count)
+        if (target >= count - 1)
             return;
     }
     tabToRow(current, target);

@@ -116,6 +116,8 @@ ksReports::~ksReports()
         m_ctlPreview->KillThread();
     delete m_ctlDesigner;
     m_ctlDesigner = nullptr;
+    delete m_grid; // the panel held the inspector without owning it
+    m_grid = nullptr;
     m_inspector.reset();
     m_surface.reset();
     m_host.reset();
@@ -178,18 +180,11 @@ void ksReports::Layout()
     m_ctlDesigner = new DesignerCC(m_surface.get());
     m_ctlDesigner->setFocusPolicy(Qt::NoFocus);
     m_ctlPreview = new PreviewCC();
-    // The design page: the panel with the property inspector at its right.
-    m_designSplit = new QSplitter(Qt::Horizontal);
-    m_designSplit->setChildrenCollapsible(false);
-    m_designSplit->addWidget(m_ctlDesigner);
-    if (m_grid) {
-        m_grid->setMinimumWidth(180);
-        m_designSplit->addWidget(m_grid);
-        m_designSplit->setStretchFactor(0, 1);
-        m_designSplit->setSizes({900, 260});
+    // The design page: the panel, which places the property inspector at its
+    // right behind its own splitter.
+    if (m_grid)
         OXB_PrintKit::ConnectDesignerPanel(*m_ctlDesigner, *m_host, m_grid);
-    }
-    m_ppView->addWidget(m_designSplit);
+    m_ppView->addWidget(m_ctlDesigner);
     m_ppView->addWidget(m_ctlPreview);
     m_ppView->setCurrentIndex(0);
 

@@ -172,7 +172,6 @@ private:
     std::unique_ptr<OXB_PrintKit::IDesignSurface> m_surface;
     std::shared_ptr<OXB_PrintKit::GridPropertyInspector> m_inspector;
     OXB_PropertyListKit::OXB_PropertyListCC* m_grid = nullptr; // a child widget
-    QSplitter* m_designSplit = nullptr;
     ui::Anchors* m_anchors = nullptr;
     QWidget* m_body = nullptr;
     QMenuBar* m_menuBar = nullptr;

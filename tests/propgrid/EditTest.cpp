@@ -480,9 +480,13 @@ TEST_F(EditTest, TabMovesTheEditingOn)
     ASSERT_NE(field, nullptr);
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("5"));
-    QTest::keyClick(field, Qt::Key_Tab);  // stores and reaches the last row
+    QTest::keyClick(field, Qt::Key_Tab);  // the second-last row while editing: consumed, nothing moves
+    EXPECT_EQ(grid->ListIndex(), 4);
+    ASSERT_EQ(grid->ActiveCell(), field);
+    EXPECT_EQ(field->text(), QStringLiteral("5"));
+    pressReturn(field);
     EXPECT_EQ(b->Value, QStringLiteral("5"));
-    EXPECT_EQ(grid->ListIndex(), 5);
+    click(rowOf(last), 1);
     field = grid->ActiveCell();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), QStringLiteral("z"));
@@ -490,6 +494,16 @@ TEST_F(EditTest, TabMovesTheEditingOn)
     EXPECT_EQ(grid->ListIndex(), 5);
     if (grid->ActiveCell())
         pressReturn(grid->ActiveCell());
+    // From the field on an earlier row, Tab stores and moves on.
+    click(rowOf(a), 1);
+    field = grid->ActiveCell();
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("q"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(a->Value, QStringLiteral("q"));
+    EXPECT_EQ(grid->ListIndex(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->ActiveCell() == nullptr; }, 1000)); // a flag row opens no field
 
     // From the list on the second-last row.
     grid->setFocus();

@@ -248,6 +248,7 @@ void winStyleEditor::CreateControls()
         connect(box, &QCheckBox::clicked, this, [this] { UpdateSample(); });
     }
     m_tfSize = makeNumberField(textPage, 652, 165, false);
+    m_tfSize->setInputMask(QStringLiteral("###.0"));
     m_tfSize->setMaxLength(3);
     connect(m_tfSize, &QLineEdit::textChanged, this, [this] { UpdateSample(); });
     m_cvTextColor = makeSwatch(textPage, 442, 229);
@@ -298,20 +299,12 @@ bool winStyleEditor::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress
         && (watched == m_tfLineWidth || watched == m_tfCornerWidth || watched == m_tfCornerHeight)) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-        // Editing and moving within the field stay possible.
-        case Qt::Key_Backspace:
-        case Qt::Key_Delete:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
+        // Digits and points only; the editing keys are swallowed too, so a
+        // value is corrected by selecting it and typing over it. Tab and
+        // back-tab still move the focus on: taking them would trap the
+        // keyboard in the field.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
-        default:
-            break;
-        }
         const QString text = key->text();
         const bool allowed = text.size() == 1 && ((text[0] >= u'0' && text[0] <= u'9') || text[0] == u'.');
         return !allowed;

@@ -293,6 +293,10 @@ void dlgDynamicParametersSetup::Load()
     lblFieldName->setText(c.Field);
     lblDataType->setText(c.TypeField(2));
     modPopupMenuExtends::SetFromTag(pmInterfaceType, c.sInterfaceType);
+    // A parameter not set up yet (or with a kind no row offers) starts as
+    // "Default", the kind a report file means when it names none.
+    if (pmInterfaceType->currentIndex() < 0)
+        modPopupMenuExtends::SetFromTag(pmInterfaceType, QStringLiteral("Default"));
     txtUserLabel->setText(c.sUserLabel);
     chkOptionalSelect->setChecked(c.bOptionalSelect);
 }

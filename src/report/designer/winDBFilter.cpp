@@ -61,6 +61,22 @@ QFont boldFont(const QWidget* w)
 class EditCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    static QFont labelFont(const QFont& base)
+    {
+        QFont font = base;
+        font.setPointSize(10);
+        return font;
+    }
+    // The rows are tall and the column wide enough for the whole button.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics fm(labelFont(option.font));
+        const QString label = QString(mStrings::Edit()).remove(QLatin1Char('&'));
+        size.setHeight(qMax(size.height(), fm.height() + 4));
+        size.setWidth(qMax(size.width(), fm.horizontalAdvance(label) + 12));
+        return size;
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem bg = option;
@@ -68,8 +84,7 @@ public:
         bg.text.clear();
         QStyledItemDelegate::paint(p, bg, index);
         const bool ticked = index.siblingAtColumn(0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        QFont font = option.font;
-        font.setPointSize(10);
+        const QFont font = labelFont(option.font);
         const QFontMetrics fm(font);
         const QString label = QString(mStrings::Edit()).remove(QLatin1Char('&'));
         const int w = fm.horizontalAdvance(label);
@@ -83,7 +98,9 @@ public:
         p->drawRoundedRect(button, 5, 5);
         p->setFont(font);
         p->setPen(ticked ? Qt::black : Qt::white);
-        p->drawText(QPointF(cell.left() + left + 5, cell.top() + cell.height() - fm.ascent() / 2.0), label);
+        // The label sits in the middle of the row, its ascent and descent whole.
+        const int baseline = cell.top() + (cell.height() - fm.height()) / 2 + fm.ascent();
+        p->drawText(QPointF(cell.left() + left + 5, baseline), label);
         p->restore();
     }
 };
@@ -553,8 +570,10 @@ QueryConditionPtr winDBFilter::ApplyConditions(QueryConditionPtr c)
 {
     if (!c) {
         c = std::make_shared<QueryCondition>();
-        if (txtWhereValue->text() == QLatin1String("?"))
+        if (txtWhereValue->text() == QLatin1String("?")) {
             c->bIsRuntime = true;
+            c->sInterfaceType = QStringLiteral("Default");
+        }
     }
     c->Field = pmTableField->currentText();
     c->Operator = pmOperator->currentText();
@@ -677,6 +696,9 @@ void winDBFilter::lstWhere_CellAction(QTreeWidgetItem* item, int column)
         return;
     }
     c->bIsRuntime = ticked;
+    // A parameter not set up yet asks for a value of its field's type.
+    if (ticked && c->sInterfaceType.trimmed().isEmpty())
+        c->sInterfaceType = QStringLiteral("Default");
 }
 
 bool winDBFilter::lstWhere_CellClick(int row, int column)
@@ -769,6 +791,13 @@ void winDBFilter::pbWhereDelete_Action()
     lstWhere->clearSelection();
     lstWhere_Change();
     ClearWhereCondition();
+    // The editor is ready for the next condition as when the window opened:
+    // the first operator is chosen, so a field and a value are all that Add
+    // waits for. The remaining rows are written anew (a new first row shows
+    // no join) and the buttons follow them.
+    pmOperator->setCurrentIndex(0);
+    UpdateList();
+    lstWhere_Change();
 }
 
 // ---------------------------------------------------------------- grouping

@@ -29,23 +29,21 @@ dlgParameterAskUser::RowKind dlgParameterAskUser::RowKindFor(const OXB_DatabaseK
 {
     if (!condition.bIsRuntime)
         return RowKind::None;
-    if (is(condition.sInterfaceType, "Default")) {
-        const QString type = condition.TypeField(2);
-        if (is(type, "Integer") || is(type, "Double"))
-            return RowKind::Numeric;
-        if (is(type, "String"))
-            return RowKind::Strings;
-        if (is(type, "Boolean") || is(type, "Byte"))
-            return RowKind::Boolean;
-        if (is(type, "Date") || is(type, "DateTime") || is(type, "Timestamp"))
-            return RowKind::DateTime;
-        return RowKind::None;
-    }
     if (is(condition.sInterfaceType, "Query"))
         return RowKind::QueryList;
     if (is(condition.sInterfaceType, "User"))
         return RowKind::UserList;
-    return RowKind::None;
+    // "Default", and a parameter never set up (or of a kind not known here):
+    // an input for the field's value type, and a text field for any other
+    // type, so that every parameter can be answered.
+    const QString type = condition.TypeField(2);
+    if (is(type, "Integer") || is(type, "Double"))
+        return RowKind::Numeric;
+    if (is(type, "Boolean") || is(type, "Byte"))
+        return RowKind::Boolean;
+    if (is(type, "Date") || is(type, "DateTime") || is(type, "Timestamp"))
+        return RowKind::DateTime;
+    return RowKind::Strings;
 }
 
 ccDynamicRow* dlgParameterAskUser::CreateRow(RowKind kind)

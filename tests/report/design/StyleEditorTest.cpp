@@ -170,7 +170,7 @@ TEST_F(StyleEditor, EditingChangesTheStyleInPlace)
     EXPECT_FALSE(w->lst()->isEnabled());
     EXPECT_FALSE(w->btnDone()->isEnabled());
     EXPECT_EQ(w->oSelectedStyle.get(), body.get());
-    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("10"));
+    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("10.")); // the field's mask "###.0" shows its point
 
     retype(w->tfSize(), QStringLiteral("9.5"));
     QTest::mouseClick(w->cbBold(), Qt::LeftButton);
@@ -194,7 +194,7 @@ TEST_F(StyleEditor, EditingChangesTheStyleInPlace)
     EXPECT_FALSE(w->btnSave()->isVisible());
     EXPECT_TRUE(w->lst()->isEnabled());
     EXPECT_TRUE(w->btnDone()->isEnabled());
-    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("12."));
     EXPECT_EQ(w->tfLineWidth()->text(), QStringLiteral("1.0"));
     EXPECT_TRUE(prompter.dialogs().isEmpty());
 }
@@ -314,13 +314,32 @@ TEST_F(StyleEditor, NumberFieldsTakeDigitsAndPointsOnly)
         field->clear();
         QTest::keyClicks(field, QStringLiteral("7a-, .5.x"));
         EXPECT_EQ(field->text(), QStringLiteral("7.5."));
-        QTest::keyClick(field, Qt::Key_Backspace);  // correcting stays possible
+        // The editing keys are swallowed; a value is corrected by typing over it.
+        for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
+                          Qt::Key_Home, Qt::Key_End, Qt::Key_Return, Qt::Key_Escape})
+            QTest::keyClick(field, k);
+        EXPECT_EQ(field->text(), QStringLiteral("7.5."));
+        EXPECT_EQ(field->cursorPosition(), 4);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("7.5"));
         EXPECT_EQ(field->text(), QStringLiteral("7.5"));
     }
+    // Tab still moves the focus on.
+    w->tfLineWidth()->setFocus();
+    QTest::keyClick(w->tfLineWidth(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->tfCornerWidth());
+
+    // The size takes at most three digits before its point, and a sign.
     w->tfSize()->setFocus();
-    w->tfSize()->clear();
+    w->tfSize()->selectAll();
+    QTest::keyClick(w->tfSize(), Qt::Key_Backspace);
     QTest::keyClicks(w->tfSize(), QStringLiteral("a-1"));
-    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("a-1"));
+    EXPECT_EQ(w->tfSize()->inputMask(), QStringLiteral("###.0"));
+    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("-1."));
+    w->tfSize()->selectAll();
+    QTest::keyClick(w->tfSize(), Qt::Key_Backspace);
+    QTest::keyClicks(w->tfSize(), QStringLiteral("12345"));
+    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("123.4"));
 
     // The sample follows the fields: 96 by 96 on the 100 by 100 canvas.
     ASSERT_TRUE(w->cvShapeSample()->oSample);

@@ -4,6 +4,7 @@
 #include "report/designer/winDBFilter.h"
 
 #include <QAction>
+#include <cmath>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -268,6 +269,8 @@ TEST_F(FilterWindow, QuestionMarkAloneMarksANewConditionAsRuntime)
         EXPECT_EQ(w->RowCondition(row)->bIsRuntime, k.runtime) << k.value;
         EXPECT_EQ(w->RowChecked(row), k.runtime) << k.value;
         EXPECT_EQ(w->RowCondition(row)->Value, QString::fromUtf8(k.value));
+        // A new parameter asks for a value of its field's type.
+        EXPECT_EQ(w->RowCondition(row)->sInterfaceType, k.runtime ? QStringLiteral("Default") : QString()) << k.value;
     }
     // An update never makes a condition run-time.
     w->lstWhere->topLevelItem(1)->setSelected(true);
@@ -305,9 +308,14 @@ TEST_F(FilterWindow, DynamicBoxSetsRuntimeButRefusesTheInClauseAndUnticksIt)
     // Tick by the user's click on the check box.
     w->lstWhere->topLevelItem(1)->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(w->RowCondition(1)->bIsRuntime);
+    EXPECT_EQ(w->RowCondition(1)->sInterfaceType, QStringLiteral("Default"));
     EXPECT_EQ(w->lstWhere->topLevelItem(1)->text(2), QStringLiteral("AND Customers.City = 'a'")); // until a refresh
     w->lstWhere->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(w->RowCondition(1)->bIsRuntime);
+    w->RowCondition(1)->sInterfaceType = QStringLiteral("User");
+    w->lstWhere->topLevelItem(1)->setCheckState(0, Qt::Checked); // a kind already set up stays
+    EXPECT_EQ(w->RowCondition(1)->sInterfaceType, QStringLiteral("User"));
+    w->lstWhere->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
 
     QTest::mouseClick(w->lstWhere->viewport(), Qt::LeftButton, Qt::NoModifier, boxPoint(0));
     if (!ask.dialogs.isEmpty()) {
@@ -470,3 +478,78 @@ TEST_F(FilterWindow, SetupJsonGivesTheSerialisedRowsOnOk)
 }
 
 } // namespace
+
+TEST_F(FilterWindow, AfterADeletionTheEditorAndButtonsFollowTheRowsThatAreLeft)
+{
+    auto w = open({cond("Orders.Total", "Is Null", "", "Integer", "AND", 1, 1), cond("Orders.Total", ">", "2", "Integer"),
+                   cond("Orders.Total", "<", "3", "Integer", "OR")});
+    EXPECT_TRUE(w->btnClearGroupings->isEnabled());
+    clickRow(*w, 0);
+    EXPECT_FALSE(w->txtWhereValue->isEnabled()); // the loaded null test
+    QTest::mouseClick(w->pbWhereDelete, Qt::LeftButton);
+    ASSERT_EQ(w->RowCount(), 2);
+    EXPECT_EQ(w->lstWhere->topLevelItem(0)->text(2), QStringLiteral("Orders.Total > 2"));
+    EXPECT_EQ(w->lstWhere->topLevelItem(1)->text(2), QStringLiteral("OR Orders.Total < 3"));
+    EXPECT_FALSE(w->btnClearGroupings->isEnabled()); // the only parentheses went with the row
+    EXPECT_FALSE(w->pbWhereDelete->isEnabled());
+    EXPECT_EQ(w->pbWhereAddSave->text(), QStringLiteral("Add"));
+    EXPECT_EQ(w->pmOperator->currentText(), QStringLiteral("="));
+    EXPECT_EQ(w->pmTableField->currentIndex(), -1);
+    EXPECT_TRUE(w->txtWhereValue->isEnabled());
+    EXPECT_TRUE(w->txtWhereValue->text().isEmpty());
+    EXPECT_FALSE(w->pbWhereAddSave->isEnabled());
+
+    // A field and a value are all a new condition needs now.
+    w->pmShow->setCurrentIndex(2);
+    w->popupMenu = choose(QStringLiteral("Total"));
+    QTest::mousePress(w->pmTableField, Qt::LeftButton);
+    EXPECT_FALSE(w->pbWhereAddSave->isEnabled());
+    QTest::keyClicks(w->txtWhereValue, QStringLiteral("7"));
+    ASSERT_TRUE(w->pbWhereAddSave->isEnabled());
+    QTest::mouseClick(w->pbWhereAddSave, Qt::LeftButton);
+    ASSERT_EQ(w->RowCount(), 3);
+    EXPECT_EQ(w->RowCondition(2)->Operator, QStringLiteral("="));
+    EXPECT_EQ(w->RowCondition(2)->Value, QStringLiteral("7"));
+
+    // Deleting every row leaves the same ready editor and nothing to act on.
+    for (int i = 0; i < 3; ++i) {
+        clickRow(*w, 0);
+        QTest::mouseClick(w->pbWhereDelete, Qt::LeftButton);
+    }
+    EXPECT_EQ(w->RowCount(), 0);
+    EXPECT_EQ(w->pmOperator->currentText(), QStringLiteral("="));
+    EXPECT_FALSE(w->pbWhereDelete->isEnabled());
+    EXPECT_FALSE(w->btnGroup->isEnabled());
+    EXPECT_FALSE(w->btnUngroup->isEnabled());
+    EXPECT_FALSE(w->btnClearGroupings->isEnabled());
+}
+
+TEST_F(FilterWindow, TheEditButtonsLabelIsDrawnWholeInsideItsRow)
+{
+    auto w = open({cond("Customers.City", "=", "Paris", "String", "AND", 0, 0, true),
+                   cond("Orders.Total", ">", "2", "Integer", "AND", 0, 0, true)});
+    QFont labelFont = w->lstWhere->font();
+    labelFont.setPointSize(10);
+    const QFontMetrics fm(labelFont);
+    const QPixmap shot = w->lstWhere->viewport()->grab();
+    const QImage picture = shot.toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    for (int row = 0; row < 2; ++row) {
+        QTreeWidgetItem* item = w->lstWhere->topLevelItem(row);
+        const QRect cell = w->lstWhere->visualItemRect(item).intersected(
+            QRect(w->lstWhere->columnViewportPosition(1), 0, w->lstWhere->columnWidth(1), 100000));
+        EXPECT_GE(cell.height(), fm.height() + 2);
+        // The black label's pixels lie inside the cell, clear of its edges.
+        const QRect device(std::lround(cell.left() * dpr), std::lround(cell.top() * dpr),
+                           std::lround(cell.width() * dpr), std::lround(cell.height() * dpr));
+        QRect ink;
+        for (int y = device.top(); y <= device.bottom(); ++y)
+            for (int x = device.left(); x <= device.right(); ++x)
+                if (qGray(picture.pixel(x, y)) < 60)
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << row;
+        EXPECT_GT(ink.top(), device.top()) << row;
+        EXPECT_LT(ink.bottom(), device.bottom()) << row;
+        EXPECT_GE(ink.height(), std::lround(fm.capHeight() * dpr) - 1) << row;
+    }
+}

@@ -48,7 +48,7 @@ protected:
     void pressOK(dlgDynamicParametersSetup& d) { QTest::mouseClick(d.ccOKCancel1->pbLeft(), Qt::LeftButton); }
 };
 
-TEST_F(ParameterSetup, OpensWithTheConditionAndNoPaneWithoutAnInterfaceType)
+TEST_F(ParameterSetup, OpensWithTheConditionAndTheDefaultInterfaceTypeWhenNoneIsSet)
 {
     QueryCondition c = condition(QStringLiteral("Integer"));
     auto d = open(c);
@@ -57,16 +57,21 @@ TEST_F(ParameterSetup, OpensWithTheConditionAndNoPaneWithoutAnInterfaceType)
     EXPECT_EQ(d->lblFieldName->text(), QStringLiteral("Orders.Total"));
     EXPECT_EQ(d->lblDataType->text(), QStringLiteral("Integer"));
     EXPECT_EQ(d->pmInterfaceType->count(), 3);
-    EXPECT_EQ(d->pmInterfaceType->currentIndex(), -1);
-    EXPECT_EQ(visiblePane(*d), nullptr);
+    EXPECT_EQ(d->pmInterfaceType->currentText(), QStringLiteral("Default"));
+    EXPECT_EQ(visiblePane(*d), d->cvsMinMax);
     EXPECT_FALSE(d->btnRemove->isEnabled());
     EXPECT_EQ(d->txtUserLabel->maxLength(), 100);
     EXPECT_EQ(d->txtUserLabel->toolTip(), QStringLiteral("This is the label the user will see at runtime"));
-    // OK without an interface type: one message, nothing written.
     pressOK(*d);
-    EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(ask.explanations(), QStringList{QStringLiteral("You must have an interface type.")});
-    EXPECT_TRUE(c.sInterfaceType.isEmpty());
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(ask.explanations().isEmpty());
+    EXPECT_EQ(c.sInterfaceType, QStringLiteral("Default"));
+
+    // A kind that no row offers starts as "Default" too.
+    QueryCondition odd = condition(QStringLiteral("String"), QStringLiteral("Sideways"));
+    auto e = open(odd);
+    EXPECT_EQ(e->pmInterfaceType->currentText(), QStringLiteral("Default"));
+    EXPECT_EQ(visiblePane(*e), nullptr);
 }
 
 TEST_F(ParameterSetup, InterfaceTypeSwitchesPanesByDataType)

@@ -56,18 +56,19 @@ TEST_F(ParameterDialogTest, RowChoiceTable)
         {true, "Default", "sqlite|Date", Kind::DateTime},
         {true, "Default", "sqlite|DateTime", Kind::DateTime},
         {true, "DEFAULT", "sqlite|TIMESTAMP", Kind::DateTime},
-        {true, "Default", "sqlite|Time", Kind::None},
-        {true, "Default", "sqlite|Int64", Kind::None},
-        {true, "Default", "sqlite|Currency", Kind::None},
-        {true, "Default", "sqlite|Decimal", Kind::None},
-        {true, "Default", "sqlite|", Kind::None},
-        {true, "Default", "Integer", Kind::None},
+        {true, "Default", "sqlite|Time", Kind::Strings},
+        {true, "Default", "sqlite|Int64", Kind::Strings},
+        {true, "Default", "sqlite|Currency", Kind::Strings},
+        {true, "Default", "sqlite|Decimal", Kind::Strings},
+        {true, "Default", "sqlite|", Kind::Strings},
+        {true, "Default", "Integer", Kind::Strings},
         {true, "Query", "sqlite|Integer", Kind::QueryList},
         {true, "query", "", Kind::QueryList},
         {true, "User", "sqlite|String", Kind::UserList},
         {true, "USER", "", Kind::UserList},
-        {true, "Other", "sqlite|Integer", Kind::None},
-        {true, "", "sqlite|Integer", Kind::None},
+        {true, "Other", "sqlite|Integer", Kind::Numeric},
+        {true, "", "sqlite|Integer", Kind::Numeric},
+        {true, "", "sqlite|String", Kind::Strings},
         {false, "Default", "sqlite|Integer", Kind::None},
         {false, "Query", "sqlite|Integer", Kind::None},
     };
@@ -83,6 +84,7 @@ TEST_F(ParameterDialogTest, RowsFollowTheConditionsAndTagTakesTheValue)
     auto number = condition("Default", "sqlite|Integer", "5", "Count");
     auto text = condition("Default", "sqlite|String", "abc", "Name");
     auto skipped = condition("Default", "sqlite|Time", "12:00");
+    skipped->bIsRuntime = false;
     skipped->Tag = QVariant(qint64(77));
     auto notRuntime = condition("Default", "sqlite|String", "zzz");
     notRuntime->bIsRuntime = false;
@@ -117,12 +119,41 @@ TEST_F(ParameterDialogTest, RowsFollowTheConditionsAndTagTakesTheValue)
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Report Parameters"));
 }
 
+TEST_F(ParameterDialogTest, EveryParameterGetsAnInputEvenWhenNeverSetUp)
+{
+    QWidget parent;
+    parent.resize(600, 400);
+    parent.show();
+    auto count = condition("", "sqlite|Integer", "5", "Count");
+    auto at = condition("Default", "sqlite|Time", "12:00", "At");
+    auto name = condition("Unknown", "sqlite|String", "x", "Name");
+    dlgParameterAskUser dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        const auto& rows = dlg.ccDynamicList1()->ccScroller1()->aroRows();
+        ASSERT_EQ(rows.size(), 3);
+        auto* number = dynamic_cast<ccDynamicNumeric*>(rows[0]);
+        auto* time = dynamic_cast<ccDynamicStrings*>(rows[1]);
+        auto* text = dynamic_cast<ccDynamicStrings*>(rows[2]);
+        ASSERT_TRUE(number && time && text);
+        for (QLineEdit* field : {number->txtData(), time->txtData(), text->txtData()})
+            EXPECT_TRUE(field->isVisible());
+        time->txtData()->selectAll();
+        QTest::keyClicks(time->txtData(), QStringLiteral("08:30"));
+        click(dlg.ccOKCancel1()->pbLeft());
+    });
+    EXPECT_TRUE(dlg.Display({count, at, name}, nullptr, &parent));
+    EXPECT_EQ(at->Tag.toString(), QStringLiteral("08:30"));
+    EXPECT_EQ(count->Tag, QVariant::fromValue<qint64>(5));
+}
+
 TEST_F(ParameterDialogTest, WindowSizeFollowsTheRows)
 {
     {
         // No rows: the empty stack counts as 100 high.
         dlgParameterAskUser dlg;
-        dlg.Prepare({condition("Default", "sqlite|Time")}, nullptr);
+        auto fixed = condition("Default", "sqlite|Time");
+        fixed->bIsRuntime = false;
+        dlg.Prepare({fixed}, nullptr);
         EXPECT_EQ(dlg.height(), 208);
         EXPECT_EQ(dlg.width(), 550);
         EXPECT_EQ(dlg.ccDynamicList1()->height(), 100);

@@ -514,7 +514,11 @@ void DesignCanvas::SetNewPageSize(double width, double height, bool restoring)
     // confinement below keeps items inside the area that is drawn.
     for (const BandPtr& band : aroBands)
         band->setWidth(dPageWidth - dLeftMargin - dRightMargin);
-    FindOrphanedItems(mStrings::Items_have_been_moved_to());
+    // A restored snapshot's items are where they were when it was taken;
+    // confining them here would measure them against margins that the
+    // restore has not put back yet.
+    if (!restoring)
+        FindOrphanedItems(mStrings::Items_have_been_moved_to());
     raiseSelectionChanged();
 }
 
@@ -529,7 +533,8 @@ void DesignCanvas::SetMargins(double left, double right, double top, double bott
     SetExtent(trunc64(dPageWidth), trunc64(dPageHeight));
     for (const BandPtr& band : aroBands)
         band->setWidth(dPageWidth - dLeftMargin - dRightMargin);
-    FindOrphanedItems(mStrings::Items_have_been_moved_to());
+    if (!restoring)
+        FindOrphanedItems(mStrings::Items_have_been_moved_to());
     raiseSelectionChanged();
 }
 

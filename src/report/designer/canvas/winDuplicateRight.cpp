@@ -14,6 +14,32 @@
 namespace OXB_PrintKit {
 
 namespace {
+// The "Report Fields" list: a dragged row carries its entry as text, which
+// is what "Fields to add" (or any other target that takes text) accepts.
+class FieldsList : public QTreeWidget {
+public:
+    explicit FieldsList(QWidget* parent) : QTreeWidget(parent) {}
+
+protected:
+    QStringList mimeTypes() const override
+    {
+        QStringList types = QTreeWidget::mimeTypes();
+        types << QStringLiteral("text/plain");
+        return types;
+    }
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        QMimeData* data = QTreeWidget::mimeData(items);
+        if (!data)
+            data = new QMimeData;
+        const QList<QTreeWidgetItem*> selected = selectedItems();
+        const QTreeWidgetItem* row = !selected.isEmpty() ? selected.first() : (items.isEmpty() ? nullptr : items.first());
+        if (row)
+            data->setText(row->text(0));
+        return data;
+    }
+};
+
 // The "Fields to add" list: takes dropped text as a new last row.
 class DupesList : public QTreeWidget {
 public:
@@ -34,7 +60,9 @@ protected:
     {
         if (e->mimeData()->hasText()) {
             m_owner->lbDupes_DropText(e->mimeData()->text());
-            e->acceptProposedAction();
+            // A copy: whatever offered the text keeps it.
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
         }
     }
 
@@ -49,11 +77,13 @@ winDuplicateRight::winDuplicateRight(QWidget* parent) : QDialog(parent)
     setModal(true);
     resize(600, 400);
     setMinimumSize(64, 64);
-    m_fields = new QTreeWidget(this);
+    m_fields = new FieldsList(this);
     m_fields->setGeometry(20, 14, 269, 334);
     m_fields->setHeaderLabels({mStrings::Report_Fields()});
     m_fields->setRootIsDecorated(false);
     m_fields->setDragEnabled(true);
+    m_fields->setDragDropMode(QAbstractItemView::DragOnly);
+    m_fields->setDefaultDropAction(Qt::CopyAction); // the field list keeps what is dragged
     m_fields->setSelectionMode(QAbstractItemView::SingleSelection);
     m_dupes = new DupesList(this);
     m_dupes->setGeometry(301, 14, 279, 334);

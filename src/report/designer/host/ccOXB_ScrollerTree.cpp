@@ -181,7 +181,9 @@ bool ccOXB_Scroller::lbSchema_CellTextPaint(platform::Graphics& g, int row, int 
     if (!caption || !same(r->CellTag, text))
         return false;
     g.setBold(true);
-    g.DrawString(text, 0, 14);
+    // At x 0 on the list's own baseline, where the other rows' texts sit: a fixed
+    // one cuts the descenders off once the font is larger than the row.
+    g.DrawString(text, 0, y);
     return true;
 }
 

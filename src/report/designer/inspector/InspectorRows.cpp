@@ -4,7 +4,10 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/json/JSONItem.h"
+#include "report/common/modGlobals.h"
+#include "report/design/LineItem.h"
 #include "report/design/PrintField.h"
+#include "report/texts/TextConstants.h"
 #include "report/designer/inspector/IInspectorHost.h"
 #include "report/designer/inspector/OXB_PropertyListCC.h"
 #include "report/designer/inspector/RowFitting.h"
@@ -63,6 +66,51 @@ bool converts(OXB_PrintKit::PropertyKind kind, const QVariant& v)
     case PropertyKind::Object: return true;
     }
     return false;
+}
+
+bool sameCaption(const QString& caption, const char* name)
+{
+    return caption.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool isPlacementRow(const QString& caption)
+{
+    for (const char* name : {"Left", "Top", "Width", "Height", "X2", "Y2"})
+        if (sameCaption(caption, name))
+            return true;
+    return false;
+}
+
+// Whether an object of a band can take this position or size: its box (a
+// line, its two ends) stays inside the band, as the canvas keeps the items it
+// moves, and a size is more than nothing. An object outside any band is not
+// on a page yet and only needs a finite number.
+bool placeable(const OXB_PrintKit::PrintItem& obj, const QString& caption, double v)
+{
+    if (!std::isfinite(v))
+        return false;
+    const OXB_PrintKit::PrintItemPtr band = obj.Band();
+    if (!band || obj.isBand())
+        return true;
+    constexpr double slack = 1e-9;
+    const double w = band->Width(), h = band->Height();
+    const auto within = [](double low, double x, double high) { return x >= low - slack && x <= high + slack; };
+    if (obj.isLine()) {
+        if (sameCaption(caption, "Left") || sameCaption(caption, "X2"))
+            return within(0, v, w);
+        if (sameCaption(caption, "Top") || sameCaption(caption, "Y2"))
+            return within(0, v, h);
+        return true;
+    }
+    if (sameCaption(caption, "Left"))
+        return within(0, v, w - obj.Width());
+    if (sameCaption(caption, "Top"))
+        return within(0, v, h - obj.Height());
+    if (sameCaption(caption, "Width"))
+        return v > 0 && v <= w - obj.Left() + slack;
+    if (sameCaption(caption, "Height"))
+        return v > 0 && v <= h - obj.Top() + slack;
+    return true;
 }
 
 } // namespace
@@ -128,6 +176,18 @@ void ListItem::Update(const QVariant& v)
         qInfo().noquote() << QStringLiteral("Property inspector: \"%1\" cannot take the value \"%2\" (%3); nothing changed.")
                                  .arg(Caption, platform::variantToText(v), refusal);
         return;
+    }
+    if (isPlacementRow(Caption)) {
+        const double number = numberOf(v).value_or(0.0);
+        for (const OXB_PrintKit::PrintItemPtr& obj : PropertyObjects) {
+            if (!obj || !obj->Properties().find(Caption) || placeable(*obj, Caption, number))
+                continue;
+            qInfo().noquote() << QStringLiteral("Property inspector: \"%1\" = \"%2\" does not fit %3 in its band; nothing changed.")
+                                     .arg(Caption, platform::variantToText(v),
+                                          obj->UID().isEmpty() ? obj->ClassName() : obj->UID());
+            modGlobals::MessageBox(mStrings::Validation_Error(), mStrings::Item_does_not_fit_its_ba());
+            return;
+        }
     }
     Value = v;
     UpdatePropertyObject();

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -103,7 +104,12 @@ winConstants::winConstants(QWidget* parent) : QDialog(parent)
     QFont f = m_builtIn->font();
     f.setPointSize(10);
     m_builtIn->setFont(f);
-    m_anchors->place(m_builtIn, QRect(222, 341, 156, 40), ui::LockLeft | ui::LockBottom);
+    // At least the design size, and as large as the three lines need, with
+    // its bottom edge where the design puts it.
+    const QSize need = m_builtIn->sizeHint();
+    const int height = std::max(40, need.height());
+    m_anchors->place(m_builtIn, QRect(222, 381 - height, std::max(156, need.width()), height),
+                     ui::LockLeft | ui::LockBottom);
 
     setTabOrder(m_list, m_ok);
     setTabOrder(m_ok, m_add);

@@ -158,9 +158,11 @@ void ConnectDesignerPanel(DesignerCC& panel, ccOXB_Scroller& host, OXB_PropertyL
     QObject::connect(&host, &ccOXB_Scroller::BandCoordinates, &panel,
                      [&panel](const QString& band, qint64 x, qint64 y) { panel.Scroller_BandCoordinates(band, x, y); });
     QObject::connect(&host, &ccOXB_Scroller::PerformUpdateToolbar, &panel, [&panel] { panel.Scroller_PerformUpdateToolbar(); });
-    if (grid)
+    if (grid) {
+        panel.setPList(grid);
         QObject::connect(grid, &OXB_PropertyListKit::OXB_PropertyListCC::PropertyChanged, &panel,
                          [&panel](const QString& name) { panel.PList_PropertyChanged(name); });
+    }
 }
 
 } // namespace OXB_PrintKit

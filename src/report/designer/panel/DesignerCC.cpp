@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -176,12 +177,19 @@ DesignerCC::DesignerCC(IDesignSurface* surface, QWidget* parent) : QWidget(paren
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("imSplitter1"));
     m_splitter->setChildrenCollapsible(false);
+    // One pixel, the 10-pixel bar and one pixel between host and inspector.
+    m_splitter->setHandleWidth(12);
     layout->addWidget(m_splitter);
     if (QWidget* w = m_surface->Widget()) {
-        w->setMinimumWidth(30);
         m_splitter->addWidget(w);
+        m_splitter->setStretchFactor(0, 1);
     }
+    // Dragging the bar leaves the host and the inspector their design widths
+    // at least. These are limits of the drag only, not minimum sizes, so the
+    // window around the panel can still be made narrower.
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { keepSplitterLimits(); });
     m_surface->UndoChanged = [this] {
         if (UndoChanged)
             UndoChanged();
@@ -195,6 +203,48 @@ DesignerCC::~DesignerCC()
         if (m_surface->Widget() && m_surface->Widget()->parent() == m_splitter)
             m_surface->Widget()->setParent(nullptr); // the surface is not ours
     }
+    if (m_plist && m_plist->parent() == m_splitter)
+        m_plist->setParent(nullptr); // nor is the inspector
+}
+
+void DesignerCC::keepSplitterLimits()
+{
+    const int index = m_plist ? m_splitter->indexOf(m_plist) : -1;
+    if (index != 1)
+        return;
+    QList<int> sizes = m_splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    // When the panel is too narrow for both, the inspector keeps its width.
+    const int inspector = std::min(std::max(sizes[1], kInspectorWidth), std::max(kInspectorWidth, total - kHostWidth));
+    if (inspector == sizes[1])
+        return;
+    sizes[1] = inspector;
+    sizes[0] = total - inspector;
+    const QSignalBlocker block(m_splitter);
+    m_splitter->setSizes(sizes);
+}
+
+void DesignerCC::setPList(QWidget* inspector)
+{
+    if (!inspector || inspector == m_plist)
+        return;
+    if (m_plist && m_plist->parent() == m_splitter)
+        m_plist->setParent(nullptr);
+    m_plist = inspector;
+    m_plist->setObjectName(QStringLiteral("PList"));
+    // The inspector keeps its width at the right edge; the host takes what
+    // the panel gains or loses.
+    m_splitter->addWidget(m_plist);
+    const int index = m_splitter->indexOf(m_plist);
+    m_splitter->setStretchFactor(index, 0);
+    QList<int> sizes = m_splitter->sizes();
+    const int total = std::max(width() - m_splitter->handleWidth(), kHostWidth + kInspectorWidth);
+    for (int& size : sizes)
+        size = 0;
+    if (index > 0)
+        sizes[0] = total - kInspectorWidth;
+    sizes[index] = kInspectorWidth;
+    m_splitter->setSizes(sizes);
 }
 
 void DesignerCC::Scroller_MouseCoordinates(qint64 x, qint64 y)

@@ -62,6 +62,15 @@ public:
     void Scroller_PerformUpdateToolbar();
     void PList_PropertyChanged(const QString& name);
 
+    // ---- controls: the canvas host (the surface's widget) at the left, the
+    // splitter, and the property inspector at the right. The inspector is
+    // given by whoever made it and is not owned by the panel.
+    static constexpr int kHostWidth = 620;      // the canvas host's design width, the least a drag leaves it
+    static constexpr int kInspectorWidth = 228; // the inspector's design width, the least a drag leaves it
+    void setPList(QWidget* inspector);
+    QWidget* PList() const { return m_plist; }
+    QSplitter* imSplitter1() const { return m_splitter; }
+
     // ---- properties
     DBWrapperPtr oDBWrapper;
     platform::PrinterSetupPtr PrinterSetup() const { return mPrinterSetup; }
@@ -162,6 +171,7 @@ private:
     void ConnectSQLite(const QString& file);
     void restore(const ReportUndo& snapshot);
     bool writeReport(const QString& path, bool compact);
+    void keepSplitterLimits();
     void afterSave();
     bool requireSource();
     void showInvalidFile(const QString& reason);
@@ -170,6 +180,7 @@ private:
 
     IDesignSurface* m_surface;
     QSplitter* m_splitter = nullptr;
+    QWidget* m_plist = nullptr;
     platform::PrinterSetupPtr mPrinterSetup;
     bool m_changedOutsideUndo = false;
 };

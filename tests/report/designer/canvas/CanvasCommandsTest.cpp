@@ -2,9 +2,11 @@
 // distributing, drawing order, band fitting, duplicating, page size, the
 // contextual menu, drops, undo and the query helpers.
 #include "CanvasTestSupport.h"
+#include "../../common/ReportCommonTestSupport.h"
 
 #include "report/design/PrintConstant.h"
 #include "report/design/RectItem.h"
+#include "report/common/ccOKCancel.h"
 #include "report/designer/canvas/winDuplicateRight.h"
 
 #include <QDir>
@@ -15,6 +17,11 @@
 #include "report/design/ImageItem.h"
 
 #include <QMimeData>
+#include <QTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QWindow>
 
 using namespace canvastest;
 using namespace OXB_PrintKit;
@@ -380,20 +387,156 @@ TEST_F(CanvasCommands, QueryTextAndReportFields)
     EXPECT_EQ(canvas->GetUniqueName(nullptr, QStringLiteral("Field12")), QStringLiteral("Field1"));
 }
 
-TEST(CanvasFieldPicker, ChosenFieldsKeepTheirOrderAndCancelChoosesNothing)
+namespace {
+// Drags a row of the picker's field list onto "Fields to add" with real mouse
+// events: a press and a move on the list start Qt's drag, whose own loop then
+// takes the moves and the release over the target list.
+void dragFieldAcross(winDuplicateRight& picker, int row)
 {
+    QTreeWidget* from = picker.lbFields();
+    QTreeWidget* to = picker.lbDupes();
+    QWindow* window = picker.windowHandle();
+    const QPoint start = from->visualItemRect(from->topLevelItem(row)).center();
+    const QPoint target = to->viewport()->mapTo(&picker, QPoint(40, to->viewport()->height() - 10));
+    QTimer::singleShot(0, window, [=] {
+        QTest::mouseMove(window, target - QPoint(8, 0));
+        QTest::mouseMove(window, target);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, target);
+    });
+    QTest::mousePress(from->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(from->viewport(), start + QPoint(QApplication::startDragDistance() + 4, 2));
+    QTest::mouseMove(from->viewport(), start + QPoint(QApplication::startDragDistance() + 12, 4));
+}
+
+// A double-click as the mouse gives it: a click, then the second press.
+void doubleClickRow(QTreeWidget* list, int row)
+{
+    const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList entries(const QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(0);
+    return out;
+}
+// Private settings (a schema load reads them) and answered messages.
+class CanvasFieldPicker : public reporttest::ReportSettingsTest {
+protected:
+    void chooseFieldsWithTheMouse();
+};
+
+// Runs one test of this program again on a private X server (Xvfb): Qt's
+// offscreen platform has no drag and drop. False when no server starts.
+bool runUnderX(const QString& test, int* exitCode, QByteArray* output)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        return false;
+    QProcess server;
+    server.setStandardErrorFile(QProcess::nullDevice());
+    // The server picks a free display number and tells it on stdout.
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    if (!server.waitForStarted(5000))
+        return false;
+    QByteArray number;
+    while (!number.contains('\n') && server.waitForReadyRead(10000))
+        number += server.readAllStandardOutput();
+    number = number.trimmed();
+    bool ran = false;
+    if (!number.isEmpty()) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+        ran = child.waitForFinished(120000);
+        *output = child.readAll();
+        *exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+        if (!ran)
+            child.kill();
+    }
+    server.terminate();
+    server.waitForFinished(3000);
+    return ran;
+}
+} // namespace
+
+TEST_F(CanvasFieldPicker, ChosenFieldsKeepTheirOrderAndCancelChoosesNothing)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        chooseFieldsWithTheMouse();
+        return;
+    }
+    int exitCode = 0;
+    QByteArray output;
+    if (!runUnderX(QStringLiteral("CanvasFieldPicker.ChosenFieldsKeepTheirOrderAndCancelChoosesNothing"), &exitCode,
+                   &output))
+        GTEST_SKIP() << "no X server to drag on";
+    EXPECT_EQ(exitCode, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+void CanvasFieldPicker::chooseFieldsWithTheMouse()
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::makeDatabase(dir, QStringLiteral("picker.sqlite"),
+                                                   {QStringLiteral("CREATE TABLE s (a TEXT, b INTEGER, c REAL)")});
+    auto source = std::make_shared<OXB_DatabaseKit::DBWrapper>(QStringLiteral("sqlite"));
+    source->setSQLiteDatabaseFile(path);
+    ASSERT_TRUE(source->Connect()) << source->ErrorMessage().toStdString();
+    source->LoadSchema(nullptr, false);
+
     winDuplicateRight picker;
-    picker.Fill(nullptr);
-    EXPECT_EQ(picker.lbFields()->topLevelItemCount(), 0);
-    picker.lbDupes_DropText(QStringLiteral("s.b"));
-    picker.lbDupes_DropText(QStringLiteral("s.a"));
-    picker.lbDupes_DropText(QStringLiteral("s.b"));
-    picker.lbDupes()->setCurrentItem(picker.lbDupes()->topLevelItem(1));
-    picker.lbDupes_DoubleClick();
-    picker.ccOKCancel1_OKClicked();
+    picker.Fill(source);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    ASSERT_EQ(entries(picker.lbFields()), (QStringList{"s.a", "s.b", "s.c"}));
+
+    dragFieldAcross(picker, 1);
+    ASSERT_EQ(entries(picker.lbDupes()), QStringList{"s.b"});
+    dragFieldAcross(picker, 0);
+    // A double-click adds too; the field list keeps every entry.
+    doubleClickRow(picker.lbFields(), 1);
+    EXPECT_EQ(entries(picker.lbDupes()), (QStringList{"s.b", "s.a", "s.b"}));
+    EXPECT_EQ(entries(picker.lbFields()), (QStringList{"s.a", "s.b", "s.c"}));
+
+    // A double-click on a chosen entry removes it.
+    doubleClickRow(picker.lbDupes(), 1);
+    QTest::mouseClick(picker.ccOKCancel1()->pbLeft(), Qt::LeftButton);
     EXPECT_EQ(picker.fieldNames, (QStringList{QStringLiteral("s.b"), QStringLiteral("s.b")}));
     picker.ccOKCancel1_CancelClicked();
     EXPECT_TRUE(picker.fieldNames.isEmpty());
+}
+
+TEST_F(CanvasFieldPicker, TextDroppedFromElsewhereIsCollectedAndOtherDropsAreIgnored)
+{
+    winDuplicateRight picker;
+    picker.Fill(nullptr);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    EXPECT_EQ(picker.lbFields()->topLevelItemCount(), 0);
+    QWidget* target = picker.lbDupes()->viewport();
+    const auto drop = [&](QMimeData* data) {
+        const QPoint at(30, 30);
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    };
+    QMimeData text;
+    text.setText(QStringLiteral("anything at all"));
+    EXPECT_TRUE(drop(&text));
+    QMimeData picture;
+    picture.setImageData(QImage(4, 4, QImage::Format_ARGB32));
+    EXPECT_FALSE(drop(&picture));
+    EXPECT_EQ(entries(picker.lbDupes()), QStringList{"anything at all"});
 }
 
 TEST_F(CanvasCommands, DroppedPictureFilesBecomeImageItems)
@@ -457,4 +600,37 @@ TEST_F(CanvasCommands, MarginsSetBandWidthsWithoutRestacking)
     canvas->Undo();
     EXPECT_EQ(canvas->GetTopMargin(), 36);
     EXPECT_EQ(canvas->aroUndo.size(), 0);
+}
+
+TEST_F(CanvasCommands, UndoAndRedoOfMarginsPutItemsBackWithoutAMessage)
+{
+    PrintItemPtr item = add(body, QStringLiteral("rect"), 450, 10, 80, 10, QStringLiteral("R1"));
+    ASSERT_EQ(body->Width(), 540);
+    canvas->SetMargins(200, 200, 36, 36, false);
+    EXPECT_EQ(body->Width(), 212);
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Left(), 132);
+    const QStringList shown = prompter.messages();
+    EXPECT_EQ(shown.size(), 1);
+
+    canvas->Undo();
+    EXPECT_EQ(canvas->GetLeftMargin(), 36);
+    EXPECT_EQ(canvas->aroBands[1]->Width(), 540);
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Left(), 450);
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Top(), 10);
+    EXPECT_EQ(prompter.messages(), shown);
+
+    canvas->Redo();
+    EXPECT_EQ(canvas->GetRightMargin(), 200);
+    EXPECT_EQ(canvas->aroBands[1]->Width(), 212);
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Left(), 132);
+    EXPECT_EQ(prompter.messages(), shown);
+
+    // A page size step restored under other margins keeps its items too.
+    canvas->SetNewPageSize(400, 792, false);
+    const qsizetype afterPage = prompter.messages().size();
+    canvas->Undo();
+    canvas->Undo();
+    EXPECT_EQ(canvas->GetWidth(), 612);
+    EXPECT_EQ(canvas->aroBands[1]->Items()[0]->Left(), 450);
+    EXPECT_EQ(prompter.messages().size(), afterPage);
 }

@@ -214,13 +214,14 @@ TEST_F(HostFixture, OnlyUnselectedTopLevelFoldersGetBoldCaptions)
     EXPECT_FALSE(paints(reportTable + 1));  // its field named Objects
     EXPECT_FALSE(paints(tables + 1));       // orders
 
-    // Drawn bold at x 0 with the baseline at 14 whatever was suggested.
+    // Drawn bold at x 0 on the baseline the list suggests (its own rows'
+    // baseline), so that the descenders stay inside the row.
     QImage bold(200, 20, QImage::Format_ARGB32_Premultiplied);
     bold.fill(Qt::white);
     {
         platform::Graphics g(bold);
         g.setBold(true);
-        g.DrawString(mStrings::Objects(), 0, 14);
+        g.DrawString(mStrings::Objects(), 0, 9);
     }
     paints(0);
     EXPECT_EQ(surface, bold);

@@ -400,3 +400,42 @@ TEST_F(SelectionFixture, ARefreshListsTheBandsAgainAndKeepsSelectedRowNumbers)
     EXPECT_EQ(selectedRows(), QList<int>{7});
     EXPECT_EQ(canvas->SelectedItems(), PrintItemList{b});
 }
+
+namespace {
+// The box of the dark pixels inside an area of a widget's picture, in the
+// picture's own (device) pixels, with the area in the same pixels.
+std::pair<QRect, QRect> inkIn(QWidget* w, const QRect& area)
+{
+    const QPixmap shot = w->grab();
+    const QImage picture = shot.toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    const QRect device(std::lround(area.left() * dpr), std::lround(area.top() * dpr), std::lround(area.width() * dpr),
+                       std::lround(area.height() * dpr));
+    QRect box;
+    for (int y = device.top(); y <= device.bottom() && y < picture.height(); ++y)
+        for (int x = device.left(); x <= device.right() && x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 100)
+                box |= QRect(x, y, 1, 1);
+    return {box, device};
+}
+} // namespace
+
+TEST_F(HostFixture, FolderCaptionsAreDrawnWholeWithTheirDescenders)
+{
+    tree->clearSelection();
+    for (const QString& caption : {mStrings::Objects(), mStrings::Report()}) {
+        const int row = find(caption);
+        ASSERT_GE(row, 0);
+        const QRect rowRect = tree->visualItemRect(tree->Row(row));
+        const auto [ink, area] = inkIn(tree->viewport(), rowRect);
+        ASSERT_FALSE(ink.isEmpty()) << caption.toStdString();
+        // "Objects" and "Report" have descenders: the ink stays inside the row.
+        EXPECT_GT(ink.top(), area.top()) << caption.toStdString();
+        EXPECT_LT(ink.bottom(), area.bottom()) << caption.toStdString();
+        // And reaches below the baseline of the row's own font.
+        const QFontMetrics fm(tree->font());
+        const qreal dpr = tree->viewport()->grab().devicePixelRatio();
+        const int baseline = rowRect.top() + (rowRect.height() - fm.height()) / 2 + fm.ascent();
+        EXPECT_GT(ink.bottom(), std::lround(baseline * dpr)) << caption.toStdString();
+    }
+}

@@ -351,3 +351,24 @@ TEST_F(DialogsTest, TheLongTextEditorKeepsItsBarInTheCorner)
 }
 
 } // namespace
+
+TEST_F(DialogsTest, TheConstantsLegendShowsItsThreeLinesWhole)
+{
+    OXB_PropertyListKit::winConstants w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* legend = w.findChild<QLabel*>(QStringLiteral("lblBuiltIn"));
+    ASSERT_NE(legend, nullptr);
+    const QFontMetrics fm(legend->font());
+    const QStringList lines = legend->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString& line : lines)
+        EXPECT_LE(fm.horizontalAdvance(line), legend->contentsRect().width()) << line.toStdString();
+    EXPECT_GE(legend->contentsRect().height(), 3 * fm.lineSpacing() - fm.leading());
+    EXPECT_GE(legend->size().width(), legend->sizeHint().width());
+    EXPECT_GE(legend->size().height(), legend->sizeHint().height());
+    // Within the window, and clear of the buttons at its left and the OK bar.
+    EXPECT_TRUE(w.rect().contains(legend->geometry()));
+    for (const char* name : {"btnAdd", "btnRemove", "ccOKCancel1"})
+        EXPECT_FALSE(legend->geometry().intersects(w.findChild<QWidget*>(QLatin1String(name))->geometry())) << name;
+}

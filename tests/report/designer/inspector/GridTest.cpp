@@ -30,6 +30,8 @@ protected:
         rect = makeItem("rect", &canvas);
         rect->setUID("Box");
         band = makeBand("Body", &canvas);
+        band->setWidth(540);
+        band->setHeight(100);
         band->AppendItem(rect);
     }
     // The rows of the rectangle, rebuilt after every change as the designer does.
@@ -206,6 +208,32 @@ TEST_F(GridTest, ReturnCommitsAndKeepsTheEditorOpen)
     EXPECT_DOUBLE_EQ(rect->Left(), 25);
     // The re-selection replaces the rows and closes the editor.
     QTRY_VERIFY(!entry->isVisible());
+}
+
+TEST_F(GridTest, APositionNoBandCanHoldIsRefusedWithANote)
+{
+    rect->setWidth(80);
+    rect->setHeight(20);
+    grid.show();
+    select();
+    clickValue("Left");
+    QLineEdit* entry = grid.TextEntry();
+    ASSERT_TRUE(entry->isVisible());
+    QTest::keyClicks(entry, "-99999");
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(rect->Left(), 0);
+    EXPECT_TRUE(host.undoSteps.isEmpty());
+    ASSERT_EQ(ask.dialogs.size(), 1);
+    EXPECT_EQ(ask.dialogs.at(0).message, "Validation Error");
+    EXPECT_EQ(ask.dialogs.at(0).explanation, "The item does not fit in its band at that position or size.");
+    // The row still shows the stored value; a value that fits goes in.
+    EXPECT_EQ(grid.Items().at(grid.CurrentRow())->Value.toString(), "0");
+    entry->selectAll();
+    QTest::keyClicks(entry, "460");
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(rect->Left(), 460);
+    EXPECT_EQ(host.undoSteps, QStringList{"Left"});
+    EXPECT_EQ(ask.dialogs.size(), 1);
 }
 
 TEST_F(GridTest, TabVisitsOnlyInlineTextRows)

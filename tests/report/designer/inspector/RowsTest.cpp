@@ -137,6 +137,66 @@ TEST_F(RowsTest, ObjectsWithoutThePropertyArePassedOverAndTheCaseOfNamesIsIgnore
     EXPECT_EQ(host.undoSteps.size(), 1);
 }
 
+TEST_F(RowsTest, PositionsAndSizesStayWithinTheBand)
+{
+    auto band = makeBand("Body", &canvas);
+    band->setWidth(540);
+    band->setHeight(100);
+    auto box = makeItem("rect", &canvas);
+    auto line = makeItem("line", &canvas);
+    band->AppendItem(box);
+    band->AppendItem(line);
+    struct Case {
+        PrintItemPtr item;
+        const char* caption;
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {box, "Left", "-99999", false}, {box, "Left", "-0.5", false},  {box, "Left", "461", false},
+        {box, "Left", "460", true},     {box, "Left", "0", true},      {box, "Top", "81", false},
+        {box, "Top", "80", true},       {box, "Width", "0", false},    {box, "Width", "-5", false},
+        {box, "Width", "541", false},   {box, "Width", "540", true},   {box, "Height", "100.5", false},
+        {box, "Height", "1e9", false},
+        {box, "Height", "100", true},   {line, "X2", "541", false},    {line, "X2", "540", true},
+        {line, "Y2", "-1", false},      {line, "Left", "99999", false}, {line, "Top", "100", true},
+    };
+    for (const Case& c : cases) {
+        c.item->setLeft(0);
+        c.item->setTop(0);
+        c.item->setWidth(80);
+        c.item->setHeight(20);
+        const QString caption = QString::fromLatin1(c.caption);
+        const QVariant before = c.item->PropertyValue(caption);
+        const qsizetype notes = ask.dialogs.size();
+        auto row = make<TextProperty>({c.item}, caption, before.toString(), false);
+        row->Update(QString::fromLatin1(c.value));
+        const QVariant after = c.item->PropertyValue(caption);
+        if (c.taken) {
+            EXPECT_DOUBLE_EQ(after.toDouble(), QString::fromLatin1(c.value).toDouble()) << c.caption << " " << c.value;
+            EXPECT_EQ(ask.dialogs.size(), notes) << c.caption << " " << c.value;
+        } else {
+            EXPECT_EQ(after, before) << c.caption << " " << c.value;
+            EXPECT_EQ(ask.dialogs.size(), notes + 1) << c.caption << " " << c.value;
+        }
+    }
+    // Several objects: one that cannot take the value stops the edit for all.
+    auto wide = makeItem("rect", &canvas);
+    band->AppendItem(wide);
+    box->setLeft(0);
+    box->setWidth(80);
+    wide->setLeft(0);
+    wide->setWidth(300);
+    host.undoSteps.clear();
+    auto left = make<TextProperty>({box, wide}, QStringLiteral("Left"), QStringLiteral("0"), false);
+    left->Update(QStringLiteral("400"));
+    EXPECT_DOUBLE_EQ(box->Left(), 0);
+    EXPECT_DOUBLE_EQ(wide->Left(), 0);
+    EXPECT_TRUE(host.undoSteps.isEmpty());
+    left->Update(QStringLiteral("240"));
+    EXPECT_DOUBLE_EQ(box->Left(), 240);
+    EXPECT_DOUBLE_EQ(wide->Left(), 240);
+}
+
 TEST_F(RowsTest, TheUndoStepGoesToTheFirstObjectOnACanvas)
 {
     auto loose = makeItem("rect");

@@ -8,6 +8,7 @@
 #include "report/designer/panel/CanvasDesignSurface.h"
 #include "report/designer/panel/DesignerCC.h"
 
+#include <QSplitter>
 #include <QTest>
 #include <memory>
 
@@ -98,4 +99,51 @@ TEST_F(RealCanvasTest, AReportIsEditedSavedUndoneAndOpenedAgain)
     ASSERT_TRUE(other.OpenReport(file));
     EXPECT_EQ(itemCount(otherSurface.Canvas()->aroBands), before + 1);
     EXPECT_FALSE(other.IsChanged());
+}
+
+TEST_F(RealCanvasTest, TheInspectorSitsBehindThePanelsOwnSplitter)
+{
+    ASSERT_EQ(panel->PList(), grid.get());
+    ASSERT_NE(panel->imSplitter1(), nullptr);
+    EXPECT_EQ(grid->parentWidget(), panel->imSplitter1());
+    EXPECT_EQ(host->parentWidget(), panel->imSplitter1());
+    EXPECT_EQ(panel->imSplitter1()->indexOf(host.get()), 0);
+    EXPECT_EQ(panel->imSplitter1()->indexOf(grid.get()), 1);
+    panel->resize(860, 600);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    EXPECT_EQ(host->geometry(), QRect(0, 0, 620, 600));
+    EXPECT_EQ(grid->geometry(), QRect(632, 0, 228, 600));
+
+    // Widening the panel widens the host only.
+    panel->resize(1200, 600);
+    QTRY_COMPARE(grid->width(), 228);
+    EXPECT_EQ(host->width(), 1200 - 12 - 228);
+    EXPECT_EQ(grid->geometry().right(), 1199);
+
+    // Dragging the bar keeps both at their design widths at least.
+    QSplitterHandle* bar = panel->imSplitter1()->handle(1);
+    ASSERT_NE(bar, nullptr);
+    const auto drag = [&](int dx) {
+        const QPoint from(bar->width() / 2, 300);
+        // The bar follows the pointer, so one move carries the whole way.
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, from + QPoint(dx, 0));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    };
+    drag(-100);
+    EXPECT_EQ(grid->width(), 328);
+    drag(-500);
+    EXPECT_EQ(host->width(), 620);
+    EXPECT_EQ(grid->width(), 1200 - 12 - 620);
+    drag(1000);
+    EXPECT_EQ(grid->width(), 228);
+
+    // The limits bind the drag only: a narrower panel keeps the inspector
+    // whole at its right edge and gives the host what is left.
+    panel->resize(700, 600);
+    QTRY_COMPARE(panel->width(), 700);
+    EXPECT_EQ(grid->width(), 228);
+    EXPECT_EQ(grid->geometry().right(), 699);
+    EXPECT_EQ(host->width(), 700 - 12 - 228);
 }
