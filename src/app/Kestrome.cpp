@@ -1,5 +1,7 @@
 #include "app/Kestrome.h"
 #include "app/Engine.h"
+#include "platform/AppLog.h"
+#include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 
 #include <atomic>
@@ -13,6 +15,23 @@ std::atomic<Kestrome*> g_app{nullptr};
 Kestrome::Kestrome()
 {
     g_app.store(this);
+    // The libraries below the application (the report engine, the updater)
+    // write to the running program's log. The engine is looked up at each
+    // line, so a line after the program has gone reaches the debug log.
+    platform::setAppLogHooks({
+        [](const QString& line) {
+            Kestrome* app = App();
+            if (app && app->Engine)
+                app->Engine->Log(QStringLiteral("APP"), line, false);
+            else
+                platform::DebugLog(line);
+        },
+        [] {
+            Kestrome* app = App();
+            if (app && app->Engine && app->Engine->hooks.showLogWindow)
+                app->Engine->hooks.showLogWindow();
+        },
+    });
 }
 
 Kestrome::~Kestrome()

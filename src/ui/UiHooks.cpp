@@ -1,10 +1,7 @@
 #include "ui/UiHooks.h"
 
 #include "app/Engine.h"
-#include "app/Kestrome.h"
 #include "app/VIRariva.h"
-#include "platform/AppLog.h"
-#include "platform/DebugLog.h"
 #include "platform/Prompter.h"
 #include "ui/InputBox.h"
 #include "ui/Pixlane.h"
@@ -20,18 +17,6 @@ namespace ui {
 void InstallEngineHooks(Engine& engine)
 {
     engine.hooks.showLogWindow = [] { ShowLogWindowScrolled(); };
-    // The report engine and the updater write to the running program's log;
-    // the engine is looked up at each line, so none outlives its program.
-    platform::setAppLogHooks({
-        [](const QString& line) {
-            Kestrome* app = App();
-            if (app && app->Engine)
-                app->Engine->Log(QStringLiteral("APP"), line, false);
-            else
-                platform::DebugLog(line);
-        },
-        [] { ShowLogWindowScrolled(); },
-    });
     VIRariva::setShowHook([](const QString& message) {
         ShowLogWindowScrolled();
         platform::prompter().MessageBox(VIRariva::DebugLogBoxText(message));

@@ -12,10 +12,10 @@ TEST(ReportTexts, TableHoldsEveryModuleInFull)
     const TextTable& t = TextTable::instance();
     EXPECT_EQ(t.countOf(u"mDesignerStrings"), 12);
     // The texts of the report module.
-    EXPECT_EQ(t.countOf(u"mStrings"), 433);
+    EXPECT_EQ(t.countOf(u"mStrings"), 434);
     EXPECT_EQ(t.countOf(u"ccOKCancel"), 2);
     EXPECT_EQ(t.countOf(u"ccDate"), 2);
-    EXPECT_EQ(t.size(), 452);
+    EXPECT_EQ(t.size(), 453);
 
     QSet<QString> keys;
     for (const TextEntry& e : t.entries()) {
