@@ -1252,7 +1252,9 @@ void ksBrowser::txtEntry_LostFocus()
     if (UpdatingEntry)
         return;
     sendEvent(QStringLiteral("Entry"), QString::number(m_txtEntry->text().size()), kTextBox);
-    DoSaveEntry();
+    // Tabbing through a field the user did not edit writes nothing (a moment
+    // without an entry keeps having none).
+    saveChangedEntry();
 }
 
 void ksBrowser::txtDuration_LostFocus()
@@ -1260,7 +1262,7 @@ void ksBrowser::txtDuration_LostFocus()
     if (UpdatingEntry)
         return;
     sendEvent(QStringLiteral("Duration"), m_txtDuration->text(), kTextBox);
-    DoSaveEntry();
+    saveChangedEntry();
 }
 
 void ksBrowser::popActivity_Change()
