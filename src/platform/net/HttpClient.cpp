@@ -91,9 +91,10 @@ struct HttpClient::Impl {
         return n;
     }
 
-    // libcurl's own low-speed check averages over its last few seconds, so
-    // after a burst it notices a stall several seconds late; this one counts
-    // from the last byte that moved. libcurl calls it at least once a second.
+    // The stall check: it counts from the last byte that moved (libcurl's
+    // own low-speed check averages a rate, which cuts a slow trickle and
+    // notices a stall after a burst late). libcurl calls this at least once
+    // a second.
     static int onProgress(void* user, curl_off_t downTotal, curl_off_t down, curl_off_t, curl_off_t up)
     {
         auto* self = static_cast<Impl*>(user);
@@ -242,10 +243,9 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
 
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(qMax(0, request.timeoutMs)));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, request.connectTimeoutMs)));
-    if (request.stallTimeoutSeconds > 0) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(request.stallTimeoutSeconds));
-    }
+    // No CURLOPT_LOW_SPEED_LIMIT: it ends a reply whose average falls under
+    // its rate even while bytes keep coming; the stall check in onProgress
+    // counts from the last byte instead.
     if (request.followRedirects) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
@@ -269,7 +269,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
     d->sinkRefused = false;
     d->sink = request.bodySink;
     d->progress = request.downloadProgress;
-    d->stallMs = qint64(qMax(0, request.stallTimeoutSeconds)) * 1000;
+    d->stallMs = request.stallTimeoutMs > 0 ? qint64(request.stallTimeoutMs) : qint64(qMax(0, request.stallTimeoutSeconds)) * 1000;
     d->lastDown = 0;
     d->lastUp = 0;
     d->stalled = false;
@@ -298,7 +298,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
             text += QStringLiteral(": ") + QString::fromUtf8(errorBuffer).trimmed();
         if (code == CURLE_ABORTED_BY_CALLBACK && d->stalled) {
             e = NetError::Timeout;
-            text = QStringLiteral("no data for %1 seconds").arg(request.stallTimeoutSeconds);
+            text = QStringLiteral("no data for %1 seconds").arg(double(d->stallMs) / 1000.0);
         }
         if (d->aborted.load())
             e = NetError::Aborted;

@@ -24,8 +24,13 @@ struct HttpRequest {
     QByteArray body;
     int timeoutMs = 60000;        // the whole exchange; 0 waits without limit
     int connectTimeoutMs = 15000; // name lookup, connection and TLS handshake
-    // Gives up once less than one byte a second has moved, either way, for
-    // this many seconds; 0 has no such limit.
+    // Gives up once no byte at all has moved, either way, for this many
+    // milliseconds (a reply that trickles in slowly but never stops that long
+    // is read to its end); 0 has no such limit. Looked at about once a
+    // second while nothing moves.
+    int stallTimeoutMs = 0;
+    // The same limit in whole seconds; stallTimeoutMs, when set, takes its
+    // place.
     int stallTimeoutSeconds = 0;
     bool followRedirects = false; // at most 5, never from HTTPS down to HTTP
     qint64 maxResponseBytes = 64 * 1024 * 1024;
