@@ -243,9 +243,15 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
 
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(qMax(0, request.timeoutMs)));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, request.connectTimeoutMs)));
-    // No CURLOPT_LOW_SPEED_LIMIT: it ends a reply whose average falls under
-    // its rate even while bytes keep coming; the stall check in onProgress
-    // counts from the last byte instead.
+    // The stall limit is the check in onProgress, which counts from the last
+    // byte. libcurl's low-speed check ends a reply whose average falls under
+    // its rate even while bytes keep coming: only a rate floor asked for
+    // sets it.
+    const int stallMs = request.stallTimeoutMs > 0 ? request.stallTimeoutMs : qMax(0, request.stallTimeoutSeconds) * 1000;
+    if (request.lowSpeedBytesPerSecond > 0 && stallMs > 0) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(request.lowSpeedBytesPerSecond));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(qMax(1, (stallMs + 999) / 1000)));
+    }
     if (request.followRedirects) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
@@ -269,7 +275,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
     d->sinkRefused = false;
     d->sink = request.bodySink;
     d->progress = request.downloadProgress;
-    d->stallMs = request.stallTimeoutMs > 0 ? qint64(request.stallTimeoutMs) : qint64(qMax(0, request.stallTimeoutSeconds)) * 1000;
+    d->stallMs = stallMs;
     d->lastDown = 0;
     d->lastUp = 0;
     d->stalled = false;

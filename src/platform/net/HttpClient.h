@@ -32,6 +32,11 @@ struct HttpRequest {
     // The same limit in whole seconds; stallTimeoutMs, when set, takes its
     // place.
     int stallTimeoutSeconds = 0;
+    // A rate floor on top of the stall limit, for a download that must keep a
+    // pace: gives up once less than this many bytes a second have moved for
+    // the stall limit's time (libcurl's low-speed check). 0 has none, and a
+    // slow reply that never stops is read to its end.
+    int lowSpeedBytesPerSecond = 0;
     bool followRedirects = false; // at most 5, never from HTTPS down to HTTP
     qint64 maxResponseBytes = 64 * 1024 * 1024;
     // When set, the body goes here chunk by chunk instead of into the
