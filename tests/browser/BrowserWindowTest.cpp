@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "../common/WheelTurns.h"
 #include "browser/ksBrowser.h"
 #include "browser/ksBrowserModel.h"
 #include "capture/ActivityLists.h"
@@ -965,5 +966,37 @@ TEST_F(BrowserWindowTest, TabbingThroughUnchangedFieldsWritesNothing)
     ASSERT_EQ(b->txtEntry()->text(), QStringLiteral("Review"));
     tabThrough();
     EXPECT_EQ(writes(), typed);
+    EXPECT_EQ(entryCount(), 1);
+}
+
+// The wheel turned over a pop-up the user is not working in changes nothing:
+// not the moment's activity (which would be saved), not the day.
+TEST_F(BrowserWindowTest, TheWheelChangesOnlyAFocusedPopup)
+{
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    day(QDate(2024, 3, 6)).addMinutes(QTime(9, 0), 2);
+    ksBrowser* b = open();
+    b->Show();
+    QApplication::setActiveWindow(b);
+    b->txtEntry()->setFocus(Qt::TabFocusReason);
+    if (!b->txtEntry()->hasFocus())
+        GTEST_SKIP() << "no focus changes on this platform";
+    ASSERT_EQ(b->popActivity()->currentIndex(), -1);
+    const int dayIndex = b->popDay()->currentIndex();
+    for (QComboBox* c : {b->popActivity(), b->popDay(), b->popYear(), b->popMonth(), b->popDisplay()}) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_EQ(c->focusPolicy(), Qt::StrongFocus);
+        const int before = c->currentIndex();
+        testsupport::turnWheel(b, testsupport::over(c, QPoint(10, 8)), -120);
+        EXPECT_EQ(c->currentIndex(), before);
+        EXPECT_FALSE(c->hasFocus());
+    }
+    EXPECT_EQ(b->popDay()->currentIndex(), dayIndex);
+    EXPECT_EQ(entryCount(), 0);
+
+    // In the pop-up the user tabbed to, the wheel chooses, and the choice is saved.
+    b->popActivity()->setFocus(Qt::TabFocusReason);
+    testsupport::turnWheel(b, testsupport::over(b->popActivity(), QPoint(10, 8)), -120);
+    EXPECT_EQ(b->popActivity()->currentIndex(), 0);
     EXPECT_EQ(entryCount(), 1);
 }

@@ -1,4 +1,5 @@
 #include "EntriesTestSupport.h"
+#include "../common/WheelTurns.h"
 #include "entries/EntryBrowserToolbar.h"
 #include "entries/ksEntryBrowserHeader.h"
 #include "ui/SegmentedControl.h"
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
-#include <QWindow>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -390,41 +390,8 @@ TEST_F(EntryBrowserTest, DarkPaletteFillsHeaderWithTheWindowColour)
     EXPECT_EQ(w->Publish->Rectangle1()->palette().color(QPalette::Window), QColor(30, 30, 30));
 }
 
-// How a wheel turn comes from the desktop: through the window system layer,
-// so that Qt finds the widget under the pointer, hands the focus as the
-// widget's policy says and passes the turn up to the parents while no widget
-// takes it. (Declared here: Qt installs no header for it; Debian's Qt 6.4
-// exports it.)
-class QWindowSystemInterface {
-public:
-    static bool handleWheelEvent(QWindow* window, const QPointF& local, const QPointF& global, QPoint pixelDelta,
-                                 QPoint angleDelta, Qt::KeyboardModifiers mods, Qt::ScrollPhase phase,
-                                 Qt::MouseEventSource source);
-};
-
-namespace {
-
-// One turn of the wheel with the pointer at that point of the window.
-void turnWheel(QWidget* window, QPoint at, int angle)
-{
-    QWindowSystemInterface::handleWheelEvent(window->windowHandle(), QPointF(at), window->mapToGlobal(QPointF(at)), QPoint(),
-                                             QPoint(0, angle), Qt::NoModifier, Qt::NoScrollPhase,
-                                             Qt::MouseEventNotSynthesized);
-    QCoreApplication::processEvents();
-}
-
-// The point of the window over that point of the widget, which is the
-// widget found there.
-QPoint over(QWidget* widget, QPoint at)
-{
-    QWidget* top = widget->window();
-    const QPoint p = widget->mapTo(top, at);
-    QWidget* found = top->childAt(p);
-    EXPECT_TRUE(found == widget || widget->isAncestorOf(found)) << "something else is under the pointer";
-    return p;
-}
-
-} // namespace
+using testsupport::over;
+using testsupport::turnWheel;
 
 // The wheel scrolls the list wherever it is turned over it, by rows; a row's
 // Activity pop-up takes the wheel only when it has the keyboard focus.
