@@ -155,6 +155,8 @@ ksEntryBrowser::ksEntryBrowser()
     createControls();
     // Quitting takes no focus from the field being edited: save it first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SavePendingEdit(); });
+    // Tab into a row scrolled out of the list's band brings the row in.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { scrollIntoView(now); });
     eventOpen();
 }
 
@@ -387,6 +389,25 @@ void ksEntryBrowser::fitRowArea()
     // above it; rows further down stay above the publish pane.
     const QRect band = RowBand();
     m_rowArea->setMask(band.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(band));
+}
+
+void ksEntryBrowser::scrollIntoView(QWidget* focused)
+{
+    if (Updating || !focused || !m_rowArea->isAncestorOf(focused) || m_scrollBar->isHidden())
+        return;
+    QWidget* row = focused;
+    while (row && row->parentWidget() != m_rowArea)
+        row = row->parentWidget();
+    const QRect band = RowBand();
+    if (!row || band.isEmpty())
+        return;
+    int shift = 0;
+    if (row->y() < band.top())
+        shift = row->y() - band.top() - 5;
+    else if (row->geometry().bottom() > band.bottom())
+        shift = row->geometry().bottom() - band.bottom() + 5;
+    if (shift != 0)
+        m_scrollBar->setValue(m_scrollBar->value() + shift);
 }
 
 void ksEntryBrowser::ScrollByWheel(const QWheelEvent& e)

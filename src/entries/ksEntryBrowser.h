@@ -119,6 +119,7 @@ private:
     void reportQueryError();
     void closeRows();
     void fitRowArea();
+    void scrollIntoView(QWidget* focused);
 
     QWidget* m_content = nullptr;
     ui::Anchors* m_anchors = nullptr;

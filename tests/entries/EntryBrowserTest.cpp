@@ -486,3 +486,29 @@ TEST_F(EntryBrowserTest, ScrolledRowsStayInTheListsBand)
     EXPECT_EQ(w->RowBand(), QRect(0, 80, 1000 - 15, 600 - 52 - 80));
     EXPECT_EQ(w->rowArea()->mask(), QRegion(w->RowBand()));
 }
+
+// Tab into a row that is scrolled out of the band brings it into view, at the
+// top or at the bottom of the band.
+TEST_F(EntryBrowserTest, FocusInAHiddenRowScrollsItIntoTheBand)
+{
+    addDay(12);
+    ksEntryBrowser* w = open();
+    w->show();
+    QApplication::setActiveWindow(w);
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    ASSERT_EQ(w->Rows.size(), 12);
+    const QRect band = w->RowBand();
+    ksEntryBrowserRow* last = w->Rows.last();
+    ASSERT_GT(last->geometry().bottom(), band.bottom());
+    last->txtEntry()->setFocus(Qt::TabFocusReason);
+    if (!last->txtEntry()->hasFocus())
+        GTEST_SKIP() << "no focus changes on this platform";
+    EXPECT_TRUE(band.contains(last->geometry())) << last->y();
+    ksEntryBrowserRow* first = w->Rows.first();
+    first->txtDuration()->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(band.contains(first->geometry())) << first->y();
+    // A row in view stays where it is.
+    const int value = w->ScrollBar1()->value();
+    first->txtEntry()->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(w->ScrollBar1()->value(), value);
+}
