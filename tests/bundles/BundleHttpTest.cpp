@@ -218,21 +218,21 @@ TEST_F(HttpTest, TimeoutCountsFromTheLastDataThatArrived)
 
 // "N seconds without data": with N = 3, a reply that sends one byte every two
 // seconds is never three seconds silent and is read whole. (A second lasts
-// 100 ms here.)
+// 200 ms here.)
 TEST_F(HttpTest, ATrickleNeverSilentForTheTimeoutIsReadWhole)
 {
-    ksHttps::SetSecondForTests(100);
+    ksHttps::SetSecondForTests(200);
     server.setHandler([](const HttpTestRequest&) {
         HttpTestResponse out;
-        out.body = "abcdef";
+        out.body = "abcd";
         out.chunkBytes = 1;
-        out.chunkIntervalMs = 200;
+        out.chunkIntervalMs = 400;
         return out;
     });
     auto b = bundle(QString(), {{QStringLiteral("api"), base()}});
     const qint64 h = b->HttpCreateFromSetting(-1, QStringLiteral("api"));
     ASSERT_EQ(h, 0);
-    EXPECT_EQ(b->HttpDoGetRequest(h, QStringLiteral("trickle"), 3), QStringLiteral("abcdef"));
+    EXPECT_EQ(b->HttpDoGetRequest(h, QStringLiteral("trickle"), 3), QStringLiteral("abcd"));
     ksHttps::SetSecondForTests(0);
 }
 

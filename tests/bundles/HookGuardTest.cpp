@@ -127,14 +127,14 @@ TEST_F(HookGuardTest, MessageBoxesTheUserReadsDoNotCountAgainstTheTimeBudget)
     public:
         SlowReader() { m_previous = platform::setPrompter(this); }
         ~SlowReader() override { platform::setPrompter(m_previous); }
-        void MessageBox(const QString&) override { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+        void MessageBox(const QString&) override { std::this_thread::sleep_for(std::chrono::milliseconds(320)); }
         platform::DialogButton MessageDialog(const platform::MessageDialogSpec&) override { return platform::DialogButton::None; }
         QString InputBox(const platform::InputBoxRequest&) override { return QString(); }
 
     private:
         platform::Prompter* m_previous = nullptr;
     } reader;
-    ksHookGuard::SetMainThreadTimeBudget(100);
+    ksHookGuard::SetMainThreadTimeBudget(300);
     auto b = scriptBundle(QStringLiteral("Reads"), kStartup,
                           QStringLiteral("For i As Integer = 1 To 3\n  MsgBox(\"part \" + Str(i))\nNext\nPrint \"read\"\n"));
     EXPECT_EQ(b->RunHook(kStartup, false, QString()), QStringLiteral("read\n"));

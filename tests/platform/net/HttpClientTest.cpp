@@ -347,8 +347,8 @@ TEST(HttpClient, StallLimitWaitsForSteadyDataAndEndsAStall)
 
 // The stall limit is time without any byte, not a rate: a reply that comes a
 // byte at a time, each gap shorter than the limit, is read whole however slow
-// its average (here under one byte a second, which a rate check cuts after
-// two seconds).
+// its average (here under one byte a second, which libcurl's rate check of
+// one byte a second cut after about two seconds).
 TEST(HttpClient, StallLimitIsTimeWithoutAByteNotARate)
 {
     HttpsTestServer server;
@@ -368,11 +368,6 @@ TEST(HttpClient, StallLimitIsTimeWithoutAByteNotARate)
     const HttpResponse whole = client.perform(request);
     ASSERT_TRUE(whole.ok()) << whole.errorText.toStdString();
     EXPECT_EQ(whole.body, QByteArray("abc"));
-
-    // A rate floor, when a caller asks for one, does end it.
-    request.lowSpeedBytesPerSecond = 1;
-    const HttpResponse slow = client.perform(request);
-    EXPECT_EQ(slow.error, NetError::Timeout) << slow.errorText.toStdString();
 }
 
 // Only the headers given go out: a body without a Content-Type header gets

@@ -370,13 +370,13 @@ TEST(ScriptInterrupt, WaitingForInputDoesNotCountAgainstTheTimeBudget)
     protected:
         QString Input(const QString&) override
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            std::this_thread::sleep_for(std::chrono::milliseconds(320));
             return QStringLiteral("a");
         }
     };
     SlowInput s;
     XojoScript::Limits l;
-    l.maxMilliseconds = 100;
+    l.maxMilliseconds = 300;
     s.setLimits(l);
     EXPECT_EQ(s.runText(QStringLiteral("For i As Integer = 1 To 3\n  Print Input(\"?\")\nNext\n")), QStringLiteral("a|a|a"));
     EXPECT_EQ(s.State(), XojoScript::States::Complete);
