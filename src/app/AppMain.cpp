@@ -15,10 +15,10 @@
 #include "platform/AppData.h"
 #include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
+#include "platform/InstanceLock.h"
 #include "platform/Prompter.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <QTimer>
 #include <malloc.h>
 #include <memory>
@@ -26,27 +26,30 @@
 namespace {
 
 // One running copy per user: the lock in the application-data folder is held
-// for the whole run. A lock left by a killed run names a process that is gone
-// and is taken over. Returns false when another copy holds it; a lock that
-// cannot be made for another reason is logged and the program runs without it.
-bool lockTheRun(std::unique_ptr<QLockFile>& lock)
+// for the whole run. A lock left by a killed run went with its process; the
+// file is taken over. Nothing is flushed to disk on the way to the tray icon.
+// Returns false when another copy holds it; a lock that cannot be made for
+// another reason is logged and the program runs without it.
+bool lockTheRun(std::unique_ptr<platform::InstanceLock>& lock)
 {
     const QString folder = platform::applicationDataFolderPath();
     if (folder.isEmpty())
         return true; // the settings step reports the missing folder
     if (!QDir(folder).exists())
         platform::makePrivateFolder(folder);
-    lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("Kestrome.lock")));
-    // Held for the whole run, however long: never stale by age.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
+    lock = std::make_unique<platform::InstanceLock>();
+    switch (lock->tryLock(QDir(folder).filePath(QStringLiteral("Kestrome.lock")))) {
+    case platform::InstanceLock::Result::Acquired:
         return true;
-    if (lock->error() == QLockFile::LockFailedError) {
+    case platform::InstanceLock::Result::HeldByAnother:
         lock.reset();
         return false;
+    case platform::InstanceLock::Result::Failed:
+        break;
     }
     platform::DebugLog(QStringLiteral("Could not make the lock file ") + QDir::toNativeSeparators(lock->fileName())
-                       + QStringLiteral("; a second copy of the program would not be noticed"));
+                       + QStringLiteral(" (") + lock->errorText()
+                       + QStringLiteral("); a second copy of the program would not be noticed"));
     lock.reset();
     return true;
 }
@@ -71,7 +74,7 @@ int RunKestrome(int argc, char** argv)
     QApplication::setApplicationVersion(AppInfo::kShortVersion);
 
     // Before anything touches a file of the program.
-    std::unique_ptr<QLockFile> runLock;
+    std::unique_ptr<platform::InstanceLock> runLock;
     if (!lockTheRun(runLock)) {
         const QString text = QStringLiteral("Kestrome is already running.");
         platform::DebugLog(text);

@@ -9,6 +9,7 @@
 #include "capture/TimeEntries.h"
 #include "capture/Zoruvudiror.h"
 #include "entries/DurationText.h"
+#include "entries/WheelGuard.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
@@ -227,6 +228,9 @@ void ksBrowser::CreateControls()
     const auto popup = [this](const QString& name) {
         auto* p = new QComboBox(m_content);
         p->setObjectName(name);
+        // The wheel changes a pop-up (the day, the moment's activity) only
+        // while it has the keyboard focus.
+        entries::WheelGuard::Guard(p);
         return p;
     };
     const auto button = [this](const QString& name, const QString& caption) {
@@ -1252,7 +1256,9 @@ void ksBrowser::txtEntry_LostFocus()
     if (UpdatingEntry)
         return;
     sendEvent(QStringLiteral("Entry"), QString::number(m_txtEntry->text().size()), kTextBox);
-    DoSaveEntry();
+    // Tabbing through a field the user did not edit writes nothing (a moment
+    // without an entry keeps having none).
+    saveChangedEntry();
 }
 
 void ksBrowser::txtDuration_LostFocus()
@@ -1260,7 +1266,7 @@ void ksBrowser::txtDuration_LostFocus()
     if (UpdatingEntry)
         return;
     sendEvent(QStringLiteral("Duration"), m_txtDuration->text(), kTextBox);
-    DoSaveEntry();
+    saveChangedEntry();
 }
 
 void ksBrowser::popActivity_Change()

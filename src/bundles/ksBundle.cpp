@@ -201,11 +201,15 @@ QString ksBundle::RunHook(const QString& hook, bool useCache, const QString& par
     ActiveScript->setContext(this);
     ActiveScript->setSource(source);
     // On the main thread a hook must not hold the event loop: it runs with a
-    // step budget. A hook thread keeps no budget; quitting stops both.
-    const qint64 budget = onMainThread() ? ksHookGuard::MainThreadStepBudget() : 0;
-    if (ActiveScript->limits().maxSteps != budget) {
+    // step and a time budget. A hook thread keeps no budget; quitting stops
+    // both.
+    const bool mainThread = onMainThread();
+    const qint64 budget = mainThread ? ksHookGuard::MainThreadStepBudget() : 0;
+    const qint64 timeBudget = mainThread ? ksHookGuard::MainThreadTimeBudget() : 0;
+    if (ActiveScript->limits().maxSteps != budget || ActiveScript->limits().maxMilliseconds != timeBudget) {
         platform::XojoScript::Limits limits = ActiveScript->limits();
         limits.maxSteps = budget;
+        limits.maxMilliseconds = timeBudget;
         ActiveScript->setLimits(limits);
     }
     ActiveScript->ClearInterrupt();
@@ -218,7 +222,10 @@ QString ksBundle::RunHook(const QString& hook, bool useCache, const QString& par
         // and the caller it is a failed run all the same.
         const bool quitting = ksHookGuard::Stopping() || ActiveScript->isInterrupted();
         ActiveScript->setScriptError(true);
-        LogApp(ksBundleScript::StoppedText(hook, quitting ? 0 : budget));
+        if (!quitting && ActiveScript->StopReason() == platform::XojoScript::StopReasons::TimeBudget)
+            LogApp(ksBundleScript::StoppedAfterTimeText(hook, timeBudget));
+        else
+            LogApp(ksBundleScript::StoppedText(hook, quitting ? 0 : budget));
     }
 
     const QString result = ActiveScript->Result();
@@ -287,7 +294,9 @@ void ksBundle::MsgBox(const QString& text)
 {
     Status(text);
     MsgBoxShown = true;
-    // The prompter shows it on the main thread, also for a hook thread.
+    // The prompter shows it on the main thread, also for a hook thread. The
+    // user's reading time is not the hook's.
+    platform::XojoScript::Waiting waiting(ActiveScript.get());
     platform::prompter().MessageBox(text);
 }
 

@@ -684,7 +684,12 @@ QString ksBundle::HttpDoGetRequest(qint64 handle, const QString& path, qint64 ti
     LogApp(QStringLiteral("[Script] Sending GET request to: [") + shown + QStringLiteral("] with timeout: ")
            + num(timeoutSeconds));
     Status2(QStringLiteral("Get Request"), shown);
-    const std::optional<QByteArray> body = socket->Send("GET", url, timeoutSeconds);
+    std::optional<QByteArray> body;
+    {
+        // The request has its own time-out; its wait is not the hook's time.
+        platform::XojoScript::Waiting waiting(ActiveScript.get());
+        body = socket->Send("GET", url, timeoutSeconds);
+    }
     return body ? utf8Body(*body) : QString();
 }
 
@@ -699,7 +704,11 @@ QString ksBundle::HttpDoPostRequest(qint64 handle, const QString& path, qint64 t
     LogApp(QStringLiteral("[Script] Sending POST request to: [") + shown + QStringLiteral("] with timeout: ")
            + num(timeoutSeconds));
     Status2(QStringLiteral("Post Request"), shown);
-    const std::optional<QByteArray> reply = socket->Send("POST", url, timeoutSeconds, contentType, body.toUtf8());
+    std::optional<QByteArray> reply;
+    {
+        platform::XojoScript::Waiting waiting(ActiveScript.get());
+        reply = socket->Send("POST", url, timeoutSeconds, contentType, body.toUtf8());
+    }
     return reply ? utf8Body(*reply) : QString();
 }
 
@@ -715,7 +724,13 @@ qint64 ksBundle::Open(const QString& settingName, const QString& mode)
     if (mode.toLower() != QLatin1String("saveas"))
         return -1;
     auto device = std::make_unique<ksTextDevice>();
-    if (!device->Open(Setting(settingName), Name))
+    bool opened;
+    {
+        // The user chooses the file: not the hook's time.
+        platform::XojoScript::Waiting waiting(ActiveScript.get());
+        opened = device->Open(Setting(settingName), Name);
+    }
+    if (!opened)
         return -1;
     return m_devices.store(-1, std::move(device));
 }

@@ -85,6 +85,13 @@ QString ksBundleScript::StoppedText(const QString& hook, qint64 steps)
            + QStringLiteral(" was stopped because the program is quitting.");
 }
 
+QString ksBundleScript::StoppedAfterTimeText(const QString& hook, qint64 milliseconds)
+{
+    return QStringLiteral("Script runtime error The script of hook ") + hook
+           + QStringLiteral(" was stopped: it ran longer than its limit of ") + QString::number(milliseconds / 1000.0)
+           + QStringLiteral(" seconds on the main thread.");
+}
+
 bool ksBundleScript::CompilerError(const platform::XojoScriptLocation& location, qint64 errorNumber,
                                    const platform::Dictionary& errorInfo)
 {

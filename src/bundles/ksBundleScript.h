@@ -34,6 +34,8 @@ public:
     // The log text of a run that was stopped: by the step budget (steps > 0)
     // or because the program quits (steps 0).
     static QString StoppedText(const QString& hook, qint64 steps);
+    // The log text of a run the time budget stopped.
+    static QString StoppedAfterTimeText(const QString& hook, qint64 milliseconds);
 
 protected:
     bool CompilerError(const platform::XojoScriptLocation& location, qint64 errorNumber,

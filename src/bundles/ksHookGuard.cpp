@@ -21,6 +21,7 @@ constexpr int kSlots = 64;
 Slot g_slots[kSlots];
 std::atomic<bool> g_stopping{false};
 std::atomic<qint64> g_mainThreadSteps{kDefaultMainThreadSteps};
+std::atomic<qint64> g_mainThreadMilliseconds{kDefaultMainThreadMilliseconds};
 
 static_assert(std::atomic<platform::XojoScript*>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -57,6 +58,16 @@ qint64 MainThreadStepBudget() noexcept
 void SetMainThreadStepBudget(qint64 steps) noexcept
 {
     g_mainThreadSteps.store(steps < 0 ? 0 : steps);
+}
+
+qint64 MainThreadTimeBudget() noexcept
+{
+    return g_mainThreadMilliseconds.load();
+}
+
+void SetMainThreadTimeBudget(qint64 milliseconds) noexcept
+{
+    g_mainThreadMilliseconds.store(milliseconds < 0 ? 0 : milliseconds);
 }
 
 Running::Running(platform::XojoScript& script) noexcept

@@ -8,8 +8,8 @@ class XojoScript;
 // Keeps hook scripts from holding the program.
 //
 // A hook that runs on the main thread gets a step budget (calls and backward
-// jumps), so a runaway loop ends as a run-time error instead of freezing the
-// event loop. Quitting, and a termination signal, stop every running hook at
+// jumps) and a time budget, so a runaway loop ends as a run-time error
+// instead of freezing the event loop. Quitting, and a termination signal, stop every running hook at
 // its next step and make every later hook stop at once.
 namespace ksHookGuard {
 
@@ -25,6 +25,14 @@ void Resume() noexcept;
 constexpr qint64 kDefaultMainThreadSteps = 20'000'000;
 qint64 MainThreadStepBudget() noexcept;
 void SetMainThreadStepBudget(qint64 steps) noexcept;
+
+// The wall time a hook may run on the main thread, in milliseconds; 0 means
+// no budget. It ends a loop whose every turn is heavy, which the step budget
+// lets run for minutes. Time the hook waits for the user or for a server
+// with a time-out of its own does not count.
+constexpr qint64 kDefaultMainThreadMilliseconds = 5'000;
+qint64 MainThreadTimeBudget() noexcept;
+void SetMainThreadTimeBudget(qint64 milliseconds) noexcept;
 
 // Registers a running script with StopAll for its lifetime. When StopAll was
 // already called, the script is stopped at once.

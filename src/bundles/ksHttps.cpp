@@ -71,6 +71,13 @@ bool headerSafe(const QByteArray& name, const QByteArray& value)
 }
 } // namespace
 
+std::atomic<qint64> ksHttps::s_secondMs{1000};
+
+void ksHttps::SetSecondForTests(qint64 milliseconds)
+{
+    s_secondMs.store(milliseconds > 0 ? milliseconds : 1000);
+}
+
 std::optional<QByteArray> ksHttps::Send(const QByteArray& method, const QString& url, qint64 timeoutSeconds,
                                         const QString& contentType, const QByteArray& body)
 {
@@ -105,11 +112,12 @@ std::optional<QByteArray> ksHttps::Send(const QByteArray& method, const QString&
         // that keeps arriving is waited for. Only the overall cap, far beyond
         // it, ends a reply that trickles in forever.
         constexpr qint64 maxInt = std::numeric_limits<int>::max();
-        const qint64 seconds = std::min<qint64>(timeoutSeconds, maxInt / 1000);
-        const qint64 capSeconds = std::min<qint64>(std::max<qint64>(kOverallCapSeconds, seconds * 10), maxInt / 1000);
-        request.stallTimeoutSeconds = int(seconds);
-        request.connectTimeoutMs = int(seconds * 1000);
-        request.timeoutMs = int(capSeconds * 1000);
+        const qint64 unit = s_secondMs.load();
+        const qint64 seconds = std::min<qint64>(timeoutSeconds, maxInt / unit);
+        const qint64 capSeconds = std::min<qint64>(std::max<qint64>(kOverallCapSeconds, seconds * 10), maxInt / unit);
+        request.stallTimeoutMs = int(seconds * unit);
+        request.connectTimeoutMs = int(seconds * unit);
+        request.timeoutMs = int(capSeconds * unit);
     }
 
     if (!m_client)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -42,14 +43,20 @@ public:
     // Sends the request and returns the body of the response, whatever its
     // status; nothing when no response came (no connection, TLS refused,
     // time-out). timeoutSeconds <= 0 waits without a limit; otherwise the
-    // request is given up once no data has moved for that many seconds (or
-    // the connection takes longer), and whatever happens after
-    // max(kOverallCapSeconds, ten times the time-out). A POST with a blank
+    // request is given up once no byte has moved for that many seconds (or
+    // the connection takes longer), however slowly the bytes before came,
+    // and whatever happens after max(kOverallCapSeconds, ten times the
+    // time-out). A POST with a blank
     // content type sends no Content-Type header unless the cached headers
     // hold one.
     std::optional<QByteArray> Send(const QByteArray& method, const QString& url, qint64 timeoutSeconds,
                                    const QString& contentType = QString(), const QByteArray& body = QByteArray());
 
+    // How long one second of a script's time-out lasts: 1000 ms, shorter in
+    // tests (0 or less restores it).
+    static void SetSecondForTests(qint64 milliseconds);
+
 private:
+    static std::atomic<qint64> s_secondMs;
     std::unique_ptr<platform::net::HttpClient> m_client;
 };

@@ -99,6 +99,10 @@ public:
     void CheckSending();
     static QString DateString(const QDateTime& date);
     void DisableSteps();
+    // Send and Save refuse an empty description (blanks only count as
+    // empty), say why and put the focus in it: a feature request is nothing
+    // but its text.
+    void RequireDescription() { m_descriptionRequired = true; }
     void DoSave();
     void DoSend();
     QString log(const QString& line);
@@ -159,6 +163,7 @@ public:
     static QString kEmailLabel(const QString& language = QString());
     static QString kFailedToCreateTextFile(const QString& language = QString());
     static QString kFeatureRequest(const QString& language = QString());
+    static QString kFeatureRequestEmpty(const QString& language = QString());
     static QString kFileSaved(const QString& language = QString());
     static QString kInternetTrouble(const QString& language = QString());
     static QString kNameLabel(const QString& language = QString());
@@ -240,4 +245,5 @@ private:
     QLabel* m_LabelClassification = nullptr;
     QLabel* m_LabelComment = nullptr;
     QPlainTextEdit* m_iComment = nullptr;
+    bool m_descriptionRequired = false;
 };

@@ -329,6 +329,7 @@ void BugReporter::showFeatureRequest()
     window->SetDetails(nullptr);
     window->SetClassificationFeatureRequest();
     window->DisableSteps();
+    window->RequireDescription();
     window->CheckSending();
     showModal(*window);
 }

@@ -10,8 +10,10 @@
 #include "platform/net/AsyncHttpClient.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QUrl>
 
 namespace {
@@ -88,6 +90,12 @@ void BugReporter::CheckSending()
 
 void BugReporter::SendButton_Action()
 {
+    if (m_descriptionRequired && m_iDescription->toPlainText().trimmed().isEmpty()) {
+        platform::prompter().MessageBox(kFeatureRequestEmpty());
+        m_Tab->setCurrentIndex(0);
+        m_iDescription->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (seams().altKeyDown() || !HaveInternet)
         DoSave();
     else

@@ -3,6 +3,7 @@
 #include "entries/EntryBrowserToolbar.h"
 #include "entries/EntryDates.h"
 #include "entries/WeekLists.h"
+#include "entries/WheelGuard.h"
 #include "entries/ksEntryBrowserHeader.h"
 #include "entries/ksEntryBrowserPublish.h"
 #include "entries/ksEntryBrowserRow.h"
@@ -27,6 +28,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 QPointer<ksEntryBrowser> ksEntryBrowser::s_instance;
 
@@ -79,6 +81,27 @@ protected:
         QWidget::resizeEvent(e);
         m_window->contentResized();
     }
+    // A turn over the column header scrolls the list as well.
+    void wheelEvent(QWheelEvent* e) override
+    {
+        if (m_window->Header && m_window->Header->geometry().contains(e->position().toPoint()))
+            m_window->ScrollByWheel(*e);
+        else
+            QWidget::wheelEvent(e);
+    }
+
+private:
+    ksEntryBrowser* m_window;
+};
+
+// The rows' layer: what the wheel does over the rows and the gaps between
+// them (a row's fields pass the turn on to it) scrolls the list.
+class EntryBrowserRowArea : public QWidget {
+public:
+    EntryBrowserRowArea(ksEntryBrowser* window, QWidget* parent) : QWidget(parent), m_window(window) {}
+
+protected:
+    void wheelEvent(QWheelEvent* e) override { m_window->ScrollByWheel(*e); }
 
 private:
     ksEntryBrowser* m_window;
@@ -132,6 +155,8 @@ ksEntryBrowser::ksEntryBrowser()
     createControls();
     // Quitting takes no focus from the field being edited: save it first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SavePendingEdit(); });
+    // Tab into a row scrolled out of the list's band brings the row in.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { scrollIntoView(now); });
     eventOpen();
 }
 
@@ -161,6 +186,7 @@ void ksEntryBrowser::createControls()
     const auto popup = [this, LT](const char* name, const QRect& r) {
         auto* p = new QComboBox(m_content);
         p->setObjectName(QString::fromLatin1(name));
+        entries::WheelGuard::Guard(p);
         m_anchors->place(p, r, LT);
         return p;
     };
@@ -206,6 +232,13 @@ void ksEntryBrowser::createControls()
     m_anchors->place(m_scrollBar, QRect(866, 0, 15, 393), ui::LockTop | ui::LockBottom | ui::LockRight);
     m_scrollBar->hide();
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { DoScroll(); });
+
+    // Above the note and the pop-ups, below the header, the pane and the bar;
+    // shown with the first week.
+    m_rowArea = new EntryBrowserRowArea(this, m_content);
+    m_rowArea->setObjectName(QStringLiteral("rowArea"));
+    m_anchors->place(m_rowArea, QRect(0, 0, 881, 434), ui::LockAll);
+    m_rowArea->hide();
 
     m_lblNoSelection = new QLabel(m_content);
     m_lblNoSelection->setObjectName(QStringLiteral("lblNoSelection"));
@@ -298,8 +331,12 @@ bool ksEntryBrowser::eventFilter(QObject* watched, QEvent* e)
         m_txtNavKeys->clear();
         DoKey(static_cast<QKeyEvent*>(e)->text());
     } else if (watched == m_scrollBar && e->type() == QEvent::Wheel) {
-        // Once before the bar takes the step; its value change runs it again.
+        // Once before the step; the value change runs it again. The step is
+        // the list's own (the bar's line step of one unit would take ten
+        // notches for a row).
         DoScroll();
+        ScrollByWheel(*static_cast<QWheelEvent*>(e));
+        return true;
     }
     return QMainWindow::eventFilter(watched, e);
 }
@@ -332,8 +369,54 @@ void ksEntryBrowser::AppearanceChanged()
 
 void ksEntryBrowser::contentResized()
 {
-    if (Header && Publish)
+    if (Header && Publish) {
         UpdateScrollbar(0);
+        fitRowArea();
+    }
+}
+
+QRect ksEntryBrowser::RowBand() const
+{
+    if (!Header || !Publish)
+        return QRect();
+    const int top = Header->y() + Header->height();
+    return QRect(0, top, qMax(0, m_scrollBar->x()), qMax(0, Publish->y() - top));
+}
+
+void ksEntryBrowser::fitRowArea()
+{
+    // Rows scrolled up stay under the header and never reach the pop-ups
+    // above it; rows further down stay above the publish pane.
+    const QRect band = RowBand();
+    m_rowArea->setMask(band.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(band));
+}
+
+void ksEntryBrowser::scrollIntoView(QWidget* focused)
+{
+    if (Updating || !focused || !m_rowArea->isAncestorOf(focused) || m_scrollBar->isHidden())
+        return;
+    QWidget* row = focused;
+    while (row && row->parentWidget() != m_rowArea)
+        row = row->parentWidget();
+    const QRect band = RowBand();
+    if (!row || band.isEmpty())
+        return;
+    int shift = 0;
+    if (row->y() < band.top())
+        shift = row->y() - band.top() - 5;
+    else if (row->geometry().bottom() > band.bottom())
+        shift = row->geometry().bottom() - band.bottom() + 5;
+    if (shift != 0)
+        m_scrollBar->setValue(m_scrollBar->value() + shift);
+}
+
+void ksEntryBrowser::ScrollByWheel(const QWheelEvent& e)
+{
+    if (Updating || Rows.isEmpty() || m_scrollBar->isHidden())
+        return;
+    const int pixels = entries::WheelPixels(e, kRowHeight + kRowGap, m_wheelRemainder);
+    if (pixels != 0)
+        m_scrollBar->setValue(m_scrollBar->value() - pixels);
 }
 
 void ksEntryBrowser::popYear_Change()
@@ -493,7 +576,7 @@ void ksEntryBrowser::DisplayWeek()
 
     int top = headerTop + kHeaderHeight + 5;
     for (WeekRows->MoveFirst(); !WeekRows->EOF_(); WeekRows->MoveNext()) {
-        auto* row = new ksEntryBrowserRow(m_content);
+        auto* row = new ksEntryBrowserRow(m_rowArea);
         Rows << row;
         m_anchors->place(row, QRect(25, top, W - S - 50, kRowHeight), ui::LockLeft | ui::LockRight);
         row->OriginalTop = top;
@@ -530,6 +613,9 @@ void ksEntryBrowser::DisplayWeek()
     m_scrollBar->raise();
 
     UpdateScrollbar(top);
+    m_wheelRemainder = 0;
+    fitRowArea();
+    m_rowArea->show();
 }
 
 void ksEntryBrowser::DoScroll()

@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
+class QWheelEvent;
 class EntryBrowserToolbar;
 class ksEntryBrowserHeader;
 class ksEntryBrowserPublish;
@@ -67,6 +68,10 @@ public:
     void SavePendingEdit();
     // Gives the header and the publish pane the current colours.
     void AppearanceChanged();
+    // Scrolls the rows for a turn of the wheel over the list (the rows, the
+    // gaps between them, the header or the scroll bar); nothing while the
+    // rows fit and the bar is hidden.
+    void ScrollByWheel(const QWheelEvent& e);
     bool DoKey(const QString& key) { return false; }
 
     // The window's content area: every control is placed in it.
@@ -81,6 +86,12 @@ public:
     EntryBrowserToolbar* EntryBrowserToolbar1() const { return m_toolbar; }
     QScrollBar* ScrollBar1() const { return m_scrollBar; }
     QLabel* lblNoSelection() const { return m_lblNoSelection; }
+    // The layer that holds the rows: it covers the content area, with the
+    // rows in its coordinates, and shows only the list's band between the
+    // header and the publish pane (left of the scroll bar).
+    QWidget* rowArea() const { return m_rowArea; }
+    // The band the rows show in, in content coordinates.
+    QRect RowBand() const;
     const ui::MenuHandlers& menuHandlers() const { return m_menuHandlers; }
 
     static constexpr int kHeaderHeight = 50;
@@ -107,6 +118,8 @@ private:
     void popWeek_Change();
     void reportQueryError();
     void closeRows();
+    void fitRowArea();
+    void scrollIntoView(QWidget* focused);
 
     QWidget* m_content = nullptr;
     ui::Anchors* m_anchors = nullptr;
@@ -120,6 +133,8 @@ private:
     EntryBrowserToolbar* m_toolbar = nullptr;
     QScrollBar* m_scrollBar = nullptr;
     QLabel* m_lblNoSelection = nullptr;
+    QWidget* m_rowArea = nullptr;
+    double m_wheelRemainder = 0;
     ui::MenuHandlers m_menuHandlers;
     // What the year and month lists were read for: the entries' data stamp
     // and the year whose months are listed.
@@ -129,4 +144,5 @@ private:
 
     static QPointer<ksEntryBrowser> s_instance;
     friend class EntryBrowserContent;
+    friend class EntryBrowserRowArea;
 };

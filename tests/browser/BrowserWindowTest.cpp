@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "../common/WheelTurns.h"
 #include "browser/ksBrowser.h"
 #include "browser/ksBrowserModel.h"
 #include "capture/ActivityLists.h"
@@ -343,12 +344,12 @@ TEST_F(BrowserWindowTest, EntryIsSavedOnFocusLossAndActivityChange)
     ASSERT_EQ(b->popActivity()->count(), 3);
     EXPECT_EQ(b->popActivity()->currentIndex(), -1);
 
-    // Entering and leaving an empty field writes the moment's row.
+    // Entering and leaving an empty field writes nothing.
     b->txtEntry_LostFocus();
-    EXPECT_EQ(entryRow(key), QStringLiteral("0||0"));
+    EXPECT_EQ(entryRow(key), QStringLiteral("<none>"));
 
-    b->txtEntry()->setText(QStringLiteral("Fixing bugs!"));
-    b->txtDuration()->setText(QStringLiteral("1:30"));
+    QTest::keyClicks(b->txtEntry(), QStringLiteral("Fixing bugs!"));
+    QTest::keyClicks(b->txtDuration(), QStringLiteral("1:30"));
     b->txtDuration_LostFocus();
     EXPECT_EQ(entryRow(key), QStringLiteral("0|Fixing bugs!|1.5"));
     b->txtEntry_LostFocus();
@@ -388,7 +389,7 @@ TEST_F(BrowserWindowTest, FocusLeavingTheFieldSavesAndEscapeMovesTheFocus)
     b->Show();
     QApplication::setActiveWindow(b);
     b->txtEntry()->setFocus();
-    b->txtEntry()->setText(QStringLiteral("typed"));
+    QTest::keyClicks(b->txtEntry(), QStringLiteral("typed"));
     b->txtEntry_KeyDown(ksBrowser::KeyText(Qt::Key_Escape, QString()));
     if (!b->txtNavKeys()->hasFocus())
         GTEST_SKIP() << "no focus changes on this platform";
@@ -912,4 +913,90 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
         previousWidth = width;
         previousSlider = slider.width();
     }
+}
+
+// Tabbing through Entry and Duration, as a user does on the way elsewhere, is
+// no change: nothing is written for a moment without an entry, nor again for
+// one with an entry. Typing is.
+TEST_F(BrowserWindowTest, TabbingThroughUnchangedFieldsWritesNothing)
+{
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    ksBrowser* b = open();
+    b->Show();
+    QApplication::setActiveWindow(b);
+    b->txtEntry()->setFocus(Qt::TabFocusReason);
+    if (!b->txtEntry()->hasFocus())
+        GTEST_SKIP() << "no focus changes on this platform";
+    // Every write to the table, counted by the database itself.
+    engine().TimeDB->SQLExecute(QStringLiteral(
+        "CREATE TEMP TABLE writes (n INTEGER); "
+        "CREATE TEMP TRIGGER entries_inserted AFTER INSERT ON main.entries BEGIN INSERT INTO writes VALUES (1); END; "
+        "CREATE TEMP TRIGGER entries_updated AFTER UPDATE ON main.entries BEGIN INSERT INTO writes VALUES (1); END;"));
+    const auto writes = [this] {
+        auto rs = engine().TimeDB->SQLSelect(QStringLiteral("SELECT count(*) FROM writes"));
+        return rs ? rs->IdxField(1).toLongLong() : -1;
+    };
+    ASSERT_EQ(writes(), 0);
+    const auto tabThrough = [&] {
+        b->txtEntry()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(b->txtEntry(), Qt::Key_Tab);
+        EXPECT_TRUE(b->txtDuration()->hasFocus());
+        QTest::keyClick(b->txtDuration(), Qt::Key_Tab);
+        EXPECT_FALSE(b->txtDuration()->hasFocus());
+    };
+
+    tabThrough();
+    EXPECT_EQ(writes(), 0);
+    EXPECT_EQ(entryCount(), 0);
+
+    // Typed, then tabbed away: written once.
+    b->txtEntry()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(b->txtEntry(), QStringLiteral("Review"));
+    QTest::keyClick(b->txtEntry(), Qt::Key_Tab);
+    QTest::keyClicks(b->txtDuration(), QStringLiteral("0.5"));
+    QTest::keyClick(b->txtDuration(), Qt::Key_Tab);
+    EXPECT_EQ(entryRow(QStringLiteral("2024-03-07 09:00:00")), QStringLiteral("0|Review|0.5"));
+    const qint64 typed = writes();
+    EXPECT_EQ(typed, 2);
+
+    // Away and back: the stored entry is shown, and tabbing through it again
+    // writes nothing.
+    EXPECT_TRUE(b->GoNext());
+    EXPECT_TRUE(b->GoPrev());
+    ASSERT_EQ(b->txtEntry()->text(), QStringLiteral("Review"));
+    tabThrough();
+    EXPECT_EQ(writes(), typed);
+    EXPECT_EQ(entryCount(), 1);
+}
+
+// The wheel turned over a pop-up the user is not working in changes nothing:
+// not the moment's activity (which would be saved), not the day.
+TEST_F(BrowserWindowTest, TheWheelChangesOnlyAFocusedPopup)
+{
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    day(QDate(2024, 3, 6)).addMinutes(QTime(9, 0), 2);
+    ksBrowser* b = open();
+    b->Show();
+    QApplication::setActiveWindow(b);
+    b->txtEntry()->setFocus(Qt::TabFocusReason);
+    if (!b->txtEntry()->hasFocus())
+        GTEST_SKIP() << "no focus changes on this platform";
+    ASSERT_EQ(b->popActivity()->currentIndex(), -1);
+    const int dayIndex = b->popDay()->currentIndex();
+    for (QComboBox* c : {b->popActivity(), b->popDay(), b->popYear(), b->popMonth(), b->popDisplay()}) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_EQ(c->focusPolicy(), Qt::StrongFocus);
+        const int before = c->currentIndex();
+        testsupport::turnWheel(b, testsupport::over(c, QPoint(10, 8)), -120);
+        EXPECT_EQ(c->currentIndex(), before);
+        EXPECT_FALSE(c->hasFocus());
+    }
+    EXPECT_EQ(b->popDay()->currentIndex(), dayIndex);
+    EXPECT_EQ(entryCount(), 0);
+
+    // In the pop-up the user tabbed to, the wheel chooses, and the choice is saved.
+    b->popActivity()->setFocus(Qt::TabFocusReason);
+    testsupport::turnWheel(b, testsupport::over(b->popActivity(), QPoint(10, 8)), -120);
+    EXPECT_EQ(b->popActivity()->currentIndex(), 0);
+    EXPECT_EQ(entryCount(), 1);
 }

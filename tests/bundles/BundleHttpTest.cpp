@@ -1,5 +1,6 @@
 #include "BundleCallsSupport.h"
 #include "../common/HttpsTestServer.h"
+#include "bundles/ksHttps.h"
 #include "capture/TimeEntries.h"
 #include "platform/net/HttpClient.h"
 
@@ -22,6 +23,7 @@ protected:
     void TearDown() override
     {
         platform::net::HttpClient::clearTrustedCaCertificateFiles();
+        ksHttps::SetSecondForTests(0);
         CallsFixture::TearDown();
     }
     QString base(const QString& scheme = QStringLiteral("https")) const
@@ -212,6 +214,26 @@ TEST_F(HttpTest, TimeoutCountsFromTheLastDataThatArrived)
         }
     }
     EXPECT_EQ(server.requests().size(), 4);
+}
+
+// "N seconds without data": with N = 3, a reply that sends one byte every two
+// seconds is never three seconds silent and is read whole. (A second lasts
+// 200 ms here.)
+TEST_F(HttpTest, ATrickleNeverSilentForTheTimeoutIsReadWhole)
+{
+    ksHttps::SetSecondForTests(200);
+    server.setHandler([](const HttpTestRequest&) {
+        HttpTestResponse out;
+        out.body = "abcd";
+        out.chunkBytes = 1;
+        out.chunkIntervalMs = 400;
+        return out;
+    });
+    auto b = bundle(QString(), {{QStringLiteral("api"), base()}});
+    const qint64 h = b->HttpCreateFromSetting(-1, QStringLiteral("api"));
+    ASSERT_EQ(h, 0);
+    EXPECT_EQ(b->HttpDoGetRequest(h, QStringLiteral("trickle"), 3), QStringLiteral("abcd"));
+    ksHttps::SetSecondForTests(0);
 }
 
 // A blank content type puts no Content-Type header on the POST; a header the

@@ -29,6 +29,7 @@ protected:
     {
         ksHookGuard::Resume();
         ksHookGuard::SetMainThreadStepBudget(ksHookGuard::kDefaultMainThreadSteps);
+        ksHookGuard::SetMainThreadTimeBudget(ksHookGuard::kDefaultMainThreadMilliseconds);
         BundleFixture::TearDown();
     }
     // Three bundles with the start-up hook, loaded in name order: the
@@ -96,6 +97,48 @@ TEST_F(HookGuardTest, TheDefaultBudgetStopsAnEndlessLoop)
     std::printf("the default budget of %lld steps took %lld ms\n", qlonglong(ksHookGuard::kDefaultMainThreadSteps),
                 qlonglong(t.elapsed()));
     EXPECT_EQ(logCount(QStringLiteral("Script runtime error The script of hook app:startup was stopped")), 1);
+}
+
+// A loop whose every turn is heavy takes few steps: the step budget would let
+// it hold the program for minutes. The time budget ends it as the same logged
+// error, and the later bundles run.
+TEST_F(HookGuardTest, AHeavyLoopEndsOnTheTimeBudgetAndTheLaterBundlesRun)
+{
+    ksHookGuard::SetMainThreadTimeBudget(300);
+    makeStartupBundles(QStringLiteral("Dim s As String = \"x\"\nFor i As Integer = 1 To 20\n  s = s + s\nNext\n"
+                                      "Dim b As String\nWhile True\n  b = Base64(s)\nWend\n"));
+    ksBundleManager m(appFile(), data());
+    ASSERT_EQ(m.Bundles.size(), 3);
+    EXPECT_EQ(m.RunHook(kStartup, false), QStringLiteral("c after \n"));
+    EXPECT_EQ(logCount(QStringLiteral("Script runtime error The script of hook app:startup was stopped: it ran longer "
+                                      "than its limit of 0.3 seconds on the main thread.")),
+              1);
+    EXPECT_EQ(logCount(QStringLiteral("[Script] C ran")), 1);
+    ksBundlePtr b = m.BundleNamed(QStringLiteral("B"));
+    EXPECT_TRUE(b->ActiveScript->ScriptError());
+    EXPECT_EQ(b->StatusLines().last(), QStringLiteral("app:startup done"));
+}
+
+// The time the user takes to read a message box is not the hook's: three
+// slow ones in a row, each longer than the whole budget.
+TEST_F(HookGuardTest, MessageBoxesTheUserReadsDoNotCountAgainstTheTimeBudget)
+{
+    class SlowReader : public platform::Prompter {
+    public:
+        SlowReader() { m_previous = platform::setPrompter(this); }
+        ~SlowReader() override { platform::setPrompter(m_previous); }
+        void MessageBox(const QString&) override { std::this_thread::sleep_for(std::chrono::milliseconds(320)); }
+        platform::DialogButton MessageDialog(const platform::MessageDialogSpec&) override { return platform::DialogButton::None; }
+        QString InputBox(const platform::InputBoxRequest&) override { return QString(); }
+
+    private:
+        platform::Prompter* m_previous = nullptr;
+    } reader;
+    ksHookGuard::SetMainThreadTimeBudget(300);
+    auto b = scriptBundle(QStringLiteral("Reads"), kStartup,
+                          QStringLiteral("For i As Integer = 1 To 3\n  MsgBox(\"part \" + Str(i))\nNext\nPrint \"read\"\n"));
+    EXPECT_EQ(b->RunHook(kStartup, false, QString()), QStringLiteral("read\n"));
+    EXPECT_FALSE(b->ActiveScript->ScriptError());
 }
 
 TEST_F(HookGuardTest, AHookThreadHasNoBudget)

@@ -366,3 +366,53 @@ TEST(BugReportSending, TheAddressComesFromTheProgramSettings)
     f.fx.engine().Prefs.reset();
     EXPECT_EQ(BugReporter::endpointUrl(), QStringLiteral("https://default.invalid/bugreporter.php"));
 }
+
+// A feature request is its text: Send (online) and Save (offline) refuse an
+// empty or blank one, say why and wait for the text; once typed it goes.
+TEST(BugReportSending, AnEmptyFeatureRequestIsNeitherSentNorSaved)
+{
+    SendingFixture f;
+    f.answer(200, "OK");
+    const QString path = f.savePath(QStringLiteral("request.txt"));
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online ? "send" : "save");
+        f.seams.online(online ? 5 : 0);
+        f.seams.saveAnswers = {path};
+        bool closed = false;
+        f.seams.onShow = [&](BugReporter& w) {
+            QSignalSpy finished(&w, &QDialog::finished);
+            for (const char* empty : {"", "  \n\t "}) {
+                w.iDescription()->setPlainText(QString::fromLatin1(empty));
+                const qsizetype before = f.fx.prompter.messages().size();
+                w.SendButton()->click();
+                EXPECT_EQ(f.fx.prompter.messages().mid(before), QStringList{BugReporter::kFeatureRequestEmpty()});
+                EXPECT_EQ(finished.count(), 0);
+            }
+            EXPECT_TRUE(f.seams.suggestedNames.isEmpty()) << "no save dialog for an empty request";
+            w.iDescription()->clear();
+            QTest::keyClicks(w.iDescription(), QStringLiteral("A dark tray icon"));
+            if (online)
+                f.sendAndWait(w);
+            else
+                w.SendButton()->click();
+            closed = finished.count() == 1;
+        };
+        BugReporter::showFeatureRequest();
+        EXPECT_TRUE(closed);
+        f.seams.suggestedNames.clear();
+    }
+    const auto requests = f.server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests[0].form().value(QStringLiteral("text")).contains(QStringLiteral("A dark tray icon")));
+    EXPECT_EQ(requests[0].form().value(QStringLiteral("reason")), QStringLiteral("Feature Request"));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("A dark tray icon"));
+
+    // A bug report carries the program's details and log: it goes without a
+    // description, as before.
+    f.seams.online();
+    f.seams.onShow = [&](BugReporter& w) { f.sendAndWait(w); };
+    BugReporter::showBugReport();
+    EXPECT_EQ(f.server.requests().size(), 2);
+}

@@ -1,4 +1,5 @@
 #include "EntriesTestSupport.h"
+#include "../common/WheelTurns.h"
 #include "entries/EntryBrowserToolbar.h"
 #include "entries/ksEntryBrowserHeader.h"
 #include "ui/SegmentedControl.h"
@@ -387,4 +388,127 @@ TEST_F(EntryBrowserTest, DarkPaletteFillsHeaderWithTheWindowColour)
     EXPECT_EQ(w->bgHeaderColor, QColor(30, 30, 30));
     EXPECT_EQ(w->Header->Rectangle1()->palette().color(QPalette::Window), QColor(30, 30, 30));
     EXPECT_EQ(w->Publish->Rectangle1()->palette().color(QPalette::Window), QColor(30, 30, 30));
+}
+
+using testsupport::over;
+using testsupport::turnWheel;
+
+// The wheel scrolls the list wherever it is turned over it, by rows; a row's
+// Activity pop-up takes the wheel only when it has the keyboard focus.
+TEST_F(EntryBrowserTest, TheWheelScrollsTheListAndChangesOnlyAFocusedPopup)
+{
+    addDay(12);
+    ksEntryBrowser* w = open();
+    w->show();
+    QApplication::setActiveWindow(w);
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    ASSERT_EQ(w->Rows.size(), 12);
+    ASSERT_FALSE(w->ScrollBar1()->isHidden());
+    const QStringList before = stored();
+    const int notch = QApplication::wheelScrollLines() * (ksEntryBrowser::kRowHeight + ksEntryBrowser::kRowGap);
+
+    // Not even the wheel gives these pop-ups the focus.
+    for (QComboBox* c : {w->Rows[0]->popActivity(), w->popYear(), w->popMonth(), w->popWeek(), w->Publish->popPublishTargets()})
+        EXPECT_EQ(c->focusPolicy(), Qt::StrongFocus) << c->objectName().toStdString();
+
+    struct Place {
+        const char* what;
+        QWidget* widget;
+        QPoint at;
+    };
+    ksEntryBrowserRow* first = w->Rows[0];
+    const Place places[] = {
+        {"a row's Activity pop-up", first->popActivity(), QPoint(20, 8)},
+        {"a row's text field", w->Rows[1]->txtEntry(), QPoint(20, 8)},
+        {"a row's View button", w->Rows[2]->btnView(), QPoint(5, 5)},
+        {"the gap between two rows", w->rowArea(), QPoint(400, 85 + ksEntryBrowser::kRowHeight + 4)},
+        {"the column header", w->Header, QPoint(400, 20)},
+        {"the scroll bar", w->ScrollBar1(), QPoint(5, 100)},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.what);
+        w->ScrollBar1()->setValue(0);
+        const QPoint pointer = over(p.widget, p.at);
+        turnWheel(w, pointer, -120);
+        EXPECT_EQ(w->ScrollBar1()->value(), notch);
+        EXPECT_EQ(first->y(), 85 - notch);
+        turnWheel(w, pointer, -60); // half a notch of a fine wheel
+        EXPECT_EQ(w->ScrollBar1()->value(), notch + notch / 2);
+        turnWheel(w, pointer, 240);
+        EXPECT_EQ(w->ScrollBar1()->value(), 0);
+        EXPECT_EQ(first->popActivity()->currentText(), "Coding");
+    }
+    // Over the pop-ups of the top line: neither a week change nor a scroll.
+    const int week = w->popWeek()->currentIndex();
+    turnWheel(w, over(w->popWeek(), QPoint(20, 8)), -120);
+    turnWheel(w, over(w->popYear(), QPoint(20, 8)), -120);
+    EXPECT_EQ(w->popWeek()->currentIndex(), week);
+    EXPECT_EQ(w->Rows.size(), 12);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(engine().AppLog.snapshot().filter("INSERT").isEmpty());
+
+    // The pop-up the user works in takes the turn and the entry is saved.
+    first->popActivity()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->popActivity()->hasFocus());
+    turnWheel(w, over(first->popActivity(), QPoint(20, 8)), -120);
+    EXPECT_EQ(first->popActivity()->currentText(), "Mail");
+    EXPECT_EQ(w->ScrollBar1()->value(), 0);
+    EXPECT_EQ(stored().first(), "2024-03-05 09:00:00|102|entry 0|0.25");
+    EXPECT_EQ(stored().mid(1), before.mid(1));
+}
+
+// Rows scrolled up go under the header and never over the pop-ups above it;
+// the band they show in follows the window's size.
+TEST_F(EntryBrowserTest, ScrolledRowsStayInTheListsBand)
+{
+    addDay(12);
+    ksEntryBrowser* w = open();
+    w->show();
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    ASSERT_EQ(w->Rows.size(), 12);
+    EXPECT_EQ(w->RowBand(), QRect(0, 80, 866, 382 - 80));
+    EXPECT_EQ(w->rowArea()->mask(), QRegion(w->RowBand()));
+
+    const QRect topLine(0, 0, w->ScrollBar1()->x(), w->Header->y()); // the bar's handle moves
+    const QRect pane = w->Publish->geometry();
+    const QImage cleanTop = w->content()->grab(topLine).toImage();
+    w->ScrollBar1()->setValue(300);
+    const QImage cleanPane = w->content()->grab(pane).toImage();
+    // The second row at the pop-ups' height, then the first rows under the pane.
+    w->ScrollBar1()->setValue(120 - 5);
+    ASSERT_EQ(w->Rows[1]->y(), 5);
+    EXPECT_EQ(w->content()->grab(topLine).toImage(), cleanTop);
+    // Rows under the publish pane: taller content shows them only above it.
+    w->ScrollBar1()->setValue(0);
+    EXPECT_EQ(w->content()->grab(pane).toImage(), cleanPane);
+
+    setContentSize(w, QSize(1000, 600));
+    EXPECT_EQ(w->RowBand(), QRect(0, 80, 1000 - 15, 600 - 52 - 80));
+    EXPECT_EQ(w->rowArea()->mask(), QRegion(w->RowBand()));
+}
+
+// Tab into a row that is scrolled out of the band brings it into view, at the
+// top or at the bottom of the band.
+TEST_F(EntryBrowserTest, FocusInAHiddenRowScrollsItIntoTheBand)
+{
+    addDay(12);
+    ksEntryBrowser* w = open();
+    w->show();
+    QApplication::setActiveWindow(w);
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    ASSERT_EQ(w->Rows.size(), 12);
+    const QRect band = w->RowBand();
+    ksEntryBrowserRow* last = w->Rows.last();
+    ASSERT_GT(last->geometry().bottom(), band.bottom());
+    last->txtEntry()->setFocus(Qt::TabFocusReason);
+    if (!last->txtEntry()->hasFocus())
+        GTEST_SKIP() << "no focus changes on this platform";
+    EXPECT_TRUE(band.contains(last->geometry())) << last->y();
+    ksEntryBrowserRow* first = w->Rows.first();
+    first->txtDuration()->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(band.contains(first->geometry())) << first->y();
+    // A row in view stays where it is.
+    const int value = w->ScrollBar1()->value();
+    first->txtEntry()->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(w->ScrollBar1()->value(), value);
 }

@@ -91,9 +91,10 @@ struct HttpClient::Impl {
         return n;
     }
 
-    // libcurl's own low-speed check averages over its last few seconds, so
-    // after a burst it notices a stall several seconds late; this one counts
-    // from the last byte that moved. libcurl calls it at least once a second.
+    // The stall check: it counts from the last byte that moved (libcurl's
+    // own low-speed check averages a rate, which cuts a slow trickle and
+    // notices a stall after a burst late). libcurl calls this at least once
+    // a second.
     static int onProgress(void* user, curl_off_t downTotal, curl_off_t down, curl_off_t, curl_off_t up)
     {
         auto* self = static_cast<Impl*>(user);
@@ -242,9 +243,14 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
 
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(qMax(0, request.timeoutMs)));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, request.connectTimeoutMs)));
-    if (request.stallTimeoutSeconds > 0) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(qMax(1, request.lowSpeedBytesPerSecond)));
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(request.stallTimeoutSeconds));
+    // The stall limit is the check in onProgress, which counts from the last
+    // byte. libcurl's low-speed check ends a reply whose average falls under
+    // its rate even while bytes keep coming: only a rate floor asked for
+    // sets it.
+    const int stallMs = request.stallTimeoutMs > 0 ? request.stallTimeoutMs : qMax(0, request.stallTimeoutSeconds) * 1000;
+    if (request.lowSpeedBytesPerSecond > 0 && stallMs > 0) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(request.lowSpeedBytesPerSecond));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(qMax(1, (stallMs + 999) / 1000)));
     }
     QByteArray user;
     QByteArray password;
@@ -280,7 +286,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
     d->sinkRefused = false;
     d->sink = request.bodySink;
     d->progress = request.downloadProgress;
-    d->stallMs = qint64(qMax(0, request.stallTimeoutSeconds)) * 1000;
+    d->stallMs = stallMs;
     d->lastDown = 0;
     d->lastUp = 0;
     d->stalled = false;
@@ -312,7 +318,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
             text = QStringLiteral("the response is larger than the %1 bytes allowed").arg(request.maxResponseBytes);
         if (code == CURLE_ABORTED_BY_CALLBACK && d->stalled) {
             e = NetError::Timeout;
-            text = QStringLiteral("no data for %1 seconds").arg(request.stallTimeoutSeconds);
+            text = QStringLiteral("no data for %1 seconds").arg(double(d->stallMs) / 1000.0);
         }
         if (d->aborted.load())
             e = NetError::Aborted;

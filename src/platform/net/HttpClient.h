@@ -24,11 +24,19 @@ struct HttpRequest {
     QByteArray body;
     int timeoutMs = 60000;        // the whole exchange; 0 waits without limit
     int connectTimeoutMs = 15000; // name lookup, connection and TLS handshake
-    // Gives up once less than lowSpeedBytesPerSecond (at least one byte a
-    // second) has moved, either way, for this many seconds; 0 has no such
-    // limit.
+    // Gives up once no byte at all has moved, either way, for this many
+    // milliseconds (a reply that trickles in slowly but never stops that long
+    // is read to its end); 0 has no such limit. Looked at about once a
+    // second while nothing moves.
+    int stallTimeoutMs = 0;
+    // The same limit in whole seconds; stallTimeoutMs, when set, takes its
+    // place.
     int stallTimeoutSeconds = 0;
-    int lowSpeedBytesPerSecond = 1;
+    // A rate floor on top of the stall limit, for a download that must keep a
+    // pace: gives up once less than this many bytes a second have moved for
+    // the stall limit's time (libcurl's low-speed check). 0 has none, and a
+    // slow reply that never stops is read to its end.
+    int lowSpeedBytesPerSecond = 0;
     // Credentials given only when the server asks for them (a 401 answer
     // with a Basic or Digest challenge), never before; empty for none.
     QString username;

@@ -225,6 +225,16 @@ struct Rt {
     const std::atomic<bool>* interrupt = nullptr;
     qint64 steps = 0;
     qint64 stepLimit = std::numeric_limits<qint64>::max();
+    // The step count at which checkpoint() looks at the budgets next: the
+    // step budget's end, or sooner while a time budget runs. The clock is
+    // read every checkEvery steps, fewer when steps are slow, so that a loop
+    // whose every turn does heavy work is seen as soon as a light one.
+    qint64 nextCheck = std::numeric_limits<qint64>::max();
+    qint64 checkEvery = 1;
+    qint64 timeLimitNs = 0;   // 0: no time budget
+    qint64 startNs = 0;
+    qint64 lastCheckNs = 0;
+    int stopReason = 0;       // a XojoScript::StopReasons once the run is stopped
     int depth = 0;
     int maxDepth = 4000;
     // Lowest address the native stack may reach. It starts as a guess close to
@@ -242,14 +252,18 @@ struct Rt {
     void print(const QByteArray& s);
     QByteArray input(const QByteArray& prompt);
     [[noreturn]] void abort();
+    // Ends the run when it was interrupted or a budget is spent; otherwise
+    // sets the next check.
+    void checkpoint();
 };
 
 inline void tick(Rt& rt)
 {
-    if (++rt.steps > rt.stepLimit || rt.interrupt->load(std::memory_order_relaxed)) [[unlikely]]
-        rt.abort();
+    if (++rt.steps >= rt.nextCheck || rt.interrupt->load(std::memory_order_relaxed)) [[unlikely]]
+        rt.checkpoint();
 }
 
+qint64 monotonicNs();
 QStringList captureStack(const Rt& rt);
 [[noreturn]] void throwRt(Rt& rt, int cls, const QString& message);
 [[noreturn]] void throwExc(Rt& rt, std::shared_ptr<ExcObj> exc);  // fills in the stack

@@ -1,5 +1,6 @@
 #include "platform/script/Internal.h"
 
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -52,6 +53,43 @@ QString typeName(const Type& t)
 
 // ---- run-time context ------------------------------------------------------
 void Rt::abort() { throw ScriptAbort{}; }
+
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Rt::checkpoint()
+{
+    using Reason = XojoScript::StopReasons;
+    if (interrupt->load(std::memory_order_relaxed)) {
+        stopReason = int(Reason::Interrupted);
+        abort();
+    }
+    if (steps > stepLimit) {
+        stopReason = int(Reason::StepBudget);
+        abort();
+    }
+    qint64 next = std::numeric_limits<qint64>::max();
+    if (timeLimitNs > 0) {
+        const qint64 now = monotonicNs();
+        if (now - startNs - engine->waitedNs() > timeLimitNs) {
+            stopReason = int(Reason::TimeBudget);
+            abort();
+        }
+        // About one look at the clock every 50 to 500 microseconds.
+        const qint64 gap = now - lastCheckNs;
+        lastCheckNs = now;
+        if (gap > 500'000)
+            checkEvery = 1;
+        else if (gap < 50'000 && checkEvery < (1 << 16))
+            checkEvery *= 2;
+        next = steps + checkEvery;
+    }
+    if (stepLimit < std::numeric_limits<qint64>::max())
+        next = std::min(next, stepLimit + 1);
+    nextCheck = next;
+}
 
 QStringList captureStack(const Rt& rt)
 {

@@ -35,7 +35,12 @@ ScriptException::ScriptException(const QString& typeName, const QString& message
 
 // ---- run-time callbacks ----------------------------------------------------------------
 void script::Rt::print(const QByteArray& s) { engine->Print(QString::fromUtf8(s)); }
-QByteArray script::Rt::input(const QByteArray& prompt) { return engine->Input(QString::fromUtf8(prompt)).toUtf8(); }
+QByteArray script::Rt::input(const QByteArray& prompt)
+{
+    // The answer is the user's to give: that wait is not the script's time.
+    XojoScript::Waiting waiting(engine);
+    return engine->Input(QString::fromUtf8(prompt)).toUtf8();
+}
 
 // ---- XojoScript ----------------------------------------------------------------------------
 XojoScript::XojoScript() = default;
@@ -160,6 +165,17 @@ void XojoScript::Run()
     rt.interrupt = &m_interrupt;
     rt.maxDepth = m_limits.maxCallDepth > 0 ? m_limits.maxCallDepth : std::numeric_limits<int>::max();
     rt.stepLimit = m_limits.maxSteps > 0 ? m_limits.maxSteps : std::numeric_limits<qint64>::max();
+    m_stopReason = StopReasons::None;
+    m_waitedNs = 0;
+    m_waitDepth = 0;
+    if (m_limits.maxMilliseconds > 0) {
+        const qint64 cap = std::numeric_limits<qint64>::max() / 1'000'000;
+        rt.timeLimitNs = std::min(m_limits.maxMilliseconds, cap) * 1'000'000;
+        rt.startNs = rt.lastCheckNs = monotonicNs();
+        rt.nextCheck = 1;
+    } else {
+        rt.nextCheck = m_limits.maxSteps > 0 ? m_limits.maxSteps + 1 : std::numeric_limits<qint64>::max();
+    }
     rt.maxStr = m_limits.maxStringBytes > 0 ? m_limits.maxStringBytes : std::numeric_limits<qint64>::max();
     rt.maxArr = m_limits.maxArrayElements > 0 ? m_limits.maxArrayElements : std::numeric_limits<qint64>::max();
     rt.stackLow = static_cast<const char*>(__builtin_frame_address(0)) - 64 * 1024;
@@ -185,6 +201,7 @@ void XojoScript::Run()
                                                       t.exc->stack);
         } catch (const ScriptAbort&) {
             final = States::Aborted;
+            m_stopReason = rt.stopReason != 0 ? StopReasons(rt.stopReason) : StopReasons::Interrupted;
         } catch (const RuntimeException& e) {
             error = std::make_unique<ScriptException>(e.TypeName(), e.Message(), e.ErrorNumber(), captureStack(rt));
         } catch (const std::bad_alloc&) {
@@ -205,6 +222,18 @@ void XojoScript::Run()
         }
     }
     m_state.store(final, std::memory_order_release);
+}
+
+XojoScript::Waiting::Waiting(XojoScript* script) : m_script(script)
+{
+    if (m_script && m_script->m_waitDepth++ == 0)
+        m_startNs = script::monotonicNs();
+}
+
+XojoScript::Waiting::~Waiting()
+{
+    if (m_script && --m_script->m_waitDepth == 0)
+        m_script->m_waitedNs += script::monotonicNs() - m_startNs;
 }
 
 bool XojoScript::CompilerError(const XojoScriptLocation&, qint64, const Dictionary&) { return false; }

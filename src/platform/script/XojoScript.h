@@ -39,16 +39,22 @@ private:
 class XojoScript {
 public:
     enum class States { Ready, Running, Complete, Aborted };
+    // Why the last run was Aborted.
+    enum class StopReasons { None, Interrupted, StepBudget, TimeBudget };
     enum class OptimizationLevels { None = 0, Default = 1, High = 2 };
 
     // Resource caps. For the call depth, the string and array sizes and the
-    // step budget 0 means unbounded; the two nesting limits apply at compile
-    // time (error 5).
+    // step and time budgets 0 means unbounded; the two nesting limits apply
+    // at compile time (error 5).
     struct Limits {
         int maxCallDepth = 4000;
         qint64 maxStringBytes = 64ll * 1024 * 1024;
         qint64 maxArrayElements = 4 * 1024 * 1024;
         qint64 maxSteps = 0;  // calls and backward jumps; 0 = no budget
+        // Wall time of the run, less the time spent in Waiting scopes; looked
+        // at where the interrupt is (a call or a backward jump), so a step
+        // that is one long built-in call ends the run after it.
+        qint64 maxMilliseconds = 0;
         int maxNesting = 64;   // blocks inside blocks
         int maxExpressionDepth = 256;
     };
@@ -98,6 +104,26 @@ public:
 
     void setLimits(const Limits& limits);
     Limits limits() const { return m_limits; }
+    // What ended the last run that was Aborted; None after any other run.
+    StopReasons StopReason() const { return m_stopReason; }
+
+    // Marks a stretch in which the running script waits on something outside
+    // it (the user in a dialog, a server with a time-out of its own): it does
+    // not count against the time budget. Made on the thread that runs the
+    // script, inside a call of the script; a null script marks nothing.
+    class Waiting {
+    public:
+        explicit Waiting(XojoScript* script);
+        ~Waiting();
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+    private:
+        XojoScript* m_script;
+        qint64 m_startNs = 0;
+    };
+    // The time the current run spent in Waiting scopes, in nanoseconds.
+    qint64 waitedNs() const { return m_waitedNs; }
 
 protected:
     // Each compile error. Answer true to stop reporting further errors of this
@@ -122,6 +148,9 @@ private:
     std::atomic<States> m_state{States::Ready};
     std::atomic<bool> m_interrupt{false};
     Limits m_limits;
+    StopReasons m_stopReason = StopReasons::None;
+    qint64 m_waitedNs = 0;
+    int m_waitDepth = 0;
 };
 
 } // namespace platform

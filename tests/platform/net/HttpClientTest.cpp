@@ -345,6 +345,31 @@ TEST(HttpClient, StallLimitWaitsForSteadyDataAndEndsAStall)
     EXPECT_EQ(client.perform(capped).error, NetError::Timeout);
 }
 
+// The stall limit is time without any byte, not a rate: a reply that comes a
+// byte at a time, each gap shorter than the limit, is read whole however slow
+// its average (here under one byte a second, which libcurl's rate check of
+// one byte a second cut after about two seconds).
+TEST(HttpClient, StallLimitIsTimeWithoutAByteNotARate)
+{
+    HttpsTestServer server;
+    server.setHandler([](const HttpTestRequest&) {
+        HttpTestResponse r;
+        r.body = "abc";
+        r.chunkBytes = 1;
+        r.chunkIntervalMs = 1200;
+        return r;
+    });
+    HttpClient client;
+    client.addCaCertificateFile(server.caFile());
+    HttpRequest request;
+    request.url = server.url(QStringLiteral("/trickle"));
+    request.timeoutMs = 60000;
+    request.stallTimeoutMs = 2000;
+    const HttpResponse whole = client.perform(request);
+    ASSERT_TRUE(whole.ok()) << whole.errorText.toStdString();
+    EXPECT_EQ(whole.body, QByteArray("abc"));
+}
+
 // Only the headers given go out: a body without a Content-Type header gets
 // none from the client either.
 TEST(HttpClient, SendsNoContentTypeOfItsOwn)

@@ -317,6 +317,71 @@ TEST(ScriptInterrupt, StepBudgetAborts)
     EXPECT_FALSE(s.hadRuntimeError);
 }
 
+// A time budget ends every runaway run, also one whose each turn is one heavy
+// built-in call (few steps, each long), and tells why the run stopped.
+TEST(ScriptInterrupt, TimeBudgetEndsHeavyAndLightLoopsAndSaysWhy)
+{
+    const QString mebibyte = QStringLiteral("Dim s As String = \"x\"\nFor i As Integer = 1 To 20\n  s = s + s\nNext\n");
+    struct Case {
+        const char* what;
+        QString source;
+        qint64 steps;
+        qint64 milliseconds;
+        XojoScript::StopReasons reason;
+    };
+    const Case cases[] = {
+        {"a heavy turn", mebibyte + QStringLiteral("Dim t As String\nWhile True\n  t = ReplaceAll(s, \"x\", \"yy\")\nWend\n"), 0,
+         150, XojoScript::StopReasons::TimeBudget},
+        {"a heavy turn, both budgets", mebibyte + QStringLiteral("Dim t As String\nDo\n  t = Uppercase(s)\nLoop\n"),
+         20'000'000, 150, XojoScript::StopReasons::TimeBudget},
+        {"an empty loop", QStringLiteral("While True\nWend\n"), 0, 100, XojoScript::StopReasons::TimeBudget},
+        {"calls", QStringLiteral("Sub F()\nEnd Sub\nDo\n  F\nLoop\n"), 0, 100, XojoScript::StopReasons::TimeBudget},
+        {"steps first", QStringLiteral("While True\nWend\n"), 10'000, 60'000, XojoScript::StopReasons::StepBudget},
+        {"ends in time", QStringLiteral("Dim n As Integer\nFor i As Integer = 1 To 1000\n  n = n + i\nNext\nPrint Str(n)\n"), 0,
+         60'000, XojoScript::StopReasons::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingScript s;
+        XojoScript::Limits l;
+        l.maxSteps = c.steps;
+        l.maxMilliseconds = c.milliseconds;
+        s.setLimits(l);
+        s.runText(c.source);
+        EXPECT_EQ(s.State(), c.reason == XojoScript::StopReasons::None ? XojoScript::States::Complete : XojoScript::States::Aborted);
+        EXPECT_EQ(s.StopReason(), c.reason);
+        EXPECT_FALSE(s.hadRuntimeError);
+    }
+    // Interrupted: said so, and the next run starts with no reason.
+    RecordingScript s;
+    s.Interrupt();
+    s.runText(QStringLiteral("Print \"x\""));
+    EXPECT_EQ(s.StopReason(), XojoScript::StopReasons::Interrupted);
+    s.ClearInterrupt();
+    s.runText(QStringLiteral("Print \"x\""));
+    EXPECT_EQ(s.StopReason(), XojoScript::StopReasons::None);
+}
+
+// Time the script waits for an answer is not its own: three slow answers in a
+// row, each longer than the whole budget, and the run completes.
+TEST(ScriptInterrupt, WaitingForInputDoesNotCountAgainstTheTimeBudget)
+{
+    class SlowInput : public RecordingScript {
+    protected:
+        QString Input(const QString&) override
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(320));
+            return QStringLiteral("a");
+        }
+    };
+    SlowInput s;
+    XojoScript::Limits l;
+    l.maxMilliseconds = 300;
+    s.setLimits(l);
+    EXPECT_EQ(s.runText(QStringLiteral("For i As Integer = 1 To 3\n  Print Input(\"?\")\nNext\n")), QStringLiteral("a|a|a"));
+    EXPECT_EQ(s.State(), XojoScript::States::Complete);
+}
+
 TEST(ScriptThreads, ManyEnginesAtOnce)
 {
     const QString src = QStringLiteral(
