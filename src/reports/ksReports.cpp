@@ -38,6 +38,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QMetaObject>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -123,7 +125,7 @@ ksReports::~ksReports()
 
 void ksReports::Layout()
 {
-    setWindowTitle(Text(QStringLiteral("mStrings.Vorlen_Report_Designer")));
+    SetTitle(Text(QStringLiteral("mStrings.Vorlen_Report_Designer")));
     setMinimumSize(500, 400);
     setMaximumSize(32000, 32000);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -205,7 +207,7 @@ void ksReports::Layout()
 
     // Designer events.
     m_ctlDesigner->LoadStatusUpdate = [this](const QString& text) { m_lblLoadStatus->setText(text); };
-    m_ctlDesigner->TitleChange = [this](const QString& title) { setWindowTitle(title); };
+    m_ctlDesigner->TitleChange = [this](const QString& title) { SetTitle(title); };
     m_ctlDesigner->AskSaveFileName = [this](const QString& name) { return ctlDesigner_AskSaveFileName(name); };
     m_ctlDesigner->WindowSuggestion = [this](const QRect& r) { ctlDesigner_WindowSuggestion(r); };
     m_ctlDesigner->PerformUpdateToolbar = [this] { UpdateToolbar(); };
@@ -315,7 +317,7 @@ void ksReports::bindTimeDatabase()
     if (wrapper->Connect())
         wrapper->SQLExecute(QStringLiteral("PRAGMA query_only = ON"));
     m_ctlDesigner->NewConnection(wrapper);
-    setWindowTitle(QStringLiteral("Wexmoor Zoruvudiror - Reports"));
+    SetTitle(QStringLiteral("Wexmoor Zoruvudiror - Reports"));
     addEntriesRelation(*wrapper);
 }
 
@@ -364,9 +366,15 @@ void ksReports::Close()
 bool ksReports::CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting);
-    if (isWindowModified() || m_ctlDesigner->IsChanged()) {
+    ::Engine* e = engine();
+    const bool changed = isWindowModified() || m_ctlDesigner->IsChanged();
+    if (changed && e && e->SystemShuttingDown) {
+        // The session ends (logout, shutdown): nobody is there to answer, and
+        // a kill follows. The report goes to a recovery copy instead.
+        WriteRecoveryCopy();
+    } else if (changed) {
         QString message = Text(QStringLiteral("mStrings.Do_you_want_to_save_changes_Before_Closing"));
-        message.replace(QStringLiteral("%1"), m_ctlDesigner->ReportName());
+        message.replace(QStringLiteral("%1"), DocumentName());
         const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Caution, message,
                                                 Text(QStringLiteral("mStrings.Do_you_want_to_save_chan_2")),
                                                 Text(QStringLiteral("mStrings.Save")), Text(QStringLiteral("mStrings.Cancel")),
@@ -556,6 +564,9 @@ void ksReports::OpenDocument(const QString& file)
             return;
     }
     OpeningDocScope opening;
+    // The run-time answers kept from the last run belong to the report they
+    // were taken from: the design view must not hand them to this one.
+    mdictWheres.reset();
     m_ctlDesigner->OpenReport(path);
     SwitchView(0);
     setWindowModified(false);
@@ -584,7 +595,56 @@ QString ksReports::ctlDesigner_AskSaveFileName(const QString& suggestedName)
     if (const auto* type = ProjectFileTypes::VorlenDesigner())
         request.filter = type->Filter();
     request.confirmOverwrite = true; // a report file is never replaced unasked
-    return platform::prompter().SaveFileDialog(request);
+    return withReportExtension(platform::prompter().SaveFileDialog(request), request);
+}
+
+namespace {
+QString reportExtension()
+{
+    const auto* type = ProjectFileTypes::VorlenDesigner();
+    QString ext = type ? type->Extensions.section(QLatin1Char(';'), 0, 0).trimmed() : QString();
+    if (ext.isEmpty())
+        ext = QStringLiteral(".vorlen_report");
+    if (!ext.startsWith(QLatin1Char('.')))
+        ext.prepend(QLatin1Char('.'));
+    return ext;
+}
+} // namespace
+
+QString ksReports::withReportExtension(QString path, const platform::SaveFileRequest& request)
+{
+    // The Open dialog lists report files only: a name without the extension
+    // would save a file that cannot be opened again.
+    const QString ext = reportExtension();
+    while (!path.isEmpty() && !path.endsWith(ext, Qt::CaseInsensitive)) {
+        path += ext;
+        if (!QFileInfo::exists(path))
+            return path;
+        // The dialog asked about the name as typed; this is another file.
+        const QString message = QStringLiteral("\u201C%1\u201D already exists.").arg(QFileInfo(path).fileName());
+        const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Caution, message,
+                                                QStringLiteral("Do you want to replace it?"), QStringLiteral("Replace"),
+                                                Text(QStringLiteral("mStrings.Cancel")), QString(), this);
+        if (answer == modGlobals::kAlertAction)
+            return path;
+        // Not replaced: choose again, starting from the name given.
+        platform::SaveFileRequest again = request;
+        again.suggestedName = QFileInfo(path).fileName();
+        path = platform::prompter().SaveFileDialog(again);
+    }
+    return path;
+}
+
+QString ksReports::DocumentName() const
+{
+    const QString name = m_ctlDesigner->ReportName();
+    return name.trimmed().isEmpty() ? QStringLiteral("Untitled") : name;
+}
+
+void ksReports::SetTitle(const QString& title)
+{
+    // Qt shows the unsaved mark in place of the placeholder.
+    setWindowTitle(title.contains(QLatin1String("[*]")) ? title : title + QStringLiteral("[*]"));
 }
 
 void ksReports::ctlDesigner_WindowSuggestion(const QRect& bounds)
@@ -924,4 +984,159 @@ bool ksReports::eventFilter(QObject* watched, QEvent* event)
         EnableMenuItems();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- recovery copies
+
+namespace {
+bool g_offeringRecovery = false;
+
+QString recoveryLog(const QString& text)
+{
+    if (::Engine* e = engine())
+        e->Log(QStringLiteral("APP"), text, false);
+    else
+        qInfo().noquote() << text;
+    return text;
+}
+
+// The members a recovery copy adds to the report definition.
+const QString kRecoveredFrom = QStringLiteral("RecoveredFrom");
+const QString kRecoveredName = QStringLiteral("RecoveredName");
+} // namespace
+
+QString ksReports::RecoveryFolder()
+{
+    const QString base = PreferencesModule::AppDataDirectory();
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("Recovery"));
+}
+
+QString ksReports::WriteRecoveryCopy()
+{
+    const QString folder = RecoveryFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        recoveryLog(QStringLiteral("Unsaved report \"%1\" lost: the recovery folder cannot be made").arg(DocumentName()));
+        return QString();
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QByteArray text;
+    try {
+        platform::JSONItem definition = m_ctlDesigner->BuildReportJSON();
+        definition.setValue(kRecoveredFrom, m_ctlDesigner->GetDesigner()->ReportPath());
+        definition.setValue(kRecoveredName, m_ctlDesigner->ReportName());
+        text = definition.toUtf8(false);
+    } catch (const std::exception& ex) {
+        recoveryLog(QStringLiteral("Unsaved report \"%1\" lost: %2").arg(DocumentName(), QString::fromUtf8(ex.what())));
+        return QString();
+    }
+    const QString ext = reportExtension();
+    QString base = DocumentName();
+    if (base.endsWith(ext, Qt::CaseInsensitive))
+        base.chop(ext.size());
+    base.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+    const QDir dir(folder);
+    QString path = dir.filePath(QStringLiteral("%1 %2%3").arg(base, stamp, ext));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 %2 (%3)%4").arg(base, stamp).arg(n).arg(ext));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
+        recoveryLog(QStringLiteral("Unsaved report \"%1\" lost: %2 cannot be written (%3)")
+                        .arg(DocumentName(), path, f.errorString()));
+        return QString();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    recoveryLog(QStringLiteral("Session ending: unsaved report \"%1\" written to the recovery copy %2").arg(DocumentName(), path));
+    return path;
+}
+
+void ksReports::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_recoveryOffered || g_openingDoc)
+        return;
+    m_recoveryOffered = true;
+    // Once the window stands: the question appears over it.
+    QMetaObject::invokeMethod(this, [this] { OfferRecoveredReports(); }, Qt::QueuedConnection);
+}
+
+void ksReports::OfferRecoveredReports()
+{
+    m_recoveryOffered = true;
+    if (g_offeringRecovery)
+        return;
+    const QString folder = RecoveryFolder();
+    if (folder.isEmpty())
+        return;
+    const QFileInfoList copies = QDir(folder).entryInfoList({QLatin1Char('*') + reportExtension()}, QDir::Files,
+                                                            QDir::Time | QDir::Reversed);
+    if (copies.isEmpty())
+        return;
+    g_offeringRecovery = true;
+    struct Reset {
+        ~Reset() { g_offeringRecovery = false; }
+    } reset;
+    QStringList lines;
+    for (const QFileInfo& c : copies)
+        lines << QStringLiteral("\u2022 ") + c.fileName();
+    const QString message = copies.size() == 1
+                                ? QStringLiteral("A report was not saved when the last session ended.")
+                                : QStringLiteral("%1 reports were not saved when the last session ended.").arg(copies.size());
+    const QString explanation = QStringLiteral("Their recovery copies are in %1:\n%2\n\nDo you want to reopen them?")
+                                    .arg(QDir::toNativeSeparators(folder), lines.join(QLatin1Char('\n')));
+    const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Question, message, explanation,
+                                            QStringLiteral("Reopen"), QStringLiteral("Discard"), QString(), this);
+    if (answer == modGlobals::kAlertNone)
+        return; // no answer: they are offered again next time
+    for (const QFileInfo& c : copies) {
+        const QString copy = c.absoluteFilePath();
+        if (answer == modGlobals::kAlertAction) {
+            ksReports* target = this;
+            if (m_ctlDesigner->IsChanged() || !m_ctlDesigner->GetDesigner()->ReportPath().isEmpty()
+                || m_recoveredInto) {
+                OpeningDocScope opening;
+                target = new ksReports();
+                target->m_recoveryOffered = true;
+                target->show();
+            }
+            if (!target->openRecoveredReport(copy)) {
+                recoveryLog(QStringLiteral("The recovery copy %1 did not open; it is kept").arg(copy));
+                continue;
+            }
+        }
+        if (!QFile::remove(copy))
+            recoveryLog(QStringLiteral("The recovery copy %1 cannot be removed").arg(copy));
+    }
+}
+
+bool ksReports::openRecoveredReport(const QString& copy)
+{
+    QString from, name;
+    {
+        QFile f(copy);
+        if (f.open(QIODevice::ReadOnly) && f.size() <= OXB_PrintKit::DesignerCC::kMaxReportFileBytes) {
+            try {
+                const platform::JSONItem j = platform::JSONItem::parse(f.readAll());
+                from = j.Lookup(kRecoveredFrom, QString()).toString();
+                name = j.Lookup(kRecoveredName, QString()).toString();
+            } catch (const std::exception&) {
+                // OpenReport says what is wrong with the file.
+            }
+        }
+    }
+    OpeningDocScope opening;
+    mdictWheres.reset();
+    const bool ok = m_ctlDesigner->OpenReport(copy);
+    SwitchView(0);
+    if (!ok)
+        return false;
+    m_recoveredInto = true;
+    // The report continues where it was: its own file (if it had one), its
+    // name, and unsaved.
+    m_ctlDesigner->GetDesigner()->setReportPath(from);
+    m_ctlDesigner->GetDesigner()->setReportName(name);
+    m_ctlDesigner->UpdateWindowTitle(name);
+    m_ctlDesigner->MarkChanged();
+    UpdateToolbar();
+    return true;
 }

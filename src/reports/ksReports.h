@@ -1,6 +1,7 @@
 #pragma once
 #include "app/MenuBars.h"
 #include "platform/Dictionary.h"
+#include "platform/Prompter.h"
 #include "report/designer/panel/DesignerCC.h"
 #include "report/designer/panel/IDesignSurface.h"
 
@@ -101,6 +102,21 @@ public:
     void HandlePrintSetup();
     // Sets the contents-changed mark from the designer.
     void UpdateToolbar();
+    // The report's name as the title and the questions show it: the file's
+    // name, or "Untitled" for a report that has none yet.
+    QString DocumentName() const;
+    // Sets the window title; the unsaved mark follows it.
+    void SetTitle(const QString& title);
+
+    // ---- recovery copies (unsaved reports at the end of a session)
+    // The folder of the recovery copies, in the report data folder.
+    static QString RecoveryFolder();
+    // Writes the report to a new recovery copy and logs where; the copy's
+    // path, or empty when it could not be written.
+    QString WriteRecoveryCopy();
+    // Asks once whether to reopen the recovery copies left by an earlier
+    // session; each copy is removed once reopened or declined.
+    void OfferRecoveredReports();
 
     // ---- design commands
     void HandleBands();
@@ -155,6 +171,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -166,6 +183,10 @@ private:
     void AddMenuHandlers();
     OXB_PrintKit::DesignCanvas* canvas() const;
     QString showOpenDialog() const;
+    // The chosen save path with the report extension; asks before replacing
+    // the file that the added extension names. Empty: nothing chosen.
+    QString withReportExtension(QString path, const platform::SaveFileRequest& request);
+    bool openRecoveredReport(const QString& copy);
 
     // Destroyed in reverse order, after the panel (which refers to them).
     std::unique_ptr<OXB_PrintKit::ccOXB_Scroller> m_host;
@@ -194,4 +215,6 @@ private:
     QPushButton* m_btnBands = nullptr;
     QPushButton* m_btnRelations = nullptr;
     bool m_closed = false;
+    bool m_recoveryOffered = false;
+    bool m_recoveredInto = false; // a recovered report was opened here
 };

@@ -678,6 +678,7 @@ QString PreviewCC::saveDocument(const QString& suggestedName, const QString& kin
 {
     platform::SaveFileRequest request;
     request.suggestedName = suggestedName;
+    request.confirmOverwrite = true; // an existing file is replaced only when the user says so
     const QString path = platform::prompter().SaveFileDialog(request);
     if (path.isEmpty())
         return QString();

@@ -1,0 +1,268 @@
+// Reports window documents: run-time answers across opened reports, the save
+// dialog's extension, the unsaved mark, the close question's name and the
+// recovery copies written when the session ends.
+#include "ReportsTestSupport.h"
+
+#include "report/data/QueryCondition.h"
+#include "report/designer/canvas/DesignCanvas.h"
+#include "report/designer/host/ccOXB_Scroller.h"
+#include "report/designer/panel/CanvasDesignSurface.h"
+#include "report/pages/Page.h"
+#include "report/preview/PreviewCC.h"
+#include "report/render/ZRP_VorlenViewer.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace reportstest;
+
+namespace {
+
+bool tryClose(ksReports* w)
+{
+    QCloseEvent ev;
+    QCoreApplication::sendEvent(w, &ev);
+    return ev.isAccepted();
+}
+
+OXB_PrintKit::DesignCanvas* canvasOf(ksReports& w)
+{
+    auto* s = dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(w.ctlDesigner()->GetDesigner());
+    return s ? s->Canvas() : nullptr;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs the window's report and waits for its end; the document shown.
+ZRP_Vorlen::DocumentPtr runReport(ksReports& w)
+{
+    QSignalSpy finished(w.ctlPreview(), &PreviewCC::ReportFinished);
+    QSignalSpy failed(w.ctlPreview(), &PreviewCC::ReportError);
+    w.HandleRun();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 20000));
+    EXPECT_EQ(failed.count(), 0);
+    return w.ctlPreview()->ctlViewer()->Document();
+}
+
+bool shows(const ZRP_Vorlen::DocumentPtr& doc, const QString& text)
+{
+    if (!doc)
+        return false;
+    for (qint64 i = 0; i < doc->PageCount(); ++i)
+        for (const auto& item : doc->Page(i)->Items())
+            if (ZRP_Vorlen::SearchItem(text, item.get()))
+                return true;
+    return false;
+}
+
+QStringList recoveryCopies()
+{
+    return QDir(ksReports::RecoveryFolder()).entryList({QStringLiteral("*.vorlen_report")}, QDir::Files);
+}
+
+} // namespace
+
+TEST(ReportsDocuments, AReportOpenedAfterARunKeepsItsOwnConditions)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    // Report B: the entries of more than 500 seconds.
+    const QString fileB = QDir(f.folder()).filePath(QStringLiteral("Long entries.vorlen_report"));
+    {
+        ksReports* b = f.open();
+        ASSERT_TRUE(canvasOf(*b));
+        canvasOf(*b)->AddField(QStringLiteral("entries.entry"));
+        auto c = std::make_shared<OXB_DatabaseKit::QueryCondition>();
+        c->Field = QStringLiteral("entries.duration");
+        c->Operator = QStringLiteral(">");
+        c->Value = QStringLiteral("500");
+        c->Type = QStringLiteral("Integer");
+        b->ctlDesigner()->oDBWrapper->oDBInfo->aroQueryConditions.append(c);
+        prompts.queueSaveAnswer(fileB);
+        b->HandleSave();
+        ASSERT_TRUE(readAll(fileB).contains("\"WhereConditions\":[") || readAll(fileB).contains("\"WhereConditions\": ["));
+    }
+
+    // Report A, unfiltered, is run; then B is opened in the same window.
+    ksReports* w = f.open();
+    canvasOf(*w)->AddField(QStringLiteral("entries.entry"));
+    EXPECT_TRUE(shows(runReport(*w), QStringLiteral("Proofread chapter two")));
+    w->OpenDocument(fileB);
+    EXPECT_EQ(w->ViewMode(), 0);
+    EXPECT_FALSE(w->mdictWheres);
+    const auto& conditions = w->ctlDesigner()->oDBWrapper->oDBInfo->aroQueryConditions;
+    ASSERT_EQ(conditions.size(), 1);
+    EXPECT_EQ(conditions.front()->Value, QStringLiteral("500"));
+
+    // B's run filters, and back in the design view B's condition is still there.
+    const ZRP_Vorlen::DocumentPtr filtered = runReport(*w);
+    EXPECT_TRUE(shows(filtered, QStringLiteral("Drafted the quarterly summary")));
+    EXPECT_FALSE(shows(filtered, QStringLiteral("Proofread chapter two")));
+    w->HandleDesign();
+    ASSERT_EQ(w->ctlDesigner()->oDBWrapper->oDBInfo->aroQueryConditions.size(), 1);
+    w->ctlDesigner()->MarkChanged();
+    w->HandleSave();
+    EXPECT_FALSE(readAll(fileB).contains("\"WhereConditions\":{}"));
+    EXPECT_TRUE(readAll(fileB).contains("500"));
+}
+
+TEST(ReportsDocuments, SaveDialogAddsTheReportExtensionAndAsksBeforeReplacing)
+{
+    using platform::DialogButton;
+    struct Case {
+        const char* name;
+        const char* typed;       // the name given in the save dialog
+        bool existing;           // the file with the extension exists before
+        DialogButton answer;     // to the replace question
+        const char* again;       // the save dialog's second answer ("" = Cancel)
+        const char* written;     // the file expected to hold the report ("" = none new)
+        int questions;
+    } cases[] = {
+        {"no extension", "Week", false, DialogButton::None, "", "Week.vorlen_report", 0},
+        {"other suffix", "Q1.2026", false, DialogButton::None, "", "Q1.2026.vorlen_report", 0},
+        {"extension typed", "Week.vorlen_report", false, DialogButton::None, "", "Week.vorlen_report", 0},
+        {"extension in other case", "Week.VORLEN_REPORT", false, DialogButton::None, "", "Week.VORLEN_REPORT", 0},
+        {"replace", "Week", true, DialogButton::Action, "", "Week.vorlen_report", 1},
+        {"keep, choose another", "Week", true, DialogButton::Cancel, "Other", "Other.vorlen_report", 1},
+        {"keep, then cancel", "Week", true, DialogButton::Cancel, "", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportsFixture f;
+        FilePrompter prompts;
+        ksReports* w = f.open();
+        const QDir dir(f.folder());
+        const QString existing = dir.filePath(QStringLiteral("Week.vorlen_report"));
+        if (c.existing) {
+            QFile old(existing);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old report");
+        }
+        prompts.queueSaveAnswer(dir.filePath(QLatin1String(c.typed)));
+        if (*c.again)
+            prompts.queueSaveAnswer(dir.filePath(QLatin1String(c.again)));
+        prompts.queueAnswer(c.answer);
+        w->HandleSaveAs();
+        EXPECT_EQ(prompts.dialogs().size(), c.questions);
+        if (c.questions) {
+            EXPECT_EQ(prompts.dialogs().front().message, QStringLiteral("\u201CWeek.vorlen_report\u201D already exists."));
+            EXPECT_EQ(prompts.dialogs().front().actionCaption, QStringLiteral("Replace"));
+        }
+        // A file without the extension is never written.
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Week"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Q1.2026"))));
+        if (*c.written) {
+            EXPECT_TRUE(readAll(dir.filePath(QLatin1String(c.written))).contains("\"Bands\""));
+            EXPECT_EQ(w->ctlDesigner()->ReportName(), QLatin1String(c.written));
+        } else {
+            EXPECT_EQ(readAll(existing), QByteArray("old report"));
+        }
+        if (c.existing && c.answer != DialogButton::Action)
+            EXPECT_EQ(readAll(existing), QByteArray("old report"));
+        if (*c.again)
+            EXPECT_EQ(prompts.saveDialogs().back().suggestedName, QStringLiteral("Week.vorlen_report"));
+    }
+}
+
+TEST(ReportsDocuments, TitleCarriesTheUnsavedMarkAndTheCloseQuestionNamesTheReport)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+        if (type == QtWarningMsg)
+            warnings << m;
+    });
+    ksReports* w = f.open();
+    w->show();
+    w->ctlDesigner()->MarkChanged();
+    w->UpdateToolbar();
+    EXPECT_TRUE(w->isWindowModified());
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("[*]")));
+
+    // Saved under a name: the title and the close question name it.
+    const QString file = QDir(f.folder()).filePath(QStringLiteral("Week.vorlen_report"));
+    prompts.queueSaveAnswer(file);
+    w->HandleSave();
+    EXPECT_FALSE(w->isWindowModified());
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("Week.vorlen_report"))) << w->windowTitle().toStdString();
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("[*]")));
+    w->ctlDesigner()->MarkChanged();
+    w->UpdateToolbar();
+    prompts.queueAnswer(platform::DialogButton::Cancel);
+    EXPECT_FALSE(tryClose(w));
+    ASSERT_EQ(prompts.dialogs().size(), 1);
+    EXPECT_EQ(prompts.dialogs().front().message,
+              QStringLiteral("Do you want to save changes to Week.vorlen_report before closing?"));
+    qInstallMessageHandler(previous);
+    for (const QString& m : warnings)
+        EXPECT_FALSE(m.contains(QStringLiteral("placeholder"))) << m.toStdString();
+}
+
+TEST(ReportsDocuments, SessionEndWritesARecoveryCopyThatTheNextWindowOffers)
+{
+    using platform::DialogButton;
+    for (const DialogButton answer : {DialogButton::Action, DialogButton::Cancel, DialogButton::None}) {
+        SCOPED_TRACE(int(answer));
+        ReportsFixture f(true);
+        FilePrompter prompts;
+        ksReports* w = f.open();
+        const QString saved = QDir(f.folder()).filePath(QStringLiteral("Week.vorlen_report"));
+        prompts.queueSaveAnswer(saved);
+        w->HandleSave();
+        const QByteArray savedText = readAll(saved);
+        canvasOf(*w)->AddField(QStringLiteral("activities.name"));
+        w->UpdateToolbar();
+        ASSERT_TRUE(w->isWindowModified());
+
+        // The session ends: no question, the window closes, the copy is written.
+        f.engine().SystemShuttingDown = true;
+        EXPECT_TRUE(tryClose(w));
+        EXPECT_TRUE(prompts.dialogs().isEmpty());
+        f.engine().SystemShuttingDown = false;
+        const QStringList copies = recoveryCopies();
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(copies.front().startsWith(QStringLiteral("Week ")));
+        const QString copy = QDir(ksReports::RecoveryFolder()).filePath(copies.front());
+        EXPECT_TRUE(readAll(copy).contains("activities.name"));
+        EXPECT_EQ(readAll(saved), savedText); // the user's own file is left as it was
+        bool logged = false;
+        for (const QString& m : f.messages())
+            logged = logged || (m.contains(QStringLiteral("recovery copy")) && m.contains(copy));
+        EXPECT_TRUE(logged);
+        EXPECT_EQ(QFile(copy).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+        // The next window asks once, listing the copy.
+        ksReports* next = f.open();
+        prompts.queueAnswer(answer);
+        next->OfferRecoveredReports();
+        ASSERT_EQ(prompts.dialogs().size(), 1);
+        EXPECT_TRUE(prompts.dialogs().front().explanation.contains(copies.front()));
+        EXPECT_EQ(QFile::exists(copy), answer == DialogButton::None);
+        if (answer == DialogButton::Action) {
+            // Reopened as it was: its file, its name, its edit, unsaved.
+            EXPECT_EQ(next->ctlDesigner()->ReportName(), QStringLiteral("Week.vorlen_report"));
+            EXPECT_EQ(next->ctlDesigner()->GetDesigner()->ReportPath(), saved);
+            EXPECT_TRUE(next->isWindowModified());
+            EXPECT_TRUE(next->ctlDesigner()->SaveReportText().contains(QStringLiteral("activities.name")));
+        } else {
+            EXPECT_FALSE(next->isWindowModified());
+        }
+        // Asked once: a later window finds nothing more to offer (or, with no
+        // answer, asks again).
+        ksReports* later = f.open();
+        prompts.queueAnswer(DialogButton::Cancel);
+        later->OfferRecoveredReports();
+        EXPECT_EQ(prompts.dialogs().size(), answer == DialogButton::None ? 2 : 1);
+    }
+}
