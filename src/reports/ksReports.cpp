@@ -23,7 +23,11 @@
 #include "report/preview/PreviewCC.h"
 #include "report/texts/ReportTexts.h"
 #include "reports/ProjectFileTypes.h"
+#include "reports/ReportsToolbar.h"
 #include "reports/mbReportDesigner.h"
+#include "report/common/winPreferences.h"
+#include "report/design/winStyleEditor.h"
+#include "report/designer/inspector/dlgMargins.h"
 #include "report/designer/canvas/DesignCanvas.h"
 #include "ui/Anchors.h"
 
@@ -158,6 +162,13 @@ void ksReports::Layout()
     m_btnFilterData = button(QStringLiteral("Filter Data"), 690, 93, ui::LockRight);
     m_btnBands = button(QStringLiteral("Bands"), 795, 74, ui::LockRight);
     m_btnRelations = button(QStringLiteral("Relations"), 881, 86, ui::LockRight);
+    // The style editor's button stands in the row, left of Filter Data.
+    m_btnStyles = button(QStringLiteral("Styles"), 606, 72, ui::LockRight);
+    // The toolbar is made with the window and never shown.
+    m_toolbar = new ReportsToolbar(this);
+    m_toolbar->setObjectName(QStringLiteral("ReportsToolbar1"));
+    m_toolbar->setVisible(false);
+    m_toolbar->setEnabled(false);
 
     // The two views as one segmented control.
     auto* modes = new QWidget(m_body);
@@ -239,6 +250,7 @@ void ksReports::Layout()
         {m_btnFilterData, [this] { HandleDataFilter(); }},
         {m_btnBands, [this] { HandleBands(); }},
         {m_btnRelations, [this] { HandleRelations(); }},
+        {m_btnStyles, [this] { HandleStyles(); }},
     };
     for (const auto& entry : buttons) {
         QPushButton* b = entry.first;
@@ -491,6 +503,8 @@ void ksReports::HandleRun()
 
 void ksReports::ctlPreview_ReportFinished()
 {
+    SetToolbarItem(QStringLiteral("Print"),
+                   m_ctlDesigner->oDBWrapper != nullptr && m_ctlPreview->ctlViewer()->Document() != nullptr);
     m_pwStatus->setVisible(false);
     m_lblLoadStatus->setText(QString());
 }
@@ -507,6 +521,10 @@ void ksReports::ctlPreview_ReportError(const QString& message)
     modGlobals::MessageBox(QStringLiteral("Report Error"), message, this);
     m_pwStatus->setVisible(false);
     m_lblLoadStatus->setText(QString());
+    // Nothing was run: the user goes back to the design, where the report
+    // gets the field it lacks, instead of an empty run page.
+    if (message == PreviewCC::NoDataText())
+        HandleDesign();
 }
 
 void ksReports::HandleExportCSV() { m_ctlPreview->SaveAsCSV(); }
@@ -661,8 +679,25 @@ void ksReports::ctlDesigner_WindowSuggestion(const QRect& bounds)
     }
 }
 
+void ksReports::SetToolbarItem(const QStringList& names, bool enabled)
+{
+    for (const QString& name : names)
+        SetToolbarItem(name, enabled);
+}
+
+void ksReports::SetToolbarItem(const QString& name, bool enabled)
+{
+    if (QAction* item = m_toolbar ? m_toolbar->ItemNamed(name) : nullptr)
+        item->setEnabled(enabled);
+}
+
 void ksReports::UpdateToolbar()
 {
+    const bool connected = m_ctlDesigner->oDBWrapper != nullptr;
+    SetToolbarItem({QStringLiteral("NewReport"), QStringLiteral("Run"), QStringLiteral("Relations"), QStringLiteral("Bands"),
+                    QStringLiteral("PageSetup"), QStringLiteral("FilterData")},
+                   connected);
+    SetToolbarItem(QStringLiteral("SaveReport"), connected && m_ctlDesigner->UndoCount() >= 0);
     // The panel's own changed mark: recorded edits and edits outside the undo
     // history (constants, relations, printer set-up) alike.
     setWindowModified(m_ctlDesigner->IsChanged());
@@ -815,6 +850,49 @@ OXB_PrintKit::DesignCanvas* ksReports::canvas() const
 }
 
 void ksReports::HandleBands() { m_ctlDesigner->EditBands(); }
+
+void ksReports::HandleChangeMargins()
+{
+    OXB_PrintKit::IDesignSurface* surface = m_ctlDesigner->GetDesigner();
+    if (!surface)
+        return;
+    double left = surface->LeftMargin();
+    double right = surface->RightMargin();
+    double top = surface->TopMargin();
+    double bottom = surface->BottomMargin();
+    const bool confirmed = MarginsDialog ? MarginsDialog(left, right, top, bottom) : [&] {
+        OXB_PropertyListKit::dlgMargins dialog(this);
+        return dialog.Display(left, right, top, bottom);
+    }();
+    if (!confirmed)
+        return;
+    surface->SetMargins(left, right, top, bottom, false); // recorded as one undo step
+    UpdateToolbar();
+}
+
+void ksReports::HandlePreferences()
+{
+    winPreferences dialog(this);
+    dialog.exec();
+}
+
+void ksReports::HandleStyles()
+{
+    HandleDesign();
+    OXB_PrintKit::StyledBandList bands;
+    for (const auto& b : m_ctlDesigner->Bands())
+        bands.append(b);
+    try {
+        OXB_PrintKit::BuildStyles(bands, false);
+    } catch (const std::exception& ex) {
+        modGlobals::MessageBox(Text(QStringLiteral("mStrings.Styles")), QString::fromUtf8(ex.what()), this);
+        return;
+    }
+    OXB_PrintKit::winStyleEditor editor(this);
+    editor.Display();
+    m_ctlDesigner->UpdateStyles();
+    m_surface->Invalidate();
+}
 void ksReports::HandleConstants() { m_ctlDesigner->EditConstants(); }
 
 void ksReports::HandleDataFilter()
@@ -893,6 +971,8 @@ void ksReports::AddMenuHandlers()
     bind("ExportPDFinEMail", [this] { HandleExportEMailPDF(); });
     bind("FilePrint", [this] { HandlePrint(); });
     bind("FilePageSetup", [this] { HandlePrintSetup(); });
+    bind("FileMargins", [this] { HandleChangeMargins(); });
+    bind("FilePreferences", [this] { HandlePreferences(); });
     bind("FileClose", [this] { close(); });
     bind("EditUndo", [this] { HandleUndo(); });
     bind("EditRedo", [this] { HandleRedo(); });
@@ -909,13 +989,15 @@ void ksReports::AddMenuHandlers()
             c->HandleEditPaste();
     });
     bind("ViewTextBorders", [this] {
+        // The mark toggles from what the designer shows, whether or not the
+        // menu has been opened since the designer last changed it.
         QAction* item = MenuItem(QStringLiteral("ViewTextBorders"));
-        item->setChecked(!item->isChecked());
+        item->setChecked(!m_ctlDesigner->ShowBoundaries());
         HandleTextBorders();
     });
     bind("ViewInvisibleItems", [this] {
         QAction* item = MenuItem(QStringLiteral("ViewInvisibleItems"));
-        item->setChecked(!item->isChecked());
+        item->setChecked(!m_ctlDesigner->ShowInvisibleItems());
         HandleInvisibleItems();
     });
     bind("ReportDesign", [this] { HandleDesign(); });
@@ -946,6 +1028,8 @@ void ksReports::EnableMenuItems()
     set("FileSave", canSave);
     set("FileSaveAs", schemaLoaded || canSave);
     set("FilePageSetup", schemaLoaded);
+    set("FileMargins", schemaLoaded);
+    set("FilePreferences", true);
     set("FilePrint", schemaLoaded && documentShown);
     set("FileExport", schemaLoaded && documentShown);
     set("ReportDesign", true);

@@ -26,6 +26,7 @@ class QButtonGroup;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class ReportsToolbar;
 class QStackedWidget;
 namespace ui { class Anchors; }
 
@@ -77,6 +78,9 @@ public:
     QPushButton* btnFilterData() const { return m_btnFilterData; }
     QPushButton* btnBands() const { return m_btnBands; }
     QPushButton* btnRelations() const { return m_btnRelations; }
+    QPushButton* btnStyles() const { return m_btnStyles; }
+    // Kept hidden and disabled; the window follows some items' enabled state.
+    ReportsToolbar* ReportsToolbar1() const { return m_toolbar; }
 
     // ---- window events
     // True keeps the window open.
@@ -128,6 +132,16 @@ public:
     void HandleRelations();
     void HandleTextBorders();
     void HandleUndo();
+    // The page margins in the margins dialog; confirmed margins are one undo step.
+    void HandleChangeMargins();
+    // The report engine's preferences (field sorting, the e-mail server).
+    void HandlePreferences();
+    // The style editor, over the styles rebuilt from the report's bands.
+    void HandleStyles();
+    // Sets the enabled flag of the first toolbar item bearing each name
+    // (compared without case); names that no item bears are skipped.
+    void SetToolbarItem(const QStringList& names, bool enabled);
+    void SetToolbarItem(const QString& name, bool enabled);
 
     // ---- menu bar
     QMenuBar* menuBar() const { return m_menuBar; }
@@ -152,6 +166,8 @@ public:
     // The print dialog on a printer made from the set-up: true to print, with
     // the range (0 = all) and copy count left in the printer.
     std::function<bool(QPrinter& printer)> PrintDialog;
+    // The margins dialog on the four margins in points; true when confirmed.
+    std::function<bool(double& left, double& right, double& top, double& bottom)> MarginsDialog;
     // Print resolution in dots per inch.
     static constexpr int kPrintResolution = 300;
 
@@ -214,6 +230,8 @@ private:
     QPushButton* m_btnFilterData = nullptr;
     QPushButton* m_btnBands = nullptr;
     QPushButton* m_btnRelations = nullptr;
+    QPushButton* m_btnStyles = nullptr;
+    ReportsToolbar* m_toolbar = nullptr;
     bool m_closed = false;
     bool m_recoveryOffered = false;
     bool m_recoveredInto = false; // a recovered report was opened here

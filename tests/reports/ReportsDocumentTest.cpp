@@ -11,7 +11,9 @@
 #include "report/preview/PreviewCC.h"
 #include "report/render/ZRP_VorlenViewer.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
+#include <QProgressBar>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -265,4 +267,39 @@ TEST(ReportsDocuments, SessionEndWritesARecoveryCopyThatTheNextWindowOffers)
         later->OfferRecoveredReports();
         EXPECT_EQ(prompts.dialogs().size(), answer == DialogButton::None ? 2 : 1);
     }
+}
+
+TEST(ReportsDocuments, InvalidFileBoxNamesTheFile)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    const QString file = QDir(f.folder()).filePath(QStringLiteral("Broken.vorlen_report"));
+    QFile broken(file);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"Bands\":");
+    broken.close();
+    w->OpenDocument(file);
+    ASSERT_FALSE(prompts.dialogs().isEmpty());
+    EXPECT_EQ(prompts.dialogs().front().message, QStringLiteral("Invalid File"));
+    EXPECT_TRUE(prompts.dialogs().front().explanation.contains(QDir::toNativeSeparators(file)))
+        << prompts.dialogs().front().explanation.toStdString();
+}
+
+TEST(ReportsDocuments, ARunWithNoDataGoesBackToTheDesign)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    w->HandleRun(); // the new report holds no database field
+    ASSERT_FALSE(prompts.dialogs().isEmpty());
+    EXPECT_EQ(prompts.dialogs().back().explanation, PreviewCC::NoDataText());
+    EXPECT_EQ(w->ViewMode(), 0);
+    EXPECT_EQ(w->tbModes()->checkedId(), 0);
+    EXPECT_FALSE(w->pwStatus()->isVisibleTo(w));
+
+    // With a field it runs and stays on the run page.
+    canvasOf(*w)->AddField(QStringLiteral("entries.entry"));
+    EXPECT_TRUE(shows(runReport(*w), QStringLiteral("Proofread chapter two")));
+    EXPECT_EQ(w->ViewMode(), 1);
 }

@@ -370,6 +370,12 @@ void PreviewCC::stopAndJoin(ReportRun::ZRP_Thread* thread)
     hideMessagePanel();
 }
 
+QString PreviewCC::NoDataText()
+{
+    return QStringLiteral("The report has no data to run with. Place a database field in any break band or the body "
+                          "to run this report.");
+}
+
 void PreviewCC::LoadReportJSON(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& db,
                                const std::optional<platform::JSONItem>& definition, const platform::Dictionary&)
 {
@@ -384,8 +390,7 @@ void PreviewCC::LoadReportJSON(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>
     m_ctlViewer->setCurrentPage(0);
     oReport = makeRun(db, *definition);
     if (!oReport->ReportCanRun()) {
-        Q_EMIT ReportError(QStringLiteral("The report has no data to run with. Place a database field in any break "
-                                          "band or the body to run this report."));
+        Q_EMIT ReportError(NoDataText());
         return;
     }
     if (oReport->HasDynamicVariables()) {

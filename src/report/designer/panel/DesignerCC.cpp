@@ -614,8 +614,15 @@ QString DesignerCC::CheckReportText(const QByteArray& utf8)
 
 void DesignerCC::showInvalidFile(const QString& reason)
 {
-    qInfo().noquote() << "Report not opened:" << reason;
-    modGlobals::MessageBox(QStringLiteral("Invalid File"), reason);
+    // The box names the file it could not open (when a file was being read).
+    QString text = reason;
+    if (!m_openingFile.isEmpty()) {
+        const QString shown = QDir::toNativeSeparators(m_openingFile);
+        if (!text.contains(shown))
+            text = shown + QStringLiteral("\n\n") + text;
+    }
+    qInfo().noquote() << "Report not opened:" << text;
+    modGlobals::MessageBox(QStringLiteral("Invalid File"), text);
 }
 
 void DesignerCC::failedOpen()
@@ -628,6 +635,11 @@ void DesignerCC::failedOpen()
 
 bool DesignerCC::OpenReport(const QString& file)
 {
+    struct Opening {
+        QString& slot;
+        ~Opening() { slot.clear(); }
+    } opening{m_openingFile};
+    m_openingFile = QFileInfo(file).absoluteFilePath();
     Init();
     const QFileInfo info(file);
     if (file.isEmpty() || !info.exists() || !info.isFile())

@@ -172,6 +172,7 @@ private:
     QSplitter* m_splitter = nullptr;
     platform::PrinterSetupPtr mPrinterSetup;
     bool m_changedOutsideUndo = false;
+    QString m_openingFile; // the file OpenReport reads, for its messages
 };
 
 // A list section as written: elements, or {} when there are none.
