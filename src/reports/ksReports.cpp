@@ -24,6 +24,7 @@
 #include "report/texts/ReportTexts.h"
 #include "reports/ProjectFileTypes.h"
 #include "reports/ReportsToolbar.h"
+#include "reports/ScreenFit.h"
 #include "reports/mbReportDesigner.h"
 #include "report/common/winPreferences.h"
 #include "report/design/winStyleEditor.h"
@@ -145,6 +146,8 @@ void ksReports::Layout()
     m_anchors = new ui::Anchors(m_body);
     m_anchors->resizeContainer(QSize(1200, 700));
     resize(1200, 700 + m_menuBar->sizeHint().height());
+    // The design size where the screen has room for it; less where it has not.
+    reportsui::FitToAvailableScreen(this);
 
     auto button = [this](const QString& text, int left, int width, int lock) {
         auto* b = new QPushButton(text, m_body);
@@ -547,6 +550,7 @@ ksReports* ksReports::HandleNewWindow()
     auto* w = new ksReports();
     w->show();
     w->move(x() + 10, y() + 10);
+    reportsui::FitToAvailableScreen(w); // the step never pushes it off the screen
     return w;
 }
 
@@ -667,16 +671,20 @@ void ksReports::SetTitle(const QString& title)
 
 void ksReports::ctlDesigner_WindowSuggestion(const QRect& bounds)
 {
+    // The report's stored bounds, where the screen holding the window has
+    // room for them; the window stays within the screen's available area
+    // (less its panels) either way.
     const QPoint corner = geometry().topLeft();
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect s = screen->geometry();
         if (s.left() <= corner.x() && corner.x() <= s.left() + s.width() && s.top() <= corner.y()
             && corner.y() <= s.top() + s.height()) {
-            if (s.contains(bounds))
+            if (screen->availableGeometry().contains(bounds))
                 setGeometry(bounds);
-            return;
+            break;
         }
     }
+    reportsui::FitToAvailableScreen(this);
 }
 
 void ksReports::SetToolbarItem(const QStringList& names, bool enabled)
@@ -1137,6 +1145,7 @@ QString ksReports::WriteRecoveryCopy()
 void ksReports::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    reportsui::FitToAvailableScreen(this);
     if (m_recoveryOffered || g_openingDoc)
         return;
     m_recoveryOffered = true;

@@ -7,6 +7,8 @@
 #include "report/preview/PreviewCC.h"
 #include "report/render/ZRP_VorlenViewer.h"
 #include "reports/mbReportDesigner.h"
+#include "reports/ScreenFit.h"
+#include <QScreen>
 #include "report/designer/canvas/DesignCanvas.h"
 #include "report/designer/host/ccOXB_Scroller.h"
 #include "report/designer/panel/CanvasDesignSurface.h"
@@ -352,7 +354,11 @@ TEST(ReportsCommands, EveryBoundCommandDoesItsJob)
     for (QWidget* tl : QApplication::topLevelWidgets())
         if (auto* r = qobject_cast<ksReports*>(tl); r && r->WindowID > before) {
             f.windows.push_back(r);
-            EXPECT_EQ(r->pos(), QPoint(110, 60));
+            // +10, +10, as far as the screen's available area lets the window stand there.
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_TRUE(area.contains(r->frameGeometry()));
+            EXPECT_EQ(r->pos().y(), 60);
+            EXPECT_EQ(r->pos().x(), std::min(110, area.right() + 1 - r->frameGeometry().width()));
         }
 
     // Close Window: refused while a question is cancelled, then closes.

@@ -17,6 +17,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStackedWidget>
+#include "reports/ScreenFit.h"
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -302,4 +307,42 @@ TEST(ReportsDocuments, ARunWithNoDataGoesBackToTheDesign)
     canvasOf(*w)->AddField(QStringLiteral("entries.entry"));
     EXPECT_TRUE(shows(runReport(*w), QStringLiteral("Proofread chapter two")));
     EXPECT_EQ(w->ViewMode(), 1);
+}
+
+TEST(ReportsDocuments, TheWindowStaysWithinTheAvailableScreenArea)
+{
+    ReportsFixture f;
+    ksReports* w = f.open();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    EXPECT_TRUE(area.contains(w->geometry())) << area.width() << "x" << area.height();
+    EXPECT_LE(w->width(), 1200);
+    w->show();
+    EXPECT_TRUE(area.contains(w->frameGeometry()));
+
+    // A report's stored bounds wider than the screen are not applied; bounds
+    // that fit are.
+    w->ctlDesigner_WindowSuggestion(QRect(area.left() + 40, area.top() + 30, area.width() + 300, 500));
+    EXPECT_TRUE(area.contains(w->geometry()));
+    const QRect fits(area.left() + 20, area.top() + 20, 520, 420);
+    w->ctlDesigner_WindowSuggestion(fits);
+    EXPECT_EQ(w->geometry(), fits);
+
+    // Resizing: the page panel and the status row follow the window.
+    w->resize(600, 450);
+    QCoreApplication::processEvents(); // the resize event reaches the layout
+    EXPECT_TRUE(w->rect().contains(w->ppView()->geometry().translated(w->ppView()->parentWidget()->pos())));
+    EXPECT_TRUE(w->lblBandCoordinates()->isVisibleTo(w));
+    const QRect status = w->lblBandCoordinates()->geometry().translated(w->lblBandCoordinates()->parentWidget()->pos());
+    EXPECT_LE(status.bottom(), w->height());
+    EXPECT_LE(status.right(), w->width());
+
+    // The pure fit: size cut to the area, never below the minimum, corner inside.
+    using reportsui::FitInto;
+    const QRect a(0, 0, 1280, 690);
+    EXPECT_EQ(FitInto(QRect(100, 50, 1200, 719), a, QSize(500, 400)), QRect(80, 0, 1200, 690));
+    EXPECT_EQ(FitInto(QRect(-50, -20, 800, 600), a, QSize(500, 400)), QRect(0, 0, 800, 600));
+    EXPECT_EQ(FitInto(QRect(10, 10, 300, 200), QRect(0, 0, 400, 300), QSize(500, 400)), QRect(0, 0, 500, 400));
+    EXPECT_EQ(FitInto(QRect(900, 100, 600, 400), a, QSize(500, 400), QMargins(2, 30, 2, 2)), QRect(678, 100, 600, 400));
 }
