@@ -317,6 +317,10 @@ TEST(ReportsCommands, EveryBoundCommandDoesItsJob)
     ASSERT_TRUE(run("ExportPDF"));
     EXPECT_TRUE(QFile(dir.filePath("rows.pdf")).size() > 0);
     EXPECT_EQ(launched, (QStringList{out.path(), dir.filePath("rows.pdf")}));
+    // Both exports have the save dialog ask before it replaces a file.
+    ASSERT_GE(prompts.saveDialogs().size(), 2);
+    for (const auto& request : prompts.saveDialogs().mid(prompts.saveDialogs().size() - 2))
+        EXPECT_TRUE(request.confirmOverwrite) << request.suggestedName.toStdString();
     ASSERT_TRUE(run("ExportPDFinEMail")); // no mail server set: it says so
     ASSERT_FALSE(prompts.dialogs().isEmpty());
     EXPECT_EQ(prompts.dialogs().back().explanation, QStringLiteral("Use Preferences to fill in EMail Server Details."));
