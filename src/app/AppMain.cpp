@@ -3,6 +3,7 @@
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "reports/ProjectFileTypes.h"
+#include "report/designer/inspector/winConstants.h"
 #include "app/KestromeApplication.h"
 #include "app/MenuBars.h"
 #include "app/TrayItem.h"
@@ -93,6 +94,9 @@ int RunKestrome(int argc, char** argv)
         if (Kestrome* a = App())
             a->Quit();
     };
+    // The report engine's constants editor shows the application's menu bar.
+    OXB_PropertyListKit::winConstants::setMenuBarFactory(
+        [](QWidget* window) { return BuildMenuBar(MainMenuBar(), window, nullptr); });
 
     // The Open event: the first thing the event loop does.
     QTimer::singleShot(0, &qapp, [&app] {

@@ -27,6 +27,11 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include "reports/ScreenFit.h"
+#include "app/MenuBars.h"
+#include "report/designer/inspector/winConstants.h"
+#include <QAction>
+#include <QMenuBar>
+#include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -350,4 +355,34 @@ TEST(ReportsDocuments, TheWindowStaysWithinTheAvailableScreenArea)
     EXPECT_EQ(FitInto(QRect(-50, -20, 800, 600), a, QSize(500, 400)), QRect(0, 0, 800, 600));
     EXPECT_EQ(FitInto(QRect(10, 10, 300, 200), QRect(0, 0, 400, 300), QSize(500, 400)), QRect(0, 0, 500, 400));
     EXPECT_EQ(FitInto(QRect(900, 100, 600, 400), a, QSize(500, 400), QMargins(2, 30, 2, 2)), QRect(678, 100, 600, 400));
+}
+
+TEST(ReportsDocuments, ConstantsEditorShowsTheApplicationMenuBarThroughItsSeam)
+{
+    using OXB_PropertyListKit::winConstants;
+    {
+        winConstants plain;
+        EXPECT_FALSE(plain.menuBar()); // no application: no bar
+        EXPECT_EQ(plain.lst()->geometry().top(), 0);
+    }
+    // As the application sets it.
+    const auto previous = winConstants::setMenuBarFactory(
+        [](QWidget* window) { return BuildMenuBar(MainMenuBar(), window, nullptr); });
+    winConstants w;
+    ASSERT_TRUE(w.menuBar());
+    EXPECT_EQ(w.menuBar()->parentWidget(), &w);
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions())
+        menus << a->text();
+    EXPECT_FALSE(menus.isEmpty());
+    const int bar = w.menuBar()->height();
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(w.lst()->geometry().top(), bar); // the rows start below the bar
+    EXPECT_EQ(w.lst()->height(), 334);
+    w.show();
+    w.resize(w.width() + 100, w.height() + 50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.menuBar()->width(), w.width());
+    EXPECT_EQ(w.lst()->height(), 384);
+    winConstants::setMenuBarFactory(previous);
 }
