@@ -32,6 +32,11 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QTreeWidget>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QTimer>
+#include <QApplication>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -385,4 +390,44 @@ TEST(ReportsDocuments, ConstantsEditorShowsTheApplicationMenuBarThroughItsSeam)
     EXPECT_EQ(w.menuBar()->width(), w.width());
     EXPECT_EQ(w.lst()->height(), 384);
     winConstants::setMenuBarFactory(previous);
+}
+
+TEST(ReportsDocuments, AReportOnAServerConnectionSaysSoAndItsCancelIsNoFailure)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    const QString file = QDir(f.folder()).filePath(QStringLiteral("Server.vorlen_report"));
+    QFile report(file);
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write(R"({"Connection":{"db":"MySQL","host":"db.example","port":"3306","name":"sales","user":"bob"},"Bands":[]})");
+    report.close();
+
+    // The user looks at the connection window and presses Cancel.
+    QStringList tips;
+    bool connectEnabled = true;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || d->objectName() != QLatin1String("winDBConnection"))
+            return;
+        for (QRadioButton* rb : d->findChildren<QRadioButton*>())
+            if (!rb->isEnabled())
+                tips << rb->toolTip();
+        if (auto* connect = d->findChild<QPushButton*>(QStringLiteral("pbConnect")))
+            connectEnabled = connect->isEnabled();
+        if (auto* cancel = d->findChild<QPushButton*>(QStringLiteral("pbCancel")))
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    user.start();
+    w->OpenDocument(file);
+    user.stop();
+    ASSERT_EQ(tips.size(), 5);
+    EXPECT_TRUE(tips.contains(
+        QStringLiteral("MySQL connections are not available: only SQLite database files can be opened.")));
+    EXPECT_FALSE(connectEnabled);
+    for (const auto& d : prompts.dialogs())
+        EXPECT_NE(d.explanation, QStringLiteral("Couldn't connect to the database.")) << d.message.toStdString();
+    EXPECT_TRUE(w->ctlDesigner()->ReportName().isEmpty());
 }

@@ -52,8 +52,13 @@ winDBConnection::winDBConnection(QWidget* parent) : QDialog(parent)
     setFixedSize(609, 164);
     CreateControls();
     // The radio buttons' opening: only SQLite can be chosen by the user.
-    for (int i = 1; i < 6; ++i)
+    for (int i = 1; i < 6; ++i) {
         rbConnectionType[i]->setEnabled(false);
+        // Said where the type is chosen (a disabled button still shows it).
+        rbConnectionType[i]->setToolTip(
+            QStringLiteral("%1 connections are not available: only SQLite database files can be opened.")
+                .arg(QLatin1String(kTypeCaptions[i])));
+    }
     // Event_Open
     LoadFavorites();
     rbConnectionType[0]->setChecked(true);
@@ -251,6 +256,7 @@ void winDBConnection::CheckConnection(bool closeWithFavorite)
 void winDBConnection::pbCancel_Action()
 {
     Cancelled = true;
+    UserCancelled = true;
     endDialog();
 }
 
@@ -264,6 +270,8 @@ void winDBConnection::closeEvent(QCloseEvent* event)
 {
     // The close box keeps what the window holds; a data source that is not
     // connected does not go back (see Result).
+    if (!m_closed && !Result())
+        UserCancelled = true;
     endDialog();
     event->accept();
 }

@@ -718,6 +718,7 @@ bool DesignerCC::OpenReportText(const QString& text)
         return false;
     }
     const QString& type = connection->db;
+    bool userCancelled = false;
     if (sameText(type, "CubeSQL") || sameText(type, "PostgreSQL") || sameText(type, "MySQL") || sameText(type, "odbc")
         || sameText(type, "informix")) {
         if (ConnectionDialog) {
@@ -725,6 +726,7 @@ bool DesignerCC::OpenReportText(const QString& text)
         } else {
             winDBConnection dialog(window());
             oDBWrapper = dialog.Connect(connection->form);
+            userCancelled = !oDBWrapper && dialog.UserCancelled;
         }
     } else if (sameText(type, "sqlite")) {
         ConnectSQLite(connection->dbFile);
@@ -739,8 +741,10 @@ bool DesignerCC::OpenReportText(const QString& text)
     if (!oDBWrapper) {
         m_surface->setReportName(QString());
         m_surface->setReportPath(QString());
-        modGlobals::Alert(modGlobals::AlertTypes::Caution, mStrings::connection_error(),
-                          mDesignerStrings::Couldnt_connect_to_db(), QStringLiteral("OK"), QString(), QString());
+        // A cancelled connection window is the user's choice, not a failure.
+        if (!userCancelled)
+            modGlobals::Alert(modGlobals::AlertTypes::Caution, mStrings::connection_error(),
+                              mDesignerStrings::Couldnt_connect_to_db(), QStringLiteral("OK"), QString(), QString());
         return false;
     }
     oDBWrapper->LoadSchema(this, false);
