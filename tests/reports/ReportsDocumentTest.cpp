@@ -32,6 +32,12 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QTreeWidget>
+#include "report/designer/winDBConnection.h"
+#include <QComboBox>
+#include "report/designer/inspector/winInput.h"
+#include "report/common/ccOKCancel.h"
+#include "report/common/PreferencesModule.h"
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QPushButton>
 #include <QTimer>
@@ -430,4 +436,88 @@ TEST(ReportsDocuments, AReportOnAServerConnectionSaysSoAndItsCancelIsNoFailure)
     for (const auto& d : prompts.dialogs())
         EXPECT_NE(d.explanation, QStringLiteral("Couldn't connect to the database.")) << d.message.toStdString();
     EXPECT_TRUE(w->ctlDesigner()->ReportName().isEmpty());
+}
+
+TEST(ReportsDocuments, EMailAddressIsAskedInTheReportPrompt)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    canvasOf(*w)->AddField(QStringLiteral("entries.entry"));
+    ASSERT_TRUE(runReport(*w));
+    // Server details present, so the address is asked for; nothing is sent
+    // because the prompt is cancelled in the end.
+    PreferencesModule::SetPref(QStringLiteral("ServerAddress"), QStringLiteral("String"), QStringLiteral("127.0.0.1"));
+    PreferencesModule::SetPref(QStringLiteral("ServerPort"), QStringLiteral("String"), QStringLiteral("2525"));
+    PreferencesModule::SetPref(QStringLiteral("ServerUserName"), QStringLiteral("String"), QStringLiteral("me"));
+    PreferencesModule::SetPref(QStringLiteral("ServerPassword"), QStringLiteral("String"), QStringLiteral("pw"));
+    PreferencesModule::SetPref(QStringLiteral("LastEMailAddress"), QStringLiteral("String"), QStringLiteral("boss@example.com"));
+    QStringList prompts_, presets;
+    int step = 0;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* in = qobject_cast<OXB_PropertyListKit::winInput*>(QApplication::activeModalWidget());
+        if (!in)
+            return;
+        if (step == 0) {
+            prompts_ << in->lblPrompt()->text();
+            presets << in->txtInput()->text();
+            in->txtInput()->clear(); // a blank address is refused in the prompt
+            QTest::mouseClick(in->ccOKCancelInstance()->pbLeft(), Qt::LeftButton);
+            ++step;
+        } else if (step == 1) {
+            EXPECT_TRUE(in->isVisible());
+            QTest::mouseClick(in->ccOKCancelInstance()->pbRight(), Qt::LeftButton);
+            ++step;
+        }
+    });
+    user.start();
+    w->HandleExportEMailPDF();
+    user.stop();
+    EXPECT_EQ(step, 2);
+    EXPECT_EQ(prompts_, QStringList{QStringLiteral("Input the email address to send this report to.")});
+    EXPECT_EQ(presets, QStringList{QStringLiteral("boss@example.com")});
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_TRUE(prompts.messages().back().endsWith(QStringLiteral("An email address is required to send the message.")));
+    EXPECT_EQ(PreferencesModule::GetPref(QStringLiteral("LastEMailAddress")).toString(), QStringLiteral("boss@example.com"));
+}
+
+TEST(ReportsDocuments, ABlankFavouriteNameIsAskedAgainAndOnlyCancelAddsNothing)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    winDBConnection w;
+    w.show();
+    w.LoadConnectionString(QStringLiteral("ODBC,DSN=Sales;UID=bob,bob"));
+    ASSERT_TRUE(w.bbAddFavorite->isEnabled());
+    // Typed answers in turn; a null text presses Cancel.
+    QStringList answers{QStringLiteral("   "), QString(), QStringLiteral("Sales ODBC")};
+    int asked = 0;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* in = qobject_cast<OXB_PropertyListKit::winInput*>(QApplication::activeModalWidget());
+        if (!in || answers.isEmpty())
+            return;
+        ++asked;
+        const QString a = answers.takeFirst();
+        if (a.isNull()) {
+            QTest::mouseClick(in->ccOKCancelInstance()->pbRight(), Qt::LeftButton);
+            return;
+        }
+        in->txtInput()->setText(a);
+        QTest::mouseClick(in->ccOKCancelInstance()->pbLeft(), Qt::LeftButton);
+    });
+    user.start();
+    QTest::mouseClick(w.bbAddFavorite, Qt::LeftButton); // blank: asked again, then Cancel
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(w.pmFavorites->count(), 0);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().front().endsWith(QStringLiteral("You need to enter a name or select cancel")));
+    QTest::mouseClick(w.bbAddFavorite, Qt::LeftButton);
+    user.stop();
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(w.pmFavorites->count(), 1);
+    EXPECT_EQ(w.pmFavorites->currentText(), QStringLiteral("Sales ODBC"));
 }

@@ -1,4 +1,5 @@
 #include "report/designer/winDBConnection.h"
+#include "report/designer/inspector/winInput.h"
 
 #include "report/designer/DialogControls.h"
 
@@ -454,17 +455,13 @@ void winDBConnection::bbAddFavorite_Action()
 void winDBConnection::AddFavorite()
 {
     for (;;) {
-        platform::InputBoxRequest request;
-        request.prompt = mStrings::Please_name_this_favorit();
-        request.okCaption = mStrings::OK();
-        request.parent = isVisible() ? this : nullptr;
-        const QString name = platform::prompter().InputBox(request);
-        if (name.isEmpty())
-            return; // cancelled
-        if (name.trimmed().isEmpty()) {
-            modGlobals::MessageBox(mStrings::Validation_Error(), mStrings::You_need_to_enter_a_name());
-            continue;
-        }
+        // A blank name is refused in the prompt itself ("You need to enter a
+        // name or select cancel"); only Cancel ends without a favourite.
+        OXB_PropertyListKit::winInput input(isVisible() ? this : nullptr);
+        const QString name = input.GetInput(mStrings::Please_name_this_favorit(), mStrings::OK(), mStrings::Cancel(),
+                                            mStrings::You_need_to_enter_a_name(), false);
+        if (input.bCancelled)
+            return;
         if (ConnectionStrings::NameHasSeparator(name)) {
             modGlobals::MessageBox(mStrings::Validation_Error(), mStrings::Favorite_name_cannot_hold());
             continue;

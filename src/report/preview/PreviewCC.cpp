@@ -14,6 +14,7 @@
 #include "report/data/QueryCondition.h"
 #include "report/pages/Page.h"
 #include "report/preview/dlgParameterAskUser.h"
+#include "report/designer/inspector/winInput.h"
 #include "report/render/CSVRenderer.h"
 #include "report/render/PDFRenderer.h"
 #include "report/render/ZRP_VorlenViewer.h"
@@ -195,18 +196,15 @@ PreviewCC::PreviewCC(QWidget* parent) : QWidget(parent), m_runFactory(defaultFac
         return dialog.Display(conditions, db, parent);
     };
     m_addressPrompt = [this](const QString& preset) -> std::optional<QString> {
-        for (;;) {
-            QInputDialog dialog(window());
-            dialog.setLabelText(mStrings::Input_the_Email_address());
-            dialog.setOkButtonText(mStrings::OK());
-            dialog.setCancelButtonText(mStrings::Cancel());
-            dialog.setTextValue(preset);
-            if (dialog.exec() != QDialog::Accepted)
-                return std::nullopt;
-            if (!dialog.textValue().trimmed().isEmpty())
-                return dialog.textValue();
-            modGlobals::MessageBox(mStrings::Validation_Error(), mStrings::Email_Required(), window());
-        }
+        // The report engine's one-line prompt; it refuses a blank address itself.
+        OXB_PropertyListKit::winInput dialog(window());
+        if (!preset.isEmpty())
+            dialog.txtInput()->setText(preset);
+        const QString address = dialog.GetInput(mStrings::Input_the_Email_address(), mStrings::OK(), mStrings::Cancel(),
+                                                mStrings::Email_Required(), false);
+        if (dialog.bCancelled)
+            return std::nullopt;
+        return address;
     };
     m_launcher = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     m_showPreferences = [] {
