@@ -32,6 +32,9 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QTreeWidget>
+#include "report/design/ReportImageStore.h"
+#include <QImage>
+#include <QTemporaryDir>
 #include "report/designer/winDBConnection.h"
 #include <QComboBox>
 #include "report/designer/inspector/winInput.h"
@@ -520,4 +523,36 @@ TEST(ReportsDocuments, ABlankFavouriteNameIsAskedAgainAndOnlyCancelAddsNothing)
     EXPECT_EQ(asked, 3);
     ASSERT_EQ(w.pmFavorites->count(), 1);
     EXPECT_EQ(w.pmFavorites->currentText(), QStringLiteral("Sales ODBC"));
+}
+
+TEST(ReportsDocuments, StoredPicturesAreNamedInTheReportPrompt)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    QTemporaryDir sources;
+    const QString photo = QDir(sources.path()).filePath(QStringLiteral("photo.png"));
+    QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(photo, "PNG"));
+    prompts.openAnswers.push_back(photo);
+    // As the application installs it.
+    const auto previous = OXB_PrintKit::setPictureNamePrompt([] { return OXB_PropertyListKit::winInput::AskPictureName(); });
+    QStringList asked;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* in = qobject_cast<OXB_PropertyListKit::winInput*>(QApplication::activeModalWidget());
+        if (!in)
+            return;
+        asked << in->lblPrompt()->text() + QLatin1Char('|') + in->ccOKCancelInstance()->pbLeft()->text();
+        in->txtInput()->setText(QStringLiteral("Logo"));
+        QTest::mouseClick(in->ccOKCancelInstance()->pbLeft(), Qt::LeftButton);
+    });
+    user.start();
+    OXB_PrintKit::StoreImage();
+    user.stop();
+    OXB_PrintKit::setPictureNamePrompt(previous);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Please name this image|Store")});
+    EXPECT_TRUE(prompts.inputBoxes().isEmpty()); // not the program's input box
+    EXPECT_TRUE(QFile::exists(QDir(PreferencesModule::AppImageDirectory()).filePath(QStringLiteral("Logo.png"))));
 }
