@@ -8,6 +8,7 @@
 #include "report/render/ZRP_VorlenViewer.h"
 #include "reports/mbReportDesigner.h"
 #include "reports/ScreenFit.h"
+#include "reports/ReportsToolbar.h"
 #include <QScreen>
 #include "report/designer/canvas/DesignCanvas.h"
 #include "report/designer/host/ccOXB_Scroller.h"
@@ -520,4 +521,80 @@ TEST(ReportsPrinting, PageSetupCreatesTheReportsSetUpAndMarksOnlyWhenConfirmed)
     EXPECT_TRUE(w->isWindowModified());
     w->UpdateToolbar(); // a later refresh keeps the mark
     EXPECT_TRUE(w->isWindowModified());
+}
+
+TEST(ReportsToolbar, FourteenNamedItemsFollowedByName)
+{
+    ReportsFixture f;
+    ksReports* w = f.open();
+    ReportsToolbar* bar = w->ReportsToolbar1();
+    ASSERT_TRUE(bar);
+    QStringList names;
+    for (QAction* item : bar->Items()) {
+        names << item->objectName();
+        EXPECT_TRUE(item->isEnabled() || item->objectName() == "SaveReport") << item->objectName().toStdString();
+        EXPECT_TRUE(item->icon().isNull());
+    }
+    EXPECT_EQ(names, (QStringList{"NewReport", "ToolItem1", "OpenReport", "SaveReport", "ToolItem2", "PageSetup", "Print",
+                                  "ToolItem3", "Bands", "Relations", "Styles", "ToolItem4", "FlexSpaceDesign",
+                                  "DesignFilterRun"}));
+    using S = ReportsToolbar::ItemStyle;
+    for (int i : {1, 4, 7, 11}) {
+        EXPECT_EQ(ReportsToolbar::StyleOf(bar->Items()[i]), S::Separator);
+        EXPECT_EQ(bar->Items()[i]->text(), QStringLiteral("Untitled"));
+    }
+    EXPECT_EQ(ReportsToolbar::StyleOf(bar->Items()[12]), S::FlexibleSpace);
+    EXPECT_EQ(ReportsToolbar::StyleOf(bar->PageSetup), S::DropDown);
+    EXPECT_FALSE(bar->PageSetup->menu());
+    EXPECT_EQ(bar->SaveReport->text(), QStringLiteral("Save Report"));
+    EXPECT_EQ(bar->ItemNamed(QStringLiteral("pagesetup")), bar->PageSetup);
+    EXPECT_FALSE(bar->ItemNamed(QStringLiteral("Run")));
+    EXPECT_FALSE(bar->ItemNamed(QStringLiteral("FilterData")));
+
+    // Never shown, never enabled, however the window changes.
+    w->show();
+    w->SwitchView(1);
+    w->SwitchView(0);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(bar->isEnabled());
+
+    // Without a data source the update disables the commands that need one.
+    ksReports::setOpeningDoc(true);
+    ksReports* none = f.open();
+    ksReports::setOpeningDoc(false);
+    none->UpdateToolbar();
+    ReportsToolbar* nb = none->ReportsToolbar1();
+    for (QAction* item : {nb->NewReport, nb->Relations, nb->Bands, nb->PageSetup, nb->SaveReport})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    for (QAction* item : {nb->OpenReport, nb->Styles, nb->DesignFilterRun})
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    // Connected: enabled again; Print follows a finished run's document.
+    w->UpdateToolbar();
+    EXPECT_TRUE(bar->Bands->isEnabled());
+    EXPECT_TRUE(bar->SaveReport->isEnabled());
+    w->ctlPreview_ReportFinished();
+    EXPECT_FALSE(bar->Print->isEnabled());
+    w->ctlPreview()->ctlViewer()->setDocument(makeDocument(1));
+    w->ctlPreview_ReportFinished();
+    EXPECT_TRUE(bar->Print->isEnabled());
+}
+
+TEST(ReportsCommands, StylesButtonOpensTheStyleEditorOnTheDesignPage)
+{
+    ReportsFixture f(true);
+    ModalAnswerer modals;
+    ksReports* w = f.open();
+    w->show();
+    QPushButton* styles = w->btnStyles();
+    ASSERT_TRUE(styles);
+    EXPECT_EQ(styles->text(), QStringLiteral("Styles"));
+    EXPECT_TRUE(styles->isVisible());
+    EXPECT_TRUE(styles->isEnabled());
+    // It stands in the button row, clear of its neighbours.
+    EXPECT_FALSE(styles->geometry().intersects(w->btnFilterData()->geometry()));
+    EXPECT_FALSE(styles->geometry().intersects(w->btnPrint()->geometry()));
+    w->SwitchView(1);
+    QTest::mouseClick(styles, Qt::LeftButton);
+    EXPECT_EQ(modals.opened, QStringList{"OXB_PrintKit::winStyleEditor"});
+    EXPECT_EQ(w->ViewMode(), 0);
 }
