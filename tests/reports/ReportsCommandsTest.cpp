@@ -9,6 +9,8 @@
 #include "reports/mbReportDesigner.h"
 #include "reports/ScreenFit.h"
 #include "reports/ReportsToolbar.h"
+#include "report/designer/inspector/dlgMargins.h"
+#include <QLineEdit>
 #include <QScreen>
 #include "report/designer/canvas/DesignCanvas.h"
 #include "report/designer/host/ccOXB_Scroller.h"
@@ -597,4 +599,68 @@ TEST(ReportsCommands, StylesButtonOpensTheStyleEditorOnTheDesignPage)
     QTest::mouseClick(styles, Qt::LeftButton);
     EXPECT_EQ(modals.opened, QStringList{"OXB_PrintKit::winStyleEditor"});
     EXPECT_EQ(w->ViewMode(), 0);
+}
+
+TEST(ReportsCommands, MarginsDialogChangesThePageMarginsAsOneUndoStep)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    w->show();
+    OXB_PrintKit::IDesignSurface* surface = w->ctlDesigner()->GetDesigner();
+    const double right = surface->RightMargin();
+    const qint64 undo = w->ctlDesigner()->UndoCount();
+    // The user types a new left margin, blanks the bottom one, presses Return
+    // (refused), fills it in and presses Return again.
+    QStringList shown;
+    int step = 0;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<OXB_PropertyListKit::dlgMargins*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        if (step == 0) {
+            shown << d->txtLeft()->text() << d->txtRight()->text();
+            d->txtLeft()->selectAll();
+            QTest::keyClicks(d->txtLeft(), QStringLiteral("54"));
+            d->txtBottom()->clear();
+            QTest::keyClick(d->txtBottom(), Qt::Key_Return);
+            step = 1;
+        } else if (step == 1) {
+            QTest::keyClicks(d->txtBottom(), QStringLiteral("18"));
+            QTest::keyClick(d->txtBottom(), Qt::Key_Return);
+            step = 2;
+        }
+    });
+    user.start();
+    w->HandleChangeMargins();
+    user.stop();
+    EXPECT_EQ(step, 2);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], QString::number(right, 'f', 1));
+    ASSERT_EQ(prompts.dialogs().size(), 1); // the blank field, once
+    EXPECT_EQ(prompts.dialogs().front().explanation, QStringLiteral("Invalid Margin"));
+    EXPECT_EQ(surface->LeftMargin(), 54);
+    EXPECT_EQ(surface->BottomMargin(), 18);
+    EXPECT_EQ(surface->RightMargin(), right);
+    EXPECT_EQ(w->ctlDesigner()->UndoCount(), undo + 1);
+    EXPECT_TRUE(w->isWindowModified());
+    w->HandleUndo();
+    EXPECT_NE(surface->LeftMargin(), 54);
+
+    // Escape changes nothing.
+    QTimer escape;
+    escape.setInterval(20);
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<OXB_PropertyListKit::dlgMargins*>(QApplication::activeModalWidget()))
+            QTest::keyClick(d, Qt::Key_Escape);
+    });
+    escape.start();
+    const double left = surface->LeftMargin();
+    const qint64 before = w->ctlDesigner()->UndoCount();
+    w->HandleChangeMargins();
+    escape.stop();
+    EXPECT_EQ(surface->LeftMargin(), left);
+    EXPECT_EQ(w->ctlDesigner()->UndoCount(), before);
 }
