@@ -175,6 +175,7 @@ void ksReports::Layout()
 
     // The two views as one segmented control.
     auto* modes = new QWidget(m_body);
+    m_modes = modes;
     m_tbModes = new QButtonGroup(this);
     m_tbModes->setExclusive(true);
     const QStringList segments{QStringLiteral("Edit Report"), QStringLiteral("Run Report")};
@@ -279,6 +280,7 @@ void ksReports::Layout()
     }
     // Shortcuts are checked against the enabled states: refresh them first.
     qApp->installEventFilter(this);
+    layoutTopRow();
 }
 
 namespace {
@@ -1068,8 +1070,41 @@ void ksReports::EnableMenuItems()
     }
 }
 
+void ksReports::layoutTopRow()
+{
+    if (!m_body || !m_modes || !m_btnStyles)
+        return;
+    const bool clear = m_btnStyles->geometry().left() > m_btnPrint->geometry().right() + 8
+                       && m_modes->geometry().left() > m_btnRelations->geometry().right();
+    if (clear)
+        return; // the anchored row as designed
+    const QList<QWidget*> row{m_btnNewReport, m_btnOpenReport, m_btnSaveReport, m_btnPageSetup, m_btnPrint,
+                              m_btnStyles,    m_btnFilterData, m_btnBands,      m_btnRelations, m_modes};
+    const int width = m_body->width();
+    int x = 20, y = 8, rows = 1;
+    for (QWidget* c : row) {
+        if (x > 20 && x + c->width() > width - 20) {
+            x = 20;
+            y += 28;
+            ++rows;
+        }
+        c->move(x, c == m_modes ? y - 1 : y);
+        x += c->width() + 12;
+    }
+    QRect page = m_ppView->geometry();
+    page.setTop(page.top() + (rows - 1) * 28);
+    m_ppView->setGeometry(page);
+}
+
 bool ksReports::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_body && event->type() == QEvent::Resize) {
+        // The anchored layout first, then the row; the anchors' own pass
+        // would undo the row, so the event ends here.
+        m_anchors->apply();
+        layoutTopRow();
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this) {
         // Shortcuts fire only for enabled items: bring the states up to date.

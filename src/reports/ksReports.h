@@ -192,6 +192,10 @@ protected:
 
 private:
     void Layout();
+    // Where the window is too narrow for the button row as designed, the
+    // buttons and the view switch flow into further rows instead of lying on
+    // top of each other; the page panel starts below them.
+    void layoutTopRow();
     void Open();
     void Close();
     void bindTimeDatabase();
@@ -212,6 +216,7 @@ private:
     QSplitter* m_designSplit = nullptr;
     ui::Anchors* m_anchors = nullptr;
     QWidget* m_body = nullptr;
+    QWidget* m_modes = nullptr;
     QMenuBar* m_menuBar = nullptr;
     MenuHandlers m_handlers;
     QStringList m_handlerNames;

@@ -556,3 +556,36 @@ TEST(ReportsDocuments, StoredPicturesAreNamedInTheReportPrompt)
     EXPECT_TRUE(prompts.inputBoxes().isEmpty()); // not the program's input box
     EXPECT_TRUE(QFile::exists(QDir(PreferencesModule::AppImageDirectory()).filePath(QStringLiteral("Logo.png"))));
 }
+
+TEST(ReportsDocuments, NarrowWindowsFlowTheButtonRowInsteadOfOverlapping)
+{
+    ReportsFixture f;
+    ksReports* w = f.open();
+    w->show();
+    const QList<QWidget*> row{w->btnNewReport(), w->btnOpenReport(), w->btnSaveReport(), w->btnPageSetup(),
+                              w->btnPrint(),     w->btnStyles(),     w->btnFilterData(), w->btnBands(),
+                              w->btnRelations(), w->tbModes()->button(0)->parentWidget()};
+    for (const int width : {1200, 960, 700, 500}) {
+        SCOPED_TRACE(width);
+        w->resize(width, 500);
+        QCoreApplication::processEvents();
+        const QWidget* body = w->ppView()->parentWidget();
+        int lowest = 0;
+        for (int i = 0; i < row.size(); ++i) {
+            const QRect a = row[i]->geometry();
+            EXPECT_GE(a.left(), 0);
+            EXPECT_LE(a.right(), body->width()) << row[i]->objectName().toStdString();
+            lowest = std::max(lowest, a.bottom());
+            for (int j = i + 1; j < row.size(); ++j)
+                EXPECT_FALSE(a.intersects(row[j]->geometry()))
+                    << row[i]->objectName().toStdString() << " / " << row[j]->objectName().toStdString();
+        }
+        EXPECT_GT(w->ppView()->geometry().top(), lowest);
+        EXPECT_LE(w->ppView()->geometry().bottom(), body->height());
+    }
+    // Wide again: the row as designed.
+    w->resize(1200, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->btnFilterData()->geometry().topLeft(), QPoint(690, 8));
+    EXPECT_EQ(w->ppView()->geometry().top(), 43);
+}
