@@ -3,6 +3,9 @@
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "reports/ProjectFileTypes.h"
+#include "report/designer/inspector/winConstants.h"
+#include "report/designer/inspector/winInput.h"
+#include "report/design/ReportImageStore.h"
 #include "app/KestromeApplication.h"
 #include "app/MenuBars.h"
 #include "app/TrayItem.h"
@@ -96,6 +99,11 @@ int RunKestrome(int argc, char** argv)
         if (Kestrome* a = App())
             a->Quit();
     };
+    // The report engine's constants editor shows the application's menu bar.
+    OXB_PropertyListKit::winConstants::setMenuBarFactory(
+        [](QWidget* window) { return BuildMenuBar(MainMenuBar(), window, nullptr); });
+    // Stored pictures are named in the report engine's one-line prompt.
+    OXB_PrintKit::setPictureNamePrompt([] { return OXB_PropertyListKit::winInput::AskPictureName(); });
 
     // The Open event: the first thing the event loop does.
     QTimer::singleShot(0, &qapp, [&app] {

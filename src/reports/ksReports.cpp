@@ -23,7 +23,12 @@
 #include "report/preview/PreviewCC.h"
 #include "report/texts/ReportTexts.h"
 #include "reports/ProjectFileTypes.h"
+#include "reports/ReportsToolbar.h"
+#include "reports/ScreenFit.h"
 #include "reports/mbReportDesigner.h"
+#include "report/common/winPreferences.h"
+#include "report/design/winStyleEditor.h"
+#include "report/designer/inspector/dlgMargins.h"
 #include "report/designer/canvas/DesignCanvas.h"
 #include "ui/Anchors.h"
 
@@ -38,6 +43,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QMetaObject>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -125,7 +132,7 @@ ksReports::~ksReports()
 
 void ksReports::Layout()
 {
-    setWindowTitle(Text(QStringLiteral("mStrings.Vorlen_Report_Designer")));
+    SetTitle(Text(QStringLiteral("mStrings.Vorlen_Report_Designer")));
     setMinimumSize(500, 400);
     setMaximumSize(32000, 32000);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -141,6 +148,8 @@ void ksReports::Layout()
     m_anchors = new ui::Anchors(m_body);
     m_anchors->resizeContainer(QSize(1200, 700));
     resize(1200, 700 + m_menuBar->sizeHint().height());
+    // The design size where the screen has room for it; less where it has not.
+    reportsui::FitToAvailableScreen(this);
 
     auto button = [this](const QString& text, int left, int width, int lock) {
         auto* b = new QPushButton(text, m_body);
@@ -158,9 +167,17 @@ void ksReports::Layout()
     m_btnFilterData = button(QStringLiteral("Filter Data"), 690, 93, ui::LockRight);
     m_btnBands = button(QStringLiteral("Bands"), 795, 74, ui::LockRight);
     m_btnRelations = button(QStringLiteral("Relations"), 881, 86, ui::LockRight);
+    // The style editor's button stands in the row, left of Filter Data.
+    m_btnStyles = button(QStringLiteral("Styles"), 606, 72, ui::LockRight);
+    // The toolbar is made with the window and never shown.
+    m_toolbar = new ReportsToolbar(this);
+    m_toolbar->setObjectName(QStringLiteral("ReportsToolbar1"));
+    m_toolbar->setVisible(false);
+    m_toolbar->setEnabled(false);
 
     // The two views as one segmented control.
     auto* modes = new QWidget(m_body);
+    m_modes = modes;
     m_tbModes = new QButtonGroup(this);
     m_tbModes->setExclusive(true);
     const QStringList segments{QStringLiteral("Edit Report"), QStringLiteral("Run Report")};
@@ -200,7 +217,7 @@ void ksReports::Layout()
 
     // Designer events.
     m_ctlDesigner->LoadStatusUpdate = [this](const QString& text) { m_lblLoadStatus->setText(text); };
-    m_ctlDesigner->TitleChange = [this](const QString& title) { setWindowTitle(title); };
+    m_ctlDesigner->TitleChange = [this](const QString& title) { SetTitle(title); };
     m_ctlDesigner->AskSaveFileName = [this](const QString& name) { return ctlDesigner_AskSaveFileName(name); };
     m_ctlDesigner->WindowSuggestion = [this](const QRect& r) { ctlDesigner_WindowSuggestion(r); };
     m_ctlDesigner->PerformUpdateToolbar = [this] { UpdateToolbar(); };
@@ -232,6 +249,7 @@ void ksReports::Layout()
         {m_btnFilterData, [this] { HandleDataFilter(); }},
         {m_btnBands, [this] { HandleBands(); }},
         {m_btnRelations, [this] { HandleRelations(); }},
+        {m_btnStyles, [this] { HandleStyles(); }},
     };
     for (const auto& entry : buttons) {
         QPushButton* b = entry.first;
@@ -257,6 +275,7 @@ void ksReports::Layout()
     }
     // Shortcuts are checked against the enabled states: refresh them first.
     qApp->installEventFilter(this);
+    layoutTopRow();
 }
 
 namespace {
@@ -310,7 +329,7 @@ void ksReports::bindTimeDatabase()
     if (wrapper->Connect())
         wrapper->SQLExecute(QStringLiteral("PRAGMA query_only = ON"));
     m_ctlDesigner->NewConnection(wrapper);
-    setWindowTitle(QStringLiteral("Wexmoor Zoruvudiror - Reports"));
+    SetTitle(QStringLiteral("Wexmoor Zoruvudiror - Reports"));
     addEntriesRelation(*wrapper);
 }
 
@@ -359,9 +378,15 @@ void ksReports::Close()
 bool ksReports::CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting);
-    if (isWindowModified() || m_ctlDesigner->IsChanged()) {
+    ::Engine* e = engine();
+    const bool changed = isWindowModified() || m_ctlDesigner->IsChanged();
+    if (changed && e && e->SystemShuttingDown) {
+        // The session ends (logout, shutdown): nobody is there to answer, and
+        // a kill follows. The report goes to a recovery copy instead.
+        WriteRecoveryCopy();
+    } else if (changed) {
         QString message = Text(QStringLiteral("mStrings.Do_you_want_to_save_changes_Before_Closing"));
-        message.replace(QStringLiteral("%1"), m_ctlDesigner->ReportName());
+        message.replace(QStringLiteral("%1"), DocumentName());
         const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Caution, message,
                                                 Text(QStringLiteral("mStrings.Do_you_want_to_save_chan_2")),
                                                 Text(QStringLiteral("mStrings.Save")), Text(QStringLiteral("mStrings.Cancel")),
@@ -478,6 +503,8 @@ void ksReports::HandleRun()
 
 void ksReports::ctlPreview_ReportFinished()
 {
+    SetToolbarItem(QStringLiteral("Print"),
+                   m_ctlDesigner->oDBWrapper != nullptr && m_ctlPreview->ctlViewer()->Document() != nullptr);
     m_pwStatus->setVisible(false);
     m_lblLoadStatus->setText(QString());
 }
@@ -494,6 +521,10 @@ void ksReports::ctlPreview_ReportError(const QString& message)
     modGlobals::MessageBox(QStringLiteral("Report Error"), message, this);
     m_pwStatus->setVisible(false);
     m_lblLoadStatus->setText(QString());
+    // Nothing was run: the user goes back to the design, where the report
+    // gets the field it lacks, instead of an empty run page.
+    if (message == PreviewCC::NoDataText())
+        HandleDesign();
 }
 
 void ksReports::HandleExportCSV() { m_ctlPreview->SaveAsCSV(); }
@@ -516,6 +547,7 @@ ksReports* ksReports::HandleNewWindow()
     auto* w = new ksReports();
     w->show();
     w->move(x() + 10, y() + 10);
+    reportsui::FitToAvailableScreen(w); // the step never pushes it off the screen
     return w;
 }
 
@@ -551,6 +583,9 @@ void ksReports::OpenDocument(const QString& file)
             return;
     }
     OpeningDocScope opening;
+    // The run-time answers kept from the last run belong to the report they
+    // were taken from: the design view must not hand them to this one.
+    mdictWheres.reset();
     m_ctlDesigner->OpenReport(path);
     SwitchView(0);
     setWindowModified(false);
@@ -579,25 +614,95 @@ QString ksReports::ctlDesigner_AskSaveFileName(const QString& suggestedName)
     if (const auto* type = ProjectFileTypes::VorlenDesigner())
         request.filter = type->Filter();
     request.confirmOverwrite = true; // a report file is never replaced unasked
-    return platform::prompter().SaveFileDialog(request);
+    return withReportExtension(platform::prompter().SaveFileDialog(request), request);
+}
+
+namespace {
+QString reportExtension()
+{
+    const auto* type = ProjectFileTypes::VorlenDesigner();
+    QString ext = type ? type->Extensions.section(QLatin1Char(';'), 0, 0).trimmed() : QString();
+    if (ext.isEmpty())
+        ext = QStringLiteral(".vorlen_report");
+    if (!ext.startsWith(QLatin1Char('.')))
+        ext.prepend(QLatin1Char('.'));
+    return ext;
+}
+} // namespace
+
+QString ksReports::withReportExtension(QString path, const platform::SaveFileRequest& request)
+{
+    // The Open dialog lists report files only: a name without the extension
+    // would save a file that cannot be opened again.
+    const QString ext = reportExtension();
+    while (!path.isEmpty() && !path.endsWith(ext, Qt::CaseInsensitive)) {
+        path += ext;
+        if (!QFileInfo::exists(path))
+            return path;
+        // The dialog asked about the name as typed; this is another file.
+        const QString message = QStringLiteral("\u201C%1\u201D already exists.").arg(QFileInfo(path).fileName());
+        const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Caution, message,
+                                                QStringLiteral("Do you want to replace it?"), QStringLiteral("Replace"),
+                                                Text(QStringLiteral("mStrings.Cancel")), QString(), this);
+        if (answer == modGlobals::kAlertAction)
+            return path;
+        // Not replaced: choose again, starting from the name given.
+        platform::SaveFileRequest again = request;
+        again.suggestedName = QFileInfo(path).fileName();
+        path = platform::prompter().SaveFileDialog(again);
+    }
+    return path;
+}
+
+QString ksReports::DocumentName() const
+{
+    const QString name = m_ctlDesigner->ReportName();
+    return name.trimmed().isEmpty() ? QStringLiteral("Untitled") : name;
+}
+
+void ksReports::SetTitle(const QString& title)
+{
+    // Qt shows the unsaved mark in place of the placeholder.
+    setWindowTitle(title.contains(QLatin1String("[*]")) ? title : title + QStringLiteral("[*]"));
 }
 
 void ksReports::ctlDesigner_WindowSuggestion(const QRect& bounds)
 {
+    // The report's stored bounds, where the screen holding the window has
+    // room for them; the window stays within the screen's available area
+    // (less its panels) either way.
     const QPoint corner = geometry().topLeft();
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect s = screen->geometry();
         if (s.left() <= corner.x() && corner.x() <= s.left() + s.width() && s.top() <= corner.y()
             && corner.y() <= s.top() + s.height()) {
-            if (s.contains(bounds))
+            if (screen->availableGeometry().contains(bounds))
                 setGeometry(bounds);
-            return;
+            break;
         }
     }
+    reportsui::FitToAvailableScreen(this);
+}
+
+void ksReports::SetToolbarItem(const QStringList& names, bool enabled)
+{
+    for (const QString& name : names)
+        SetToolbarItem(name, enabled);
+}
+
+void ksReports::SetToolbarItem(const QString& name, bool enabled)
+{
+    if (QAction* item = m_toolbar ? m_toolbar->ItemNamed(name) : nullptr)
+        item->setEnabled(enabled);
 }
 
 void ksReports::UpdateToolbar()
 {
+    const bool connected = m_ctlDesigner->oDBWrapper != nullptr;
+    SetToolbarItem({QStringLiteral("NewReport"), QStringLiteral("Run"), QStringLiteral("Relations"), QStringLiteral("Bands"),
+                    QStringLiteral("PageSetup"), QStringLiteral("FilterData")},
+                   connected);
+    SetToolbarItem(QStringLiteral("SaveReport"), connected && m_ctlDesigner->UndoCount() >= 0);
     // The panel's own changed mark: recorded edits and edits outside the undo
     // history (constants, relations, printer set-up) alike.
     setWindowModified(m_ctlDesigner->IsChanged());
@@ -750,6 +855,49 @@ OXB_PrintKit::DesignCanvas* ksReports::canvas() const
 }
 
 void ksReports::HandleBands() { m_ctlDesigner->EditBands(); }
+
+void ksReports::HandleChangeMargins()
+{
+    OXB_PrintKit::IDesignSurface* surface = m_ctlDesigner->GetDesigner();
+    if (!surface)
+        return;
+    double left = surface->LeftMargin();
+    double right = surface->RightMargin();
+    double top = surface->TopMargin();
+    double bottom = surface->BottomMargin();
+    const bool confirmed = MarginsDialog ? MarginsDialog(left, right, top, bottom) : [&] {
+        OXB_PropertyListKit::dlgMargins dialog(this);
+        return dialog.Display(left, right, top, bottom);
+    }();
+    if (!confirmed)
+        return;
+    surface->SetMargins(left, right, top, bottom, false); // recorded as one undo step
+    UpdateToolbar();
+}
+
+void ksReports::HandlePreferences()
+{
+    winPreferences dialog(this);
+    dialog.exec();
+}
+
+void ksReports::HandleStyles()
+{
+    HandleDesign();
+    OXB_PrintKit::StyledBandList bands;
+    for (const auto& b : m_ctlDesigner->Bands())
+        bands.append(b);
+    try {
+        OXB_PrintKit::BuildStyles(bands, false);
+    } catch (const std::exception& ex) {
+        modGlobals::MessageBox(Text(QStringLiteral("mStrings.Styles")), QString::fromUtf8(ex.what()), this);
+        return;
+    }
+    OXB_PrintKit::winStyleEditor editor(this);
+    editor.Display();
+    m_ctlDesigner->UpdateStyles();
+    m_surface->Invalidate();
+}
 void ksReports::HandleConstants() { m_ctlDesigner->EditConstants(); }
 
 void ksReports::HandleDataFilter()
@@ -828,6 +976,8 @@ void ksReports::AddMenuHandlers()
     bind("ExportPDFinEMail", [this] { HandleExportEMailPDF(); });
     bind("FilePrint", [this] { HandlePrint(); });
     bind("FilePageSetup", [this] { HandlePrintSetup(); });
+    bind("FileMargins", [this] { HandleChangeMargins(); });
+    bind("FilePreferences", [this] { HandlePreferences(); });
     bind("FileClose", [this] { close(); });
     bind("EditUndo", [this] { HandleUndo(); });
     bind("EditRedo", [this] { HandleRedo(); });
@@ -844,13 +994,15 @@ void ksReports::AddMenuHandlers()
             c->HandleEditPaste();
     });
     bind("ViewTextBorders", [this] {
+        // The mark toggles from what the designer shows, whether or not the
+        // menu has been opened since the designer last changed it.
         QAction* item = MenuItem(QStringLiteral("ViewTextBorders"));
-        item->setChecked(!item->isChecked());
+        item->setChecked(!m_ctlDesigner->ShowBoundaries());
         HandleTextBorders();
     });
     bind("ViewInvisibleItems", [this] {
         QAction* item = MenuItem(QStringLiteral("ViewInvisibleItems"));
-        item->setChecked(!item->isChecked());
+        item->setChecked(!m_ctlDesigner->ShowInvisibleItems());
         HandleInvisibleItems();
     });
     bind("ReportDesign", [this] { HandleDesign(); });
@@ -881,6 +1033,8 @@ void ksReports::EnableMenuItems()
     set("FileSave", canSave);
     set("FileSaveAs", schemaLoaded || canSave);
     set("FilePageSetup", schemaLoaded);
+    set("FileMargins", schemaLoaded);
+    set("FilePreferences", true);
     set("FilePrint", schemaLoaded && documentShown);
     set("FileExport", schemaLoaded && documentShown);
     set("ReportDesign", true);
@@ -911,12 +1065,201 @@ void ksReports::EnableMenuItems()
     }
 }
 
+void ksReports::layoutTopRow()
+{
+    if (!m_body || !m_modes || !m_btnStyles)
+        return;
+    const bool clear = m_btnStyles->geometry().left() > m_btnPrint->geometry().right() + 8
+                       && m_modes->geometry().left() > m_btnRelations->geometry().right();
+    if (clear)
+        return; // the anchored row as designed
+    const QList<QWidget*> row{m_btnNewReport, m_btnOpenReport, m_btnSaveReport, m_btnPageSetup, m_btnPrint,
+                              m_btnStyles,    m_btnFilterData, m_btnBands,      m_btnRelations, m_modes};
+    const int width = m_body->width();
+    int x = 20, y = 8, rows = 1;
+    for (QWidget* c : row) {
+        if (x > 20 && x + c->width() > width - 20) {
+            x = 20;
+            y += 28;
+            ++rows;
+        }
+        c->move(x, c == m_modes ? y - 1 : y);
+        x += c->width() + 12;
+    }
+    QRect page = m_ppView->geometry();
+    page.setTop(page.top() + (rows - 1) * 28);
+    m_ppView->setGeometry(page);
+}
+
 bool ksReports::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_body && event->type() == QEvent::Resize) {
+        // The anchored layout first, then the row; the anchors' own pass
+        // would undo the row, so the event ends here.
+        m_anchors->apply();
+        layoutTopRow();
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this) {
         // Shortcuts fire only for enabled items: bring the states up to date.
         EnableMenuItems();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- recovery copies
+
+namespace {
+bool g_offeringRecovery = false;
+
+QString recoveryLog(const QString& text)
+{
+    if (::Engine* e = engine())
+        e->Log(QStringLiteral("APP"), text, false);
+    else
+        qInfo().noquote() << text;
+    return text;
+}
+
+// The members a recovery copy adds to the report definition.
+const QString kRecoveredFrom = QStringLiteral("RecoveredFrom");
+const QString kRecoveredName = QStringLiteral("RecoveredName");
+} // namespace
+
+QString ksReports::RecoveryFolder()
+{
+    const QString base = PreferencesModule::AppDataDirectory();
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("Recovery"));
+}
+
+QString ksReports::WriteRecoveryCopy()
+{
+    const QString folder = RecoveryFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        recoveryLog(QStringLiteral("Unsaved report \"%1\" lost: the recovery folder cannot be made").arg(DocumentName()));
+        return QString();
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QByteArray text;
+    try {
+        platform::JSONItem definition = m_ctlDesigner->BuildReportJSON();
+        definition.setValue(kRecoveredFrom, m_ctlDesigner->GetDesigner()->ReportPath());
+        definition.setValue(kRecoveredName, m_ctlDesigner->ReportName());
+        text = definition.toUtf8(false);
+    } catch (const std::exception& ex) {
+        recoveryLog(QStringLiteral("Unsaved report \"%1\" lost: %2").arg(DocumentName(), QString::fromUtf8(ex.what())));
+        return QString();
+    }
+    const QString ext = reportExtension();
+    QString base = DocumentName();
+    if (base.endsWith(ext, Qt::CaseInsensitive))
+        base.chop(ext.size());
+    base.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+    const QDir dir(folder);
+    QString path = dir.filePath(QStringLiteral("%1 %2%3").arg(base, stamp, ext));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 %2 (%3)%4").arg(base, stamp).arg(n).arg(ext));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
+        recoveryLog(QStringLiteral("Unsaved report \"%1\" lost: %2 cannot be written (%3)")
+                        .arg(DocumentName(), path, f.errorString()));
+        return QString();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    recoveryLog(QStringLiteral("Session ending: unsaved report \"%1\" written to the recovery copy %2").arg(DocumentName(), path));
+    return path;
+}
+
+void ksReports::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    reportsui::FitToAvailableScreen(this);
+    if (m_recoveryOffered || g_openingDoc)
+        return;
+    m_recoveryOffered = true;
+    // Once the window stands: the question appears over it.
+    QMetaObject::invokeMethod(this, [this] { OfferRecoveredReports(); }, Qt::QueuedConnection);
+}
+
+void ksReports::OfferRecoveredReports()
+{
+    m_recoveryOffered = true;
+    if (g_offeringRecovery)
+        return;
+    const QString folder = RecoveryFolder();
+    if (folder.isEmpty())
+        return;
+    const QFileInfoList copies = QDir(folder).entryInfoList({QLatin1Char('*') + reportExtension()}, QDir::Files,
+                                                            QDir::Time | QDir::Reversed);
+    if (copies.isEmpty())
+        return;
+    g_offeringRecovery = true;
+    struct Reset {
+        ~Reset() { g_offeringRecovery = false; }
+    } reset;
+    QStringList lines;
+    for (const QFileInfo& c : copies)
+        lines << QStringLiteral("\u2022 ") + c.fileName();
+    const QString message = copies.size() == 1
+                                ? QStringLiteral("A report was not saved when the last session ended.")
+                                : QStringLiteral("%1 reports were not saved when the last session ended.").arg(copies.size());
+    const QString explanation = QStringLiteral("Their recovery copies are in %1:\n%2\n\nDo you want to reopen them?")
+                                    .arg(QDir::toNativeSeparators(folder), lines.join(QLatin1Char('\n')));
+    const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Question, message, explanation,
+                                            QStringLiteral("Reopen"), QStringLiteral("Discard"), QString(), this);
+    if (answer == modGlobals::kAlertNone)
+        return; // no answer: they are offered again next time
+    for (const QFileInfo& c : copies) {
+        const QString copy = c.absoluteFilePath();
+        if (answer == modGlobals::kAlertAction) {
+            ksReports* target = this;
+            if (m_ctlDesigner->IsChanged() || !m_ctlDesigner->GetDesigner()->ReportPath().isEmpty()
+                || m_recoveredInto) {
+                OpeningDocScope opening;
+                target = new ksReports();
+                target->m_recoveryOffered = true;
+                target->show();
+            }
+            if (!target->openRecoveredReport(copy)) {
+                recoveryLog(QStringLiteral("The recovery copy %1 did not open; it is kept").arg(copy));
+                continue;
+            }
+        }
+        if (!QFile::remove(copy))
+            recoveryLog(QStringLiteral("The recovery copy %1 cannot be removed").arg(copy));
+    }
+}
+
+bool ksReports::openRecoveredReport(const QString& copy)
+{
+    QString from, name;
+    {
+        QFile f(copy);
+        if (f.open(QIODevice::ReadOnly) && f.size() <= OXB_PrintKit::DesignerCC::kMaxReportFileBytes) {
+            try {
+                const platform::JSONItem j = platform::JSONItem::parse(f.readAll());
+                from = j.Lookup(kRecoveredFrom, QString()).toString();
+                name = j.Lookup(kRecoveredName, QString()).toString();
+            } catch (const std::exception&) {
+                // OpenReport says what is wrong with the file.
+            }
+        }
+    }
+    OpeningDocScope opening;
+    mdictWheres.reset();
+    const bool ok = m_ctlDesigner->OpenReport(copy);
+    SwitchView(0);
+    if (!ok)
+        return false;
+    m_recoveredInto = true;
+    // The report continues where it was: its own file (if it had one), its
+    // name, and unsaved.
+    m_ctlDesigner->GetDesigner()->setReportPath(from);
+    m_ctlDesigner->GetDesigner()->setReportName(name);
+    m_ctlDesigner->UpdateWindowTitle(name);
+    m_ctlDesigner->MarkChanged();
+    UpdateToolbar();
+    return true;
 }

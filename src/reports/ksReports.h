@@ -1,6 +1,7 @@
 #pragma once
 #include "app/MenuBars.h"
 #include "platform/Dictionary.h"
+#include "platform/Prompter.h"
 #include "report/designer/panel/DesignerCC.h"
 #include "report/designer/panel/IDesignSurface.h"
 
@@ -25,6 +26,7 @@ class QButtonGroup;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class ReportsToolbar;
 class QStackedWidget;
 namespace ui { class Anchors; }
 
@@ -76,6 +78,9 @@ public:
     QPushButton* btnFilterData() const { return m_btnFilterData; }
     QPushButton* btnBands() const { return m_btnBands; }
     QPushButton* btnRelations() const { return m_btnRelations; }
+    QPushButton* btnStyles() const { return m_btnStyles; }
+    // Kept hidden and disabled; the window follows some items' enabled state.
+    ReportsToolbar* ReportsToolbar1() const { return m_toolbar; }
 
     // ---- window events
     // True keeps the window open.
@@ -101,6 +106,21 @@ public:
     void HandlePrintSetup();
     // Sets the contents-changed mark from the designer.
     void UpdateToolbar();
+    // The report's name as the title and the questions show it: the file's
+    // name, or "Untitled" for a report that has none yet.
+    QString DocumentName() const;
+    // Sets the window title; the unsaved mark follows it.
+    void SetTitle(const QString& title);
+
+    // ---- recovery copies (unsaved reports at the end of a session)
+    // The folder of the recovery copies, in the report data folder.
+    static QString RecoveryFolder();
+    // Writes the report to a new recovery copy and logs where; the copy's
+    // path, or empty when it could not be written.
+    QString WriteRecoveryCopy();
+    // Asks once whether to reopen the recovery copies left by an earlier
+    // session; each copy is removed once reopened or declined.
+    void OfferRecoveredReports();
 
     // ---- design commands
     void HandleBands();
@@ -112,6 +132,16 @@ public:
     void HandleRelations();
     void HandleTextBorders();
     void HandleUndo();
+    // The page margins in the margins dialog; confirmed margins are one undo step.
+    void HandleChangeMargins();
+    // The report engine's preferences (field sorting, the e-mail server).
+    void HandlePreferences();
+    // The style editor, over the styles rebuilt from the report's bands.
+    void HandleStyles();
+    // Sets the enabled flag of the first toolbar item bearing each name
+    // (compared without case); names that no item bears are skipped.
+    void SetToolbarItem(const QStringList& names, bool enabled);
+    void SetToolbarItem(const QString& name, bool enabled);
 
     // ---- menu bar
     QMenuBar* menuBar() const { return m_menuBar; }
@@ -136,6 +166,8 @@ public:
     // The print dialog on a printer made from the set-up: true to print, with
     // the range (0 = all) and copy count left in the printer.
     std::function<bool(QPrinter& printer)> PrintDialog;
+    // The margins dialog on the four margins in points; true when confirmed.
+    std::function<bool(double& left, double& right, double& top, double& bottom)> MarginsDialog;
     // Print resolution in dots per inch.
     static constexpr int kPrintResolution = 300;
 
@@ -155,10 +187,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void Layout();
+    // Where the window is too narrow for the button row as designed, the
+    // buttons and the view switch flow into further rows instead of lying on
+    // top of each other; the page panel starts below them.
+    void layoutTopRow();
     void Open();
     void Close();
     void bindTimeDatabase();
@@ -166,6 +203,10 @@ private:
     void AddMenuHandlers();
     OXB_PrintKit::DesignCanvas* canvas() const;
     QString showOpenDialog() const;
+    // The chosen save path with the report extension; asks before replacing
+    // the file that the added extension names. Empty: nothing chosen.
+    QString withReportExtension(QString path, const platform::SaveFileRequest& request);
+    bool openRecoveredReport(const QString& copy);
 
     // Destroyed in reverse order, after the panel (which refers to them).
     std::unique_ptr<OXB_PrintKit::ccOXB_Scroller> m_host;
@@ -174,6 +215,7 @@ private:
     OXB_PropertyListKit::OXB_PropertyListCC* m_grid = nullptr; // a child widget
     ui::Anchors* m_anchors = nullptr;
     QWidget* m_body = nullptr;
+    QWidget* m_modes = nullptr;
     QMenuBar* m_menuBar = nullptr;
     MenuHandlers m_handlers;
     QStringList m_handlerNames;
@@ -192,5 +234,9 @@ private:
     QPushButton* m_btnFilterData = nullptr;
     QPushButton* m_btnBands = nullptr;
     QPushButton* m_btnRelations = nullptr;
+    QPushButton* m_btnStyles = nullptr;
+    ReportsToolbar* m_toolbar = nullptr;
     bool m_closed = false;
+    bool m_recoveryOffered = false;
+    bool m_recoveredInto = false; // a recovered report was opened here
 };

@@ -60,6 +60,8 @@ void mbReportDesigner::FileMenu()
     add(m, QStringLiteral("UntitledSeparator0"), QStringLiteral("-"));
     add(m, QStringLiteral("FilePrint"), t("mStrings.Print_2"), QStringLiteral("Ctrl+P"));
     add(m, QStringLiteral("FilePageSetup"), t("mStrings.Page_Setup"), QStringLiteral("Ctrl+Shift+P"));
+    add(m, QStringLiteral("FileMargins"), t("mStrings.Margins") + QStringLiteral("\u2026"));
+    add(m, QStringLiteral("FilePreferences"), t("mDesignerStrings.Preferences") + QStringLiteral("\u2026"));
     add(m, QStringLiteral("UntitledSeparator1"), QStringLiteral("-"));
     add(m, QStringLiteral("FileClose"), QStringLiteral("Close Window"), QStringLiteral("Ctrl+W"));
 }

@@ -7,6 +7,14 @@
 #include "report/preview/PreviewCC.h"
 #include "report/render/ZRP_VorlenViewer.h"
 #include "reports/mbReportDesigner.h"
+#include "reports/ScreenFit.h"
+#include "reports/ReportsToolbar.h"
+#include "report/designer/inspector/dlgMargins.h"
+#include <QLineEdit>
+#include <QScreen>
+#include "report/designer/canvas/DesignCanvas.h"
+#include "report/designer/host/ccOXB_Scroller.h"
+#include "report/designer/panel/CanvasDesignSurface.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +29,13 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace reportstest;
@@ -65,13 +80,13 @@ QString pdfText(const QString& pdf)
 
 } // namespace
 
-TEST(ReportDesignerMenuBar, FortyOneUniqueNamesInFourMenus)
+TEST(ReportDesignerMenuBar, FortyThreeUniqueNamesInFourMenus)
 {
     ReportsFixture f;
     ksReports* a = f.open();
     ksReports* b = f.open();
     const auto& def = mbReportDesigner::Instance();
-    EXPECT_EQ(def.entries.size(), 41);
+    EXPECT_EQ(def.entries.size(), 43);
     EXPECT_EQ(&def, &mbReportDesigner::Instance());
     QStringList menus;
     for (QAction* m : a->menuBar()->actions())
@@ -166,37 +181,209 @@ TEST(ReportsAvailability, MenuShowAndShortcutOverrideRunThePass)
     EXPECT_FALSE(print->isEnabled());
 }
 
-TEST(ReportsCommands, EveryBoundHandlerReportsHandled)
+namespace {
+
+// Answers every modal dialog that opens with Cancel (reject) and records its
+// class, so commands that open the program's own dialogs can be run here.
+class ModalAnswerer {
+public:
+    ModalAnswerer()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened << QString::fromLatin1(d->metaObject()->className());
+                d->reject();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList opened;
+
+private:
+    QTimer m_timer;
+};
+
+qint64 itemCount(ksReports& w)
 {
-    ReportsFixture f;
+    qint64 n = 0;
+    for (const auto& b : w.ctlDesigner()->Bands())
+        n += b ? b->Items().size() : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(ReportsCommands, EveryBoundCommandDoesItsJob)
+{
+    ReportsFixture f(true);
     FilePrompter prompts;
+    ModalAnswerer modals;
     ksReports* w = f.open();
-    QStringList names = w->MenuHandlerNames();
-    EXPECT_EQ(names.size(), 25);
+    OXB_PrintKit::DesignerCC* panel = w->ctlDesigner();
+    const QStringList names = w->MenuHandlerNames();
+    EXPECT_EQ(names.size(), 27);
     EXPECT_FALSE(names.contains("EditClear"));
     EXPECT_FALSE(names.contains("EditSelectAll"));
-    // Commands that open nothing here: each is handled.
-    for (const char* n : {"ExportHTML", "FilePrint", "EditCut", "EditCopy", "EditPaste", "ReportDesign", "ToolsHTMLPageLinks"})
-        EXPECT_TRUE(w->RunMenuItem(QLatin1String(n))) << n;
+    QStringList checked;
+    auto run = [&](const char* name) {
+        checked << QLatin1String(name);
+        return w->RunMenuItem(QLatin1String(name));
+    };
+    QTemporaryDir out;
+    const QDir dir(out.path());
 
-    // Close Window with a refused close question: still handled, window open.
-    w->ctlDesigner()->MarkChanged();
-    w->UpdateToolbar();
-    prompts.queueAnswer(platform::DialogButton::Cancel);
-    EXPECT_TRUE(w->RunMenuItem("FileClose"));
-    EXPECT_TRUE(f.engine().WindowIsOpen(w->ForegroundMark()));
+    // Design commands.
+    const qint64 base = itemCount(*w);
+    ASSERT_TRUE(run("ToolsHTMLPageLinks"));
+    const qint64 withLinks = itemCount(*w);
+    EXPECT_GT(withLinks, base);
+    EXPECT_EQ(panel->UndoText(panel->UndoCount()), QStringLiteral("Insert HTML Page Control Links"));
+    ASSERT_TRUE(run("EditUndo"));
+    EXPECT_EQ(itemCount(*w), base);
+    ASSERT_TRUE(run("EditRedo"));
+    EXPECT_EQ(itemCount(*w), withLinks);
+    ASSERT_TRUE(run("EditCopy")); // the links stay selected after they are added
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData());
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->formats().isEmpty());
+    ASSERT_TRUE(run("EditPaste"));
+    const qint64 pasted = itemCount(*w);
+    EXPECT_GT(pasted, withLinks);
+    ASSERT_TRUE(run("EditCut"));
+    EXPECT_LT(itemCount(*w), pasted);
+    const bool borders = panel->ShowBoundaries();
+    ASSERT_TRUE(run("ViewTextBorders"));
+    EXPECT_NE(panel->ShowBoundaries(), borders);
+    const bool invisible = panel->ShowInvisibleItems();
+    ASSERT_TRUE(run("ViewInvisibleItems"));
+    EXPECT_NE(panel->ShowInvisibleItems(), invisible);
+
+    double shown[4] = {-1, -1, -1, -1};
+    w->MarginsDialog = [&](double& l, double& r, double& t, double& b) {
+        shown[0] = l, shown[1] = r, shown[2] = t, shown[3] = b;
+        l = 30, r = 31, t = 32, b = 33;
+        return true;
+    };
+    const double oldLeft = panel->GetDesigner()->LeftMargin();
+    ASSERT_TRUE(run("FileMargins"));
+    EXPECT_EQ(shown[0], oldLeft);
+    EXPECT_EQ(panel->GetDesigner()->LeftMargin(), 30);
+    EXPECT_EQ(panel->GetDesigner()->BottomMargin(), 33);
+    EXPECT_EQ(panel->UndoText(panel->UndoCount()), QStringLiteral("Margins"));
+    EXPECT_TRUE(w->isWindowModified());
+
+    int constants = 0, filters = 0;
+    panel->ConstantsEditor = [&](const platform::Dictionary&) {
+        ++constants;
+        return std::optional<platform::Dictionary>();
+    };
+    panel->FilterEditor = [&](auto&&...) {
+        ++filters;
+        return std::optional<OXB_PrintKit::DesignerCC::Conditions>();
+    };
+    ASSERT_TRUE(run("ReportConstants_Editor"));
+    EXPECT_EQ(constants, 1);
+    ASSERT_TRUE(run("ReportBands"));
+    ASSERT_TRUE(run("FilePreferences"));
+    EXPECT_EQ(modals.opened, (QStringList{"OXB_PrintKit::winBandEditor", "winPreferences"}));
+
+    int setups = 0;
+    w->PageSetupDialog = [&](platform::PrinterSetup&) { return ++setups > 0; };
+    ASSERT_TRUE(run("FilePageSetup"));
+    EXPECT_EQ(setups, 1);
+    EXPECT_TRUE(panel->PrinterSetup());
+
+    // Run, and the commands on the document it shows.
+    dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(panel->GetDesigner())->Canvas()->AddField(QStringLiteral("entries.entry"));
+    QSignalSpy finished(w->ctlPreview(), &PreviewCC::ReportFinished);
+    QSignalSpy failed(w->ctlPreview(), &PreviewCC::ReportError);
+    ASSERT_TRUE(run("ReportRun"));
+    EXPECT_EQ(w->ViewMode(), 1);
+    EXPECT_TRUE(w->mdictWheres);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 20000))
+        << modals.opened.join(' ').toStdString() << " / " << w->lblLoadStatus()->text().toStdString();
+    ASSERT_EQ(failed.count(), 0) << failed.front().front().toString().toStdString();
+    ASSERT_TRUE(w->ctlPreview()->ctlViewer()->Document());
+    QStringList launched;
+    w->ctlPreview()->setLauncher([&](const QString& path) { launched << path; });
+    QString folderAsked;
+    w->FolderDialog = [&](const QString& prompt) {
+        folderAsked = prompt;
+        return out.path();
+    };
+    ASSERT_TRUE(run("ExportHTML"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("page_1.html")));
+    prompts.queueSaveAnswer(dir.filePath("rows.csv"));
+    ASSERT_TRUE(run("ExportCSV"));
+    EXPECT_TRUE(QFile(dir.filePath("rows.csv")).size() > 0);
+    prompts.queueSaveAnswer(dir.filePath("rows.pdf"));
+    ASSERT_TRUE(run("ExportPDF"));
+    EXPECT_TRUE(QFile(dir.filePath("rows.pdf")).size() > 0);
+    EXPECT_EQ(launched, (QStringList{out.path(), dir.filePath("rows.pdf")}));
+    // Both exports have the save dialog ask before it replaces a file.
+    ASSERT_GE(prompts.saveDialogs().size(), 2);
+    for (const auto& request : prompts.saveDialogs().mid(prompts.saveDialogs().size() - 2))
+        EXPECT_TRUE(request.confirmOverwrite) << request.suggestedName.toStdString();
+    ASSERT_TRUE(run("ExportPDFinEMail")); // no mail server set: it says so
+    ASSERT_FALSE(prompts.dialogs().isEmpty());
+    EXPECT_EQ(prompts.dialogs().back().explanation, QStringLiteral("Use Preferences to fill in EMail Server Details."));
+    int prints = 0;
+    w->PrintDialog = [&](QPrinter&) {
+        ++prints;
+        return false;
+    };
+    ASSERT_TRUE(run("FilePrint"));
+    EXPECT_EQ(prints, 1);
+    ASSERT_TRUE(run("ReportDesign"));
+    EXPECT_EQ(w->ViewMode(), 0);
+    ASSERT_TRUE(run("ReportFilterData"));
+    EXPECT_EQ(filters, 1);
+
+    // Files and windows.
+    const QString saved = dir.filePath("Week.vorlen_report");
+    prompts.queueSaveAnswer(saved);
+    ASSERT_TRUE(run("FileSave"));
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_FALSE(w->isWindowModified());
+    prompts.queueSaveAnswer(dir.filePath("Copy"));
+    ASSERT_TRUE(run("FileSaveAs"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("Copy.vorlen_report")));
+    const int opens = prompts.openDialogs.size();
+    ASSERT_TRUE(run("FileOpen")); // cancelled
+    EXPECT_EQ(prompts.openDialogs.size(), opens + 1);
 
     // New (Ctrl+N) and New Window (Ctrl+Shift+N) each make a new window at +10, +10.
     const qint64 before = ksReports::LastReportWindowID();
     w->move(100, 50);
-    EXPECT_TRUE(w->RunMenuItem("FileNew"));
-    EXPECT_TRUE(w->RunMenuItem("FileNewWindow"));
+    ASSERT_TRUE(run("FileNew"));
+    ASSERT_TRUE(run("FileNewWindow"));
     EXPECT_EQ(ksReports::LastReportWindowID(), before + 2);
     for (QWidget* tl : QApplication::topLevelWidgets())
         if (auto* r = qobject_cast<ksReports*>(tl); r && r->WindowID > before) {
             f.windows.push_back(r);
-            EXPECT_EQ(r->pos(), QPoint(110, 60));
+            // +10, +10, as far as the screen's available area lets the window stand there.
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_TRUE(area.contains(r->frameGeometry()));
+            EXPECT_EQ(r->pos().y(), 60);
+            EXPECT_EQ(r->pos().x(), std::min(110, area.right() + 1 - r->frameGeometry().width()));
         }
+
+    // Close Window: refused while a question is cancelled, then closes.
+    panel->MarkChanged();
+    w->UpdateToolbar();
+    prompts.queueAnswer(platform::DialogButton::Cancel);
+    ASSERT_TRUE(run("FileClose"));
+    EXPECT_TRUE(f.engine().WindowIsOpen(w->ForegroundMark()));
+    const QString mark = w->ForegroundMark();
+    prompts.queueAnswer(platform::DialogButton::Alternate);
+    ASSERT_TRUE(w->RunMenuItem("FileClose"));
+    EXPECT_FALSE(f.engine().WindowIsOpen(mark));
+
+    // Every bound command was checked above.
+    QStringList unchecked = names;
+    for (const QString& n : checked)
+        unchecked.removeAll(n);
+    EXPECT_TRUE(unchecked.isEmpty()) << unchecked.join(' ').toStdString();
 }
 
 TEST(ReportsCommands, ButtonsQueueOneEventPerRunAndStatusTexts)
@@ -336,4 +523,144 @@ TEST(ReportsPrinting, PageSetupCreatesTheReportsSetUpAndMarksOnlyWhenConfirmed)
     EXPECT_TRUE(w->isWindowModified());
     w->UpdateToolbar(); // a later refresh keeps the mark
     EXPECT_TRUE(w->isWindowModified());
+}
+
+TEST(ReportsToolbar, FourteenNamedItemsFollowedByName)
+{
+    ReportsFixture f;
+    ksReports* w = f.open();
+    ReportsToolbar* bar = w->ReportsToolbar1();
+    ASSERT_TRUE(bar);
+    QStringList names;
+    for (QAction* item : bar->Items()) {
+        names << item->objectName();
+        EXPECT_TRUE(item->isEnabled() || item->objectName() == "SaveReport") << item->objectName().toStdString();
+        EXPECT_TRUE(item->icon().isNull());
+    }
+    EXPECT_EQ(names, (QStringList{"NewReport", "ToolItem1", "OpenReport", "SaveReport", "ToolItem2", "PageSetup", "Print",
+                                  "ToolItem3", "Bands", "Relations", "Styles", "ToolItem4", "FlexSpaceDesign",
+                                  "DesignFilterRun"}));
+    using S = ReportsToolbar::ItemStyle;
+    for (int i : {1, 4, 7, 11}) {
+        EXPECT_EQ(ReportsToolbar::StyleOf(bar->Items()[i]), S::Separator);
+        EXPECT_EQ(bar->Items()[i]->text(), QStringLiteral("Untitled"));
+    }
+    EXPECT_EQ(ReportsToolbar::StyleOf(bar->Items()[12]), S::FlexibleSpace);
+    EXPECT_EQ(ReportsToolbar::StyleOf(bar->PageSetup), S::DropDown);
+    EXPECT_FALSE(bar->PageSetup->menu());
+    EXPECT_EQ(bar->SaveReport->text(), QStringLiteral("Save Report"));
+    EXPECT_EQ(bar->ItemNamed(QStringLiteral("pagesetup")), bar->PageSetup);
+    EXPECT_FALSE(bar->ItemNamed(QStringLiteral("Run")));
+    EXPECT_FALSE(bar->ItemNamed(QStringLiteral("FilterData")));
+
+    // Never shown, never enabled, however the window changes.
+    w->show();
+    w->SwitchView(1);
+    w->SwitchView(0);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(bar->isEnabled());
+
+    // Without a data source the update disables the commands that need one.
+    ksReports::setOpeningDoc(true);
+    ksReports* none = f.open();
+    ksReports::setOpeningDoc(false);
+    none->UpdateToolbar();
+    ReportsToolbar* nb = none->ReportsToolbar1();
+    for (QAction* item : {nb->NewReport, nb->Relations, nb->Bands, nb->PageSetup, nb->SaveReport})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    for (QAction* item : {nb->OpenReport, nb->Styles, nb->DesignFilterRun})
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    // Connected: enabled again; Print follows a finished run's document.
+    w->UpdateToolbar();
+    EXPECT_TRUE(bar->Bands->isEnabled());
+    EXPECT_TRUE(bar->SaveReport->isEnabled());
+    w->ctlPreview_ReportFinished();
+    EXPECT_FALSE(bar->Print->isEnabled());
+    w->ctlPreview()->ctlViewer()->setDocument(makeDocument(1));
+    w->ctlPreview_ReportFinished();
+    EXPECT_TRUE(bar->Print->isEnabled());
+}
+
+TEST(ReportsCommands, StylesButtonOpensTheStyleEditorOnTheDesignPage)
+{
+    ReportsFixture f(true);
+    ModalAnswerer modals;
+    ksReports* w = f.open();
+    w->show();
+    QPushButton* styles = w->btnStyles();
+    ASSERT_TRUE(styles);
+    EXPECT_EQ(styles->text(), QStringLiteral("Styles"));
+    EXPECT_TRUE(styles->isVisible());
+    EXPECT_TRUE(styles->isEnabled());
+    // It stands in the button row, clear of its neighbours.
+    EXPECT_FALSE(styles->geometry().intersects(w->btnFilterData()->geometry()));
+    EXPECT_FALSE(styles->geometry().intersects(w->btnPrint()->geometry()));
+    w->SwitchView(1);
+    QTest::mouseClick(styles, Qt::LeftButton);
+    EXPECT_EQ(modals.opened, QStringList{"OXB_PrintKit::winStyleEditor"});
+    EXPECT_EQ(w->ViewMode(), 0);
+}
+
+TEST(ReportsCommands, MarginsDialogChangesThePageMarginsAsOneUndoStep)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    w->show();
+    OXB_PrintKit::IDesignSurface* surface = w->ctlDesigner()->GetDesigner();
+    const double right = surface->RightMargin();
+    const qint64 undo = w->ctlDesigner()->UndoCount();
+    // The user types a new left margin, blanks the bottom one, presses Return
+    // (refused), fills it in and presses Return again.
+    QStringList shown;
+    int step = 0;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<OXB_PropertyListKit::dlgMargins*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        if (step == 0) {
+            shown << d->txtLeft()->text() << d->txtRight()->text();
+            d->txtLeft()->selectAll();
+            QTest::keyClicks(d->txtLeft(), QStringLiteral("54"));
+            d->txtBottom()->clear();
+            QTest::keyClick(d->txtBottom(), Qt::Key_Return);
+            step = 1;
+        } else if (step == 1) {
+            QTest::keyClicks(d->txtBottom(), QStringLiteral("18"));
+            QTest::keyClick(d->txtBottom(), Qt::Key_Return);
+            step = 2;
+        }
+    });
+    user.start();
+    w->HandleChangeMargins();
+    user.stop();
+    EXPECT_EQ(step, 2);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], QString::number(right, 'f', 1));
+    ASSERT_EQ(prompts.dialogs().size(), 1); // the blank field, once
+    EXPECT_EQ(prompts.dialogs().front().explanation, QStringLiteral("Invalid Margin"));
+    EXPECT_EQ(surface->LeftMargin(), 54);
+    EXPECT_EQ(surface->BottomMargin(), 18);
+    EXPECT_EQ(surface->RightMargin(), right);
+    EXPECT_EQ(w->ctlDesigner()->UndoCount(), undo + 1);
+    EXPECT_TRUE(w->isWindowModified());
+    w->HandleUndo();
+    EXPECT_NE(surface->LeftMargin(), 54);
+
+    // Escape changes nothing.
+    QTimer escape;
+    escape.setInterval(20);
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<OXB_PropertyListKit::dlgMargins*>(QApplication::activeModalWidget()))
+            QTest::keyClick(d, Qt::Key_Escape);
+    });
+    escape.start();
+    const double left = surface->LeftMargin();
+    const qint64 before = w->ctlDesigner()->UndoCount();
+    w->HandleChangeMargins();
+    escape.stop();
+    EXPECT_EQ(surface->LeftMargin(), left);
+    EXPECT_EQ(w->ctlDesigner()->UndoCount(), before);
 }

@@ -112,6 +112,21 @@ ZRP_Vorlen::PicturePtr ResolveImage(const QString& name)
     }
 }
 
+namespace {
+PictureNamePrompt& pictureNamePrompt()
+{
+    static PictureNamePrompt prompt;
+    return prompt;
+}
+} // namespace
+
+PictureNamePrompt setPictureNamePrompt(PictureNamePrompt prompt)
+{
+    PictureNamePrompt old = std::move(pictureNamePrompt());
+    pictureNamePrompt() = std::move(prompt);
+    return old;
+}
+
 void StoreImage()
 {
     platform::OpenFileRequest request;
@@ -122,10 +137,15 @@ void StoreImage()
     if (!picture.load(chosen) || picture.isNull())
         return;
 
-    platform::InputBoxRequest ask;
-    ask.prompt = mStrings::Please_name_this_image();
-    ask.okCaption = mStrings::Store();
-    const QString name = platform::prompter().InputBox(ask);  // empty on Cancel
+    QString name;  // empty on Cancel
+    if (pictureNamePrompt()) {
+        name = pictureNamePrompt()();
+    } else {
+        platform::InputBoxRequest ask;
+        ask.prompt = mStrings::Please_name_this_image();
+        ask.okCaption = mStrings::Store();
+        name = platform::prompter().InputBox(ask);
+    }
     if (name.isEmpty())
         return;
     if (!IsPictureName(name)) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "report/pages/Types.h"
 
 #include <QImage>
@@ -43,6 +44,13 @@ void StoreImage();
 // an existing picture that the user did not choose to replace. Throws
 // IOException as StoreImage().
 QString StoreImage(const QString& filePath, const QImage& picture);
+
+// The prompt that StoreImage() asks the picture's name in: the name, or the
+// empty text on Cancel. The application installs the report engine's
+// one-line prompt (this library cannot link it); without one the program's
+// input box asks. Returns the previous prompt.
+using PictureNamePrompt = std::function<QString()>;
+PictureNamePrompt setPictureNamePrompt(PictureNamePrompt prompt);
 
 // Makes the stored-images window's Add command run StoreImage().
 void InstallImageStore();

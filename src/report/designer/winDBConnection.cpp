@@ -1,4 +1,5 @@
 #include "report/designer/winDBConnection.h"
+#include "report/designer/inspector/winInput.h"
 
 #include "report/designer/DialogControls.h"
 
@@ -52,8 +53,13 @@ winDBConnection::winDBConnection(QWidget* parent) : QDialog(parent)
     setFixedSize(609, 164);
     CreateControls();
     // The radio buttons' opening: only SQLite can be chosen by the user.
-    for (int i = 1; i < 6; ++i)
+    for (int i = 1; i < 6; ++i) {
         rbConnectionType[i]->setEnabled(false);
+        // Said where the type is chosen (a disabled button still shows it).
+        rbConnectionType[i]->setToolTip(
+            QStringLiteral("%1 connections are not available: only SQLite database files can be opened.")
+                .arg(QLatin1String(kTypeCaptions[i])));
+    }
     // Event_Open
     LoadFavorites();
     rbConnectionType[0]->setChecked(true);
@@ -245,6 +251,7 @@ void winDBConnection::CheckConnection(bool closeWithFavorite)
 void winDBConnection::pbCancel_Action()
 {
     Cancelled = true;
+    UserCancelled = true;
     endDialog();
 }
 
@@ -258,6 +265,8 @@ void winDBConnection::closeEvent(QCloseEvent* event)
 {
     // The close box keeps what the window holds; a data source that is not
     // connected does not go back (see Result).
+    if (!m_closed && !Result())
+        UserCancelled = true;
     endDialog();
     event->accept();
 }
@@ -440,17 +449,13 @@ void winDBConnection::bbAddFavorite_Action()
 void winDBConnection::AddFavorite()
 {
     for (;;) {
-        platform::InputBoxRequest request;
-        request.prompt = mStrings::Please_name_this_favorit();
-        request.okCaption = mStrings::OK();
-        request.parent = isVisible() ? this : nullptr;
-        const QString name = platform::prompter().InputBox(request);
-        if (name.isEmpty())
-            return; // cancelled
-        if (name.trimmed().isEmpty()) {
-            modGlobals::MessageBox(mStrings::Validation_Error(), mStrings::You_need_to_enter_a_name());
-            continue;
-        }
+        // A blank name is refused in the prompt itself ("You need to enter a
+        // name or select cancel"); only Cancel ends without a favourite.
+        OXB_PropertyListKit::winInput input(isVisible() ? this : nullptr);
+        const QString name = input.GetInput(mStrings::Please_name_this_favorit(), mStrings::OK(), mStrings::Cancel(),
+                                            mStrings::You_need_to_enter_a_name(), false);
+        if (input.bCancelled)
+            return;
         if (ConnectionStrings::NameHasSeparator(name)) {
             modGlobals::MessageBox(mStrings::Validation_Error(), mStrings::Favorite_name_cannot_hold());
             continue;

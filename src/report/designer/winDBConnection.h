@@ -44,6 +44,9 @@ public:
     void LoadConnectionString(const QString& connectionString);
 
     bool Cancelled = false;
+    // True when the user ended the window (Cancel, Escape, the close box)
+    // without connecting: the caller owes no failure message.
+    bool UserCancelled = false;
     bool LoadingFavorite = false;
     std::shared_ptr<OXB_DatabaseKit::DBWrapper> oDBWrapper;
 

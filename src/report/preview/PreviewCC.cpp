@@ -13,6 +13,7 @@
 #include "report/data/QueryCondition.h"
 #include "report/pages/Page.h"
 #include "report/preview/dlgParameterAskUser.h"
+#include "report/designer/inspector/winInput.h"
 #include "report/render/CSVRenderer.h"
 #include "report/render/PDFRenderer.h"
 #include "report/render/ZRP_VorlenViewer.h"
@@ -193,18 +194,15 @@ PreviewCC::PreviewCC(QWidget* parent) : QWidget(parent), m_runFactory(defaultFac
         return dialog.Display(conditions, db, parent);
     };
     m_addressPrompt = [this](const QString& preset) -> std::optional<QString> {
-        for (;;) {
-            QInputDialog dialog(window());
-            dialog.setLabelText(mStrings::Input_the_Email_address());
-            dialog.setOkButtonText(mStrings::OK());
-            dialog.setCancelButtonText(mStrings::Cancel());
-            dialog.setTextValue(preset);
-            if (dialog.exec() != QDialog::Accepted)
-                return std::nullopt;
-            if (!dialog.textValue().trimmed().isEmpty())
-                return dialog.textValue();
-            modGlobals::MessageBox(mStrings::Validation_Error(), mStrings::Email_Required(), window());
-        }
+        // The report engine's one-line prompt; it refuses a blank address itself.
+        OXB_PropertyListKit::winInput dialog(window());
+        if (!preset.isEmpty())
+            dialog.txtInput()->setText(preset);
+        const QString address = dialog.GetInput(mStrings::Input_the_Email_address(), mStrings::OK(), mStrings::Cancel(),
+                                                mStrings::Email_Required(), false);
+        if (dialog.bCancelled)
+            return std::nullopt;
+        return address;
     };
     m_launcher = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     m_showPreferences = [] {
@@ -368,6 +366,12 @@ void PreviewCC::stopAndJoin(ReportRun::ZRP_Thread* thread)
     hideMessagePanel();
 }
 
+QString PreviewCC::NoDataText()
+{
+    return QStringLiteral("The report has no data to run with. Place a database field in any break band or the body "
+                          "to run this report.");
+}
+
 void PreviewCC::LoadReportJSON(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& db,
                                const std::optional<platform::JSONItem>& definition, const platform::Dictionary&)
 {
@@ -382,8 +386,7 @@ void PreviewCC::LoadReportJSON(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>
     m_ctlViewer->setCurrentPage(0);
     oReport = makeRun(db, *definition);
     if (!oReport->ReportCanRun()) {
-        Q_EMIT ReportError(QStringLiteral("The report has no data to run with. Place a database field in any break "
-                                          "band or the body to run this report."));
+        Q_EMIT ReportError(NoDataText());
         return;
     }
     if (oReport->HasDynamicVariables()) {
@@ -671,6 +674,7 @@ QString PreviewCC::saveDocument(const QString& suggestedName, const QString& kin
 {
     platform::SaveFileRequest request;
     request.suggestedName = suggestedName;
+    request.confirmOverwrite = true; // an existing file is replaced only when the user says so
     const QString path = platform::prompter().SaveFileDialog(request);
     if (path.isEmpty())
         return QString();

@@ -154,6 +154,8 @@ public:
     void SaveAsCSV();
     void SaveAsPDF();
 
+    // The ReportError text of a report that has no database field to run with.
+    static QString NoDataText();
     // The three-line failure text of a run that raised an exception.
     static QString FailureText(const std::exception& e);
 

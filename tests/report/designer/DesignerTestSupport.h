@@ -4,6 +4,12 @@
 #include "platform/Prompter.h"
 #include "platform/db/SQLiteDatabase.h"
 #include "report/data/DBWrapper.h"
+#include "report/common/ccOKCancel.h"
+#include "report/designer/inspector/winInput.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +32,34 @@ public:
     QList<platform::InputBoxRequest> inputRequests;
     int fileDialogs = 0;
 
+    // The report engine's own one-line prompt (winInput) is answered from
+    // the same inputs, by typing the answer and pressing OK ("" presses Cancel).
+    Prompter()
+    {
+        m_inputTimer.setInterval(10);
+        QObject::connect(&m_inputTimer, &QTimer::timeout, [this] {
+            auto* w = qobject_cast<OXB_PropertyListKit::winInput*>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible())
+                return;
+            platform::InputBoxRequest request;
+            request.prompt = w->lblPrompt()->text();
+            request.okCaption = w->ccOKCancelInstance()->pbLeft()->text();
+            inputRequests << request;
+            QString a;
+            if (!inputs.empty()) {
+                a = inputs.front();
+                inputs.pop_front();
+            }
+            if (a.isEmpty()) {
+                w->ccOKCancelInstance()->pbRight()->click();
+                return;
+            }
+            w->txtInput()->setText(a);
+            w->ccOKCancelInstance()->pbLeft()->click();
+        });
+        m_inputTimer.start();
+    }
+
     void MessageBox(const QString& text) override { boxes << text; }
     platform::DialogButton MessageDialog(const platform::MessageDialogSpec& spec) override
     {
@@ -45,6 +79,7 @@ public:
         inputs.pop_front();
         return a;
     }
+    QTimer m_inputTimer;
     QString OpenFileDialog(const platform::OpenFileRequest&) override
     {
         ++fileDialogs;

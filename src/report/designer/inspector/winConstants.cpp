@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +130,40 @@ winConstants::winConstants(QWidget* parent) : QDialog(parent)
         hide();
         done(QDialog::Rejected);
     });
+    Event_Open();
+}
+
+namespace {
+winConstants::MenuBarFactory& menuBarFactory()
+{
+    static winConstants::MenuBarFactory factory;
+    return factory;
+}
+} // namespace
+
+winConstants::MenuBarFactory winConstants::setMenuBarFactory(MenuBarFactory factory)
+{
+    MenuBarFactory old = std::move(menuBarFactory());
+    menuBarFactory() = std::move(factory);
+    return old;
+}
+
+void winConstants::Event_Open()
+{
+    // The application's menu bar on top; the list starts below it and the
+    // window grows by its height, so the rows keep their room.
+    if (!menuBarFactory())
+        return;
+    m_menuBar = menuBarFactory()(this);
+    if (!m_menuBar)
+        return;
+    m_menuBar->setParent(this);
+    const int bar = m_menuBar->sizeHint().height();
+    const QRect list = m_list->geometry();
+    m_anchors->resizeContainer(QSize(width(), height() + bar));
+    m_anchors->place(m_menuBar, QRect(0, 0, width(), bar), ui::LockLeft | ui::LockTop | ui::LockRight);
+    m_anchors->setGeometry(m_list, list.translated(0, bar));
+    setMinimumHeight(minimumHeight() + bar);
 }
 
 platform::Dictionary winConstants::Display(const platform::Dictionary& constants)

@@ -2,8 +2,10 @@
 #include "platform/Dictionary.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
+class QMenuBar;
 class QPushButton;
 class QTreeWidget;
 class ccOKCancel;
@@ -19,6 +21,14 @@ class winConstants : public QDialog {
     Q_OBJECT
 public:
     explicit winConstants(QWidget* parent = nullptr);
+
+    // Makes the application's menu bar for a window. The application sets it
+    // (the report libraries do not know its menus); without one the editor
+    // has no menu bar. Returns the previous factory.
+    using MenuBarFactory = std::function<QMenuBar*(QWidget* window)>;
+    static MenuBarFactory setMenuBarFactory(MenuBarFactory factory);
+    // The installed menu bar; null without a factory.
+    QMenuBar* menuBar() const { return m_menuBar; }
 
     // Edits a copy of the constants: a new dictionary of the rows on OK, none
     // on Cancel, the dictionary itself when the window is closed otherwise.
@@ -59,6 +69,8 @@ private:
     QPushButton* m_remove;
     QLabel* m_builtIn;
     QPair<int, int> m_edited{-1, -1};
+    QMenuBar* m_menuBar = nullptr;
+    void Event_Open();
 };
 
 } // namespace OXB_PropertyListKit

@@ -682,8 +682,15 @@ QString DesignerCC::CheckReportText(const QByteArray& utf8)
 
 void DesignerCC::showInvalidFile(const QString& reason)
 {
-    qInfo().noquote() << "Report not opened:" << reason;
-    modGlobals::MessageBox(QStringLiteral("Invalid File"), reason);
+    // The box names the file it could not open (when a file was being read).
+    QString text = reason;
+    if (!m_openingFile.isEmpty()) {
+        const QString shown = QDir::toNativeSeparators(m_openingFile);
+        if (!text.contains(shown))
+            text = shown + QStringLiteral("\n\n") + text;
+    }
+    qInfo().noquote() << "Report not opened:" << text;
+    modGlobals::MessageBox(QStringLiteral("Invalid File"), text);
 }
 
 void DesignerCC::failedOpen()
@@ -696,6 +703,11 @@ void DesignerCC::failedOpen()
 
 bool DesignerCC::OpenReport(const QString& file)
 {
+    struct Opening {
+        QString& slot;
+        ~Opening() { slot.clear(); }
+    } opening{m_openingFile};
+    m_openingFile = QFileInfo(file).absoluteFilePath();
     Init();
     const QFileInfo info(file);
     if (file.isEmpty() || !info.exists() || !info.isFile())
@@ -783,6 +795,7 @@ bool DesignerCC::OpenReportText(const QString& text)
         return false;
     }
     const QString& type = connection->db;
+    bool userCancelled = false;
     if (sameText(type, "CubeSQL") || sameText(type, "PostgreSQL") || sameText(type, "MySQL") || sameText(type, "odbc")
         || sameText(type, "informix")) {
         if (ConnectionDialog) {
@@ -790,6 +803,7 @@ bool DesignerCC::OpenReportText(const QString& text)
         } else {
             winDBConnection dialog(window());
             oDBWrapper = dialog.Connect(connection->form);
+            userCancelled = !oDBWrapper && dialog.UserCancelled;
         }
     } else if (sameText(type, "sqlite")) {
         ConnectSQLite(connection->dbFile);
@@ -804,8 +818,10 @@ bool DesignerCC::OpenReportText(const QString& text)
     if (!oDBWrapper) {
         m_surface->setReportName(QString());
         m_surface->setReportPath(QString());
-        modGlobals::Alert(modGlobals::AlertTypes::Caution, mStrings::connection_error(),
-                          mDesignerStrings::Couldnt_connect_to_db(), QStringLiteral("OK"), QString(), QString());
+        // A cancelled connection window is the user's choice, not a failure.
+        if (!userCancelled)
+            modGlobals::Alert(modGlobals::AlertTypes::Caution, mStrings::connection_error(),
+                              mDesignerStrings::Couldnt_connect_to_db(), QStringLiteral("OK"), QString(), QString());
         return false;
     }
     oDBWrapper->LoadSchema(this, false);

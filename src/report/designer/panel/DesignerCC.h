@@ -183,6 +183,7 @@ private:
     QWidget* m_plist = nullptr;
     platform::PrinterSetupPtr mPrinterSetup;
     bool m_changedOutsideUndo = false;
+    QString m_openingFile; // the file OpenReport reads, for its messages
 };
 
 // A list section as written: elements, or {} when there are none.
