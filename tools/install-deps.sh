@@ -15,6 +15,7 @@ PACKAGES=(
   clang libclang-rt-14-dev lua5.4 liblua5.4-dev zbar-tools
   libpipewire-0.3-dev libpipewire-0.3-modules pipewire dbus-daemon
   python3-reportlab
+  libhunspell-dev hunspell-en-us
 )
 
 missing=()

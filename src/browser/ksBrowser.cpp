@@ -872,7 +872,7 @@ void ksBrowser::GetImage()
                 e->hooks.showLogWindow();
             else
                 ksLog::Instance()->ShowAndScrollToBottom();
-            platform::prompter().MessageBox(message);
+            platform::prompter().ErrorBox(message, platform::MessageDialogSpec::Icon::Caution);
             // The list was refilled meanwhile: its own load has shown a moment.
             if (Images.constData() != listed.constData() || ImageIndex != index)
                 return;
@@ -1310,7 +1310,7 @@ void ksBrowser::DoSaveEntry()
         m_txtDuration->setText(ksBrowserModel::DurationText(hours));
         log(QStringLiteral("Duration refused: ") + duration.refusal);
         stopPlay();
-        platform::prompter().MessageBox(duration.refusal);
+        platform::prompter().ErrorBox(duration.refusal, platform::MessageDialogSpec::Icon::Caution);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "prefs/ksPublishTranslation.h"
 #include "propgrid/MarloxPropertyList.h"
 #include "ui/Anchors.h"
+#include "ui/WindowFit.h"
 #include "ui/ControlHelpers.h"
 #include "ui/ProjectPictures.h"
 
@@ -192,6 +193,7 @@ ksPreferences::ksPreferences()
     Layout();
     CreateControls();
     AddMenuHandlers();
+    ui::AddCloseKeys(this);
     chkLaunchAtLogin_Open();
     cbAddTargetType_Open();
     Event_Open();
@@ -202,7 +204,10 @@ void ksPreferences::Layout()
     setWindowTitle(QStringLiteral("Wexmoor Zoruvudiror - Preferences"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
                    | Qt::WindowMinimizeButtonHint);
-    setFixedSize(kDesignWidth, kDesignHeight);
+    // Resizable, so that the window fits small screens and large scale
+    // factors: the lists and the tab panel follow the window's size.
+    setMinimumSize(kDesignWidth, kMinimumHeight);
+    resize(kDesignWidth, kDesignHeight);
 }
 
 void ksPreferences::placeOnPage(QWidget* control, int page, const QRect& designRect)
@@ -527,7 +532,29 @@ void ksPreferences::Event_Open()
         auto* control = const_cast<QWidget*>(it.key());
         control->move(control->x(), control->y() + inset);
     }
-    setFixedSize(width(), height() + inset);
+    resize(width(), height() + inset);
+    anchorControls();
+    ui::FitToScreen(this);
+}
+
+void ksPreferences::anchorControls()
+{
+    // The lists grow with the window, the button bars below them keep to the
+    // bottom edge; the rest keeps its place at the top left.
+    m_anchors = new ui::Anchors(this);
+    m_anchors->place(m_TabPanel1, m_TabPanel1->geometry(), ui::LockAll);
+    const QHash<QWidget*, int> locks = {
+        {m_lstPublishTargets, ui::LockLeft | ui::LockTop | ui::LockBottom},
+        {m_lstActivities, ui::LockLeft | ui::LockTop | ui::LockBottom},
+        {m_lstTargetSettings, ui::LockAll},
+        {m_Rectangle1, ui::LockLeft | ui::LockBottom},
+        {m_Rectangle2, ui::LockLeft | ui::LockBottom},
+        {m_btnAddPublishTarget, ui::LockLeft | ui::LockBottom},
+    };
+    for (auto it = m_pageControls.cbegin(); it != m_pageControls.cend(); ++it) {
+        auto* control = const_cast<QWidget*>(it.key());
+        m_anchors->place(control, control->geometry(), locks.value(control, ui::LockLeft | ui::LockTop));
+    }
 }
 
 bool ksPreferences::Event_CancelClose()
@@ -621,12 +648,12 @@ void ksPreferences::numberFieldLostFocus(QLineEdit* field, qint64 low, qint64 hi
         const QString reason = shown.isEmpty() ? QStringLiteral("is empty") : QStringLiteral("does not hold a number");
         sendEvent(action, QString::number(stored), kPrefsSet);
         CalculateStorageRequirements();
-        platform::prompter().MessageBox(QStringLiteral("\"%1\" %2, so it was not changed: it stays at %3.\n\n"
-                                                       "Please type a number from %4 to %5.")
-                                            .arg(caption, reason)
-                                            .arg(stored)
-                                            .arg(low)
-                                            .arg(high));
+        platform::prompter().ErrorBox(QStringLiteral("\"%1\" %2, so it was not changed: it stays at %3.\n\n"
+                                                     "Please type a number from %4 to %5.")
+                                          .arg(caption, reason)
+                                          .arg(stored)
+                                          .arg(low)
+                                          .arg(high));
         return;
     }
     if (*typed < low)
@@ -791,7 +818,7 @@ void ksPreferences::chkLaunchAtLogin_Action()
         }
         log(QStringLiteral("Failed: ") + QString::number(list.LastError()));
         sendEvent(QStringLiteral("Launch At Login Failed"), QStringLiteral("1"), QStringLiteral("Error"));
-        platform::prompter().MessageBox(registrationMessage());
+        platform::prompter().ErrorBox(registrationMessage());
         return;
     }
     const QList<LoginItems::Item> items = list.Snapshot();
@@ -812,7 +839,7 @@ void ksPreferences::chkLaunchAtLogin_Action()
         }
     }
     sendEvent(QStringLiteral("Launch At Login Failed"), QStringLiteral("2"), QStringLiteral("Error"));
-    platform::prompter().MessageBox(removalMessage());
+    platform::prompter().ErrorBox(removalMessage());
 }
 
 void ksPreferences::lstPublishTargets_old_ValueChange(MarloxPropertyList*, PropertyListChild*, const QString&)

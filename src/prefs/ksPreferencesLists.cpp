@@ -509,7 +509,7 @@ void ksPreferences::DoAddPublishTarget(const QString& defaultName)
         type = parts.value(0);
         name = parts.value(1);
         if (type.isEmpty() || name.isEmpty()) {
-            platform::prompter().MessageBox(QStringLiteral("Both a Destination Type and Destination Name are required."));
+            platform::prompter().ErrorBox(QStringLiteral("Both a Destination Type and Destination Name are required."), platform::MessageDialogSpec::Icon::Caution);
             return;
         }
         if (nameListed(m_lstPublishTargets, name)) {

@@ -80,7 +80,7 @@ InputBox::InputBox()
     setObjectName(QStringLiteral("InputBox"));
     m_flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint;
     setWindowFlags(m_flags);
-    setWindowTitle(QStringLiteral("  [TITLE]"));
+    setWindowTitle(QStringLiteral("[TITLE]"));
     setSizeGripEnabled(false);
     setDialogSize(QSize(kDesignWidth, kDesignHeight));
     m_anchors = new ui::Anchors(this);
@@ -208,7 +208,7 @@ void InputBox::Prepare(const platform::InputBoxRequest& r)
         move(static_cast<int>(left), static_cast<int>(top));
     }
 
-    setWindowTitle(QStringLiteral("  ") + title);
+    setWindowTitle(title);
 
     m_fontName = fontName;
     m_fontSize = fontSize;
