@@ -59,9 +59,13 @@ protected:
             QPointer<QWidget> window = static_cast<QWidget*>(watched);
             window->removeEventFilter(this);
             deleteLater();
+            // A window that was resized meanwhile (by the program or the
+            // user) is left as it is now.
+            const QSize shown = window->size();
             QMetaObject::invokeMethod(
-                window, [window] {
-                    if (window && window->isVisible())
+                window,
+                [window, shown] {
+                    if (window && window->isVisible() && window->size() == shown)
                         FitToScreen(window);
                 },
                 Qt::QueuedConnection);

@@ -19,14 +19,18 @@ void RecordingPrompter::MessageBox(const QString& text)
 {
     QMutexLocker lock(&m_mutex);
     m_messages << text;
-    m_messageIcons << platform::MessageDialogSpec::Icon::None;
+    m_messageIcons << m_nextIcon;
+    m_nextIcon = platform::MessageDialogSpec::Icon::None;
 }
 
 void RecordingPrompter::ErrorBox(const QString& text, platform::MessageDialogSpec::Icon icon)
 {
-    QMutexLocker lock(&m_mutex);
-    m_messages << text;
-    m_messageIcons << icon;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_nextIcon = icon;
+    }
+    // Through MessageBox, so prompters built on this one see error boxes too.
+    MessageBox(text);
 }
 
 QList<platform::MessageDialogSpec::Icon> RecordingPrompter::messageIcons() const

@@ -45,6 +45,7 @@ private:
     mutable QMutex m_mutex;
     QStringList m_messages;
     QList<platform::MessageDialogSpec::Icon> m_messageIcons;
+    platform::MessageDialogSpec::Icon m_nextIcon = platform::MessageDialogSpec::Icon::None;
     QList<platform::MessageDialogSpec> m_dialogs;
     std::deque<platform::DialogButton> m_answers;
     QList<platform::InputBoxRequest> m_inputBoxes;
