@@ -3,12 +3,15 @@
 #include "bundles/ksBundleThread.h"
 #include "bundles/wBundle.h"
 #include "bundles/wBundleManager.h"
+#include "ui/SpellChecker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QApplication>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
@@ -301,3 +304,32 @@ TEST_F(ProgressWindowTest, ClosingWhileTheHookWaitsForTheUserDoesNotBlock)
 }
 
 } // namespace
+
+TEST_F(ManagerWindowTest, ShowsItsMenuBarChecksSpellingAndClosesWithEscapeOrCtrlW)
+{
+    wBundleManager* w = wBundleManager::Instance();
+    auto* bar = w->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->geometry().bottom(), w->lstBundles()->mapTo(w, QPoint(0, 0)).y());
+    EXPECT_TRUE(w->menuHandlers().Has(QStringLiteral("CloseWindow")));
+    // The controls keep their designed places below the bar.
+    EXPECT_EQ(w->txtHandler()->geometry(), QRect(167, 95, 434, 332));
+    EXPECT_NE(ui::SpellChecker::of(w->txtHandler()), nullptr);
+
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        w = wBundleManager::Instance();
+        choose(w, 0);
+        chooseHook(w, QStringLiteral("entry:publish"));
+        w->txtHandler()->setFocus();
+        QTest::keyClicks(w->txtHandler(), QStringLiteral("edited"));
+        ASSERT_TRUE(w->HandlerDirty);
+        QApplication::setActiveWindow(w);
+        // Closing asks nothing, whatever was typed.
+        QTest::keySequence(w->txtHandler(), key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(wBundleManager::Existing(), nullptr);
+        EXPECT_FALSE(app->Engine->WindowIsOpen(QStringLiteral("wBundleManager")));
+    }
+}
