@@ -1,6 +1,6 @@
 #pragma once
 // Keeping windows on the screen and closing them from the keyboard. Needs
-// only Qt Widgets (library ks_ui_fit), so that every window of the program,
+// only Qt Widgets (library ks_ui_widgets), so that every window of the program,
 // the report windows included, can use it.
 #include <QMargins>
 #include <QRect>

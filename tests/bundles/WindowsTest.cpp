@@ -4,6 +4,7 @@
 #include "bundles/wBundle.h"
 #include "bundles/wBundleManager.h"
 #include "ui/SpellChecker.h"
+#include "ui/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,6 +58,8 @@ protected:
 
 TEST_F(ProgressWindowTest, OpensCascadedAndClosedUp)
 {
+    // A screen with room for the whole cascade.
+    auto oldArea = ui::setAvailableAreaSource([](const QWidget*) { return QRect(0, 0, 1920, 1080); });
     const int expected[] = {50, 100, 150, 200, 250, 300, 50};
     for (int e : expected) {
         wBundle* w = open();
@@ -74,6 +77,15 @@ TEST_F(ProgressWindowTest, OpensCascadedAndClosedUp)
     EXPECT_EQ(w->size(), QSize(600, wBundle::kOpenHeight));
     w->DisclosureTriangle1()->setChecked(false);
     EXPECT_EQ(w->height(), wBundle::kClosedHeight);
+
+    // On a screen the cascade would leave, the window stays on it.
+    ui::setAvailableAreaSource([](const QWidget*) { return QRect(0, 0, 640, 360); });
+    wBundle::ResetCascadeForTesting();
+    for (int i = 0; i < 6; ++i) {
+        wBundle* shown = open();
+        EXPECT_TRUE(QRect(0, 0, 640, 360).contains(shown->frameGeometry())) << i;
+    }
+    ui::setAvailableAreaSource(std::move(oldArea));
 }
 
 TEST_F(ProgressWindowTest, ShowsEveryLineAndReleasesTheActivitiesListOnCompletion)

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "ui/BusyWheel.h"
 #include "ui/WindowFit.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 #include <QMainWindow>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 TEST(WindowFit, KeepsTheFrameInsideTheArea)
@@ -103,4 +105,25 @@ TEST(WindowCloseKeys, AMenuItemWithCtrlWKeepsItsShortcut)
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(menuCloses, 1);
+}
+
+TEST(BusyWheelTest, TurnsOnlyWhileShown)
+{
+    QWidget window;
+    auto* wheel = new BusyWheel(&window);
+    wheel->resize(32, 32);
+    EXPECT_FALSE(wheel->isTurning());
+    window.show();
+    EXPECT_TRUE(wheel->isTurning());
+    const QImage before = wheel->grab().toImage();
+    auto* timer = wheel->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    QMetaObject::invokeMethod(timer, "timeout");
+    EXPECT_EQ(wheel->step(), 1);
+    EXPECT_NE(wheel->grab().toImage(), before);
+    for (int i = 1; i < BusyWheel::kSpokes; ++i)
+        QMetaObject::invokeMethod(timer, "timeout");
+    EXPECT_EQ(wheel->step(), 0); // once round
+    wheel->hide();
+    EXPECT_FALSE(wheel->isTurning());
 }
