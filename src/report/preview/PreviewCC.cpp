@@ -508,7 +508,7 @@ void PreviewCC::layoutMessagePanel()
 {
     // The wheel, then the title and the page line under each other, each as
     // high as its font needs (the title wraps rather than being cut).
-    const int width = std::max(224, m_label2->sizeHint().width());
+    const int width = std::max(224, m_label2->fontMetrics().horizontalAdvance(m_label2->text()) + 4);
     const int wheel = 32;
     m_progressWheel1->setGeometry((width - wheel) / 2, 10, wheel, wheel);
     const int titleTop = 10 + wheel + 3;
