@@ -379,6 +379,7 @@ bool ksPreferences::removeSelectedRow(QTreeWidget* list, const QString& question
     spec.actionCaption = QStringLiteral("Yes");
     spec.cancelCaption = QStringLiteral("No");
     spec.cancelVisible = true;
+    spec.parent = this;
     if (platform::prompter().MessageDialog(spec) != platform::DialogButton::Action)
         return false;
 

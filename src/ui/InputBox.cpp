@@ -1,4 +1,5 @@
 #include "ui/InputBox.h"
+#include "ui/WindowFit.h"
 
 #include "app/AppInfo.h"
 #include "platform/Variant.h"
@@ -274,6 +275,7 @@ QString InputBox::Result() const
 QString InputBox::Run(const platform::InputBoxRequest& request)
 {
     Prepare(request);
+    ui::FitToScreen(this);
     QWidget* parent = request.parent;
     if (parent) {
         const QPoint keep = pos();
