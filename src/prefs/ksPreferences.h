@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
@@ -177,6 +178,8 @@ private:
     bool removeSelectedRow(QTreeWidget* list, const QString& question);
 
     ui::Anchors* m_anchors = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_body = nullptr; // holds the controls
     QTabWidget* m_TabPanel1 = nullptr;
     QCheckBox* m_chkLaunchAtLogin = nullptr;
     QLabel* m_Label11 = nullptr;

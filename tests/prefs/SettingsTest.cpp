@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -339,8 +341,8 @@ TEST_F(PrefsTest, ResizesWithTheListsFollowing)
     EXPECT_EQ(w->Rectangle2()->geometry(), buttons.translated(0, 165));
     EXPECT_EQ(w->popWeekStart()->geometry(), week);
 
-    // At its smallest every control of the pages stays inside the tab panel.
-    w->resize(w->minimumSize());
+    // At the smallest size of its pages every control stays inside the tab panel.
+    w->resize(558, ksPreferences::kMinimumHeight);
     QApplication::sendPostedEvents();
     for (QWidget* c : {static_cast<QWidget*>(w->lstActivities()), static_cast<QWidget*>(w->Rectangle1()),
                        static_cast<QWidget*>(w->Rectangle2()), static_cast<QWidget*>(w->lstTargetSettings()),
@@ -383,4 +385,35 @@ TEST_F(PrefsTest, EscapeAndCtrlWCloseStoringTheFieldBeingEdited)
         EXPECT_EQ(engine().GetInterval(), c.interval);
         EXPECT_FALSE(engine().WindowIsOpen(QStringLiteral("ksPreferences")));
     }
+}
+
+TEST_F(PrefsTest, ScrollsInAWindowSmallerThanItsPages)
+{
+    // 1280 x 720 at scale factor 2: 640 x 360 points.
+    const QRect area(0, 0, 640, 360);
+    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    ksPreferences* w = open();
+    QApplication::sendPostedEvents();
+    ui::setAvailableAreaSource(std::move(old));
+    EXPECT_TRUE(area.contains(w->frameGeometry()));
+    auto* scroll = w->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* body = scroll->widget();
+    EXPECT_EQ(body->height(), ksPreferences::kMinimumHeight);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    // Every control of the first page can be scrolled to, whole.
+    for (QWidget* c : {static_cast<QWidget*>(w->btnCheckNow()), static_cast<QWidget*>(w->chkCheckForUpdates()),
+                       static_cast<QWidget*>(w->chkAppAnalyticsEnabled())}) {
+        EXPECT_EQ(c->parentWidget(), body);
+        EXPECT_TRUE(w->TabPanel1()->geometry().contains(c->geometry())) << c->objectName().toStdString();
+    }
+    scroll->ensureWidgetVisible(w->btnCheckNow());
+    const QRect shown(w->btnCheckNow()->mapTo(scroll->viewport(), QPoint(0, 0)), w->btnCheckNow()->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+
+    // Made larger again, the body follows the window and the bars go.
+    w->resize(700, 700);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(body->size(), QSize(700, 700));
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
 }
