@@ -86,7 +86,12 @@ void buildQMenu(QMenu& menu, const CanvasMenuItem& item, std::map<QAction*, cons
             menu.addSeparator();
         } else if (child.children.empty() && child.Text.isEmpty() && !child.Icon.isNull()) {
             auto* action = new QWidgetAction(&menu);
-            action->setDefaultWidget(new MenuPicture(child.Icon, action));
+            auto* picture = new MenuPicture(child.Icon, action);
+            action->setDefaultWidget(picture);
+            // Highlighted as the keyboard moves onto it, as text entries are.
+            QObject::connect(&menu, &QMenu::hovered, picture, [picture, action](QAction* current) {
+                picture->setBackgroundRole(current == action ? QPalette::Highlight : QPalette::Window);
+            });
             action->setEnabled(child.Enabled);
             menu.addAction(action);
             map[action] = &child;

@@ -55,3 +55,29 @@ TEST(CanvasMenuPresenter, AStylePictureShowsWholeAndIsChosenByAClick)
     EXPECT_EQ(chosen->Tag.toString(), QStringLiteral("Heading"));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
+
+TEST(CanvasMenuPresenter, AStylePictureIsChosenWithTheKeyboardToo)
+{
+    auto style = PrintStyle::Create();
+    style->Name = QStringLiteral("Body");
+    CanvasMenuItem menu;
+    menu.append(CanvasMenuItem(QStringLiteral("Add Text"), QStringLiteral("Add Text")));
+    CanvasMenuItem entry{QString()};
+    entry.Tag = style->Name;
+    entry.Icon = style->Draw();
+    menu.append(std::move(entry));
+
+    QWidget owner;
+    owner.show();
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    QMenuPresenter presenter;
+    const CanvasMenuItem* chosen = presenter.Present(&owner, menu, QPoint(10, 10));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->Tag.toString(), QStringLiteral("Body"));
+}
