@@ -16,6 +16,7 @@ PACKAGES=(
   libpipewire-0.3-dev libpipewire-0.3-modules pipewire dbus-daemon
   sway swaybg grim wireplumber xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk procps
   python3-reportlab
+  libhunspell-dev hunspell-en-us
 )
 
 missing=()

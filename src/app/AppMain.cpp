@@ -81,7 +81,7 @@ int RunKestrome(int argc, char** argv)
     if (!lockTheRun(runLock)) {
         const QString text = QStringLiteral("Kestrome is already running.");
         platform::DebugLog(text);
-        platform::prompter().MessageBox(text);
+        platform::prompter().ErrorBox(text, platform::MessageDialogSpec::Icon::Caution);
         return 1;
     }
     ksTimelineSlider::SetLogSink([](const QString& message) {

@@ -65,7 +65,7 @@ void Engine::Log(const QString& category, const QString& message, bool show)
     AppLog.append(line);
     if (show) {
         showLogWindow();
-        platform::prompter().MessageBox(message);
+        platform::prompter().ErrorBox(message, platform::MessageDialogSpec::Icon::Caution);
     }
 }
 

@@ -77,7 +77,7 @@ void Engine::InitTimeDatabase()
             showLogWindow();
             const QString msg = QStringLiteral("Could not create time.db: ") + TimeDB->ErrorMessage();
             Log(kAPP, msg, false);
-            platform::prompter().MessageBox(msg);
+            platform::prompter().ErrorBox(msg, platform::MessageDialogSpec::Icon::Stop);
         } else {
             created = true;
         }
@@ -89,7 +89,7 @@ void Engine::InitTimeDatabase()
             showLogWindow();
             const QString msg = QStringLiteral("Could not open time.db: ") + TimeDB->ErrorMessage();
             Log(kAPP, msg, false);
-            platform::prompter().MessageBox(msg);
+            platform::prompter().ErrorBox(msg, platform::MessageDialogSpec::Icon::Stop);
         } else {
             ensureTables(created);
             if (!SQLiteHelpers::TableExists(TimeDB, QStringLiteral("migrations"))) {
@@ -229,7 +229,7 @@ void Engine::backupAndRebuildEntries()
     if (!verified) {
         Log(kAPP, QStringLiteral("Could not backup time.db"), false);
         showLogWindow();
-        platform::prompter().MessageBox(QStringLiteral("Could not backup time.db"));
+        platform::prompter().ErrorBox(QStringLiteral("Could not backup time.db"), platform::MessageDialogSpec::Icon::Caution);
         // Go on with the database as it is; the migration waits for a later start.
         if (!TimeDB->Connect())
             Log(kAPP, QStringLiteral("Could not reopen time.db after backup: ") + TimeDB->ErrorMessage(), false);
@@ -240,7 +240,7 @@ void Engine::backupAndRebuildEntries()
     if (!TimeDB->Connect()) {
         Log(kAPP, QStringLiteral("Could not reopen time.db after backup: ") + TimeDB->ErrorMessage(), false);
         showLogWindow();
-        platform::prompter().MessageBox(QStringLiteral("Could not reopen time.db  after backup: ") + TimeDB->ErrorMessage());
+        platform::prompter().ErrorBox(QStringLiteral("Could not reopen time.db  after backup: ") + TimeDB->ErrorMessage(), platform::MessageDialogSpec::Icon::Stop);
         return;
     }
 
@@ -296,8 +296,8 @@ void Engine::MigrationCheckErrorsAndLog(qint64 no, const QString& name)
     showLogWindow();
     if (!m_migrationBoxShown) {
         m_migrationBoxShown = true;
-        platform::prompter().MessageBox(QStringLiteral("There was an error updating your time entries database. Please contact ")
-                                        + AppInfo::kSupportEmail + QStringLiteral(" with the contents of the Log window."));
+        platform::prompter().ErrorBox(QStringLiteral("There was an error updating your time entries database. Please contact ")
+                                        + AppInfo::kSupportEmail + QStringLiteral(" with the contents of the Log window."), platform::MessageDialogSpec::Icon::Stop);
     }
 }
 

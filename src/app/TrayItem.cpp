@@ -81,7 +81,7 @@ EasyStatusItem::EasyStatusItem(const QImage& templatePicture, QMenu* menu, bool 
     if (!m_added) {
         if (e && e->hooks.showLogWindow)
             e->hooks.showLogWindow();
-        platform::prompter().MessageBox(QStringLiteral("We are unable to create a tray icon for some reason. Code 8"));
+        platform::prompter().ErrorBox(QStringLiteral("We are unable to create a tray icon for some reason. Code 8"), platform::MessageDialogSpec::Icon::Caution);
     }
     wScreenshots()->setVisible(false);
 }

@@ -14,6 +14,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
 #include "ui/Anchors.h"
+#include "ui/WindowFit.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Pixlane.h"
 #include "ui/ProjectPictures.h"
@@ -549,8 +550,8 @@ void ksBrowser::BrowserToolbar1_Open()
 {
     m_BrowserToolbar1->setVisible(false);
     QRect r = m_ImageView->geometry();
-    r.setTop(40);
-    r.setHeight(m_ImageView->height() - 40);
+    r.setTop(kImageTop);
+    r.setHeight(m_ImageView->height() - kImageTop);
     m_anchors->setGeometry(m_ImageView, r);
     for (QWidget* w : {static_cast<QWidget*>(m_popYear), static_cast<QWidget*>(m_popMonth),
                        static_cast<QWidget*>(m_popDay), static_cast<QWidget*>(m_TimelineSlider),
@@ -591,6 +592,7 @@ void ksBrowser::Event_Open()
         move(int(std::trunc(s.width() * 0.1)), int(std::trunc(s.height() * 0.1)));
         resize(int(std::trunc(s.width() * 0.8)), int(std::trunc(s.height() * 0.75)));
     }
+    ui::FitToScreen(this);
     sendEvent(QStringLiteral("Width"), QString::number(width()), QStringLiteral("ScreenshotBrowser"));
     sendEvent(QStringLiteral("Height"), QString::number(height()), QStringLiteral("ScreenshotBrowser"));
 
@@ -660,8 +662,28 @@ void ksBrowser::layoutTopRow()
     label.setWidth(labelWidth);
     m_anchors->setGeometry(m_lblDisplay, label);
     QRect slider = m_TimelineSlider->geometry();
+    slider.moveTop(m_popYear->y());
+    slider.setLeft(kTimelineLeft);
     slider.setWidth(std::max(0, label.left() - sliderGap - slider.left()));
+    // Where that leaves the timeline too short to use (a narrow window, a
+    // large scale factor), it takes a row of its own below the pop-ups, as
+    // wide as the window, and the picture starts below it.
+    const bool ownRow = slider.width() < kTimelineMinimumWidth;
+    if (ownRow) {
+        const int rowBottom = std::max({m_popYear->geometry().bottom(), m_popDisplay->geometry().bottom(),
+                                        m_tbNavButtons->geometry().bottom()});
+        slider = QRect(m_popYear->x(), rowBottom + 1 + kRowGap, std::max(0, m_content->width() - 2 * m_popYear->x()),
+                       slider.height());
+    }
     m_anchors->setGeometry(m_TimelineSlider, slider);
+    const int imageTop = ownRow ? slider.bottom() + 1 + kRowGap : kImageTop;
+    if (m_ImageView->y() != imageTop) {
+        QRect r = m_ImageView->geometry();
+        r.setTop(imageTop);
+        m_anchors->setGeometry(m_ImageView, r);
+        if (m_opened)
+            RefreshImage(false);
+    }
 }
 
 bool ksBrowser::IsDarkMode()
@@ -876,7 +898,7 @@ void ksBrowser::GetImage()
                 e->hooks.showLogWindow();
             else
                 ksLog::Instance()->ShowAndScrollToBottom();
-            platform::prompter().MessageBox(message);
+            platform::prompter().ErrorBox(message, platform::MessageDialogSpec::Icon::Caution);
             // The list was refilled meanwhile: its own load has shown a moment.
             if (Images.constData() != listed.constData() || ImageIndex != index)
                 return;
@@ -1316,7 +1338,7 @@ void ksBrowser::DoSaveEntry()
         m_txtDuration->setText(ksBrowserModel::DurationText(hours));
         log(QStringLiteral("Duration refused: ") + duration.refusal);
         stopPlay();
-        platform::prompter().MessageBox(duration.refusal);
+        platform::prompter().ErrorBox(duration.refusal, platform::MessageDialogSpec::Icon::Caution);
     }
 }
 

@@ -153,6 +153,14 @@ public:
     // Once-per-run records of the analytics events (tests).
     static void ResetOnceOnlyRecordsForTesting();
 
+    // The top row: where the timeline starts, the least width at which it is
+    // usable beside the pop-ups (else it takes a row of its own), and where
+    // the picture starts below one row.
+    static constexpr int kTimelineLeft = 237;
+    static constexpr int kTimelineMinimumWidth = 220;
+    static constexpr int kImageTop = 40;
+    static constexpr int kRowGap = 4;
+
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -1,4 +1,5 @@
 #include "bundles/wBundle.h"
+#include "ui/WindowFit.h"
 
 #include "app/Engine.h"
 #include "app/Kestrome.h"
@@ -123,6 +124,7 @@ void wBundle::Event_Open()
         s_cascadeTop = 50;
     }
     m_anchors->resizeContainer(QSize(width(), kClosedHeight));
+    ui::FitToScreen(this);
     LastOutLine = -1;
     m_watcher->start();
     m_closeTimer->stop();

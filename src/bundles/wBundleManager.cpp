@@ -6,6 +6,8 @@
 #include "platform/Variant.h"
 #include "ui/Anchors.h"
 #include "ui/FolderItemHelpers.h"
+#include "ui/SpellChecker.h"
+#include "ui/WindowFit.h"
 #include "ui/WindowSupport.h"
 
 #include <QCloseEvent>
@@ -14,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QVBoxLayout>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -55,33 +59,56 @@ wBundleManager::wBundleManager()
     Event_Open();
 }
 
+void wBundleManager::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_placed) {
+        m_placed = true;
+        ui::FitToScreen(this);
+    }
+}
+
 void wBundleManager::CreateControls()
 {
-    m_anchors = new ui::Anchors(this);
+    // The menu bar above, the controls on a body below it that keeps the
+    // designed size and lays them out by their anchors.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_menuHandlers.Add(QStringLiteral("CloseWindow"), [this] { return ui::SharedCloseWindowAction(this); });
+    QMenuBar* bar = BuildMenuBar(ToolWindowMenu(), this, &m_menuHandlers);
+    layout->setMenuBar(bar);
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("body"));
+    layout->addWidget(body);
+    resize(610, 434 + bar->sizeHint().height());
+
+    m_anchors = new ui::Anchors(body);
     m_anchors->resizeContainer(QSize(610, 434));
 
-    m_label1 = new QLabel(QStringLiteral("Bundles"), this);
-    m_lstBundles = new QTreeWidget(this);
+    m_label1 = new QLabel(QStringLiteral("Bundles"), body);
+    m_lstBundles = new QTreeWidget(body);
     m_lstBundles->setColumnCount(1);
     m_lstBundles->setHeaderHidden(true);
     m_lstBundles->setRootIsDecorated(false);
     m_lstBundles->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lstBundles->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_lstBundles->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_label2 = new QLabel(QStringLiteral("Hooks"), this);
-    m_cboHooks = new QComboBox(this);
+    m_label2 = new QLabel(QStringLiteral("Hooks"), body);
+    m_cboHooks = new QComboBox(body);
     m_cboHooks->setEditable(true);
     m_cboHooks->setInsertPolicy(QComboBox::NoInsert);
     if (QCompleter* c = m_cboHooks->completer())
         c->setCompletionMode(QCompleter::InlineCompletion);
-    m_label3 = new QLabel(QStringLiteral("Handler"), this);
-    m_txtHandler = new QTextEdit(this);
+    m_label3 = new QLabel(QStringLiteral("Handler"), body);
+    m_txtHandler = new QTextEdit(body);
     m_txtHandler->setAcceptRichText(true);
     m_txtHandler->setTabChangesFocus(true);
     m_txtHandler->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_txtHandler->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_txtHandler->setStyleSheet(QStringLiteral("QTextEdit { background: white; }"));
     m_txtHandler->installEventFilter(this);
+    new ui::SpellChecker(m_txtHandler);
 
     m_anchors->place(m_label1, QRect(7, 8, 100, 20), ui::LockTop | ui::LockLeft);
     m_anchors->place(m_lstBundles, QRect(7, 32, 148, 396), ui::LockTop | ui::LockLeft | ui::LockBottom);
@@ -97,6 +124,7 @@ void wBundleManager::CreateControls()
     connect(m_cboHooks, qOverload<int>(&QComboBox::activated), this, [this] { cboHooks_Change(); });
     connect(m_cboHooks, &QComboBox::editTextChanged, this, [this] { cboHooks_TextChanged(); });
     connect(m_txtHandler, &QTextEdit::textChanged, this, [this] { txtHandler_TextChange(); });
+    ui::AddCloseKeys(this);
 }
 
 void wBundleManager::Event_Open()

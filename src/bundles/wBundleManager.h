@@ -1,5 +1,6 @@
 #pragma once
 #include "bundles/ksBundle.h"
+#include "ui/WindowSupport.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,10 +39,12 @@ public:
     void LoadBundlesList();
     void LoadBundle(const QString& name);
     void LoadHook(const QString& path);
+    const ui::MenuHandlers& menuHandlers() const { return m_menuHandlers; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     wBundleManager();
@@ -61,6 +64,8 @@ private:
     QLabel* m_label3 = nullptr;
     QTextEdit* m_txtHandler = nullptr;
     ui::Anchors* m_anchors = nullptr;
+    ui::MenuHandlers m_menuHandlers;
+    bool m_placed = false;
 
     static QPointer<wBundleManager> s_instance;
 };

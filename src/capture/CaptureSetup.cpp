@@ -26,7 +26,7 @@ void CreateTimers(Engine& engine)
         Kestrome* app = App();
         if (!app || !app->WithEngine([&](Engine& e) { e.Log(QStringLiteral("APP"), message, false); }))
             return;
-        platform::prompter().MessageBox(message);
+        platform::prompter().ErrorBox(message, platform::MessageDialogSpec::Icon::Caution);
     };
     platform::screen::setPortalHooks(std::move(hooks));
 

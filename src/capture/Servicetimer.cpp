@@ -297,8 +297,8 @@ void Servicetimer::handleFailure(qint64 marker, const QString& message, const QL
         } open;
         if (engine && engine->hooks.showLogWindow)
             engine->hooks.showLogWindow();
-        platform::prompter().MessageBox(
+        platform::prompter().ErrorBox(
             QStringLiteral("Kestrome encountered an unexpected error. Please send the contents of the log window to ")
-            + AppInfo::kSupportEmail);
+            + AppInfo::kSupportEmail, platform::MessageDialogSpec::Icon::Stop);
     }
 }

@@ -195,7 +195,14 @@ BugReporter::Seams& BugReporter::seams()
             return resolves;
         },
         [](QWidget* parent, const QString& suggested) {
-            return QFileDialog::getSaveFileName(parent, QString(), suggested, QStringLiteral("Text files (*.txt);;All files (*)"));
+            // The name is offered in the documents folder (or the folder a
+            // report was last saved to), not in the program's working folder.
+            const QString kind = QStringLiteral("bug report");
+            const QString start = QDir(platform::fileDialogStartFolder(QString(), kind)).filePath(suggested);
+            const QString chosen = QFileDialog::getSaveFileName(parent, QString(), start,
+                                                                QStringLiteral("Text files (*.txt);;All files (*)"));
+            platform::rememberFileDialogFolder(kind, chosen);
+            return chosen;
         },
     };
     return s;

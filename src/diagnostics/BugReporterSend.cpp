@@ -149,8 +149,8 @@ void BugReporter::sock_PageReceived(const QString&, int httpStatus, const QByteA
     }
     appLog(QStringLiteral("Bad response from bug reporting system"));
     appLog(QString::fromUtf8(content));
-    platform::prompter().MessageBox(QStringLiteral("Automated reporting system returned an error.") + kLineEnd + kLineEnd
-                                    + QStringLiteral("Please click OK to save the report to a local file then send it to us manually."));
+    platform::prompter().ErrorBox(QStringLiteral("Automated reporting system returned an error.") + kLineEnd + kLineEnd
+                                    + QStringLiteral("Please click OK to save the report to a local file then send it to us manually."), platform::MessageDialogSpec::Icon::Caution);
     DoSave();
 }
 
@@ -160,14 +160,14 @@ void BugReporter::sock_Error(int code)
         return;
     if (code == 103) {
         HaveInternet = false;
-        platform::prompter().MessageBox(kInternetTrouble());
+        platform::prompter().ErrorBox(kInternetTrouble(), platform::MessageDialogSpec::Icon::Caution);
         DoSave();
         return;
     }
     m_Status->setText(QStringLiteral("Error: ") + QString::number(code));
-    platform::prompter().MessageBox(QStringLiteral("An error was encountered connecting to the automated reporting system.") + kLineEnd
+    platform::prompter().ErrorBox(QStringLiteral("An error was encountered connecting to the automated reporting system.") + kLineEnd
                                     + kLineEnd
-                                    + QStringLiteral("Please click OK to save the report to a local file then send it to us manually."));
+                                    + QStringLiteral("Please click OK to save the report to a local file then send it to us manually."), platform::MessageDialogSpec::Icon::Caution);
     DoSave();
 }
 
@@ -186,7 +186,7 @@ void BugReporter::DoSave()
     // write that fails (a full disk) leaves no half file and is not announced
     // as saved; the window stays open to try again.
     if (!platform::writeFileAtomically(path, data)) {
-        platform::prompter().MessageBox(kFailedToCreateTextFile());
+        platform::prompter().ErrorBox(kFailedToCreateTextFile(), platform::MessageDialogSpec::Icon::Caution);
         return;
     }
     QString saved = kFileSaved();

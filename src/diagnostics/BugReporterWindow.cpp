@@ -8,6 +8,8 @@
 #include "diagnostics/SystemInformation.h"
 #include "platform/net/AsyncHttpClient.h"
 #include "ui/Anchors.h"
+#include "ui/SpellChecker.h"
+#include "ui/WindowFit.h"
 
 #include <algorithm>
 #include <QComboBox>
@@ -41,6 +43,8 @@ QPlainTextEdit* makeTextArea(QWidget* parent)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Spelling is checked while the user types.
+    new ui::SpellChecker(area);
     return area;
 }
 
@@ -280,6 +284,7 @@ void BugReporter::Event_Open()
     m_AutoSendTimer->setSingleShot(true);
     m_AutoSendTimer->start();
     FixLinuxButtons(this);
+    ui::FitToScreen(this);
 }
 
 void BugReporter::FixLinuxButtons(QWidget*)

@@ -2,7 +2,12 @@
 #include "platform/DebugLog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QStandardPaths>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -10,6 +15,34 @@
 
 namespace platform {
 namespace {
+
+QMutex& foldersMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, QString>& lastFolders()
+{
+    static QHash<QString, QString> folders;
+    return folders;
+}
+
+QString startFolder(const QString& given, const QString& kind)
+{
+    return fileDialogStartFolder(given, kind);
+}
+
+void rememberFolder(const QString& kind, const QString& chosen)
+{
+    rememberFileDialogFolder(kind, chosen);
+}
+
+template <typename Request>
+QString dialogKind(const Request& request)
+{
+    return request.kind.isEmpty() ? request.filter : request.kind;
+}
 
 template <typename F>
 auto onMainThread(F&& f) -> decltype(f())
@@ -27,6 +60,37 @@ bool haveGui()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// The window a box belongs to: the one given, else the program's modal or
+// active window; a box with a parent opens centred over it.
+QWidget* ownerWindow(QWidget* given)
+{
+    if (given)
+        return given->window();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
+QMessageBox::Icon boxIcon(MessageDialogSpec::Icon icon)
+{
+    switch (icon) {
+    case MessageDialogSpec::Icon::Note: return QMessageBox::Information;
+    case MessageDialogSpec::Icon::Caution: return QMessageBox::Warning;
+    case MessageDialogSpec::Icon::Stop: return QMessageBox::Critical;
+    case MessageDialogSpec::Icon::Question: return QMessageBox::Question;
+    case MessageDialogSpec::Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void showTextBox(QMessageBox::Icon icon, const QString& text)
+{
+    QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok, ownerWindow(nullptr));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
 class WidgetPrompter : public Prompter {
 public:
     void MessageBox(const QString& text) override
@@ -36,8 +100,21 @@ public:
             return;
         }
         onMainThread([&] {
-            QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
-            box.exec();
+            showTextBox(QMessageBox::NoIcon, text);
+            return 0;
+        });
+    }
+
+    void ErrorBox(const QString& text, MessageDialogSpec::Icon icon) override
+    {
+        if (!haveGui()) {
+            DebugLog(text);
+            return;
+        }
+        // An error never shows the information icon, nor none.
+        const QMessageBox::Icon shown = icon == MessageDialogSpec::Icon::Stop ? QMessageBox::Critical : QMessageBox::Warning;
+        onMainThread([&] {
+            showTextBox(shown, text);
             return 0;
         });
     }
@@ -49,14 +126,9 @@ public:
             return DialogButton::None;
         }
         return onMainThread([&] {
-            QMessageBox box;
-            switch (spec.icon) {
-            case MessageDialogSpec::Icon::Note: box.setIcon(QMessageBox::Information); break;
-            case MessageDialogSpec::Icon::Caution: box.setIcon(QMessageBox::Warning); break;
-            case MessageDialogSpec::Icon::Stop: box.setIcon(QMessageBox::Critical); break;
-            case MessageDialogSpec::Icon::Question: box.setIcon(QMessageBox::Question); break;
-            case MessageDialogSpec::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-            }
+            QMessageBox box(ownerWindow(spec.parent));
+            box.setWindowModality(Qt::ApplicationModal);
+            box.setIcon(boxIcon(spec.icon));
             box.setWindowTitle(spec.title.isEmpty() ? QCoreApplication::applicationName() : spec.title);
             box.setText(spec.message);
             box.setInformativeText(spec.explanation);
@@ -85,7 +157,7 @@ public:
         if (!haveGui())
             return Prompter::SaveFileDialog(request);
         return onMainThread([&] {
-            QFileDialog dialog(nullptr, request.title, request.initialFolder);
+            QFileDialog dialog(ownerWindow(nullptr), request.title, startFolder(request.initialFolder, dialogKind(request)));
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
             dialog.setLabelText(QFileDialog::LookIn, request.prompt);
@@ -98,7 +170,9 @@ public:
             dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return QString();
-            return dialog.selectedFiles().constFirst();
+            const QString chosen = dialog.selectedFiles().constFirst();
+            rememberFolder(dialogKind(request), chosen);
+            return chosen;
         });
     }
 
@@ -107,12 +181,15 @@ public:
         if (!haveGui())
             return Prompter::OpenFileDialog(request);
         return onMainThread([&] {
-            QFileDialog dialog(nullptr, request.title, request.initialFolder, request.filter);
+            QFileDialog dialog(ownerWindow(nullptr), request.title, startFolder(request.initialFolder, dialogKind(request)),
+                               request.filter);
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return QString();
-            return dialog.selectedFiles().constFirst();
+            const QString chosen = dialog.selectedFiles().constFirst();
+            rememberFolder(dialogKind(request), chosen);
+            return chosen;
         });
     }
 };
@@ -125,6 +202,37 @@ WidgetPrompter& defaultPrompter()
 std::atomic<Prompter*> g_prompter{nullptr};
 
 } // namespace
+
+QString fileDialogStartFolder(const QString& given, const QString& kind)
+{
+    if (!given.isEmpty()) {
+        const QFileInfo info(given);
+        if (info.isAbsolute() && info.isDir())
+            return info.absoluteFilePath();
+        if (info.isAbsolute() && info.dir().exists())
+            return info.absolutePath();
+    }
+    {
+        QMutexLocker lock(&foldersMutex());
+        const QString last = lastFolders().value(kind);
+        if (!last.isEmpty() && QFileInfo(last).isDir())
+            return last;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void rememberFileDialogFolder(const QString& kind, const QString& chosenPath)
+{
+    if (chosenPath.isEmpty())
+        return;
+    const QFileInfo info(chosenPath);
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    QMutexLocker lock(&foldersMutex());
+    lastFolders().insert(kind, folder);
+}
 
 Prompter& prompter()
 {

@@ -24,6 +24,9 @@ struct MessageDialogSpec {
     QString cancelCaption = QStringLiteral("Cancel");
     bool alternateVisible = false;
     bool cancelVisible = false;
+    // The window the dialog belongs to: it opens centred over it. Empty: the
+    // active window of the program, if any.
+    QWidget* parent = nullptr;
 };
 
 enum class DialogButton { None, Action, Alternate, Cancel };
@@ -55,6 +58,7 @@ struct SaveFileRequest {
     QString title;
     QString filter;                // Qt's filter form; empty: every file
     bool confirmOverwrite = false; // the dialog itself asks before replacing a file
+    QString kind;                  // the kind of file, for the folder last used; empty: the filter
 };
 
 // The open-file dialog: where it opens, its title and a file-type filter in
@@ -63,7 +67,16 @@ struct OpenFileRequest {
     QString initialFolder;
     QString title;
     QString filter;
+    QString kind;                  // the kind of file, for the folder last used; empty: the filter
 };
+
+// Where a file dialog opens: the folder given when it exists (a file's path
+// gives its folder), else the folder last chosen in a dialog for that kind of
+// file during this run, else the user's documents folder (else home). Never
+// the program's working folder.
+QString fileDialogStartFolder(const QString& given, const QString& kind);
+// Remembers the folder of a path chosen in a file dialog for its kind.
+void rememberFileDialogFolder(const QString& kind, const QString& chosenPath);
 
 // Shows the input dialog on the main thread and returns its answer. The window
 // layer installs it; without one, input boxes are answered with Cancel.
@@ -105,6 +118,14 @@ public:
     // The simple message box: a text and an OK button.
     virtual void MessageBox(const QString& text) = 0;
     virtual DialogButton MessageDialog(const MessageDialogSpec& spec) = 0;
+    // A message box that reports an error: the text and an OK button, with
+    // the warning (Caution) or the critical (Stop) icon. The default hands
+    // the text to MessageBox, so prompters that only record texts see it.
+    virtual void ErrorBox(const QString& text, MessageDialogSpec::Icon icon = MessageDialogSpec::Icon::Caution)
+    {
+        (void)icon;
+        MessageBox(text);
+    }
     // The input dialog. The default hands the request to the installed input
     // box handler, which shows the dialog on the main thread (calls from other
     // threads wait there for the answer); without one it logs the prompt and

@@ -8,6 +8,7 @@
 #include "prefs/ksPublishTranslation.h"
 #include "propgrid/MarloxPropertyList.h"
 #include "ui/Anchors.h"
+#include "ui/WindowFit.h"
 #include "ui/ControlHelpers.h"
 #include "ui/ProjectPictures.h"
 
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -192,6 +195,7 @@ ksPreferences::ksPreferences()
     Layout();
     CreateControls();
     AddMenuHandlers();
+    ui::AddCloseKeys(this);
     chkLaunchAtLogin_Open();
     cbAddTargetType_Open();
     Event_Open();
@@ -202,7 +206,25 @@ void ksPreferences::Layout()
     setWindowTitle(QStringLiteral("Wexmoor Zoruvudiror - Preferences"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
                    | Qt::WindowMinimizeButtonHint);
-    setFixedSize(kDesignWidth, kDesignHeight);
+    // Resizable, so that the window fits small screens and large scale
+    // factors: the lists and the tab panel follow the window's size. The
+    // controls lie on a body that never gets smaller than every page needs;
+    // in a window smaller still, the body scrolls.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidgetResizable(true);
+    m_body = new QWidget();
+    m_body->setObjectName(QStringLiteral("body"));
+    m_body->setMinimumSize(kDesignWidth, kMinimumHeight);
+    m_scroll->setWidget(m_body);
+    layout->addWidget(m_scroll);
+    setMinimumSize(200, 150);
+    resize(kDesignWidth, kDesignHeight);
+    m_body->resize(kDesignWidth, kDesignHeight);
 }
 
 void ksPreferences::placeOnPage(QWidget* control, int page, const QRect& designRect)
@@ -262,7 +284,7 @@ void ksPreferences::CreateControls()
 
 void ksPreferences::_CreateControls0()
 {
-    m_TabPanel1 = new QTabWidget(this);
+    m_TabPanel1 = new QTabWidget(m_body);
     m_TabPanel1->setObjectName(QStringLiteral("TabPanel1"));
     for (const char* caption : {"Application Settings", "Entry Publishing", "Activities"})
         m_TabPanel1->addTab(new QWidget(), QString::fromLatin1(caption));
@@ -273,62 +295,62 @@ void ksPreferences::_CreateControls0()
         TabPanel1_Change();
     });
 
-    m_chkLaunchAtLogin = new QCheckBox(QStringLiteral("Launch at login"), this);
+    m_chkLaunchAtLogin = new QCheckBox(QStringLiteral("Launch at login"), m_body);
     m_chkLaunchAtLogin->setObjectName(QStringLiteral("chkLaunchAtLogin"));
     placeOnPage(m_chkLaunchAtLogin, 0, QRect(226, 231, 244, 20));
     connect(m_chkLaunchAtLogin, &QCheckBox::toggled, this, [this](bool) { chkLaunchAtLogin_Action(); });
 
-    m_Label11 = makeLabel(this, QStringLiteral("Label11"), QStringLiteral("%.    Available range: 25-100%"));
+    m_Label11 = makeLabel(m_body, QStringLiteral("Label11"), QStringLiteral("%.    Available range: 25-100%"));
     placeOnPage(m_Label11, 0, QRect(267, 72, 203, 20));
 
-    m_txtQuality = makeNumberField(this, QStringLiteral("txtQuality"));
+    m_txtQuality = makeNumberField(m_body, QStringLiteral("txtQuality"));
     placeOnPage(m_txtQuality, 0, QRect(226, 71, 36, 22));
 
-    m_lblSpaceNeeded = makeLabel(this, QStringLiteral("lblSpaceNeeded"),
+    m_lblSpaceNeeded = makeLabel(m_body, QStringLiteral("lblSpaceNeeded"),
                                  QStringLiteral("Note: ## days of screenshots will take approximately ## GB of storage "
                                                 "space on your hard drive."));
     m_lblSpaceNeeded->setWordWrap(true);
     m_lblSpaceNeeded->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     placeOnPage(m_lblSpaceNeeded, 0, QRect(226, 140, 257, 91));
 
-    m_txtCleanupDays = makeNumberField(this, QStringLiteral("txtCleanupDays"));
+    m_txtCleanupDays = makeNumberField(m_body, QStringLiteral("txtCleanupDays"));
     placeOnPage(m_txtCleanupDays, 0, QRect(271, 107, 36, 22));
 
-    m_Label9 = makeLabel(this, QStringLiteral("Label9"), QStringLiteral("After"));
+    m_Label9 = makeLabel(m_body, QStringLiteral("Label9"), QStringLiteral("After"));
     placeOnPage(m_Label9, 0, QRect(226, 108, 45, 20));
-    m_Label8 = makeLabel(this, QStringLiteral("Label8"), QStringLiteral("days"));
+    m_Label8 = makeLabel(m_body, QStringLiteral("Label8"), QStringLiteral("days"));
     placeOnPage(m_Label8, 0, QRect(313, 108, 100, 20));
-    m_Label3 = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("Every"));
+    m_Label3 = makeLabel(m_body, QStringLiteral("Label3"), QStringLiteral("Every"));
     placeOnPage(m_Label3, 0, QRect(226, 39, 45, 20));
-    m_Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("seconds."));
+    m_Label2 = makeLabel(m_body, QStringLiteral("Label2"), QStringLiteral("seconds."));
     placeOnPage(m_Label2, 0, QRect(310, 39, 100, 20));
 
-    m_txtInterval = makeNumberField(this, QStringLiteral("txtInterval"));
+    m_txtInterval = makeNumberField(m_body, QStringLiteral("txtInterval"));
     placeOnPage(m_txtInterval, 0, QRect(267, 38, 36, 22));
 
-    m_Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Screenshot interval:"), true);
+    m_Label1 = makeLabel(m_body, QStringLiteral("Label1"), QStringLiteral("Screenshot interval:"), true);
     placeOnPage(m_Label1, 0, QRect(76, 39, 138, 20));
-    m_Label7 = makeLabel(this, QStringLiteral("Label7"), QStringLiteral("Cleanup screenshots:"), true);
+    m_Label7 = makeLabel(m_body, QStringLiteral("Label7"), QStringLiteral("Cleanup screenshots:"), true);
     placeOnPage(m_Label7, 0, QRect(76, 108, 138, 20));
-    m_Label10 = makeLabel(this, QStringLiteral("Label10"), QStringLiteral("Screenshot quality:"), true);
+    m_Label10 = makeLabel(m_body, QStringLiteral("Label10"), QStringLiteral("Screenshot quality:"), true);
     placeOnPage(m_Label10, 0, QRect(76, 72, 138, 20));
-    m_Label12 = makeLabel(this, QStringLiteral("Label12"), QStringLiteral("Publish Destinations"));
+    m_Label12 = makeLabel(m_body, QStringLiteral("Label12"), QStringLiteral("Publish Destinations"));
     placeOnPage(m_Label12, 1, QRect(40, 105, 394, 20));
-    m_Label14 = makeLabel(this, QStringLiteral("Label14"), QStringLiteral("Weeks start on:"), true);
+    m_Label14 = makeLabel(m_body, QStringLiteral("Label14"), QStringLiteral("Weeks start on:"), true);
     placeOnPage(m_Label14, 1, QRect(97, 39, 138, 20));
 
-    m_popWeekStart = new QComboBox(this);
+    m_popWeekStart = new QComboBox(m_body);
     m_popWeekStart->setObjectName(QStringLiteral("popWeekStart"));
     m_popWeekStart->addItems({QStringLiteral("Sunday"), QStringLiteral("Monday")});
     m_popWeekStart->setCurrentIndex(0);
     placeOnPage(m_popWeekStart, 1, QRect(247, 38, 112, 20));
     connect(m_popWeekStart, &QComboBox::currentIndexChanged, this, [this](int) { popWeekStart_Change(); });
 
-    m_Label15 = makeLabel(this, QStringLiteral("Label15"),
+    m_Label15 = makeLabel(m_body, QStringLiteral("Label15"),
                           QStringLiteral("Set your custom activities and publishing translations"));
     placeOnPage(m_Label15, 2, QRect(40, 38, 394, 20));
 
-    m_Rectangle1 = makeRectangle(this, QStringLiteral("Rectangle1"));
+    m_Rectangle1 = makeRectangle(m_body, QStringLiteral("Rectangle1"));
     placeOnPage(m_Rectangle1, 2, QRect(40, 435, 160, 22));
     m_btnAddActivity = makeBevel(m_Rectangle1, QStringLiteral("btnAddActivity"), QStringLiteral("+"));
     m_btnAddActivity->setGeometry(0, 0, 26, 22);
@@ -344,26 +366,26 @@ void ksPreferences::_CreateControls0()
         btnActivityActions_ConstructContextualMenu(&menu, p.x(), p.y());
     });
 
-    m_lstActivities = makeList(this, QStringLiteral("lstActivities"), 1);
+    m_lstActivities = makeList(m_body, QStringLiteral("lstActivities"), 1);
     placeOnPage(m_lstActivities, 2, QRect(40, 70, 160, 366));
     connect(m_lstActivities, &QTreeWidget::itemSelectionChanged, this, [this] { lstActivities_Change(); });
 
-    m_chkActPublish = new QCheckBox(QStringLiteral("Publish this activity"), this);
+    m_chkActPublish = new QCheckBox(QStringLiteral("Publish this activity"), m_body);
     m_chkActPublish->setObjectName(QStringLiteral("chkActPublish"));
     placeOnPage(m_chkActPublish, 2, QRect(212, 70, 271, 20));
     connect(m_chkActPublish, &QCheckBox::toggled, this, [this](bool) { chkActPublish_Action(); });
 
-    m_lblPublishTranslations = makeLabel(this, QStringLiteral("lblPublishTranslations"),
+    m_lblPublishTranslations = makeLabel(m_body, QStringLiteral("lblPublishTranslations"),
                                          QStringLiteral("Publish Translations:"));
     placeOnPage(m_lblPublishTranslations, 2, QRect(212, 102, 270, 20));
 }
 
 void ksPreferences::_CreateControls1()
 {
-    m_Label16 = makeLabel(this, QStringLiteral("Label16"), QStringLiteral("Round entries to:"), true);
+    m_Label16 = makeLabel(m_body, QStringLiteral("Label16"), QStringLiteral("Round entries to:"), true);
     placeOnPage(m_Label16, 1, QRect(77, 70, 158, 20));
 
-    m_popRoundTo = new QComboBox(this);
+    m_popRoundTo = new QComboBox(m_body);
     m_popRoundTo->setObjectName(QStringLiteral("popRoundTo"));
     m_popRoundTo->addItems({QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("30"), QStringLiteral("60"),
                             QStringLiteral("120")});
@@ -371,14 +393,14 @@ void ksPreferences::_CreateControls1()
     placeOnPage(m_popRoundTo, 1, QRect(247, 69, 65, 20));
     connect(m_popRoundTo, &QComboBox::currentIndexChanged, this, [this](int) { popRoundTo_Change(); });
 
-    m_Label17 = makeLabel(this, QStringLiteral("Label17"), QStringLiteral("minute increments"));
+    m_Label17 = makeLabel(m_body, QStringLiteral("Label17"), QStringLiteral("minute increments"));
     placeOnPage(m_Label17, 1, QRect(324, 70, 158, 20));
 
-    m_lstPublishTargets = makeList(this, QStringLiteral("lstPublishTargets"), 1);
+    m_lstPublishTargets = makeList(m_body, QStringLiteral("lstPublishTargets"), 1);
     placeOnPage(m_lstPublishTargets, 1, QRect(40, 137, 160, 299));
     connect(m_lstPublishTargets, &QTreeWidget::itemSelectionChanged, this, [this] { lstPublishTargets_Change(); });
 
-    m_Rectangle2 = makeRectangle(this, QStringLiteral("Rectangle2"));
+    m_Rectangle2 = makeRectangle(m_body, QStringLiteral("Rectangle2"));
     placeOnPage(m_Rectangle2, 1, QRect(40, 435, 160, 22));
     m_btnRemovePublishTarget = makeBevel(m_Rectangle2, QStringLiteral("btnRemovePublishTarget"), QStringLiteral("-"));
     m_btnRemovePublishTarget->setGeometry(25, 0, 26, 22);
@@ -391,54 +413,54 @@ void ksPreferences::_CreateControls1()
         btnActivityActions_ConstructContextualMenu(&menu, p.x(), p.y());
     });
 
-    m_lstTargetSettings = makeList(this, QStringLiteral("lstTargetSettings"), 2);
+    m_lstTargetSettings = makeList(m_body, QStringLiteral("lstTargetSettings"), 2);
     m_lstTargetSettings->setHeaderLabels({QStringLiteral("Setting"), QStringLiteral("Value")});
     placeOnPage(m_lstTargetSettings, 1, QRect(212, 137, 306, 304));
     connect(m_lstTargetSettings, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem*, int) { lstTargetSettings_DoubleClick(); });
 
-    m_chkCheckForUpdates = new QCheckBox(QStringLiteral("Check for updates at startup"), this);
+    m_chkCheckForUpdates = new QCheckBox(QStringLiteral("Check for updates at startup"), m_body);
     m_chkCheckForUpdates->setObjectName(QStringLiteral("chkCheckForUpdates"));
     placeOnPage(m_chkCheckForUpdates, 0, QRect(226, 295, 244, 20));
     connect(m_chkCheckForUpdates, &QCheckBox::toggled, this, [this](bool) { chkCheckForUpdates_Action(); });
 
-    m_btnCheckNow = new QPushButton(QStringLiteral("Check Now"), this);
+    m_btnCheckNow = new QPushButton(QStringLiteral("Check Now"), m_body);
     m_btnCheckNow->setObjectName(QStringLiteral("btnCheckNow"));
     m_btnCheckNow->setAutoDefault(false);
     placeOnPage(m_btnCheckNow, 0, QRect(226, 321, 100, 20));
     connect(m_btnCheckNow, &QPushButton::clicked, this, [this] { btnCheckNow_Action(); });
 
-    m_btnAddPublishTarget = makeBevel(this, QStringLiteral("btnAddPublishTarget"), QStringLiteral("+"));
+    m_btnAddPublishTarget = makeBevel(m_body, QStringLiteral("btnAddPublishTarget"), QStringLiteral("+"));
     placeOnPage(m_btnAddPublishTarget, 1, QRect(40, 435, 26, 22));
     connect(m_btnAddPublishTarget, &QToolButton::clicked, this, [this] { btnAddPublishTarget_Action(); });
 
-    m_chkAppAnalyticsEnabled = new QCheckBox(QStringLiteral("Allow collection of anonymous usage statistics"), this);
+    m_chkAppAnalyticsEnabled = new QCheckBox(QStringLiteral("Allow collection of anonymous usage statistics"), m_body);
     m_chkAppAnalyticsEnabled->setObjectName(QStringLiteral("chkAppAnalyticsEnabled"));
     placeOnPage(m_chkAppAnalyticsEnabled, 0, QRect(226, 263, 312, 20));
     connect(m_chkAppAnalyticsEnabled, &QCheckBox::toggled, this, [this](bool) { chkAppAnalyticsEnabled_Action(); });
 
     // Out of sight: the focus sink above the content area, and the parked
     // controls of an earlier design.
-    m_txtFocus = new QLineEdit(this);
+    m_txtFocus = new QLineEdit(m_body);
     m_txtFocus->setObjectName(QStringLiteral("txtFocus"));
     placeOnPage(m_txtFocus, -1, QRect(44, -101, 80, 22));
 
-    m_cbAddTargetType = new QComboBox(this);
+    m_cbAddTargetType = new QComboBox(m_body);
     m_cbAddTargetType->setObjectName(QStringLiteral("cbAddTargetType"));
     m_cbAddTargetType->setEditable(true);
     m_cbAddTargetType->setCompleter(nullptr);
     placeOnPage(m_cbAddTargetType, -1, QRect(89, 585, 248, 20));
 
-    m_btnAddPublishTarget2 = new QPushButton(QStringLiteral("Add Publish Destination"), this);
+    m_btnAddPublishTarget2 = new QPushButton(QStringLiteral("Add Publish Destination"), m_body);
     m_btnAddPublishTarget2->setObjectName(QStringLiteral("btnAddPublishTarget2"));
     m_btnAddPublishTarget2->setAutoDefault(false);
     placeOnPage(m_btnAddPublishTarget2, -1, QRect(356, 586, 170, 20));
     connect(m_btnAddPublishTarget2, &QPushButton::clicked, this, [this] { btnAddPublishTarget_Action(); });
 
-    m_Label13 = makeLabel(this, QStringLiteral("Label13"), QStringLiteral("Add"));
+    m_Label13 = makeLabel(m_body, QStringLiteral("Label13"), QStringLiteral("Add"));
     placeOnPage(m_Label13, -1, QRect(44, 593, 43, 20));
 
-    m_lstPublishTargets_old = new MarloxPropertyList(this);
+    m_lstPublishTargets_old = new MarloxPropertyList(m_body);
     m_lstPublishTargets_old->setObjectName(QStringLiteral("lstPublishTargets_old"));
     placeOnPage(m_lstPublishTargets_old, -1, QRect(336, -304, 278, 267));
     {
@@ -527,7 +549,30 @@ void ksPreferences::Event_Open()
         auto* control = const_cast<QWidget*>(it.key());
         control->move(control->x(), control->y() + inset);
     }
-    setFixedSize(width(), height() + inset);
+    resize(width(), height() + inset);
+    m_body->resize(size());
+    anchorControls();
+    ui::FitToScreen(this);
+}
+
+void ksPreferences::anchorControls()
+{
+    // The lists grow with the window, the button bars below them keep to the
+    // bottom edge; the rest keeps its place at the top left.
+    m_anchors = new ui::Anchors(m_body);
+    m_anchors->place(m_TabPanel1, m_TabPanel1->geometry(), ui::LockAll);
+    const QHash<QWidget*, int> locks = {
+        {m_lstPublishTargets, ui::LockLeft | ui::LockTop | ui::LockBottom},
+        {m_lstActivities, ui::LockLeft | ui::LockTop | ui::LockBottom},
+        {m_lstTargetSettings, ui::LockAll},
+        {m_Rectangle1, ui::LockLeft | ui::LockBottom},
+        {m_Rectangle2, ui::LockLeft | ui::LockBottom},
+        {m_btnAddPublishTarget, ui::LockLeft | ui::LockBottom},
+    };
+    for (auto it = m_pageControls.cbegin(); it != m_pageControls.cend(); ++it) {
+        auto* control = const_cast<QWidget*>(it.key());
+        m_anchors->place(control, control->geometry(), locks.value(control, ui::LockLeft | ui::LockTop));
+    }
 }
 
 bool ksPreferences::Event_CancelClose()
@@ -621,12 +666,12 @@ void ksPreferences::numberFieldLostFocus(QLineEdit* field, qint64 low, qint64 hi
         const QString reason = shown.isEmpty() ? QStringLiteral("is empty") : QStringLiteral("does not hold a number");
         sendEvent(action, QString::number(stored), kPrefsSet);
         CalculateStorageRequirements();
-        platform::prompter().MessageBox(QStringLiteral("\"%1\" %2, so it was not changed: it stays at %3.\n\n"
-                                                       "Please type a number from %4 to %5.")
-                                            .arg(caption, reason)
-                                            .arg(stored)
-                                            .arg(low)
-                                            .arg(high));
+        platform::prompter().ErrorBox(QStringLiteral("\"%1\" %2, so it was not changed: it stays at %3.\n\n"
+                                                     "Please type a number from %4 to %5.")
+                                          .arg(caption, reason)
+                                          .arg(stored)
+                                          .arg(low)
+                                          .arg(high));
         return;
     }
     if (*typed < low)
@@ -791,7 +836,7 @@ void ksPreferences::chkLaunchAtLogin_Action()
         }
         log(QStringLiteral("Failed: ") + QString::number(list.LastError()));
         sendEvent(QStringLiteral("Launch At Login Failed"), QStringLiteral("1"), QStringLiteral("Error"));
-        platform::prompter().MessageBox(registrationMessage());
+        platform::prompter().ErrorBox(registrationMessage());
         return;
     }
     const QList<LoginItems::Item> items = list.Snapshot();
@@ -812,7 +857,7 @@ void ksPreferences::chkLaunchAtLogin_Action()
         }
     }
     sendEvent(QStringLiteral("Launch At Login Failed"), QStringLiteral("2"), QStringLiteral("Error"));
-    platform::prompter().MessageBox(removalMessage());
+    platform::prompter().ErrorBox(removalMessage());
 }
 
 void ksPreferences::lstPublishTargets_old_ValueChange(MarloxPropertyList*, PropertyListChild*, const QString&)

@@ -16,11 +16,13 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ksPublishTranslation;
+namespace ui { class Anchors; }
 
 // The preferences window: capture and general settings, the activities with
 // their job mappings, and the publish destinations with their settings. Every
@@ -144,6 +146,8 @@ public:
 
     static constexpr int kDesignWidth = 558;
     static constexpr int kDesignHeight = 515;
+    // The smallest height at which every page still shows its controls.
+    static constexpr int kMinimumHeight = 420;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -162,6 +166,8 @@ private:
 
     // Places a control on a page of the tab panel (page -1: on the window).
     void placeOnPage(QWidget* control, int page, const QRect& designRect);
+    // Locks the controls to the window's edges for resizing.
+    void anchorControls();
     void setControlVisible(QWidget* control, bool visible);
     void applyPageVisibility();
     void numberFieldLostFocus(QLineEdit* field, qint64 low, qint64 high, const QString& action);
@@ -171,6 +177,9 @@ private:
     // Removes the selected row after the confirmation; false when none.
     bool removeSelectedRow(QTreeWidget* list, const QString& question);
 
+    ui::Anchors* m_anchors = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_body = nullptr; // holds the controls
     QTabWidget* m_TabPanel1 = nullptr;
     QCheckBox* m_chkLaunchAtLogin = nullptr;
     QLabel* m_Label11 = nullptr;

@@ -279,13 +279,13 @@ void ksPreferences::DisplayActivity(const prefs::ActivityPtr& activity)
     const int left = m_lblPublishTranslations->x();
     int y = m_lblPublishTranslations->y() + m_lblPublishTranslations->height();
     for (const prefs::PublishTargetPtr& target : publishTargets()) {
-        auto* row = new ksPublishTranslation(this);
+        auto* row = new ksPublishTranslation(m_body);
         row->Loading = true;
         row->Activity = activity;
         row->PublishTargetName = target->Name;
         row->PublishTargetBundle = target->BundleName;
         row->lblLabel()->setText(target->Name + QLatin1Char(':'));
-        row->setGeometry(left, y, width() - left - 50, 25);
+        row->setGeometry(left, y, m_body->width() - left - 50, 25);
         y += 30;
         const QString key = prefs::MappingKey(target->Name, target->BundleName);
         row->Value = activity->Mappings.HasKey(key) ? QVariant(prefs::ValueText(activity->Mappings.Value(key)))
@@ -379,6 +379,7 @@ bool ksPreferences::removeSelectedRow(QTreeWidget* list, const QString& question
     spec.actionCaption = QStringLiteral("Yes");
     spec.cancelCaption = QStringLiteral("No");
     spec.cancelVisible = true;
+    spec.parent = this;
     if (platform::prompter().MessageDialog(spec) != platform::DialogButton::Action)
         return false;
 
@@ -509,7 +510,7 @@ void ksPreferences::DoAddPublishTarget(const QString& defaultName)
         type = parts.value(0);
         name = parts.value(1);
         if (type.isEmpty() || name.isEmpty()) {
-            platform::prompter().MessageBox(QStringLiteral("Both a Destination Type and Destination Name are required."));
+            platform::prompter().ErrorBox(QStringLiteral("Both a Destination Type and Destination Name are required."), platform::MessageDialogSpec::Icon::Caution);
             return;
         }
         if (nameListed(m_lstPublishTargets, name)) {

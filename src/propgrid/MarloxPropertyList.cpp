@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -60,14 +61,21 @@ std::optional<QColor> PropertyGridChoosers::chooseColor(QWidget* parent, const Q
     return c;
 }
 
+// Without a folder of its own, a chooser opens in the documents folder rather
+// than the program's working folder.
+static QString startOrDocuments(const QString& startFolder)
+{
+    return startFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : startFolder;
+}
+
 QString PropertyGridChoosers::chooseFile(QWidget* parent, const QString& prompt, const QString& startFolder)
 {
-    return QFileDialog::getOpenFileName(parent, prompt, startFolder);
+    return QFileDialog::getOpenFileName(parent, prompt, startOrDocuments(startFolder));
 }
 
 QString PropertyGridChoosers::chooseFolder(QWidget* parent, const QString& prompt, const QString& startFolder)
 {
-    return QFileDialog::getExistingDirectory(parent, prompt, startFolder);
+    return QFileDialog::getExistingDirectory(parent, prompt, startOrDocuments(startFolder));
 }
 
 // ---- construction ----------------------------------------------------------

@@ -716,8 +716,12 @@ void ksReports::HandleExportHTML()
     if (!doc)
         return;
     const QString prompt = QStringLiteral("Select a folder to export the HTML report");
+    const QString kind = QStringLiteral("HTML export folder");
     const QString folder = FolderDialog ? FolderDialog(prompt)
-                                        : QFileDialog::getExistingDirectory(this, prompt);
+                                        : QFileDialog::getExistingDirectory(
+                                              this, prompt, platform::fileDialogStartFolder(QString(), kind));
+    if (!FolderDialog)
+        platform::rememberFileDialogFolder(kind, folder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     const qint64 n = doc->PageCount();

@@ -1,4 +1,5 @@
 #include "ui/InputBox.h"
+#include "ui/WindowFit.h"
 
 #include "app/AppInfo.h"
 #include "platform/Variant.h"
@@ -80,7 +81,7 @@ InputBox::InputBox()
     setObjectName(QStringLiteral("InputBox"));
     m_flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint;
     setWindowFlags(m_flags);
-    setWindowTitle(QStringLiteral("  [TITLE]"));
+    setWindowTitle(QStringLiteral("[TITLE]"));
     setSizeGripEnabled(false);
     setDialogSize(QSize(kDesignWidth, kDesignHeight));
     m_anchors = new ui::Anchors(this);
@@ -208,7 +209,7 @@ void InputBox::Prepare(const platform::InputBoxRequest& r)
         move(static_cast<int>(left), static_cast<int>(top));
     }
 
-    setWindowTitle(QStringLiteral("  ") + title);
+    setWindowTitle(title);
 
     m_fontName = fontName;
     m_fontSize = fontSize;
@@ -274,6 +275,7 @@ QString InputBox::Result() const
 QString InputBox::Run(const platform::InputBoxRequest& request)
 {
     Prepare(request);
+    ui::FitToScreen(this);
     QWidget* parent = request.parent;
     if (parent) {
         const QPoint keep = pos();

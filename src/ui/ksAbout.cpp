@@ -6,6 +6,7 @@
 #include "ui/Anchors.h"
 #include "ui/ProjectPictures.h"
 #include "ui/StringHelpers.h"
+#include "ui/WindowFit.h"
 #include "ui/interfaceKit.h"
 
 #include <QCloseEvent>
@@ -55,6 +56,7 @@ ksAbout::ksAbout()
     setFixedSize(610, 371);
     CreateControls();
     AddMenuHandlers();
+    ui::AddCloseKeys(this);
     Event_Open();
 }
 
@@ -85,6 +87,10 @@ void ksAbout::CreateControls()
     m_textArea = new QTextEdit(this);
     m_textArea->setObjectName(QStringLiteral("TextArea1"));
     m_textArea->setGeometry(20, 277, 570, 74);
+    // On a screen too small for the whole window the notice gives up height
+    // (it scrolls), so the version line stays in sight.
+    auto* anchors = new ui::Anchors(this);
+    anchors->place(m_textArea, m_textArea->geometry(), ui::LockAll);
     m_textArea->setReadOnly(true);
     m_textArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_textArea->setPlainText(QString::fromUtf8(kLegalNotice));
@@ -114,6 +120,7 @@ void ksAbout::Event_Open()
         const QRect s = screen->geometry();
         move(ui::CenteredEdge(s.width(), width()), ui::CenteredEdge(s.height(), height()));
     }
+    ui::FitToScreen(this);
 
     ui::MarkWindowOpen(this);
 }

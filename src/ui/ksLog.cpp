@@ -1,4 +1,5 @@
 #include "ui/ksLog.h"
+#include "ui/WindowFit.h"
 
 #include "app/AppInfo.h"
 #include "app/Engine.h"
@@ -32,6 +33,7 @@ ksLog* ksLog::Instance()
 {
     if (!s_instance) {
         s_instance = new ksLog();
+        ui::FitToScreen(s_instance);
         s_instance->show();
     }
     return s_instance;

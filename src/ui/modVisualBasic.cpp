@@ -57,8 +57,8 @@ qint64 Int(const QVariant& value)
 qint64 TextHeight(const QString& text, qint64 width, const QString& fontName, qint64 fontSize)
 {
     if (!g_TempPic || g_TempPic->isNull()) {
-        platform::prompter().MessageBox(QStringLiteral(
-            "modVisualBasic.TextHeight: the scratch picture g_TempPic has not been set. Create it at start-up and release it at quit."));
+        platform::prompter().ErrorBox(QStringLiteral(
+            "modVisualBasic.TextHeight: the scratch picture g_TempPic has not been set. Create it at start-up and release it at quit."), platform::MessageDialogSpec::Icon::Stop);
         return -1;
     }
     if (text.trimmed().isEmpty())

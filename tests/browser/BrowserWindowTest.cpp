@@ -161,7 +161,10 @@ TEST_F(BrowserWindowTest, OpeningShowsTheFirstMomentOfTheNewestDay)
     EXPECT_FALSE(b->tPlay()->isActive());
     EXPECT_FALSE(b->BrowserToolbar1()->isVisible());
     EXPECT_EQ(b->popYear()->y(), 5);
-    EXPECT_EQ(b->ImageView()->y(), 40);
+    // At the window's smallest width the timeline has a row of its own.
+    ASSERT_EQ(b->width(), 800);
+    EXPECT_EQ(b->TimelineSlider()->geometry(), QRect(20, 33, 760, 22));
+    EXPECT_EQ(b->ImageView()->y(), 59);
     EXPECT_FALSE(b->ImageView()->pixmap().isNull());
     EXPECT_TRUE(analytics->hits.contains(QStringLiteral("page|Screenshot Browser")));
     EXPECT_EQ(eventsWith(QStringLiteral("Width")).size(), 1);
@@ -887,6 +890,7 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
     const int opened = b->width();
     QWidget* content = b->centralWidget();
     int previousWidth = -1, previousSlider = -1;
+    bool previousOwnRow = false;
     for (int width : {800, 801, 935, 986, 1001, opened, 1536, 2048, 3000}) {
         SCOPED_TRACE(width);
         b->resize(width, 700);
@@ -904,14 +908,27 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
         // A click on the display pop-up reaches it, and its label is readable.
         EXPECT_EQ(content->childAt(b->popDisplay()->geometry().center()), b->popDisplay());
         EXPECT_GE(b->lblDisplay()->width(), b->lblDisplay()->sizeHint().width());
-        // The timeline takes the room that is left: every point of width.
+        // The timeline takes the room that is left: every point of width. Where
+        // that is too little to use it, it has a row of its own above the
+        // picture, as wide as the window.
         const QRect slider = b->TimelineSlider()->geometry();
-        EXPECT_GT(slider.width(), 0);
-        EXPECT_GT(slider.left(), b->popDay()->geometry().right());
-        if (previousWidth > 0 && width > previousWidth)
+        EXPECT_GE(slider.width(), ksBrowser::kTimelineMinimumWidth);
+        const bool ownRow = slider.top() > b->popDay()->geometry().bottom();
+        if (width <= 935 || width >= 1536)
+            EXPECT_EQ(ownRow, width <= 935);
+        if (ownRow) {
+            EXPECT_EQ(slider.left(), b->popYear()->x());
+            EXPECT_EQ(slider.right(), content->width() - 1 - b->popYear()->x());
+            EXPECT_LT(slider.bottom(), b->ImageView()->y());
+        } else {
+            EXPECT_GT(slider.left(), b->popDay()->geometry().right());
+            EXPECT_EQ(b->ImageView()->y(), ksBrowser::kImageTop);
+        }
+        if (previousWidth > 0 && width > previousWidth && ownRow == previousOwnRow)
             EXPECT_EQ(slider.width() - previousSlider, width - previousWidth);
         previousWidth = width;
         previousSlider = slider.width();
+        previousOwnRow = ownRow;
     }
 }
 

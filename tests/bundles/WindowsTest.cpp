@@ -3,12 +3,16 @@
 #include "bundles/ksBundleThread.h"
 #include "bundles/wBundle.h"
 #include "bundles/wBundleManager.h"
+#include "ui/SpellChecker.h"
+#include "ui/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QApplication>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
@@ -54,6 +58,8 @@ protected:
 
 TEST_F(ProgressWindowTest, OpensCascadedAndClosedUp)
 {
+    // A screen with room for the whole cascade.
+    auto oldArea = ui::setAvailableAreaSource([](const QWidget*) { return QRect(0, 0, 1920, 1080); });
     const int expected[] = {50, 100, 150, 200, 250, 300, 50};
     for (int e : expected) {
         wBundle* w = open();
@@ -71,6 +77,15 @@ TEST_F(ProgressWindowTest, OpensCascadedAndClosedUp)
     EXPECT_EQ(w->size(), QSize(600, wBundle::kOpenHeight));
     w->DisclosureTriangle1()->setChecked(false);
     EXPECT_EQ(w->height(), wBundle::kClosedHeight);
+
+    // On a screen the cascade would leave, the window stays on it.
+    ui::setAvailableAreaSource([](const QWidget*) { return QRect(0, 0, 640, 360); });
+    wBundle::ResetCascadeForTesting();
+    for (int i = 0; i < 6; ++i) {
+        wBundle* shown = open();
+        EXPECT_TRUE(QRect(0, 0, 640, 360).contains(shown->frameGeometry())) << i;
+    }
+    ui::setAvailableAreaSource(std::move(oldArea));
 }
 
 TEST_F(ProgressWindowTest, ShowsEveryLineAndReleasesTheActivitiesListOnCompletion)
@@ -301,3 +316,32 @@ TEST_F(ProgressWindowTest, ClosingWhileTheHookWaitsForTheUserDoesNotBlock)
 }
 
 } // namespace
+
+TEST_F(ManagerWindowTest, ShowsItsMenuBarChecksSpellingAndClosesWithEscapeOrCtrlW)
+{
+    wBundleManager* w = wBundleManager::Instance();
+    auto* bar = w->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->geometry().bottom(), w->lstBundles()->mapTo(w, QPoint(0, 0)).y());
+    EXPECT_TRUE(w->menuHandlers().Has(QStringLiteral("CloseWindow")));
+    // The controls keep their designed places below the bar.
+    EXPECT_EQ(w->txtHandler()->geometry(), QRect(167, 95, 434, 332));
+    EXPECT_NE(ui::SpellChecker::of(w->txtHandler()), nullptr);
+
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        w = wBundleManager::Instance();
+        choose(w, 0);
+        chooseHook(w, QStringLiteral("entry:publish"));
+        w->txtHandler()->setFocus();
+        QTest::keyClicks(w->txtHandler(), QStringLiteral("edited"));
+        ASSERT_TRUE(w->HandlerDirty);
+        QApplication::setActiveWindow(w);
+        // Closing asks nothing, whatever was typed.
+        QTest::keySequence(w->txtHandler(), key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(wBundleManager::Existing(), nullptr);
+        EXPECT_FALSE(app->Engine->WindowIsOpen(QStringLiteral("wBundleManager")));
+    }
+}

@@ -19,6 +19,24 @@ void RecordingPrompter::MessageBox(const QString& text)
 {
     QMutexLocker lock(&m_mutex);
     m_messages << text;
+    m_messageIcons << m_nextIcon;
+    m_nextIcon = platform::MessageDialogSpec::Icon::None;
+}
+
+void RecordingPrompter::ErrorBox(const QString& text, platform::MessageDialogSpec::Icon icon)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_nextIcon = icon;
+    }
+    // Through MessageBox, so prompters built on this one see error boxes too.
+    MessageBox(text);
+}
+
+QList<platform::MessageDialogSpec::Icon> RecordingPrompter::messageIcons() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_messageIcons;
 }
 
 platform::DialogButton RecordingPrompter::MessageDialog(const platform::MessageDialogSpec& spec)

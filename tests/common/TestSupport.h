@@ -20,10 +20,14 @@ public:
     RecordingPrompter();
     ~RecordingPrompter() override;
     void MessageBox(const QString& text) override;
+    // Recorded among the messages; its icon in messageIcons.
+    void ErrorBox(const QString& text, platform::MessageDialogSpec::Icon icon) override;
     platform::DialogButton MessageDialog(const platform::MessageDialogSpec& spec) override;
     QString InputBox(const platform::InputBoxRequest& request) override;
 
     QStringList messages() const;
+    // The icon of each message in turn: None for a plain box.
+    QList<platform::MessageDialogSpec::Icon> messageIcons() const;
     QList<platform::MessageDialogSpec> dialogs() const;
     // Answers given to MessageDialog in turn; None once they are used up.
     void queueAnswer(platform::DialogButton answer);
@@ -40,6 +44,8 @@ public:
 private:
     mutable QMutex m_mutex;
     QStringList m_messages;
+    QList<platform::MessageDialogSpec::Icon> m_messageIcons;
+    platform::MessageDialogSpec::Icon m_nextIcon = platform::MessageDialogSpec::Icon::None;
     QList<platform::MessageDialogSpec> m_dialogs;
     std::deque<platform::DialogButton> m_answers;
     QList<platform::InputBoxRequest> m_inputBoxes;

@@ -1,5 +1,7 @@
 #include "DiagnosticsTestSupport.h"
 #include "diagnostics/TextLookup.h"
+#include "ui/SpellChecker.h"
+#include "ui/WindowFit.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -269,4 +271,28 @@ TEST(BugReporterWindow, TheWholeReasonIsShown)
     }
     // The feature request's text needs more than the designed two lines.
     EXPECT_GT(seen[0].reason.height(), 35);
+}
+
+TEST(BugReporterWindow, TheTextAreasCheckSpelling)
+{
+    FakeSystemInfo sys;
+    BugReporter w;
+    for (QPlainTextEdit* area : {w.iDescription(), w.iSteps(), w.iComment()})
+        EXPECT_NE(ui::SpellChecker::of(area), nullptr) << area->objectName().toStdString();
+}
+
+TEST(BugReporterWindow, FitsTheScreenAtScaleTwo)
+{
+    // 1600 x 1000 at scale factor 2 with a panel: 800 x 480 points.
+    const QRect area(0, 20, 800, 480);
+    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    FakeSystemInfo sys;
+    BugReporter w;
+    w.show();
+    QCoreApplication::sendPostedEvents();
+    ui::setAvailableAreaSource(std::move(old));
+    EXPECT_TRUE(area.contains(w.frameGeometry()));
+    EXPECT_EQ(w.width(), 600);
+    // The buttons stay inside the window.
+    EXPECT_TRUE(w.rect().contains(QRect(w.SendButton()->mapTo(&w, QPoint(0, 0)), w.SendButton()->size())));
 }

@@ -9,9 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+#include "ui/WindowFit.h"
 
 extern QList<qint64> g_menuItemsRun;
 
@@ -153,6 +157,7 @@ TEST_F(PrefsTest, AnEmptyOrUnreadableNumberFieldKeepsTheStoredValue)
         const QString box = f->prompter.messages().last();
         EXPECT_TRUE(box.contains(QString::fromLatin1(c.caption))) << box.toStdString();
         EXPECT_TRUE(box.contains(QStringLiteral("stays at %1").arg(QString::fromLatin1(c.shown)))) << box.toStdString();
+        EXPECT_EQ(f->prompter.messageIcons().last(), platform::MessageDialogSpec::Icon::Caution);
     }
     EXPECT_EQ(engine().GetCleanupDays(), 45);
     EXPECT_EQ(engine().GetInterval(), 30);
@@ -315,4 +320,100 @@ TEST_F(PrefsTest, ParkedControlsStayOutOfSight)
     EXPECT_TRUE(w->lstPublishTargets_old()->Headers.isEmpty());
     EXPECT_TRUE(w->btnActivityActions()->isHidden());
     EXPECT_TRUE(w->btnPublishTargetActions()->isHidden());
+}
+
+TEST_F(PrefsTest, ResizesWithTheListsFollowing)
+{
+    ksPreferences* w = open();
+    EXPECT_LT(w->minimumHeight(), 535);
+    EXPECT_GT(w->maximumHeight(), 535);
+    w->TabPanel1()->setCurrentIndex(1);
+    const QRect list = w->lstPublishTargets()->geometry();
+    const QRect settings = w->lstTargetSettings()->geometry();
+    const QRect buttons = w->Rectangle2()->geometry();
+    const QRect week = w->popWeekStart()->geometry();
+
+    w->resize(700, 700);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(w->TabPanel1()->geometry(), QRect(20, 20, 518 + 142, 475 + 165));
+    EXPECT_EQ(w->lstPublishTargets()->geometry(), list.adjusted(0, 0, 0, 165));
+    EXPECT_EQ(w->lstTargetSettings()->geometry(), settings.adjusted(0, 0, 142, 165));
+    EXPECT_EQ(w->Rectangle2()->geometry(), buttons.translated(0, 165));
+    EXPECT_EQ(w->popWeekStart()->geometry(), week);
+
+    // At the smallest size of its pages every control stays inside the tab panel.
+    w->resize(558, ksPreferences::kMinimumHeight);
+    QApplication::sendPostedEvents();
+    for (QWidget* c : {static_cast<QWidget*>(w->lstActivities()), static_cast<QWidget*>(w->Rectangle1()),
+                       static_cast<QWidget*>(w->Rectangle2()), static_cast<QWidget*>(w->lstTargetSettings()),
+                       static_cast<QWidget*>(w->btnCheckNow()), static_cast<QWidget*>(w->lblSpaceNeeded())})
+        EXPECT_TRUE(w->TabPanel1()->geometry().contains(c->geometry())) << c->objectName().toStdString();
+    EXPECT_GT(w->lstPublishTargets()->height(), 100);
+}
+
+TEST_F(PrefsTest, FitsTheScreenAtScaleTwo)
+{
+    // 1600 x 1000 at scale factor 2: 800 x 500 points, a panel at the top.
+    const QRect area(0, 12, 800, 488);
+    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    ksPreferences* w = open();
+    QApplication::sendPostedEvents(); // once shown, with its frame
+    ui::setAvailableAreaSource(std::move(old));
+    EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().y() << " " << w->frameGeometry().height();
+    EXPECT_EQ(w->width(), 558);
+    EXPECT_EQ(w->TabPanel1()->geometry().bottom(), w->height() - 41);
+}
+
+TEST_F(PrefsTest, EscapeAndCtrlWCloseStoringTheFieldBeingEdited)
+{
+    engine().SetInterval(30);
+    engine().SetQuality(70);
+    const struct {
+        QKeySequence key;
+        int interval;
+    } cases[] = {{QKeySequence(Qt::Key_Escape), 45}, {QKeySequence(QStringLiteral("Ctrl+W")), 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toString().toStdString());
+        ksPreferences* w = open();
+        QApplication::setActiveWindow(w);
+        w->txtInterval()->setFocus();
+        w->txtInterval()->selectAll();
+        QTest::keyClicks(w->txtInterval(), QString::number(c.interval));
+        QTest::keySequence(w->txtInterval(), c.key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ksPreferences::Existing(), nullptr);
+        EXPECT_EQ(engine().GetInterval(), c.interval);
+        EXPECT_FALSE(engine().WindowIsOpen(QStringLiteral("ksPreferences")));
+    }
+}
+
+TEST_F(PrefsTest, ScrollsInAWindowSmallerThanItsPages)
+{
+    // 1280 x 720 at scale factor 2: 640 x 360 points.
+    const QRect area(0, 0, 640, 360);
+    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    ksPreferences* w = open();
+    QApplication::sendPostedEvents();
+    ui::setAvailableAreaSource(std::move(old));
+    EXPECT_TRUE(area.contains(w->frameGeometry()));
+    auto* scroll = w->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* body = scroll->widget();
+    EXPECT_EQ(body->height(), ksPreferences::kMinimumHeight);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    // Every control of the first page can be scrolled to, whole.
+    for (QWidget* c : {static_cast<QWidget*>(w->btnCheckNow()), static_cast<QWidget*>(w->chkCheckForUpdates()),
+                       static_cast<QWidget*>(w->chkAppAnalyticsEnabled())}) {
+        EXPECT_EQ(c->parentWidget(), body);
+        EXPECT_TRUE(w->TabPanel1()->geometry().contains(c->geometry())) << c->objectName().toStdString();
+    }
+    scroll->ensureWidgetVisible(w->btnCheckNow());
+    const QRect shown(w->btnCheckNow()->mapTo(scroll->viewport(), QPoint(0, 0)), w->btnCheckNow()->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+
+    // Made larger again, the body follows the window and the bars go.
+    w->resize(700, 700);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(body->size(), QSize(700, 700));
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
 }

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QApplication>
+#include <QTest>
 #include <QTextEdit>
 
 class AboutTest : public UiFixture {};
@@ -78,4 +80,29 @@ TEST(WindowTypeName, ClassNameWithoutNamespace)
     QObject obj;
     EXPECT_EQ(ui::WindowTypeName(&obj), QStringLiteral("QObject"));
     EXPECT_EQ(ui::WindowTypeName(nullptr), QString());
+}
+
+TEST_F(AboutTest, FitsASmallScreenWithTheNoticeFollowing)
+{
+    // 1280 x 720 at scale factor 2: 640 x 360 points.
+    FakeArea fake(QRect(0, 0, 640, 360));
+    ksAbout* w = ksAbout::Instance();
+    QCoreApplication::sendPostedEvents(); // once shown, with its frame
+    EXPECT_TRUE(QRect(0, 0, 640, 360).contains(w->frameGeometry()));
+    EXPECT_EQ(w->width(), 610);
+    EXPECT_EQ(w->TextArea1()->geometry(), QRect(20, 277, 570, 74 - (371 - w->height())));
+    EXPECT_EQ(w->lblVersion()->text(), ksAbout::VersionText());
+}
+
+TEST_F(AboutTest, EscapeAndCtrlWClose)
+{
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        ksAbout* w = ksAbout::Instance();
+        QApplication::setActiveWindow(w);
+        QTest::keySequence(w->TextArea1(), key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ksAbout::Existing(), nullptr);
+        EXPECT_FALSE(engine().WindowIsOpen(QStringLiteral("ksAbout")));
+    }
 }

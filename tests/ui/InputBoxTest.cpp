@@ -119,7 +119,7 @@ TEST_F(InputBoxTest, TitleFontAndCaption)
     r.okCaption = QStringLiteral("Create");
     r.defaultValue = QStringLiteral("initial");
     box->Prepare(r);
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("  Kestrome"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Kestrome"));
     EXPECT_EQ(box->dialogFontName(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(box->cmdOK()->text(), QStringLiteral("Create"));
     EXPECT_EQ(box->txtValue()->text(), QStringLiteral("initial"));
@@ -130,7 +130,7 @@ TEST_F(InputBoxTest, TitleFontAndCaption)
     r.fontName = installed;
     r.fontSize = 5;
     box->Prepare(r);
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("  Add Activity"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Add Activity"));
     EXPECT_EQ(box->dialogFontName(), installed);
     EXPECT_EQ(box->dialogFontSize(), 7);
     EXPECT_EQ(box->lblPrompt()->font().family(), installed);

@@ -5,6 +5,7 @@
 #include "platform/System.h"
 #include "ui/ksAbout.h"
 #include "ui/ksLog.h"
+#include "ui/WindowFit.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,6 +35,19 @@ public:
     mutable QMutex m;
     QStringList events;
     QStringList pageViews;
+};
+
+// A fixed available screen area for the windows opened while it lives.
+class FakeArea {
+public:
+    explicit FakeArea(const QRect& area)
+    {
+        m_old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    }
+    ~FakeArea() { ui::setAvailableAreaSource(std::move(m_old)); }
+
+private:
+    ui::AvailableAreaSource m_old;
 };
 
 // An application object with a fresh engine; closes the windows of this

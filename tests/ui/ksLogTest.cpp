@@ -201,6 +201,7 @@ TEST_F(KsLogTest, ToolWindowMenuCloseItemClosesTheWindow)
 
 TEST_F(KsLogTest, ControlsFollowTheWindowSize)
 {
+    FakeArea screen(QRect(0, 0, 1920, 1080)); // room for the designed size
     ksLog* w = ksLog::Instance();
     QCoreApplication::processEvents();
     QWidget* content = w->centralWidget();
@@ -307,4 +308,15 @@ TEST_F(KsLogTest, FollowsTheLogWhenOlderLinesAreDropped)
         EXPECT_EQ(bar->value(), bar->maximum());
     }
     EXPECT_GT(droppedBefore, 120000);
+}
+
+TEST_F(KsLogTest, OpensWithinASmallScreen)
+{
+    // 1600 x 1000 at scale factor 2: 800 x 500 points.
+    FakeArea screen(QRect(0, 0, 800, 500));
+    ksLog* w = ksLog::Instance();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(QRect(0, 0, 800, 500).contains(w->frameGeometry()));
+    // The bottom row stays in the window.
+    EXPECT_LE(w->btnBottom()->geometry().bottom(), w->centralWidget()->height() - 1);
 }

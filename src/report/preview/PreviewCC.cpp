@@ -21,6 +21,7 @@
 #include "report/run/ZRP_Thread.h"
 #include "report/texts/TextConstants.h"
 #include "ui/Anchors.h"
+#include "ui/BusyWheel.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -30,7 +31,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QThread>
@@ -137,16 +137,11 @@ PreviewCC::PreviewCC(QWidget* parent) : QWidget(parent), m_runFactory(defaultFac
 
     m_cvsMessage = new QWidget(this);
     m_anchors->place(m_cvsMessage, QRect(314, -235, 224, 83), T | R);
-    auto* wheel = new QProgressBar(m_cvsMessage);
-    wheel->setRange(0, 0);
-    wheel->setTextVisible(false);
-    wheel->setGeometry(96, 10, 32, 32);
-    m_progressWheel1 = wheel;
+    m_progressWheel1 = new BusyWheel(m_cvsMessage);
     m_label2 = label(m_cvsMessage, mStrings::Generating_Report(), 16, true, Qt::AlignLeft);
     m_label2->setWordWrap(true);
-    m_label2->setGeometry(0, 45, 224, 25);
     m_lblMsg = label(m_cvsMessage, QString(), 10, false, Qt::AlignLeft);
-    m_lblMsg->setGeometry(0, 63, 224, 20);
+    layoutMessagePanel();
     m_cvsMessage->hide();
 
     m_label3 = label(this, mStrings::Scale(), 0, true, Qt::AlignHCenter);
@@ -510,9 +505,25 @@ QString PreviewCC::FailureText(const std::exception& e)
            QStringLiteral("Message: ") + exceptionMessage(e);
 }
 
+void PreviewCC::layoutMessagePanel()
+{
+    // The wheel, then the title and the page line under each other, each as
+    // high as its font needs (the title wraps rather than being cut).
+    const int width = std::max(224, m_label2->fontMetrics().horizontalAdvance(m_label2->text()) + 4);
+    const int wheel = 32;
+    m_progressWheel1->setGeometry((width - wheel) / 2, 10, wheel, wheel);
+    const int titleTop = 10 + wheel + 3;
+    const int titleHeight = m_label2->heightForWidth(width);
+    m_label2->setGeometry(0, titleTop, width, titleHeight);
+    const int lineHeight = std::max(20, m_lblMsg->sizeHint().height());
+    m_lblMsg->setGeometry(0, titleTop + titleHeight + 2, width, lineHeight);
+    m_cvsMessage->resize(width, m_lblMsg->geometry().bottom() + 1);
+}
+
 void PreviewCC::showMessagePanel()
 {
     m_ctlViewer->hide();
+    layoutMessagePanel();
     const int top = (height() - m_cvsMessage->height()) / 2;
     const int left = (m_ctlViewer->width() - m_cvsMessage->width()) / 2 + m_ctlViewer->x();
     m_anchors->setGeometry(m_cvsMessage, QRect(left, top, m_cvsMessage->width(), m_cvsMessage->height()));

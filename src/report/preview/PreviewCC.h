@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class BusyWheel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -105,7 +106,7 @@ public:
     QTimer* tmrReportDone() const { return m_tmrReportDone; }
     QTimer* tmrStartReport() const { return m_tmrStartReport; }
     QWidget* cvsMessage() const { return m_cvsMessage; }
-    QWidget* ProgressWheel1() const { return m_progressWheel1; }
+    BusyWheel* ProgressWheel1() const { return m_progressWheel1; }
     QLabel* Label2() const { return m_label2; }
     QLabel* lblMsg() const { return m_lblMsg; }
     QLabel* Label3() const { return m_label3; }
@@ -177,6 +178,8 @@ private:
     void CreateReport();
     void DisplayPage();
     void showMessagePanel();
+    // Sizes the message panel and its lines to their texts and fonts.
+    void layoutMessagePanel();
     void hideMessagePanel();
     void selectDefaultZoom();
     void stopAndJoin(ReportRun::ZRP_Thread* thread);
@@ -196,7 +199,7 @@ private:
     QTimer* m_tmrReportDone = nullptr;
     QTimer* m_tmrStartReport = nullptr;
     QWidget* m_cvsMessage = nullptr;
-    QWidget* m_progressWheel1 = nullptr;
+    BusyWheel* m_progressWheel1 = nullptr;
     QLabel* m_label2 = nullptr;
     QLabel* m_lblMsg = nullptr;
     QLabel* m_label3 = nullptr;

@@ -1,4 +1,5 @@
 #include "PreviewTestSupport.h"
+#include "ui/BusyWheel.h"
 
 #include "report/data/QueryCondition.h"
 #include "report/render/ZRP_VorlenViewer.h"
@@ -218,6 +219,17 @@ TEST_F(PreviewRunTest, APanelShowsDuringTheRunAndTheEndWaitsASecond)
     EXPECT_TRUE(preview->cvsMessage()->isVisible());
     EXPECT_FALSE(preview->ctlViewer()->isVisible());
     EXPECT_EQ(preview->lblMsg()->text(), QStringLiteral("Page 2"));
+    // The title and the page line show whole, one under the other, inside
+    // the panel, and the wheel turns while the run is busy.
+    const QRect title = preview->Label2()->geometry();
+    const QRect line = preview->lblMsg()->geometry();
+    EXPECT_GE(title.height(), preview->Label2()->heightForWidth(title.width()));
+    EXPECT_GE(title.width(), preview->Label2()->minimumSizeHint().width());
+    EXPECT_GE(line.height(), preview->lblMsg()->sizeHint().height());
+    EXPECT_GT(line.top(), title.bottom());
+    EXPECT_TRUE(preview->cvsMessage()->rect().contains(line));
+    EXPECT_LT(preview->ProgressWheel1()->geometry().bottom(), title.top());
+    EXPECT_TRUE(preview->ProgressWheel1()->isTurning());
     EXPECT_EQ(preview->pmSize()->currentText(), QStringLiteral("100%"));
     EXPECT_EQ(preview->ctlViewer()->Scale(), 1.0);
     const int rect = preview->cvsMessage()->y();
@@ -225,6 +237,7 @@ TEST_F(PreviewRunTest, APanelShowsDuringTheRunAndTheEndWaitsASecond)
     ASSERT_TRUE(finished.wait(3000));
     EXPECT_GE(sinceDocument.elapsed(), 900);
     EXPECT_TRUE(preview->cvsMessage()->isHidden());
+    EXPECT_FALSE(preview->ProgressWheel1()->isTurning());
 }
 
 TEST_F(PreviewRunTest, UpdatesAreHandledInOrderAndAnErrorWinsOverADocument)

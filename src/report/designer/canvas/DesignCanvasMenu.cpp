@@ -14,7 +14,10 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QWidgetAction>
 #include <QMimeData>
 #include <QPixmap>
 #include <QUrl>
@@ -36,11 +39,62 @@ CanvasMenuItem fromSchemaMenu(const OXB_DatabaseKit::MenuItem& entry)
     return out;
 }
 
+// An entry whose label is a picture (a style drawn in its own font, colours
+// and size): shown at the picture's own size, since an icon is squeezed into
+// a small square. A click chooses it as it would a text entry.
+class MenuPicture : public QLabel {
+public:
+    MenuPicture(const QImage& picture, QAction* action) : m_action(action)
+    {
+        setPixmap(QPixmap::fromImage(picture));
+        setContentsMargins(8, 3, 8, 3);
+        setMouseTracking(true);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Window);
+    }
+
+protected:
+    void enterEvent(QEnterEvent* e) override
+    {
+        setBackgroundRole(QPalette::Highlight);
+        QLabel::enterEvent(e);
+    }
+    void leaveEvent(QEvent* e) override
+    {
+        setBackgroundRole(QPalette::Window);
+        QLabel::leaveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()) || !m_action->isEnabled())
+            return;
+        m_action->trigger();
+        // Close the whole menu, as a chosen text entry does.
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                menu->close();
+    }
+
+private:
+    QAction* m_action;
+};
+
 void buildQMenu(QMenu& menu, const CanvasMenuItem& item, std::map<QAction*, const CanvasMenuItem*>& map)
 {
     for (const CanvasMenuItem& child : item.children) {
         if (child.isSeparator()) {
             menu.addSeparator();
+        } else if (child.children.empty() && child.Text.isEmpty() && !child.Icon.isNull()) {
+            auto* action = new QWidgetAction(&menu);
+            auto* picture = new MenuPicture(child.Icon, action);
+            action->setDefaultWidget(picture);
+            // Highlighted as the keyboard moves onto it, as text entries are.
+            QObject::connect(&menu, &QMenu::hovered, picture, [picture, action](QAction* current) {
+                picture->setBackgroundRole(current == action ? QPalette::Highlight : QPalette::Window);
+            });
+            action->setEnabled(child.Enabled);
+            menu.addAction(action);
+            map[action] = &child;
         } else if (!child.children.empty()) {
             QMenu* sub = menu.addMenu(child.Text);
             sub->setEnabled(child.Enabled);
@@ -61,7 +115,13 @@ const CanvasMenuItem* QMenuPresenter::Present(QWidget* owner, const CanvasMenuIt
     QMenu popup(owner);
     std::map<QAction*, const CanvasMenuItem*> map;
     buildQMenu(popup, menu, map);
+    // A picture entry is chosen through its action's trigger, which the menu
+    // reports here rather than as the answer of exec().
+    QAction* triggered = nullptr;
+    QObject::connect(&popup, &QMenu::triggered, &popup, [&triggered](QAction* a) { triggered = a; });
     QAction* chosen = popup.exec(globalPos);
+    if (!chosen)
+        chosen = triggered;
     const auto it = map.find(chosen);
     return it == map.end() ? nullptr : it->second;
 }

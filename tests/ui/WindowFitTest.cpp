@@ -1,0 +1,129 @@
+#include "UiTestSupport.h"
+#include "ui/BusyWheel.h"
+#include "ui/WindowFit.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMainWindow>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+TEST(WindowFit, KeepsTheFrameInsideTheArea)
+{
+    const QRect area(0, 0, 800, 500);
+    const QMargins frame(4, 30, 4, 4);
+    const struct {
+        const char* what;
+        QRect client, expected;
+    } cases[] = {
+        {"fits: untouched", QRect(100, 100, 558, 300), QRect(100, 100, 558, 300)},
+        {"runs off the bottom: moves up", QRect(100, 300, 558, 300), QRect(100, 196, 558, 300)},
+        {"runs off the right: moves left", QRect(600, 100, 558, 300), QRect(238, 100, 558, 300)},
+        {"above and left of the area: moves in", QRect(-50, -40, 300, 200), QRect(4, 30, 300, 200)},
+        {"taller than the area: shrinks to it", QRect(100, 60, 558, 1070), QRect(100, 30, 558, 466)},
+        {"larger both ways: fills the area", QRect(0, 0, 2000, 2000), QRect(4, 30, 792, 466)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::FitWindowRect(c.client, frame, area), c.expected) << c.what;
+
+    // An area that does not start at 0 (a panel at the top or left, a second screen).
+    EXPECT_EQ(ui::FitWindowRect(QRect(1700, 0, 400, 300), QMargins(), QRect(1600, 40, 1280, 680)),
+              QRect(1700, 40, 400, 300));
+    EXPECT_EQ(ui::FitWindowRect(QRect(3000, 900, 400, 300), QMargins(), QRect(1600, 40, 1280, 680)),
+              QRect(2480, 420, 400, 300));
+    // No area known: nothing to fit into.
+    EXPECT_EQ(ui::FitWindowRect(QRect(5, 5, 10, 10), frame, QRect()), QRect(5, 5, 10, 10));
+}
+
+TEST(WindowFit, ShrinksAFixedSizeWindowAndLowersItsMinimum)
+{
+    FakeArea fake(QRect(0, 0, 640, 360));
+    QWidget w;
+    w.setFixedSize(610, 535);
+    w.move(20, 50);
+    ui::FitToScreen(&w);
+    EXPECT_EQ(w.size(), QSize(610, 360));
+    EXPECT_EQ(w.pos(), QPoint(20, 0));
+    EXPECT_LE(w.minimumHeight(), 360);
+    EXPECT_EQ(w.minimumWidth(), 610);
+
+    // A window that fits keeps its place and size.
+    QWidget small;
+    small.resize(300, 200);
+    small.move(100, 100);
+    ui::FitToScreen(&small);
+    EXPECT_EQ(small.geometry(), QRect(100, 100, 300, 200));
+}
+
+TEST(WindowFit, AvailableAreaComesFromTheScreenWithoutASource)
+{
+    QWidget w;
+    w.resize(100, 100);
+    const QRect area = ui::AvailableArea(&w);
+    EXPECT_FALSE(area.isEmpty());
+    EXPECT_EQ(area, QGuiApplication::primaryScreen()->availableGeometry());
+}
+
+TEST(WindowCloseKeys, EscapeAndCtrlWCloseTheWindow)
+{
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        QWidget w;
+        auto* edit = new QTextEdit(&w);
+        ui::AddCloseKeys(&w);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        edit->setFocus();
+        ASSERT_TRUE(w.isVisible());
+        QTest::keySequence(edit, key);
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+TEST(WindowCloseKeys, AMenuItemWithCtrlWKeepsItsShortcut)
+{
+    // Two shortcuts for Ctrl+W would be ambiguous and neither would fire.
+    QMainWindow w;
+    int menuCloses = 0;
+    QMenu* file = w.menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* close = file->addAction(QStringLiteral("Close Window"));
+    close->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    QObject::connect(close, &QAction::triggered, &w, [&] {
+        ++menuCloses;
+        w.close();
+    });
+    ui::AddCloseKeys(&w);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTest::keySequence(&w, QKeySequence(QStringLiteral("Ctrl+W")));
+    EXPECT_EQ(menuCloses, 1);
+    EXPECT_FALSE(w.isVisible());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(menuCloses, 1);
+}
+
+TEST(BusyWheelTest, TurnsOnlyWhileShown)
+{
+    QWidget window;
+    auto* wheel = new BusyWheel(&window);
+    wheel->resize(32, 32);
+    EXPECT_FALSE(wheel->isTurning());
+    window.show();
+    EXPECT_TRUE(wheel->isTurning());
+    const QImage before = wheel->grab().toImage();
+    auto* timer = wheel->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    QMetaObject::invokeMethod(timer, "timeout");
+    EXPECT_EQ(wheel->step(), 1);
+    EXPECT_NE(wheel->grab().toImage(), before);
+    for (int i = 1; i < BusyWheel::kSpokes; ++i)
+        QMetaObject::invokeMethod(timer, "timeout");
+    EXPECT_EQ(wheel->step(), 0); // once round
+    wheel->hide();
+    EXPECT_FALSE(wheel->isTurning());
+}
