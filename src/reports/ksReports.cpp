@@ -24,7 +24,7 @@
 #include "report/texts/ReportTexts.h"
 #include "reports/ProjectFileTypes.h"
 #include "reports/ReportsToolbar.h"
-#include "reports/ScreenFit.h"
+#include "ui/WindowFit.h"
 #include "reports/mbReportDesigner.h"
 #include "report/common/winPreferences.h"
 #include "report/design/winStyleEditor.h"
@@ -149,7 +149,7 @@ void ksReports::Layout()
     m_anchors->resizeContainer(QSize(1200, 700));
     resize(1200, 700 + m_menuBar->sizeHint().height());
     // The design size where the screen has room for it; less where it has not.
-    reportsui::FitToAvailableScreen(this);
+    ui::FitToScreen(this);
 
     auto button = [this](const QString& text, int left, int width, int lock) {
         auto* b = new QPushButton(text, m_body);
@@ -547,7 +547,7 @@ ksReports* ksReports::HandleNewWindow()
     auto* w = new ksReports();
     w->show();
     w->move(x() + 10, y() + 10);
-    reportsui::FitToAvailableScreen(w); // the step never pushes it off the screen
+    ui::FitToScreen(w); // the step never pushes it off the screen
     return w;
 }
 
@@ -681,7 +681,7 @@ void ksReports::ctlDesigner_WindowSuggestion(const QRect& bounds)
             break;
         }
     }
-    reportsui::FitToAvailableScreen(this);
+    ui::FitToScreen(this);
 }
 
 void ksReports::SetToolbarItem(const QStringList& names, bool enabled)
@@ -1179,7 +1179,7 @@ QString ksReports::WriteRecoveryCopy()
 void ksReports::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    reportsui::FitToAvailableScreen(this);
+    ui::FitToScreen(this);
     if (m_recoveryOffered || g_openingDoc)
         return;
     m_recoveryOffered = true;

@@ -7,7 +7,6 @@
 #include "report/preview/PreviewCC.h"
 #include "report/render/ZRP_VorlenViewer.h"
 #include "reports/mbReportDesigner.h"
-#include "reports/ScreenFit.h"
 #include "reports/ReportsToolbar.h"
 #include "report/designer/inspector/dlgMargins.h"
 #include <QLineEdit>

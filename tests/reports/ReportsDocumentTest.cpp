@@ -1,6 +1,7 @@
 // Reports window documents: run-time answers across opened reports, the save
 // dialog's extension, the unsaved mark, the close question's name and the
 // recovery copies written when the session ends.
+#include "ui/WindowFit.h"
 #include "ReportsTestSupport.h"
 
 #include "report/data/QueryCondition.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStackedWidget>
-#include "reports/ScreenFit.h"
 #include "app/MenuBars.h"
 #include "report/designer/inspector/winConstants.h"
 #include <QAction>
@@ -362,13 +362,12 @@ TEST(ReportsDocuments, TheWindowStaysWithinTheAvailableScreenArea)
     EXPECT_LE(status.bottom(), w->height());
     EXPECT_LE(status.right(), w->width());
 
-    // The pure fit: size cut to the area, never below the minimum, corner inside.
-    using reportsui::FitInto;
+    // The pure fit: size cut to the area, the whole frame inside.
+    using ui::FitWindowRect;
     const QRect a(0, 0, 1280, 690);
-    EXPECT_EQ(FitInto(QRect(100, 50, 1200, 719), a, QSize(500, 400)), QRect(80, 0, 1200, 690));
-    EXPECT_EQ(FitInto(QRect(-50, -20, 800, 600), a, QSize(500, 400)), QRect(0, 0, 800, 600));
-    EXPECT_EQ(FitInto(QRect(10, 10, 300, 200), QRect(0, 0, 400, 300), QSize(500, 400)), QRect(0, 0, 500, 400));
-    EXPECT_EQ(FitInto(QRect(900, 100, 600, 400), a, QSize(500, 400), QMargins(2, 30, 2, 2)), QRect(678, 100, 600, 400));
+    EXPECT_EQ(FitWindowRect(QRect(100, 50, 1200, 719), QMargins(), a), QRect(80, 0, 1200, 690));
+    EXPECT_EQ(FitWindowRect(QRect(-50, -20, 800, 600), QMargins(), a), QRect(0, 0, 800, 600));
+    EXPECT_EQ(FitWindowRect(QRect(900, 100, 600, 400), QMargins(2, 30, 2, 2), a), QRect(678, 100, 600, 400));
 }
 
 TEST(ReportsDocuments, ConstantsEditorShowsTheApplicationMenuBarThroughItsSeam)

@@ -33,7 +33,8 @@ public:
     int fileDialogs = 0;
 
     // The report engine's own one-line prompt (winInput) is answered from
-    // the same inputs, by typing the answer and pressing OK ("" presses Cancel).
+    // the same inputs, by typing the answer and pressing OK ("" presses
+    // Cancel); with no answer queued the prompt is left alone.
     Prompter()
     {
         m_inputTimer.setInterval(10);
@@ -41,15 +42,16 @@ public:
             auto* w = qobject_cast<OXB_PropertyListKit::winInput*>(QApplication::activeModalWidget());
             if (!w || !w->isVisible())
                 return;
+            // Only a queued answer is given: a test that drives the prompt
+            // itself queues none and is left to do so.
+            if (inputs.empty())
+                return;
             platform::InputBoxRequest request;
             request.prompt = w->lblPrompt()->text();
             request.okCaption = w->ccOKCancelInstance()->pbLeft()->text();
             inputRequests << request;
-            QString a;
-            if (!inputs.empty()) {
-                a = inputs.front();
-                inputs.pop_front();
-            }
+            const QString a = inputs.front();
+            inputs.pop_front();
             if (a.isEmpty()) {
                 w->ccOKCancelInstance()->pbRight()->click();
                 return;
