@@ -1,9 +1,22 @@
 # ks_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable, linked with the shared test main (which starts a
 # QApplication on the offscreen platform), registered with CTest.
+option(KS_UNITY_TESTS "Compile each test executable's files in batches (unity build)" ON)
+set(KS_UNITY_TEST_BATCH 8 CACHE STRING "Test files compiled together in one batch")
+
 function(ks_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  # The files of a test executable share most of their templates (GoogleTest,
+  # Qt, the parts under test); compiled together they instantiate and
+  # optimise each of them once per batch instead of once per file.
+  if(KS_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KS_UNITY_TEST_BATCH})
+    # A fixture in a file's anonymous namespace is the base of its TEST
+    # classes; in a batch that file is no longer the main file, which GCC
+    # would warn about for every test.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE ks_testmain ${T_LIBS})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -36,22 +36,25 @@ src="$work/src"
 pin=()
 [ -n "$cores" ] && pin=(taskset -c "$cores")
 
-# CPU-seconds of all finished children so far (the second line of `times`).
+# CPU-seconds of all finished children so far (the second line of `times`,
+# which must run in this shell: in a command substitution it would count the
+# subshell's children only).
 child_cpu() {
   local t u s
-  t="$(times | tail -n 1)"
+  times >"$work/.times"
+  t="$(tail -n 1 "$work/.times")"
   u="${t%% *}"; s="${t##* }"
-  awk -v u="$u" -v s="$s" 'function sec(x,  m) { m = x; sub(/m.*/, "", m); sub(/^[0-9]+m/, "", x); sub(/s$/, "", x); return m * 60 + x }
-    BEGIN { printf "%.1f", sec(u) + sec(s) }'
+  cpu_now="$(awk -v u="$u" -v s="$s" 'function sec(x,  m) { m = x; sub(/m.*/, "", m); sub(/^[0-9]+m/, "", x); sub(/s$/, "", x); return m * 60 + x }
+    BEGIN { printf "%.1f", sec(u) + sec(s) }')"
 }
 
 declare -a names walls cpus
 step() {
   local name="$1"; shift
   local c0 c1 t0 t1 rc=0
-  c0="$(child_cpu)"; t0="$(date +%s.%N)"
+  child_cpu; c0="$cpu_now"; t0="$(date +%s.%N)"
   "$@" >"$work/$name.log" 2>&1 || rc=$?
-  t1="$(date +%s.%N)"; c1="$(child_cpu)"
+  t1="$(date +%s.%N)"; child_cpu; c1="$cpu_now"
   names+=("$name")
   walls+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }')")
   cpus+=("$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.1f", b - a }')")

@@ -48,11 +48,11 @@ QImage solid(int w, int h, QColor c)
 }
 
 // One moment at index 1 with the displays given as (number, x, y, w, h).
-struct Display {
+struct MomentDisplay {
     qint64 number, x, y;
     int w, h;
 };
-void makeMoment(const QVector<Display>& displays, QVector<ImageSet>* images, QVector<QImage>* pictures)
+void makeMoment(const QVector<MomentDisplay>& displays, QVector<ImageSet>* images, QVector<QImage>* pictures)
 {
     images->resize(1);
     ImageSet set;
@@ -60,7 +60,7 @@ void makeMoment(const QVector<Display>& displays, QVector<ImageSet>* images, QVe
     pictures->clear();
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
     int i = 0;
-    for (const Display& d : displays) {
+    for (const MomentDisplay& d : displays) {
         set.Images << QStringLiteral("f.jpg");
         set.Displays << d.number;
         set.Positions << ImageSet::Point{d.x, d.y};
@@ -354,7 +354,7 @@ TEST(DrawImageSet, SizesOfComposedMoments)
 {
     struct Case {
         const char* what;
-        QVector<Display> displays;
+        QVector<MomentDisplay> displays;
         qint64 showDisplay, width, height;
         QSize expected;
     } cases[] = {

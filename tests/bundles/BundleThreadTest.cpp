@@ -35,7 +35,7 @@ TEST_F(ThreadTest, ScriptErrorStillCompletes)
     EXPECT_EQ(b->StatusLines().last(), QStringLiteral("entry:listJobs done"));
 }
 
-class ThrowingBundle : public ksBundle {
+class ThrowingHookBundle : public ksBundle {
 public:
     using ksBundle::ksBundle;
     QString RunHook(const QString& hook, bool, const QString&) override
@@ -48,7 +48,7 @@ public:
 TEST_F(ThreadTest, AnExceptionEndsWithCompleteAndFailed)
 {
     const QString folder = makeBundle(path(QStringLiteral("X.ksbundle")), QStringLiteral("X"), {{kJobs, QStringLiteral("j.xs")}});
-    auto b = std::make_shared<ThrowingBundle>(QDir(folder).filePath(QStringLiteral("info.plist")));
+    auto b = std::make_shared<ThrowingHookBundle>(QDir(folder).filePath(QStringLiteral("info.plist")));
     ksBundleThread t(b, kJobs, true, QStringLiteral("in"));
     t.start();
     ASSERT_TRUE(t.wait(30000));

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kJobs = QStringLiteral("entry:listJobs");
+const QString kListJobs = QStringLiteral("entry:listJobs");
 
 class ProgressWindowTest : public BundleFixture {
 protected:
@@ -50,7 +50,7 @@ protected:
     }
     std::shared_ptr<ksBundleThread> idleThread(const ksBundlePtr& b)
     {
-        return std::make_shared<ksBundleThread>(b, kJobs, true, QString());
+        return std::make_shared<ksBundleThread>(b, kListJobs, true, QString());
     }
     std::unique_ptr<QListWidget> activities;
     std::vector<QPointer<wBundle>> windows;
@@ -83,14 +83,16 @@ TEST_F(ProgressWindowTest, OpensCascadedAndClosedUp)
     wBundle::ResetCascadeForTesting();
     for (int i = 0; i < 6; ++i) {
         wBundle* shown = open();
-        EXPECT_TRUE(QRect(0, 0, 640, 360).contains(shown->frameGeometry())) << i;
+        const QRect frame = shown->frameGeometry();
+        EXPECT_TRUE(QRect(0, 0, 640, 360).contains(frame))
+            << i << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     }
     ui::setAvailableAreaSource(std::move(oldArea));
 }
 
 TEST_F(ProgressWindowTest, ShowsEveryLineAndReleasesTheActivitiesListOnCompletion)
 {
-    auto b = scriptBundle(QStringLiteral("P"), kJobs, QStringLiteral("Status(\"step 1\")\nStatus(\"step 2\")\nPrint \"J\"\n"));
+    auto b = scriptBundle(QStringLiteral("P"), kListJobs, QStringLiteral("Status(\"step 1\")\nStatus(\"step 2\")\nPrint \"J\"\n"));
     b->Status(QStringLiteral("old line")); // from an earlier run
     app->Engine->MakeForeground(true, QStringLiteral("ksPreferences"));
 
@@ -121,7 +123,7 @@ TEST_F(ProgressWindowTest, ShowsEveryLineAndReleasesTheActivitiesListOnCompletio
 
 TEST_F(ProgressWindowTest, PreferencesClosedLeavesTheListAlone)
 {
-    auto b = scriptBundle(QStringLiteral("P"), kJobs, QStringLiteral("Print \"J\"\n"));
+    auto b = scriptBundle(QStringLiteral("P"), kListJobs, QStringLiteral("Print \"J\"\n"));
     int asked = 0;
     wBundle::ActivitiesList = [&] {
         ++asked;
@@ -136,7 +138,7 @@ TEST_F(ProgressWindowTest, PreferencesClosedLeavesTheListAlone)
 
 TEST_F(ProgressWindowTest, ClosingBeforeCompletionGivesTheListBack)
 {
-    auto b = scriptBundle(QStringLiteral("P"), kJobs, QStringLiteral("Print \"J\"\n"));
+    auto b = scriptBundle(QStringLiteral("P"), kListJobs, QStringLiteral("Print \"J\"\n"));
     app->Engine->MakeForeground(true, QStringLiteral("ksPreferences"));
     wBundle* w = open();
     w->BundleThread = idleThread(b);
@@ -175,7 +177,7 @@ TEST_F(ProgressWindowTest, CountdownClosesOnTheSixthTick)
 
 TEST_F(ProgressWindowTest, EndToEndThroughTheTimers)
 {
-    auto b = scriptBundle(QStringLiteral("E"), kJobs, QStringLiteral("Status(\"working\")\nPrint \"J\"\n"));
+    auto b = scriptBundle(QStringLiteral("E"), kListJobs, QStringLiteral("Status(\"working\")\nPrint \"J\"\n"));
     wBundle* w = open();
     auto t = idleThread(b);
     w->BundleThread = t;
@@ -294,7 +296,7 @@ namespace {
 TEST_F(ProgressWindowTest, ClosingWhileTheHookWaitsForTheUserDoesNotBlock)
 {
     GatePrompter gate;
-    auto b = scriptBundle(QStringLiteral("W"), kJobs, QStringLiteral("Print Input(\"job?\")\n"));
+    auto b = scriptBundle(QStringLiteral("W"), kListJobs, QStringLiteral("Print Input(\"job?\")\n"));
     QPointer<wBundle> w = open();
     std::weak_ptr<ksBundleThread> watch;
     {

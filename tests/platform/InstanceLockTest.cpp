@@ -15,7 +15,7 @@ using platform::InstanceLock;
 
 namespace {
 
-QByteArray contents(const QString& path)
+QByteArray lockFileContents(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
@@ -32,7 +32,7 @@ TEST(InstanceLock, HeldUntilItsHandleGoesAndRefusedMeanwhileWithoutATouch)
         ASSERT_EQ(first.tryLock(path), InstanceLock::Result::Acquired) << first.errorText().toStdString();
         EXPECT_TRUE(first.isLocked());
         EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
-        const QByteArray held = contents(path);
+        const QByteArray held = lockFileContents(path);
         EXPECT_TRUE(held.startsWith(QByteArray::number(qint64(::getpid())) + '\n')) << held.constData();
         const QDateTime stamp = QFileInfo(path).lastModified();
 
@@ -42,13 +42,13 @@ TEST(InstanceLock, HeldUntilItsHandleGoesAndRefusedMeanwhileWithoutATouch)
         InstanceLock second;
         EXPECT_EQ(second.tryLock(path), InstanceLock::Result::HeldByAnother);
         EXPECT_FALSE(second.isLocked());
-        EXPECT_EQ(contents(path), held);
+        EXPECT_EQ(lockFileContents(path), held);
         EXPECT_EQ(QFileInfo(path).lastModified(), stamp);
 
         // A copy that locks with Qt's lock file sees it held as well.
         QLockFile qt(path);
         EXPECT_FALSE(qt.tryLock(0));
-        EXPECT_EQ(contents(path), held);
+        EXPECT_EQ(lockFileContents(path), held);
     }
     // The holder went (as a killed run's handle goes): the file stays and
     // the next one takes it over, whatever it holds.
@@ -60,8 +60,8 @@ TEST(InstanceLock, HeldUntilItsHandleGoesAndRefusedMeanwhileWithoutATouch)
     }
     InstanceLock next;
     ASSERT_EQ(next.tryLock(path), InstanceLock::Result::Acquired);
-    EXPECT_EQ(contents(path).split('\n').first(), QByteArray::number(qint64(::getpid())));
-    EXPECT_EQ(contents(path).count('\n'), 3);
+    EXPECT_EQ(lockFileContents(path).split('\n').first(), QByteArray::number(qint64(::getpid())));
+    EXPECT_EQ(lockFileContents(path).count('\n'), 3);
     next.unlock();
     EXPECT_FALSE(next.isLocked());
     InstanceLock again;
@@ -75,10 +75,10 @@ TEST(InstanceLock, AHeldQtLockFileKeepsItAndAFileThatCannotBeMadeFails)
     {
         QLockFile qt(path);
         ASSERT_TRUE(qt.tryLock(0));
-        const QByteArray held = contents(path);
+        const QByteArray held = lockFileContents(path);
         InstanceLock lock;
         EXPECT_EQ(lock.tryLock(path), InstanceLock::Result::HeldByAnother);
-        EXPECT_EQ(contents(path), held);
+        EXPECT_EQ(lockFileContents(path), held);
     }
 
     const QString cases[] = {

@@ -54,13 +54,6 @@ using namespace reportstest;
 
 namespace {
 
-bool tryClose(ksReports* w)
-{
-    QCloseEvent ev;
-    QCoreApplication::sendEvent(w, &ev);
-    return ev.isAccepted();
-}
-
 OXB_PrintKit::DesignCanvas* canvasOf(ksReports& w)
 {
     auto* s = dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(w.ctlDesigner()->GetDesigner());

@@ -5,6 +5,8 @@
 #include "reports/ProjectFileTypes.h"
 #include "reports/ksReports.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QPointer>
 #include <vector>
 
@@ -74,5 +76,17 @@ public:
     QList<platform::OpenFileRequest> openDialogs;
     std::deque<QString> openAnswers;
 };
+
+} // namespace reportstest
+
+namespace reportstest {
+
+// Closes through the window's own close path; true when it closed.
+inline bool tryClose(ksReports* w)
+{
+    QCloseEvent ev;
+    QCoreApplication::sendEvent(w, &ev);
+    return ev.isAccepted();
+}
 
 } // namespace reportstest

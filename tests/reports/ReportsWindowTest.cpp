@@ -36,14 +36,6 @@ int countLog(const EngineFixture& f, const QString& text)
     return n;
 }
 
-// Closes through the window's own close path; true when it closed.
-bool tryClose(ksReports* w)
-{
-    QCloseEvent ev;
-    QCoreApplication::sendEvent(w, &ev);
-    return ev.isAccepted();
-}
-
 const QString kRelationLog = QStringLiteral("Error: Cannot create entries.activityId = activities.id relation in report");
 
 } // namespace

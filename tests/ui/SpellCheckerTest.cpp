@@ -15,7 +15,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& data)
+void writeDictionaryFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -25,8 +25,8 @@ void writeFile(const QString& path, const QByteArray& data)
 // A small Hunspell dictionary in a folder of its own.
 void writeDictionary(const QString& folder, const QString& name, const QStringList& words)
 {
-    writeFile(QDir(folder).filePath(name + QStringLiteral(".aff")), "SET UTF-8\nTRY esianrtolcdugmphbyfvkwzqxj\n");
-    writeFile(QDir(folder).filePath(name + QStringLiteral(".dic")),
+    writeDictionaryFile(QDir(folder).filePath(name + QStringLiteral(".aff")), "SET UTF-8\nTRY esianrtolcdugmphbyfvkwzqxj\n");
+    writeDictionaryFile(QDir(folder).filePath(name + QStringLiteral(".dic")),
               QByteArray::number(words.size()) + '\n' + words.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
@@ -64,7 +64,7 @@ TEST(SpellDictionaryLookup, PrefersTheUsersLanguageThenEnglishThenAny)
     writeDictionary(b.path(), QStringLiteral("en_US"), {QStringLiteral("the")});
     writeDictionary(b.path(), QStringLiteral("fr"), {QStringLiteral("le")});
     // A word file without its affix file is no dictionary.
-    writeFile(QDir(b.path()).filePath(QStringLiteral("nl_NL.dic")), "1\nde\n");
+    writeDictionaryFile(QDir(b.path()).filePath(QStringLiteral("nl_NL.dic")), "1\nde\n");
     const QStringList folders{a.path(), b.path()};
     const struct {
         const char* language;

@@ -28,7 +28,7 @@ using testsupport::HttpTestResponse;
 
 namespace {
 
-const updatetest::SigningKey& key()
+const updatetest::SigningKey& windowKey()
 {
     static updatetest::SigningKey k;
     return k;
@@ -132,11 +132,11 @@ protected:
 
 TEST_F(Window, FindsVerifiesDownloadsAndInstallsASignedUpdate)
 {
-    feed = key().packet(QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral("/k.zip"), goodHash())).toUtf8());
+    feed = windowKey().packet(QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral("/k.zip"), goodHash())).toUtf8());
     {
         auto checker = std::make_shared<UpdateChecker>(settings.path(), QStringLiteral("Tembra_Preferences"));
         checker->UpdateURL = server.url(QStringLiteral("/feed.json")).toString();
-        checker->ServerPublicRSAKey = key().publicKeyHex();
+        checker->ServerPublicRSAKey = windowKey().publicKeyHex();
         checker->Execute();
         EXPECT_EQ(checker->Result(), UpdateChecker::UpdatesOffered);
     }

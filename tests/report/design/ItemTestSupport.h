@@ -2,6 +2,7 @@
 #include "platform/graphics/Graphics.h"
 #include "report/design/IDesigner.h"
 #include "report/design/PrintItem.h"
+#include "BandTestSupport.h"
 
 #include <QImage>
 #include <QThread>
@@ -43,7 +44,7 @@ inline QImage whiteImage(int w = 200, int h = 100)
     return image;
 }
 
-inline QRgb rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+using bandtest::rgb; // one pixel reader for both kinds of tests
 
 // Runs the function on a thread of its own and waits for it.
 inline void onWorker(std::function<void()> fn)

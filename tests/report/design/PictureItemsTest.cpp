@@ -17,10 +17,10 @@ using itemtest::TestDesigner;
 
 namespace {
 
-platform::JSONItem record(const char* json) { return platform::JSONItem::parse(QByteArray(json)); }
+platform::JSONItem pictureRecord(const char* json) { return platform::JSONItem::parse(QByteArray(json)); }
 
-constexpr QRgb kGrey = 0x999999;
-constexpr QRgb kWhite = 0xFFFFFF;
+constexpr QRgb kPictureGrey = 0x999999;
+constexpr QRgb kPictureWhite = 0xFFFFFF;
 
 class PictureItems : public ::testing::Test {
 protected:
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(PictureItems, ImageRecordDefaults)
 {
-    PrintImage image(record(R"({"type":"image","uid":"Logo1"})"), &designer);
+    PrintImage image(pictureRecord(R"({"type":"image","uid":"Logo1"})"), &designer);
     EXPECT_EQ(image.UID(), QStringLiteral("Logo1"));
     EXPECT_EQ(image.Name, QString());
     EXPECT_TRUE(image.Visible());
@@ -67,10 +67,10 @@ TEST_F(PictureItems, ImageRecordDefaults)
 
     designer.showBoundaries = false;
     const QImage out = draw(image, 1.0);
-    EXPECT_EQ(itemtest::rgb(out, 0, 0), kGrey);
-    EXPECT_EQ(itemtest::rgb(out, 99, 13), kGrey);
-    EXPECT_EQ(itemtest::rgb(out, 100, 5), kWhite);
-    EXPECT_EQ(itemtest::rgb(out, 50, 14), kWhite);
+    EXPECT_EQ(itemtest::rgb(out, 0, 0), kPictureGrey);
+    EXPECT_EQ(itemtest::rgb(out, 99, 13), kPictureGrey);
+    EXPECT_EQ(itemtest::rgb(out, 100, 5), kPictureWhite);
+    EXPECT_EQ(itemtest::rgb(out, 50, 14), kPictureWhite);
 
     // Made on the canvas, the flag is off, and stays off through its record.
     PrintImage fresh(&designer);
@@ -98,18 +98,18 @@ TEST_F(PictureItems, RecordsWriteTheirKeysInOrderAndReadBackToTheSameBytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
-        const PrintItemPtr first = ItemFactory::FromJSON(record(c.record), nullptr);
+        const PrintItemPtr first = ItemFactory::FromJSON(pictureRecord(c.record), nullptr);
         const platform::JSONItem written = first->SerializeJSON();
         EXPECT_EQ(written.Names(), c.keys);  // no "style", no picture data
         const PrintItemPtr second = ItemFactory::FromJSON(written, nullptr);
         EXPECT_EQ(second->SerializeJSON().toUtf8(), written.toUtf8());
     }
 
-    const PrintBarcode qr(record(cases[1].record), nullptr);
+    const PrintBarcode qr(pictureRecord(cases[1].record), nullptr);
     EXPECT_EQ(qr.BarcodeFormat, 58);
     EXPECT_EQ(qr.BarcodeText, QStringLiteral("Grüße / 123"));
-    EXPECT_EQ(PrintBarcode(record(cases[2].record), nullptr).BarcodeFormat, 5);  // no key of the table, kept
-    const PrintImage pic(record(cases[0].record), nullptr);
+    EXPECT_EQ(PrintBarcode(pictureRecord(cases[2].record), nullptr).BarcodeFormat, 5);  // no key of the table, kept
+    const PrintImage pic(pictureRecord(cases[0].record), nullptr);
     EXPECT_EQ(pic.Name, QStringLiteral("Company Logo"));
     EXPECT_FALSE(pic.RetainAspectRatio);
     EXPECT_EQ(pic.Left(), 12.5);
@@ -122,14 +122,14 @@ TEST_F(PictureItems, BarcodeDefaultsAndClone)
     EXPECT_EQ(fresh.BarcodeText, QString());
     EXPECT_EQ(fresh.Width(), 100.0);
 
-    const PrintBarcode read(record(R"({"type":"barcode"})"), nullptr);
+    const PrintBarcode read(pictureRecord(R"({"type":"barcode"})"), nullptr);
     EXPECT_EQ(read.BarcodeFormat, 8);
     EXPECT_EQ(read.BarcodeText, QString());
     EXPECT_FALSE(read.Locked());
     EXPECT_TRUE(read.Visible());
     EXPECT_EQ(QRectF(read.Left(), read.Top(), read.Width(), read.Height()), QRectF(0, 0, 100, 14));
 
-    PrintBarcode source(record(R"({"type":"barcode","BarcodeFormat":20,"BarcodeText":"ABC-1","uid":"B","position":[1,2,3,4]})"),
+    PrintBarcode source(pictureRecord(R"({"type":"barcode","BarcodeFormat":20,"BarcodeText":"ABC-1","uid":"B","position":[1,2,3,4]})"),
                         &designer);
     const PrintItemPtr copy = source.MakeClone();
     auto* barcode = dynamic_cast<PrintBarcode*>(copy.get());
@@ -157,13 +157,13 @@ TEST_F(PictureItems, BadPositionsFailTheRead)
     for (const char* type : {"image", "barcode"}) {
         SCOPED_TRACE(type);
         const QString t = QLatin1String(type);
-        EXPECT_THROW(ItemFactory::FromJSON(record(QStringLiteral(R"({"type":"%1","uid":"x","position":[1,2,3]})").arg(t).toUtf8()), nullptr),
+        EXPECT_THROW(ItemFactory::FromJSON(pictureRecord(QStringLiteral(R"({"type":"%1","uid":"x","position":[1,2,3]})").arg(t).toUtf8()), nullptr),
                      platform::OutOfBoundsException);
-        EXPECT_THROW(ItemFactory::FromJSON(record(QStringLiteral(R"({"type":"%1","uid":"x","position":{"a":1}})").arg(t).toUtf8()), nullptr),
+        EXPECT_THROW(ItemFactory::FromJSON(pictureRecord(QStringLiteral(R"({"type":"%1","uid":"x","position":{"a":1}})").arg(t).toUtf8()), nullptr),
                      platform::TypeMismatchException);
     }
-    EXPECT_THROW(PrintBarcode(record(R"({"type":"barcode","BarcodeFormat":[58]})"), nullptr), platform::TypeMismatchException);
-    EXPECT_THROW(PrintImage(record(R"({"type":"image","RetainAspectRatio":[true]})"), nullptr), platform::TypeMismatchException);
+    EXPECT_THROW(PrintBarcode(pictureRecord(R"({"type":"barcode","BarcodeFormat":[58]})"), nullptr), platform::TypeMismatchException);
+    EXPECT_THROW(PrintImage(pictureRecord(R"({"type":"image","RetainAspectRatio":[true]})"), nullptr), platform::TypeMismatchException);
 }
 
 TEST_F(PictureItems, BarcodeDrawsAGreyBoxAtTheScale)
@@ -182,12 +182,12 @@ TEST_F(PictureItems, BarcodeDrawsAGreyBoxAtTheScale)
         barcode.Draw(g, 0.5);  // 50, 20, 42.5 by 20
         EXPECT_EQ(g.ForeColor(), QColor(153, 153, 153));
     }
-    EXPECT_EQ(itemtest::rgb(out, 50, 20), kGrey);
-    EXPECT_EQ(itemtest::rgb(out, 91, 39), kGrey);
-    EXPECT_EQ(itemtest::rgb(out, 49, 30), kWhite);
-    EXPECT_EQ(itemtest::rgb(out, 93, 30), kWhite);
-    EXPECT_EQ(itemtest::rgb(out, 70, 40), kWhite);
-    EXPECT_EQ(itemtest::rgb(out, 100, 40), kWhite);  // nothing at the unscaled place
+    EXPECT_EQ(itemtest::rgb(out, 50, 20), kPictureGrey);
+    EXPECT_EQ(itemtest::rgb(out, 91, 39), kPictureGrey);
+    EXPECT_EQ(itemtest::rgb(out, 49, 30), kPictureWhite);
+    EXPECT_EQ(itemtest::rgb(out, 93, 30), kPictureWhite);
+    EXPECT_EQ(itemtest::rgb(out, 70, 40), kPictureWhite);
+    EXPECT_EQ(itemtest::rgb(out, 100, 40), kPictureWhite);  // nothing at the unscaled place
 
     // Then the base frame: a selected barcode has its handles.
     barcode.setSelected(true);
@@ -228,8 +228,8 @@ TEST_F(PictureItems, ImagesStretchOrFitIntoTheirBox)
         const int w = c.drawn.width(), h = c.drawn.height();
         EXPECT_EQ(itemtest::rgb(out, x0 + 1, y0 + 1), 0xFF0000u);          // left half red
         EXPECT_EQ(itemtest::rgb(out, x0 + w - 2, y0 + h - 2), 0x0000FFu);  // right half blue
-        EXPECT_EQ(itemtest::rgb(out, x0 + w + 1, y0 + 1), kWhite);
-        EXPECT_EQ(itemtest::rgb(out, x0 + 1, y0 + h + 1), kWhite);
+        EXPECT_EQ(itemtest::rgb(out, x0 + w + 1, y0 + 1), kPictureWhite);
+        EXPECT_EQ(itemtest::rgb(out, x0 + 1, y0 + h + 1), kPictureWhite);
         if (c.retain) {
             ASSERT_TRUE(image.Image);
             EXPECT_EQ(image.Image->size(), c.drawn);  // the fitted copy is kept
@@ -244,14 +244,14 @@ TEST_F(PictureItems, ImagesFollowTheStore)
     image.Name = QStringLiteral("Logo");
     image.setWidth(40);
     image.setHeight(20);
-    EXPECT_EQ(itemtest::rgb(draw(image, 1.0), 5, 5), kGrey);  // not stored yet
+    EXPECT_EQ(itemtest::rgb(draw(image, 1.0), 5, 5), kPictureGrey);  // not stored yet
 
     store(QStringLiteral("Logo"), 4, 2, Qt::red, Qt::red);
     EXPECT_EQ(itemtest::rgb(draw(image, 1.0), 5, 5), 0xFF0000u);
     store(QStringLiteral("Logo"), 4, 2, Qt::green, Qt::green);
     EXPECT_EQ(itemtest::rgb(draw(image, 1.0), 5, 5), 0x00FF00u);
     ASSERT_TRUE(QFile::remove(QDir(folder).filePath(QStringLiteral("Logo.png"))));
-    EXPECT_EQ(itemtest::rgb(draw(image, 1.0), 5, 5), kGrey);
+    EXPECT_EQ(itemtest::rgb(draw(image, 1.0), 5, 5), kPictureGrey);
     EXPECT_FALSE(image.Image);
 
     // A name that would reach outside the stored-images folder draws the grey box.
@@ -260,7 +260,7 @@ TEST_F(PictureItems, ImagesFollowTheStore)
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(outside, "PNG"));
     image.Name = QStringLiteral("../outside");
-    EXPECT_EQ(itemtest::rgb(draw(image, 1.0), 5, 5), kGrey);
+    EXPECT_EQ(itemtest::rgb(draw(image, 1.0), 5, 5), kPictureGrey);
 
     // A box below one unit fits nothing and draws nothing.
     store(QStringLiteral("Logo"), 4, 2);
@@ -268,7 +268,7 @@ TEST_F(PictureItems, ImagesFollowTheStore)
     image.RetainAspectRatio = true;
     image.setWidth(0.5);
     const QImage tiny = draw(image, 1.0);
-    EXPECT_EQ(itemtest::rgb(tiny, 0, 0), kWhite);
+    EXPECT_EQ(itemtest::rgb(tiny, 0, 0), kPictureWhite);
     EXPECT_FALSE(image.Image);
 }
 

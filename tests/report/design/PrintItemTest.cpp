@@ -295,7 +295,7 @@ TEST(PrintItemHits, DrawingOrderMoves)
 namespace {
 constexpr QRgb kBlue = 0x2F26FA;
 constexpr QRgb kGrey = 0xA7A7A7;
-constexpr QRgb kBlack = 0x000000;
+constexpr QRgb kBlackPixel = 0x000000;
 constexpr QRgb kWhite = 0xFFFFFF;
 
 int countColour(const QImage& image, QRgb colour)
@@ -328,8 +328,8 @@ TEST(PrintItemDrawing, SelectionFrameAndHandlesAtScales)
             EXPECT_EQ(rgb(image, x - c.offset + c.side, y - c.offset + c.side), kWhite) << c.scale;
         }
         EXPECT_EQ(countColour(image, kBlue), 4 * c.side * c.side) << c.scale;
-        EXPECT_EQ(rgb(image, (l + r) / 2, t), kBlack);
-        EXPECT_EQ(rgb(image, (l + r) / 2, b - 1), kBlack);
+        EXPECT_EQ(rgb(image, (l + r) / 2, t), kBlackPixel);
+        EXPECT_EQ(rgb(image, (l + r) / 2, b - 1), kBlackPixel);
         EXPECT_EQ(rgb(image, (l + r) / 2, t + 2), kWhite);
     }
 }
@@ -369,7 +369,7 @@ TEST(PrintItemDrawing, WhatEachClassDraws)
         }
         const std::string what = std::to_string(int(c.cls)) + (c.selected ? " selected" : "");
         EXPECT_EQ(countColour(image, kBlue), c.blue) << what;
-        EXPECT_EQ(countColour(image, kBlack) > 0, c.black) << what;
+        EXPECT_EQ(countColour(image, kBlackPixel) > 0, c.black) << what;
         EXPECT_EQ(countColour(image, kGrey) > 0, c.grey) << what;
         if (c.grey)
             EXPECT_EQ(after, QColor(9, 8, 7)) << what;  // the boundary gives the colour back
@@ -405,7 +405,7 @@ TEST(PrintItemDrawing, TinyScaleDrawsEmptyHandles)
         item->Draw(g, 0.1);
     }
     EXPECT_EQ(countColour(image, kBlue), 0);
-    EXPECT_GT(countColour(image, kBlack), 0);
+    EXPECT_GT(countColour(image, kBlackPixel), 0);
 }
 
 TEST(PrintItemBase, OutputDump)
