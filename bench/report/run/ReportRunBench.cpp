@@ -210,6 +210,11 @@ void BM_QueryToPdf(benchmark::State& state)
     state.counters["pages"] = static_cast<double>(pages);
     state.counters["pages_per_s"] = g_ourPagesPerSecond;
     state.counters["pdf_MiB"] = static_cast<double>(QFile(pdf).size()) / (1024.0 * 1024.0);
+    // KS_BENCH_KEEP_PDF=<path> keeps the PDF for a look at what was made.
+    if (const QString keep = qEnvironmentVariable("KS_BENCH_KEEP_PDF"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(pdf, keep);
+    }
     state.counters["peak_MiB"] = static_cast<double>(peakMemoryKiB()) / 1024.0;
 }
 BENCHMARK(BM_QueryToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
