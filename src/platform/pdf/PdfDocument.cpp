@@ -69,6 +69,32 @@ struct PdfDocument::Impl {
     QHash<qint64, Picture> pictures;
     std::unique_ptr<pdfcairo::CairoPaintDevice> device;
     QPainter painter;
+    // Laid-out texts: a report writes the same text in the same font and box
+    // again and again (numbers, headers, labels), and the glyphs of a layout
+    // do not depend on where the box is.
+    struct LayoutKey {
+        QString text;
+        QString fontName;
+        qint64 fontStyle;
+        double fontSize, width, height;
+        int align;
+        bool operator==(const LayoutKey& o) const
+        {
+            return fontStyle == o.fontStyle && fontSize == o.fontSize && width == o.width && height == o.height
+                && align == o.align && text == o.text && fontName == o.fontName;
+        }
+    };
+    friend size_t qHash(const LayoutKey& k, size_t seed)
+    {
+        return qHashMulti(seed, k.text, k.fontName, k.fontStyle, k.fontSize, k.width, k.height, k.align);
+    }
+    struct LaidOutLine {
+        QList<QGlyphRun> runs;
+        QString text;
+    };
+    QHash<LayoutKey, QList<LaidOutLine>> layouts;
+    static QList<LaidOutLine> layoutText(const QFont& big, int align, const QString& text, double width, double height);
+    static constexpr qsizetype kMaxLayouts = 8192;
 
     static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
     {
@@ -439,17 +465,35 @@ void PdfDocument::WriteFText(int align, const QString& text)
     const QRectF rect = d->textRect;
     if (!d->cr || !d->open || d->closed || text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return;
+    Impl::LayoutKey key{text, d->fontName, d->fontStyle, d->fontSize, rect.width(), rect.height(), align};
+    auto cached = d->layouts.constFind(key);
+    if (cached == d->layouts.constEnd()) {
+        if (d->layouts.size() >= Impl::kMaxLayouts)
+            d->layouts.clear();
+        QFont unset;
+        if (d->fontStyle < 0) { // no SetFont yet
+            unset = d->font;
+            unset.setPointSizeF(d->font.pointSizeF() * kReference);
+        }
+        const QFont& big = d->fontStyle < 0 ? unset : d->layoutFont;
+        cached = d->layouts.insert(key, Impl::layoutText(big, align, text, rect.width(), rect.height()));
+    }
+    if (cached->isEmpty())
+        return;
+    d->setColor(d->fill);
+    const double scale = 1 / kReference;
+    for (const Impl::LaidOutLine& line : *cached)
+        pdfcairo::ShowGlyphRuns(d->cr, d->fonts, line.runs, line.text, scale, rect.topLeft());
+}
+
+QList<PdfDocument::Impl::LaidOutLine> PdfDocument::Impl::layoutText(const QFont& big, int align, const QString& text,
+    double width, double height)
+{
     QString t = text;
     t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
     t.replace(QLatin1Char('\r'), QChar::LineSeparator);
     t.replace(QLatin1Char('\n'), QChar::LineSeparator);
 
-    QFont unset;
-    if (d->fontStyle < 0) { // no SetFont yet
-        unset = d->font;
-        unset.setPointSizeF(d->font.pointSizeF() * kReference);
-    }
-    const QFont& big = d->fontStyle < 0 ? unset : d->layoutFont;
     QTextLayout layout(t, big, &layoutDevice());
     QTextOption option;
     option.setUseDesignMetrics(true);
@@ -464,14 +508,14 @@ void PdfDocument::WriteFText(int align, const QString& text)
     option.setAlignment(a);
     layout.setTextOption(option);
     layout.beginLayout();
-    const double limit = rect.height() * kReference;
+    const double limit = height * kReference;
     double y = 0;
     int fitting = 0;
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(rect.width() * kReference);
+        line.setLineWidth(width * kReference);
         line.setPosition(QPointF(0, y));
         // A line that does not end inside the box is left out, and so is
         // everything after it.
@@ -481,15 +525,13 @@ void PdfDocument::WriteFText(int align, const QString& text)
         ++fitting;
     }
     layout.endLayout();
-    if (fitting == 0)
-        return;
-    d->setColor(d->fill);
-    const double scale = 1 / kReference;
+    QList<Impl::LaidOutLine> lines;
+    lines.reserve(fitting);
     for (int i = 0; i < fitting; ++i) {
         const QTextLine line = layout.lineAt(i);
-        pdfcairo::ShowGlyphRuns(d->cr, d->fonts, line.glyphRuns(), t.mid(line.textStart(), line.textLength()), scale,
-            rect.topLeft());
+        lines.append({line.glyphRuns(), t.mid(line.textStart(), line.textLength())});
     }
+    return lines;
 }
 
 int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
@@ -502,6 +544,7 @@ int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
             ++added;
     }
     if (added > 0) {
+        d->layouts.clear();
         QMutexLocker lock(&g_resolvedLock);
         g_resolved.clear();
     }
