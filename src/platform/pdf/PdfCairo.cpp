@@ -8,11 +8,14 @@
 #include <QTextLayout>
 #include <QVarLengthArray>
 #include <cairo-ft.h>
+#include <hb-ot.h>
+#include <hb.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include <cmath>
 #include <vector>
 
 namespace platform::pdfcairo {
@@ -24,6 +27,9 @@ namespace {
 // font's 'head' table so that glyph numbers mean the same glyphs.
 struct FaceEntry {
     cairo_font_face_t* face = nullptr;   // null: no file answers
+    hb_face_t* shaping = nullptr;        // made on first use
+    QByteArray path;
+    int index = 0;
 };
 
 QMutex g_facesLock;
@@ -70,14 +76,14 @@ int glyphCountOf(const QRawFont& font)
     return (uchar(maxp.at(4)) << 8) | uchar(maxp.at(5));
 }
 
-cairo_font_face_t* findFace(const QRawFont& font)
+FaceEntry findEntry(const QRawFont& font)
 {
     const QString key = font.familyName() + QLatin1Char('\n') + font.styleName() + QLatin1Char('\n')
         + QString::number(font.weight()) + QLatin1Char('\n') + QString::number(int(font.style()));
     QMutexLocker lock(&g_facesLock);
     const auto it = g_faces.constFind(key);
     if (it != g_faces.constEnd())
-        return it->face;
+        return *it;
 
     const QByteArray head = font.fontTable("head");
     const int glyphs = glyphCountOf(font);
@@ -117,6 +123,8 @@ cairo_font_face_t* findFace(const QRawFont& font)
             FcPatternAddString(exact, FC_FILE, file);
             FcPatternAddInteger(exact, FC_INDEX, index);
             entry.face = cairo_ft_font_face_create_for_pattern(exact);
+            entry.path = path;
+            entry.index = index;
             FcPatternDestroy(exact);
             if (cairo_font_face_status(entry.face) != CAIRO_STATUS_SUCCESS) {
                 cairo_font_face_destroy(entry.face);
@@ -127,8 +135,18 @@ cairo_font_face_t* findFace(const QRawFont& font)
         }
         FcFontSetDestroy(set);
     }
+    if (entry.face) {
+        hb_blob_t* blob = hb_blob_create_from_file(entry.path.constData());
+        entry.shaping = hb_face_create(blob, unsigned(entry.index));
+        hb_blob_destroy(blob);
+    }
     g_faces.insert(key, entry);   // faces live as long as the program
-    return entry.face;
+    return entry;
+}
+
+cairo_font_face_t* findFace(const QRawFont& font)
+{
+    return findEntry(font).face;
 }
 
 int utf8Length(char16_t c)
@@ -150,10 +168,199 @@ bool hasRightToLeft(const QString& text)
 void outlineGlyphs(cairo_t* cr, const QGlyphRun& run, double scale, QPointF origin);
 void decorations(cairo_t* cr, const QGlyphRun& run, double scale, QPointF origin);
 
+QImage& layoutDevice()
+{
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = qRound(72.0 / 0.0254);
+        img.setDotsPerMeterX(dotsPerMeter);
+        img.setDotsPerMeterY(dotsPerMeter);
+        return img;
+    }();
+    return device;
+}
+
+// Text that Qt lays out as plain Latin in one font on one line is shaped
+// here with HarfBuzz on the same font file, as Qt itself does, without Qt's
+// itemizing, line breaking and second shaping for the glyph runs: the same
+// glyphs at the same positions, for a third of the time.
+bool simpleText(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 200 || text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '))
+        return false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u > 0x7E && u < 0xA0) || u > 0x17F || u == 0xAD)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+const FontCache::Simple* FontCache::simpleFont(const QFont& big)
+{
+    const auto it = m_simple.constFind(big);
+    if (it != m_simple.constEnd())
+        return it->raw.isValid() ? &*it : nullptr;
+    Simple simple;
+    if (!big.underline() && !big.strikeOut() && !big.overline() && big.letterSpacing() == 0 && big.wordSpacing() == 0
+        && big.kerning() && big.capitalization() == QFont::MixedCase && big.stretch() == QFont::AnyStretch) {
+        // Qt's own line of one glyph gives the raw font, the baseline and the
+        // line height that its layouts use for this font.
+        QTextLayout probe(QStringLiteral("x"), big, &layoutDevice());
+        QTextOption option;
+        option.setUseDesignMetrics(true);
+        probe.setTextOption(option);
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        probe.endLayout();
+        const QList<QGlyphRun> runs = line.isValid() ? line.glyphRuns() : QList<QGlyphRun>();
+        if (runs.size() == 1 && !runs.first().positions().isEmpty()) {
+            const QRawFont raw = runs.first().rawFont();
+            const FaceEntry entry = findEntry(raw);
+            if (entry.shaping && raw.isValid()) {
+                simple.font = hb_font_create(entry.shaping);
+                const unsigned upem = hb_face_get_upem(entry.shaping);
+                hb_font_set_scale(simple.font, int(upem), int(upem));
+                simple.unitsToLayout = raw.pixelSize() / double(upem);
+                simple.baseline = runs.first().positions().first().y();
+                simple.height = line.height();
+                simple.raw = raw;
+            }
+        }
+    }
+    const auto inserted = m_simple.insert(big, simple);
+    return inserted->raw.isValid() ? &*inserted : nullptr;
+}
+
+namespace {
+
+bool shapeSimple(FontCache& fonts, const QFont& big, int align, const QString& text, double width, double limit,
+    QList<LaidOutLine>& out)
+{
+    if (!simpleText(text))
+        return false;
+    const FontCache::Simple* simple = fonts.simpleFont(big);
+    if (!simple)
+        return false;
+    hb_buffer_t* buffer = fonts.shapingBuffer();
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()), 0, int(text.size()));
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+    hb_buffer_set_language(buffer, hb_language_get_default());
+    hb_shape(simple->font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    if (count == 0)
+        return false;
+    QList<quint32> indexes(count);
+    QList<QPointF> positions(count);
+    // Qt keeps advances in 1/64 of a layout unit: a glyph's own advance cut
+    // down to that grid, the kerning rounded to it.
+    const double to64 = simple->unitsToLayout * 64;
+    qint64 pen = 0;   // in 1/64 layout units
+    for (unsigned i = 0; i < count; ++i) {
+        if (info[i].codepoint == 0)
+            return false;   // a character this font lacks: Qt takes it from another font
+        indexes[i] = info[i].codepoint;
+        positions[i] = QPointF((double(pen) + std::round(pos[i].x_offset * to64)) / 64,
+            simple->baseline - std::round(pos[i].y_offset * to64) / 64);
+        const hb_position_t own = hb_font_get_glyph_h_advance(simple->font, info[i].codepoint);
+        pen += qint64(std::floor(own * to64)) + qint64(std::round((pos[i].x_advance - own) * to64));
+    }
+    const double natural = double(pen) / 64;
+    // A line that does not fit is broken by Qt; close calls go to Qt too.
+    if (natural > width - 1.0)
+        return false;
+    out.clear();
+    if (simple->height > limit + 1e-6)
+        return true;   // not even one line fits
+    double dx = 0;
+    if (align == 2)
+        dx = width - natural;
+    else if (align == 1)
+        dx = (width - natural) / 2;
+    if (dx != 0)
+        for (QPointF& p : positions)
+            p.rx() += dx;
+    QGlyphRun run;
+    run.setRawFont(simple->raw);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    out.append({QList<QGlyphRun>{run}, text});
+    return true;
+}
+
+} // namespace
+
+QList<LaidOutLine> LayoutText(FontCache& fonts, const QFont& big, int align, const QString& text, double width,
+    double height, double reference, bool allowShortcut)
+{
+    QList<LaidOutLine> lines;
+    if (allowShortcut && shapeSimple(fonts, big, align, text, width * reference, height * reference, lines))
+        return lines;
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+
+    QTextLayout layout(t, big, &layoutDevice());
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Qt::Alignment a = Qt::AlignLeft;
+    if (align == 1)
+        a = Qt::AlignHCenter;
+    else if (align == 2)
+        a = Qt::AlignRight;
+    else if (align == 3)
+        a = Qt::AlignJustify;
+    option.setAlignment(a);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const double limit = height * reference;
+    double y = 0;
+    int fitting = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width * reference);
+        line.setPosition(QPointF(0, y));
+        // A line that does not end inside the box is left out, and so is
+        // everything after it.
+        if (y + line.height() > limit + 1e-6)
+            break;
+        y += line.height();
+        ++fitting;
+    }
+    layout.endLayout();
+    lines.reserve(fitting);
+    for (int i = 0; i < fitting; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.append({line.glyphRuns(), t.mid(line.textStart(), line.textLength())});
+    }
+    return lines;
+}
+
+hb_buffer_t* FontCache::shapingBuffer()
+{
+    if (!m_buffer)
+        m_buffer = hb_buffer_create();
+    return m_buffer;
+}
 
 FontCache::~FontCache()
 {
+    for (const Simple& s : std::as_const(m_simple))
+        if (s.font)
+            hb_font_destroy(s.font);
+    if (m_buffer)
+        hb_buffer_destroy(m_buffer);
     for (cairo_scaled_font_t* f : std::as_const(m_fonts))
         if (f)
             cairo_scaled_font_destroy(f);

@@ -11,6 +11,7 @@
 #include <QRawFont>
 #include <QString>
 #include <cairo.h>
+#include <hb.h>
 #include <memory>
 
 namespace platform::pdfcairo {
@@ -27,6 +28,17 @@ public:
     // cannot be found (the glyphs are then drawn as outlines).
     cairo_scaled_font_t* scaledFont(const QRawFont& font, double size);
 
+    // A font that LayoutText may shape itself (see there), or null.
+    struct Simple {
+        QRawFont raw;               // the font Qt lays the text out in
+        hb_font_t* font = nullptr;  // the same file, in font units
+        double unitsToLayout = 0;
+        double baseline = 0;        // of the first line, in layout units
+        double height = 0;          // of one line
+    };
+    const Simple* simpleFont(const QFont& layoutFont);
+    hb_buffer_t* shapingBuffer();
+
 private:
     struct Key {
         QRawFont font;
@@ -36,7 +48,25 @@ private:
     friend size_t qHash(const Key& k, size_t seed) { return qHash(k.font, seed) ^ qHash(k.size); }
     QHash<Key, cairo_scaled_font_t*> m_fonts;
     cairo_font_options_t* m_options = nullptr;
+    QHash<QFont, Simple> m_simple;
+    hb_buffer_t* m_buffer = nullptr;
 };
+
+// One laid-out line: its glyph runs in layout units and its text.
+struct LaidOutLine {
+    QList<QGlyphRun> runs;
+    QString text;
+};
+
+// Lays the text out as the PDF writes it: Qt's QTextLayout in the font (at
+// reference times its size, in layout units) with design metrics, broken
+// into lines of the width (points), aligned (0 left, 1 centre, 2 right,
+// 3 justified), only the lines that end inside the height. A short line of
+// plain Latin text that fits is shaped directly with HarfBuzz on the same
+// font file, which gives Qt's glyphs and positions without its line
+// machinery; allowShortcut false always asks Qt.
+QList<LaidOutLine> LayoutText(FontCache& fonts, const QFont& layoutFont, int align, const QString& text, double width,
+    double height, double reference, bool allowShortcut = true);
 
 // Writes the glyph runs of one laid-out line: positions are in layout units,
 // scale maps them to points, origin is where the layout's (0, 0) lands.

@@ -22,17 +22,6 @@ namespace {
 // line breaks and widths keep their fractions whatever the font engine rounds.
 constexpr double kReference = 16.0;
 
-QImage& layoutDevice()
-{
-    static QImage device = [] {
-        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
-        const int dotsPerMeter = qRound(72.0 / 0.0254);
-        img.setDotsPerMeterX(dotsPerMeter);
-        img.setDotsPerMeterY(dotsPerMeter);
-        return img;
-    }();
-    return device;
-}
 } // namespace
 
 struct PdfDocument::Impl {
@@ -88,12 +77,9 @@ struct PdfDocument::Impl {
     {
         return qHashMulti(seed, k.text, k.fontName, k.fontStyle, k.fontSize, k.width, k.height, k.align);
     }
-    struct LaidOutLine {
-        QList<QGlyphRun> runs;
-        QString text;
-    };
+    using LaidOutLine = pdfcairo::LaidOutLine;
     QHash<LayoutKey, QList<LaidOutLine>> layouts;
-    static QList<LaidOutLine> layoutText(const QFont& big, int align, const QString& text, double width, double height);
+
     static constexpr qsizetype kMaxLayouts = 8192;
 
     static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
@@ -476,7 +462,8 @@ void PdfDocument::WriteFText(int align, const QString& text)
             unset.setPointSizeF(d->font.pointSizeF() * kReference);
         }
         const QFont& big = d->fontStyle < 0 ? unset : d->layoutFont;
-        cached = d->layouts.insert(key, Impl::layoutText(big, align, text, rect.width(), rect.height()));
+        cached = d->layouts.insert(
+            key, pdfcairo::LayoutText(d->fonts, big, align, text, rect.width(), rect.height(), kReference));
     }
     if (cached->isEmpty())
         return;
@@ -484,54 +471,6 @@ void PdfDocument::WriteFText(int align, const QString& text)
     const double scale = 1 / kReference;
     for (const Impl::LaidOutLine& line : *cached)
         pdfcairo::ShowGlyphRuns(d->cr, d->fonts, line.runs, line.text, scale, rect.topLeft());
-}
-
-QList<PdfDocument::Impl::LaidOutLine> PdfDocument::Impl::layoutText(const QFont& big, int align, const QString& text,
-    double width, double height)
-{
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
-    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
-    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
-
-    QTextLayout layout(t, big, &layoutDevice());
-    QTextOption option;
-    option.setUseDesignMetrics(true);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Qt::Alignment a = Qt::AlignLeft;
-    if (align == AlignCenter)
-        a = Qt::AlignHCenter;
-    else if (align == AlignRight)
-        a = Qt::AlignRight;
-    else if (align == AlignJustify)
-        a = Qt::AlignJustify;
-    option.setAlignment(a);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const double limit = height * kReference;
-    double y = 0;
-    int fitting = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width * kReference);
-        line.setPosition(QPointF(0, y));
-        // A line that does not end inside the box is left out, and so is
-        // everything after it.
-        if (y + line.height() > limit + 1e-6)
-            break;
-        y += line.height();
-        ++fitting;
-    }
-    layout.endLayout();
-    QList<Impl::LaidOutLine> lines;
-    lines.reserve(fitting);
-    for (int i = 0; i < fitting; ++i) {
-        const QTextLine line = layout.lineAt(i);
-        lines.append({line.glyphRuns(), t.mid(line.textStart(), line.textLength())});
-    }
-    return lines;
 }
 
 int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
