@@ -394,8 +394,38 @@ cairo_scaled_font_t* FontCache::scaledFont(const QRawFont& font, double size)
     return scaled;
 }
 
+void GlyphBatch::add(cairo_t* cr, cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, const char* utf8,
+    int bytes, const cairo_text_cluster_t* clusters, int clusterCount)
+{
+    const bool withText = utf8 != nullptr;
+    if (!m_glyphs.empty() && (font != m_font || withText != m_withText))
+        flush(cr);
+    m_font = font;
+    m_withText = withText;
+    m_glyphs.insert(m_glyphs.end(), glyphs, glyphs + count);
+    if (withText) {
+        m_utf8.append(utf8, bytes);
+        m_clusters.insert(m_clusters.end(), clusters, clusters + clusterCount);
+    }
+}
+
+void GlyphBatch::flush(cairo_t* cr)
+{
+    if (m_glyphs.empty())
+        return;
+    cairo_set_scaled_font(cr, m_font);
+    if (m_withText)
+        cairo_show_text_glyphs(cr, m_utf8.constData(), int(m_utf8.size()), m_glyphs.data(), int(m_glyphs.size()),
+            m_clusters.data(), int(m_clusters.size()), cairo_text_cluster_flags_t(0));
+    else
+        cairo_show_glyphs(cr, m_glyphs.data(), int(m_glyphs.size()));
+    m_glyphs.clear();
+    m_clusters.clear();
+    m_utf8.clear();
+}
+
 void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
-    QPointF origin)
+    QPointF origin, GlyphBatch* batch)
 {
     if (runs.isEmpty())
         return;
@@ -435,6 +465,8 @@ void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, 
         const QRawFont raw = run.rawFont();
         cairo_scaled_font_t* scaled = fonts.scaledFont(raw, raw.pixelSize() * scale);
         if (!scaled) {
+            if (batch)
+                batch->flush(cr);
             outlineGlyphs(cr, run, scale, origin);
             decorations(cr, run, scale, origin);
             clustersOk = false;
@@ -446,7 +478,8 @@ void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, 
             glyphs[i].x = origin.x() + positions.at(i).x() * scale;
             glyphs[i].y = origin.y() + positions.at(i).y() * scale;
         }
-        cairo_set_scaled_font(cr, scaled);
+        if (!batch)
+            cairo_set_scaled_font(cr, scaled);
         bool shown = false;
         if (clustersOk) {
             cmap.resize(length);
@@ -477,14 +510,22 @@ void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, 
                     ci = end;
                 }
                 if (clustersOk) {
-                    cairo_show_text_glyphs(cr, utf8.constData() + byteAt[first], byteAt[ci] - byteAt[first],
-                        glyphs.data(), int(n), clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+                    if (batch)
+                        batch->add(cr, scaled, glyphs.data(), int(n), utf8.constData() + byteAt[first],
+                            byteAt[ci] - byteAt[first], clusters.data(), int(clusters.size()));
+                    else
+                        cairo_show_text_glyphs(cr, utf8.constData() + byteAt[first], byteAt[ci] - byteAt[first],
+                            glyphs.data(), int(n), clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
                     shown = true;
                 }
             }
         }
-        if (!shown)
-            cairo_show_glyphs(cr, glyphs.data(), int(n));
+        if (!shown) {
+            if (batch)
+                batch->add(cr, scaled, glyphs.data(), int(n), nullptr, 0, nullptr, 0);
+            else
+                cairo_show_glyphs(cr, glyphs.data(), int(n));
+        }
         decorations(cr, run, scale, origin);
     }
 }

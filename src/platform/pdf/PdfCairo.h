@@ -13,6 +13,7 @@
 #include <cairo.h>
 #include <hb.h>
 #include <memory>
+#include <vector>
 
 namespace platform::pdfcairo {
 
@@ -68,11 +69,31 @@ struct LaidOutLine {
 QList<LaidOutLine> LayoutText(FontCache& fonts, const QFont& layoutFont, int align, const QString& text, double width,
     double height, double reference, bool allowShortcut = true);
 
+// Glyphs of consecutive texts in one font and colour, written as one cairo
+// call: cairo's PDF surface records, analyses and replays every call, and a
+// report page holds hundreds of short texts. The owner flushes before it
+// changes the colour or draws anything else.
+class GlyphBatch {
+public:
+    void add(cairo_t* cr, cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, const char* utf8,
+        int bytes, const cairo_text_cluster_t* clusters, int clusterCount);
+    void flush(cairo_t* cr);
+    bool isEmpty() const { return m_glyphs.empty(); }
+
+private:
+    cairo_scaled_font_t* m_font = nullptr;
+    bool m_withText = false;
+    std::vector<cairo_glyph_t> m_glyphs;
+    std::vector<cairo_text_cluster_t> m_clusters;
+    QByteArray m_utf8;
+};
+
 // Writes the glyph runs of one laid-out line: positions are in layout units,
 // scale maps them to points, origin is where the layout's (0, 0) lands.
 // text is the line's text, for the PDF's text extraction.
+// With a batch, the glyphs join it; without, they are written at once.
 void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
-    QPointF origin);
+    QPointF origin, GlyphBatch* batch = nullptr);
 
 // A paint device whose QPainter draws onto a cairo context in points.
 class CairoPaintDevice : public QPaintDevice {

@@ -49,6 +49,8 @@ struct PdfDocument::Impl {
     double fontSize = -1;
     QRectF textRect;
     pdfcairo::FontCache fonts;
+    pdfcairo::GlyphBatch batch;
+    QColor batchColor;
     // Pictures by cache key: the same picture placed again is the same cairo
     // surface, which the PDF stores once.
     struct Picture {
@@ -98,6 +100,14 @@ struct PdfDocument::Impl {
         return CAIRO_STATUS_SUCCESS;
     }
 
+    // Writes the texts waiting in the batch: before anything else is drawn,
+    // the colour changes or the page ends.
+    void flushText()
+    {
+        if (cr)
+            batch.flush(cr);
+    }
+
     void endPainter()
     {
         if (painter.isActive())
@@ -112,6 +122,7 @@ struct PdfDocument::Impl {
 
     void release()
     {
+        flushText();
         endPainter();
         if (cr)
             cairo_destroy(cr);
@@ -176,6 +187,7 @@ void PdfDocument::Append()
 {
     if (!d->cr || d->closed)
         return;
+    d->flushText();
     d->endPainter();
     if (d->open)
         cairo_show_page(d->cr);
@@ -193,6 +205,7 @@ void PdfDocument::CloseFile()
 {
     if (!d->cr || d->closed)
         return;
+    d->flushText();
     d->endPainter();
     // Every page is shown here; a document without pages gets one empty page
     // from the surface itself.
@@ -229,6 +242,7 @@ QPainter* PdfDocument::painter()
 {
     if (!d->cr || !d->open || d->closed)
         return nullptr;
+    d->flushText();
     if (!d->painter.isActive()) {
         d->device = std::make_unique<pdfcairo::CairoPaintDevice>(d->cr, &d->fonts, d->pageWidth, d->pageHeight);
         if (!d->painter.begin(d->device.get())) {
@@ -300,6 +314,7 @@ void PdfDocument::applyPath(const QPainterPath& path, int mode)
 {
     if (!d->cr || !d->open || d->closed)
         return;
+    d->flushText();
     cairo_t* cr = d->cr;
     // Shapes are closed outlines; a two-point path is a line, left open.
     appendPath(cr, path, path.elementCount() > 2);
@@ -358,6 +373,7 @@ void PdfDocument::InsertPicture(const QImage& picture, double x, double y, doubl
 {
     if (!d->cr || !d->open || d->closed || picture.isNull() || w <= 0 || h <= 0)
         return;
+    d->flushText();
     auto it = d->pictures.find(picture.cacheKey());
     if (it == d->pictures.end()) {
         Impl::Picture p;
@@ -467,10 +483,14 @@ void PdfDocument::WriteFText(int align, const QString& text)
     }
     if (cached->isEmpty())
         return;
-    d->setColor(d->fill);
+    if (d->batch.isEmpty() || d->batchColor != d->fill) {
+        d->flushText();
+        d->setColor(d->fill);
+        d->batchColor = d->fill;
+    }
     const double scale = 1 / kReference;
     for (const Impl::LaidOutLine& line : *cached)
-        pdfcairo::ShowGlyphRuns(d->cr, d->fonts, line.runs, line.text, scale, rect.topLeft());
+        pdfcairo::ShowGlyphRuns(d->cr, d->fonts, line.runs, line.text, scale, rect.topLeft(), &d->batch);
 }
 
 int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
