@@ -279,7 +279,8 @@ BENCHMARK(BM_RetentionDeleteOneDay)->Unit(benchmark::kMillisecond)->Iterations(1
 // Thirty expired days deleted by the timer's run on its worker, against
 // `rm -r` of a copy of the same tree in the same run, while a 1 ms timer on the
 // main thread records the longest gap between its ticks (goal: files per
-// second >= 0.8x rm's, longest main-thread stall < 16 ms). Files per day:
+// second >= 0.8x rm's, longest main-thread stall < 16 ms), beside the same
+// probe idle for as long as the walk took. Files per day:
 // KS_CLEANUP_FILES_PER_DAY (default 34,560, a day of two displays at 5 s).
 void makeDayFast(const QString& folder, int files)
 {
@@ -359,17 +360,6 @@ void BM_RetentionThirtyDaysOnWorker(benchmark::State& state)
             longest = std::max(longest, gap.nsecsElapsed());
             gap.restart();
         });
-        // The same probe with no walk running: what the machine itself costs.
-        {
-            QEventLoop idle;
-            QTimer::singleShot(2000, &idle, &QEventLoop::quit);
-            probe.start();
-            gap.start();
-            idle.exec();
-            probe.stop();
-            idleStallMs = std::max(0.0, longest / 1e6 - 1.0);
-            longest = 0;
-        }
         state.ResumeTiming();
 
         QElapsedTimer ourClock;
@@ -388,6 +378,21 @@ void BM_RetentionThirtyDaysOnWorker(benchmark::State& state)
         ourRate = files / seconds;
         // The probe's own 1 ms period is not a stall.
         stallMs = std::max(0.0, longest / 1e6 - 1.0);
+        // The same probe with no walk running, for as long as the walk took:
+        // what the (shared, loaded) machine itself costs the main thread over
+        // that time, not only in its first seconds.
+        state.PauseTiming();
+        {
+            QEventLoop idle;
+            QTimer::singleShot(std::max(1000, int(seconds * 1000)), &idle, &QEventLoop::quit);
+            longest = 0;
+            probe.start();
+            gap.start();
+            idle.exec();
+            probe.stop();
+            idleStallMs = std::max(0.0, longest / 1e6 - 1.0);
+        }
+        state.ResumeTiming();
         if (QFileInfo::exists(root + QStringLiteral("/2024")))
             state.SkipWithError("expired days left behind");
         state.PauseTiming();
