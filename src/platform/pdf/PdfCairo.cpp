@@ -347,6 +347,30 @@ QList<LaidOutLine> LayoutText(FontCache& fonts, const QFont& big, int align, con
     return lines;
 }
 
+const FontCache::FirstChars* FontCache::firstChars(const QRawFont& font)
+{
+    auto it = m_firstChars.find(font);
+    if (it == m_firstChars.end()) {
+        // The lowest character of the range that gives each glyph, as a
+        // reader of the font file's cmap that goes upwards (cairo's) finds
+        // it; asked of the file itself, not of Qt, which gives a tab the
+        // space's glyph.
+        FirstChars table;
+        const FaceEntry entry = findEntry(font);
+        if (entry.shaping) {
+            hb_font_t* hb = hb_font_create(entry.shaping);
+            for (hb_codepoint_t c = 0; c < 0x180; ++c) {
+                hb_codepoint_t glyph = 0;
+                if (hb_font_get_nominal_glyph(hb, c, &glyph) && glyph != 0 && !table.contains(glyph))
+                    table.insert(glyph, char16_t(c));
+            }
+            hb_font_destroy(hb);
+        }
+        it = m_firstChars.insert(font, table);
+    }
+    return it->isEmpty() ? nullptr : &*it;
+}
+
 hb_buffer_t* FontCache::shapingBuffer()
 {
     if (!m_buffer)
@@ -456,6 +480,7 @@ void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, 
     QVarLengthArray<cairo_glyph_t, 128> glyphs;
     QVarLengthArray<cairo_text_cluster_t, 128> clusters;
     QVarLengthArray<quint32, 128> cmap;
+    QVarLengthArray<cairo_glyph_t, 128> written;
     for (const QGlyphRun& run : runs) {
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
@@ -481,14 +506,31 @@ void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, 
         if (!batch)
             cairo_set_scaled_font(cr, scaled);
         bool shown = false;
+        bool plain = false;
         if (clustersOk) {
             cmap.resize(length);
-            int mapped = 0;
+            int mapped = length;   // in: room for as many glyphs; out: glyphs given
             if (!raw.glyphIndexesForChars(text.constData(), length, cmap.data(), &mapped) || mapped != length) {
                 clustersOk = false;
             } else {
                 clusters.clear();
                 const int first = ci;
+                const FontCache::FirstChars* firstChars = fonts.firstChars(raw);
+                plain = firstChars != nullptr;
+                // A ligature is written as the glyphs of its characters, from
+                // where the ligature starts: cairo would read its text back
+                // from the font (U+FB03 for "ffi") and a text extractor would
+                // show that instead of the letters.
+                written.clear();
+                const auto write = [&](quint32 glyph, double x, double y, int from, int to) {
+                    written.append({glyph, x, y});
+                    clusters.append({byteAt[to] - byteAt[from], 1});
+                    if (plain) {
+                        const auto f = firstChars->constFind(glyph);
+                        plain = to == from + 1 && cmap[from] == glyph && f != firstChars->constEnd()
+                            && *f == text.at(from).unicode();
+                    }
+                };
                 for (qsizetype g = 0; g < n && clustersOk; ++g) {
                     if (ci >= length) {
                         clustersOk = false;
@@ -506,16 +548,38 @@ void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, 
                                 end = ci + 1;
                         }
                     }
-                    clusters.append({byteAt[end] - byteAt[ci], 1});
+                    bool parts = end - ci > 1;
+                    for (int k = ci; parts && k < end; ++k)
+                        parts = cmap[k] != 0;
+                    if (parts) {
+                        QVarLengthArray<QPointF, 8> advances(end - ci);
+                        raw.advancesForGlyphIndexes(cmap.data() + ci, advances.data(), end - ci,
+                            QRawFont::UseDesignMetrics);
+                        double x = glyphs[g].x;
+                        for (int k = ci; k < end; ++k) {
+                            write(cmap[k], x, glyphs[g].y, k, k + 1);
+                            x += advances[k - ci].x() * scale;
+                        }
+                    } else {
+                        write(indexes.at(g), glyphs[g].x, glyphs[g].y, ci, end);
+                    }
                     ci = end;
                 }
-                if (clustersOk) {
+                const int count = int(written.size());
+                if (clustersOk && plain && batch) {
+                    // Every glyph is its character's own and the character
+                    // is the first the font gives it: cairo's ToUnicode,
+                    // read back from the font, says the same, and cairo has
+                    // no text to carry for these glyphs.
+                    batch->add(cr, scaled, written.data(), count, nullptr, 0, nullptr, 0);
+                    shown = true;
+                } else if (clustersOk) {
                     if (batch)
-                        batch->add(cr, scaled, glyphs.data(), int(n), utf8.constData() + byteAt[first],
+                        batch->add(cr, scaled, written.data(), count, utf8.constData() + byteAt[first],
                             byteAt[ci] - byteAt[first], clusters.data(), int(clusters.size()));
                     else
                         cairo_show_text_glyphs(cr, utf8.constData() + byteAt[first], byteAt[ci] - byteAt[first],
-                            glyphs.data(), int(n), clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+                            written.data(), count, clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
                     shown = true;
                 }
             }

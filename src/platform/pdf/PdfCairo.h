@@ -38,6 +38,10 @@ public:
         double height = 0;          // of one line
     };
     const Simple* simpleFont(const QFont& layoutFont);
+    // For each glyph of U+0000..U+017F, the lowest of those characters that
+    // gives it; null when the font answers none.
+    using FirstChars = QHash<quint32, char16_t>;
+    const FirstChars* firstChars(const QRawFont& font);
     hb_buffer_t* shapingBuffer();
 
 private:
@@ -50,6 +54,7 @@ private:
     QHash<Key, cairo_scaled_font_t*> m_fonts;
     cairo_font_options_t* m_options = nullptr;
     QHash<QFont, Simple> m_simple;
+    QHash<QRawFont, FirstChars> m_firstChars;
     hb_buffer_t* m_buffer = nullptr;
 };
 
