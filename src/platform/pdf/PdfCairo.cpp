@@ -448,9 +448,9 @@ void GlyphBatch::flush(cairo_t* cr)
     m_utf8.clear();
 }
 
-void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
-    QPointF origin, GlyphBatch* batch)
+void PrepareGlyphRuns(FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale, PreparedText& out)
 {
+    out.scale = scale;
     if (runs.isEmpty())
         return;
     // Glyphs are tied back to the characters they show (a ligature to all of
@@ -490,21 +490,17 @@ void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, 
         const QRawFont raw = run.rawFont();
         cairo_scaled_font_t* scaled = fonts.scaledFont(raw, raw.pixelSize() * scale);
         if (!scaled) {
-            if (batch)
-                batch->flush(cr);
-            outlineGlyphs(cr, run, scale, origin);
-            decorations(cr, run, scale, origin);
+            out.addSpecial(run, PreparedText::Outline);
+            out.addSpecial(run, PreparedText::Decorations);
             clustersOk = false;
             continue;
         }
         glyphs.resize(n);
         for (qsizetype i = 0; i < n; ++i) {
             glyphs[i].index = indexes.at(i);
-            glyphs[i].x = origin.x() + positions.at(i).x() * scale;
-            glyphs[i].y = origin.y() + positions.at(i).y() * scale;
+            glyphs[i].x = positions.at(i).x() * scale;
+            glyphs[i].y = positions.at(i).y() * scale;
         }
-        if (!batch)
-            cairo_set_scaled_font(cr, scaled);
         bool shown = false;
         bool plain = false;
         if (clustersOk) {
@@ -566,32 +562,91 @@ void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, 
                     ci = end;
                 }
                 const int count = int(written.size());
-                if (clustersOk && plain && batch) {
+                if (clustersOk && plain) {
                     // Every glyph is its character's own and the character
                     // is the first the font gives it: cairo's ToUnicode,
                     // read back from the font, says the same, and cairo has
                     // no text to carry for these glyphs.
-                    batch->add(cr, scaled, written.data(), count, nullptr, 0, nullptr, 0);
+                    out.addGlyphs(scaled, written.data(), count, nullptr, 0, nullptr, 0);
                     shown = true;
                 } else if (clustersOk) {
-                    if (batch)
-                        batch->add(cr, scaled, written.data(), count, utf8.constData() + byteAt[first],
-                            byteAt[ci] - byteAt[first], clusters.data(), int(clusters.size()));
-                    else
-                        cairo_show_text_glyphs(cr, utf8.constData() + byteAt[first], byteAt[ci] - byteAt[first],
-                            written.data(), count, clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+                    out.addGlyphs(scaled, written.data(), count, utf8.constData() + byteAt[first],
+                        byteAt[ci] - byteAt[first], clusters.data(), int(clusters.size()));
                     shown = true;
                 }
             }
         }
-        if (!shown) {
-            if (batch)
-                batch->add(cr, scaled, glyphs.data(), int(n), nullptr, 0, nullptr, 0);
-            else
-                cairo_show_glyphs(cr, glyphs.data(), int(n));
-        }
-        decorations(cr, run, scale, origin);
+        if (!shown)
+            out.addGlyphs(scaled, glyphs.data(), int(n), nullptr, 0, nullptr, 0);
+        if (run.underline() || run.strikeOut() || run.overline())
+            out.addSpecial(run, PreparedText::Decorations);
     }
+}
+
+void PreparedText::addGlyphs(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, const char* utf8,
+    int bytes, const cairo_text_cluster_t* clusters, int clusterCount)
+{
+    Segment s;
+    s.kind = Glyphs;
+    s.font = font;
+    s.glyphs.assign(glyphs, glyphs + count);
+    s.withText = utf8 != nullptr;
+    if (s.withText) {
+        s.utf8 = QByteArray(utf8, bytes);
+        s.clusters.assign(clusters, clusters + clusterCount);
+    }
+    segments.push_back(std::move(s));
+}
+
+void PreparedText::addSpecial(const QGlyphRun& run, Kind kind)
+{
+    Segment s;
+    s.kind = kind;
+    s.run = run;
+    segments.push_back(std::move(s));
+}
+
+void ShowPrepared(cairo_t* cr, const PreparedText& text, QPointF origin, GlyphBatch* batch)
+{
+    QVarLengthArray<cairo_glyph_t, 128> moved;
+    for (const PreparedText::Segment& s : text.segments) {
+        switch (s.kind) {
+        case PreparedText::Glyphs: {
+            moved.resize(qsizetype(s.glyphs.size()));
+            for (size_t i = 0; i < s.glyphs.size(); ++i)
+                moved[qsizetype(i)] = {s.glyphs[i].index, s.glyphs[i].x + origin.x(), s.glyphs[i].y + origin.y()};
+            const int count = int(moved.size());
+            if (batch) {
+                batch->add(cr, s.font, moved.data(), count, s.withText ? s.utf8.constData() : nullptr,
+                    int(s.utf8.size()), s.clusters.data(), int(s.clusters.size()));
+            } else {
+                cairo_set_scaled_font(cr, s.font);
+                if (s.withText)
+                    cairo_show_text_glyphs(cr, s.utf8.constData(), int(s.utf8.size()), moved.data(), count,
+                        s.clusters.data(), int(s.clusters.size()), cairo_text_cluster_flags_t(0));
+                else
+                    cairo_show_glyphs(cr, moved.data(), count);
+            }
+            break;
+        }
+        case PreparedText::Outline:
+            if (batch)
+                batch->flush(cr);
+            outlineGlyphs(cr, s.run, text.scale, origin);
+            break;
+        case PreparedText::Decorations:
+            decorations(cr, s.run, text.scale, origin);
+            break;
+        }
+    }
+}
+
+void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
+    QPointF origin, GlyphBatch* batch)
+{
+    PreparedText prepared;
+    PrepareGlyphRuns(fonts, runs, text, scale, prepared);
+    ShowPrepared(cr, prepared, origin, batch);
 }
 
 namespace {

@@ -96,6 +96,35 @@ private:
 // Writes the glyph runs of one laid-out line: positions are in layout units,
 // scale maps them to points, origin is where the layout's (0, 0) lands.
 // text is the line's text, for the PDF's text extraction.
+// The glyphs of laid-out lines as cairo takes them, with positions from the
+// layout's origin in points, ready to be written at any origin: a text, font
+// and box met again costs only the writing.
+struct PreparedText {
+    enum Kind { Glyphs, Outline, Decorations };
+    struct Segment {
+        Kind kind = Glyphs;
+        cairo_scaled_font_t* font = nullptr;   // owned by the FontCache
+        std::vector<cairo_glyph_t> glyphs;
+        bool withText = false;
+        QByteArray utf8;
+        std::vector<cairo_text_cluster_t> clusters;
+        QGlyphRun run;   // Outline and Decorations
+    };
+    std::vector<Segment> segments;
+    double scale = 1;
+    void addGlyphs(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, const char* utf8, int bytes,
+        const cairo_text_cluster_t* clusters, int clusterCount);
+    void addSpecial(const QGlyphRun& run, Kind kind);
+};
+
+// Prepares the glyph runs of one laid-out line (positions in layout units,
+// scale maps them to points; text is the line's text) and appends them to out.
+void PrepareGlyphRuns(FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
+    PreparedText& out);
+// Writes prepared text with the layout's origin at origin; with a batch the
+// glyphs join it.
+void ShowPrepared(cairo_t* cr, const PreparedText& text, QPointF origin, GlyphBatch* batch = nullptr);
+
 // With a batch, the glyphs join it; without, they are written at once.
 void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
     QPointF origin, GlyphBatch* batch = nullptr);

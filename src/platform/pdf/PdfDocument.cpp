@@ -80,7 +80,7 @@ struct PdfDocument::Impl {
         return qHashMulti(seed, k.text, k.fontName, k.fontStyle, k.fontSize, k.width, k.height, k.align);
     }
     using LaidOutLine = pdfcairo::LaidOutLine;
-    QHash<LayoutKey, QList<LaidOutLine>> layouts;
+    QHash<LayoutKey, pdfcairo::PreparedText> layouts;
 
     static constexpr qsizetype kMaxLayouts = 8192;
 
@@ -478,19 +478,20 @@ void PdfDocument::WriteFText(int align, const QString& text)
             unset.setPointSizeF(d->font.pointSizeF() * kReference);
         }
         const QFont& big = d->fontStyle < 0 ? unset : d->layoutFont;
-        cached = d->layouts.insert(
-            key, pdfcairo::LayoutText(d->fonts, big, align, text, rect.width(), rect.height(), kReference));
+        pdfcairo::PreparedText prepared;
+        for (const Impl::LaidOutLine& line :
+            pdfcairo::LayoutText(d->fonts, big, align, text, rect.width(), rect.height(), kReference))
+            pdfcairo::PrepareGlyphRuns(d->fonts, line.runs, line.text, 1 / kReference, prepared);
+        cached = d->layouts.insert(key, std::move(prepared));
     }
-    if (cached->isEmpty())
+    if (cached->segments.empty())
         return;
     if (d->batch.isEmpty() || d->batchColor != d->fill) {
         d->flushText();
         d->setColor(d->fill);
         d->batchColor = d->fill;
     }
-    const double scale = 1 / kReference;
-    for (const Impl::LaidOutLine& line : *cached)
-        pdfcairo::ShowGlyphRuns(d->cr, d->fonts, line.runs, line.text, scale, rect.topLeft(), &d->batch);
+    pdfcairo::ShowPrepared(d->cr, *cached, rect.topLeft(), &d->batch);
 }
 
 int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
