@@ -31,6 +31,7 @@ public:
     QList<Display> displays() override;
     QImage grab(const Display& display) override;
     void releaseIdleSegments();
+    void releaseIdle() override { releaseIdleSegments(); }
 
     struct Segment;
 
