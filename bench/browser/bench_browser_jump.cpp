@@ -1,6 +1,7 @@
 // Jumping the screenshot browser to a time entry of another day (the entry
-// browser's "View"): the day is listed once, so a jump costs about one
-// listing of the day (goal: at most 1.2 listings per jump).
+// browser's "View"): the day is listed once (goal: at most 1.2 listings per
+// jump). Listings are counted, not inferred from times: every opening of a
+// day folder as a directory is seen through inotify.
 #include "BrowserBenchSupport.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,6 +46,45 @@ void makeDay(const QString& root, const QDate& date, int moments)
     }
 }
 
+// Counts the times the watched day folders are opened as directories (to be
+// listed); opening the pictures inside does not count.
+class ListingCounter {
+public:
+    ListingCounter() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~ListingCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool ok() const { return m_fd >= 0; }
+    void watch(const QString& folder)
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ONLYDIR);
+    }
+    // Listings since the last call.
+    int take()
+    {
+        int listings = 0;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((e->mask & IN_OPEN) && (e->mask & IN_ISDIR) && e->len == 0)
+                    ++listings;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        return listings;
+    }
+
+private:
+    int m_fd;
+};
+
 double medianMs(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -59,6 +101,14 @@ void BM_DoJumpTo(benchmark::State& state)
     makeDay(env.root, shown, moments);
     makeDay(env.root, other, moments);
     ksBrowser* b = ksBrowser::Instance();
+    ListingCounter counter;
+    if (!counter.ok()) {
+        state.SkipWithError("inotify is not available to count listings");
+        return;
+    }
+    counter.watch(capture::dayFolderPath(env.root, shown));
+    counter.watch(capture::dayFolderPath(env.root, other));
+    qint64 jumpListings = 0, jumpCount = 0, refreshListings = 0;
 
     // One listing of the day is timed beside each jump, so both see the
     // same load of the machine.
@@ -68,8 +118,10 @@ void BM_DoJumpTo(benchmark::State& state)
         state.PauseTiming();
         QElapsedTimer l;
         l.start();
+        counter.take();
         b->RefreshImageList();
         listings.push_back(l.nsecsElapsed() / 1e6);
+        refreshListings += counter.take();
         state.ResumeTiming();
         // A moment at 12:34:55: only the exact second finds it at 5 s.
         const QDateTime target(toOther ? other : shown, QTime(12, 34, 55));
@@ -77,6 +129,10 @@ void BM_DoJumpTo(benchmark::State& state)
         t.start();
         const bool found = b->DoJumpTo(target, QString());
         jumps.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        jumpListings += counter.take();
+        ++jumpCount;
+        state.ResumeTiming();
         if (!found || b->ImageDateTime != target)
             state.SkipWithError("the jump did not show the moment");
         toOther = !toOther;
@@ -85,8 +141,16 @@ void BM_DoJumpTo(benchmark::State& state)
     const double jump = medianMs(jumps);
     state.counters["listing_ms"] = listing;
     state.counters["jump_ms"] = jump;
-    state.counters["listings_per_jump"] = jump / listing;
-    state.SetLabel(QStringLiteral("%1 moments x 2 displays, %2; goal: listings_per_jump <= 1.2")
+    state.counters["jump_vs_listing_time"] = jump / listing;
+    // The refresh beside each jump lists its day once: if it is not seen to,
+    // the count means nothing and is not given.
+    if (refreshListings == jumpCount)
+        state.counters["listings_per_jump"] = double(jumpListings) / double(std::max<qint64>(jumpCount, 1));
+    else
+        state.SetLabel("no count: a plain refresh was seen to list " + std::to_string(refreshListings) + " times in "
+                       + std::to_string(jumpCount) + " refreshes");
+    if (refreshListings == jumpCount)
+        state.SetLabel(QStringLiteral("%1 moments x 2 displays, %2; goal: listings_per_jump <= 1.2")
                        .arg(moments)
                        .arg(state.range(0) ? QStringLiteral("another month") : QStringLiteral("same month"))
                        .toStdString());

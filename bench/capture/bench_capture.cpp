@@ -18,6 +18,8 @@
 #include "common/PrivateXServer.h"
 
 #include <QCoreApplication>
+#include <vector>
+#include <QImageReader>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -170,6 +172,63 @@ void BM_OurDisplayCapture(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "1920x1080" : "3840x2160");
 }
 
+// Ours and the reference grabbing and writing the same display in one run,
+// grab after grab alternately (so a loaded machine slows both alike): the
+// median of each and their ratio (goal <= 1.05), given only when both wrote
+// a JPEG of the display's size.
+void BM_CaptureVsReference(benchmark::State& state)
+{
+    if (!xserver().running) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    const QByteArray screen = xserver().screen(int(state.range(0)));
+    Reference ref(screen);
+    platform::screen::X11ScreenSource source(screen);
+    const auto displays = source.displays();
+    QTemporaryDir out;
+    const QString ourPath = out.filePath(QStringLiteral("9-30-00_disp-1_pos0x0.jpg"));
+    const QString refPath = out.filePath(QStringLiteral("9-30-00_disp-2_pos0x0.jpg"));
+    const QByteArray refPath8 = QFile::encodeName(refPath);
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!ref.capture(refPath8.constData())) {
+            state.SkipWithError("reference capture failed");
+            return;
+        }
+        theirs.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        QImage picture = source.grab(displays[0]);
+        picture = capture::fitToDisplay(picture, displays[0].geometry.size());
+        if (!capture::saveJpeg(ourPath, picture, kQuality)) {
+            state.SkipWithError("save failed");
+            return;
+        }
+        ours.push_back(t.nsecsElapsed() / 1e6);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const QSize ourSize = QImageReader(ourPath).size();
+    const QSize refSize = QImageReader(refPath).size();
+    state.counters["ours_ms"] = median(ours);
+    state.counters["reference_ms"] = median(theirs);
+    state.counters["ours_KiB"] = double(QFileInfo(ourPath).size()) / 1024.0;
+    state.counters["reference_KiB"] = double(QFileInfo(refPath).size()) / 1024.0;
+    if (ourSize != refSize || ourSize != displays[0].geometry.size()) {
+        state.SetLabel(QStringLiteral("no ratio: ours wrote %1x%2, the reference %3x%4")
+                           .arg(ourSize.width()).arg(ourSize.height()).arg(refSize.width()).arg(refSize.height())
+                           .toStdString());
+        return;
+    }
+    state.counters["ours_vs_reference_goal_le_1.05"] = median(ours) / std::max(median(theirs), 1e-9);
+    state.SetLabel(state.range(0) == 0 ? "1920x1080" : "3840x2160");
+}
+BENCHMARK(BM_CaptureVsReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+
 // A whole tick through the capture timer, worker included.
 void BM_OurTick(benchmark::State& state)
 {
@@ -279,7 +338,8 @@ BENCHMARK(BM_RetentionDeleteOneDay)->Unit(benchmark::kMillisecond)->Iterations(1
 // Thirty expired days deleted by the timer's run on its worker, against
 // `rm -r` of a copy of the same tree in the same run, while a 1 ms timer on the
 // main thread records the longest gap between its ticks (goal: files per
-// second >= 0.8x rm's, longest main-thread stall < 16 ms). Files per day:
+// second >= 0.8x rm's, longest main-thread stall < 16 ms), beside the same
+// probe idle for as long as the walk took. Files per day:
 // KS_CLEANUP_FILES_PER_DAY (default 34,560, a day of two displays at 5 s).
 void makeDayFast(const QString& folder, int files)
 {
@@ -359,17 +419,6 @@ void BM_RetentionThirtyDaysOnWorker(benchmark::State& state)
             longest = std::max(longest, gap.nsecsElapsed());
             gap.restart();
         });
-        // The same probe with no walk running: what the machine itself costs.
-        {
-            QEventLoop idle;
-            QTimer::singleShot(2000, &idle, &QEventLoop::quit);
-            probe.start();
-            gap.start();
-            idle.exec();
-            probe.stop();
-            idleStallMs = std::max(0.0, longest / 1e6 - 1.0);
-            longest = 0;
-        }
         state.ResumeTiming();
 
         QElapsedTimer ourClock;
@@ -388,6 +437,21 @@ void BM_RetentionThirtyDaysOnWorker(benchmark::State& state)
         ourRate = files / seconds;
         // The probe's own 1 ms period is not a stall.
         stallMs = std::max(0.0, longest / 1e6 - 1.0);
+        // The same probe with no walk running, for as long as the walk took:
+        // what the (shared, loaded) machine itself costs the main thread over
+        // that time, not only in its first seconds.
+        state.PauseTiming();
+        {
+            QEventLoop idle;
+            QTimer::singleShot(std::max(1000, int(seconds * 1000)), &idle, &QEventLoop::quit);
+            longest = 0;
+            probe.start();
+            gap.start();
+            idle.exec();
+            probe.stop();
+            idleStallMs = std::max(0.0, longest / 1e6 - 1.0);
+        }
+        state.ResumeTiming();
         if (QFileInfo::exists(root + QStringLiteral("/2024")))
             state.SkipWithError("expired days left behind");
         state.PauseTiming();

@@ -179,7 +179,7 @@ ksBrowser::ksBrowser()
 
     CleanupTimer::setRefreshDateListsHook([] {
         if (ksBrowser* b = ksBrowser::Existing())
-            b->RefreshDateLists();
+            b->RefreshDateListsAfterCleanup();
     });
     // Quitting closes no window: what was typed is saved here.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { saveChangedEntry(); });
@@ -756,6 +756,30 @@ void ksBrowser::RefreshDateLists()
     if (!fillDateMenus({}))
         return;
     RefreshImageList();
+}
+
+void ksBrowser::RefreshDateListsAfterCleanup()
+{
+    // A clean-up pass took expired days away. The day on show is chosen again
+    // by its name (a deleted day before it must not shift the choice to
+    // another day), and while it is still the day on show its pictures are
+    // as they were: listing a day of tens of thousands of files again would
+    // only hold the main thread and put the user back at its first moment.
+    if (s_dateListsRunning)
+        return;
+    s_dateListsRunning = true;
+    UpdatingEntry = true;
+    AtExit done{[this] {
+        s_dateListsRunning = false;
+        UpdatingEntry = false;
+    }};
+    const QStringList shown{m_popYear->currentText(), m_popMonth->currentText(), m_popDay->currentText()};
+    const bool wasShown = m_popYear->currentIndex() >= 0 && m_popMonth->currentIndex() >= 0 && m_popDay->currentIndex() >= 0;
+    const bool found = fillDateMenus(wasShown ? shown : QStringList());
+    if (wasShown && found)
+        return;
+    if (isFolder(capture::screenshotRootFolder()))
+        RefreshImageList();
 }
 
 bool ksBrowser::fillDateMenus(const QStringList& wanted)

@@ -139,6 +139,9 @@ public:
     bool GoPrev();
     bool GoPrevVeryFast();
     void RefreshDateLists();
+    // The date lists after a clean-up pass deleted days; the day on show
+    // stays, with its pictures, while it still exists.
+    void RefreshDateListsAfterCleanup();
     void RefreshImage(bool withEntry);
     void RefreshImageList();
     static QImage ScaleImage(const QImage& source, qint64 maxWidth, qint64 maxHeight);

@@ -159,6 +159,9 @@ private:
 Servicetimer::Servicetimer(QObject* parent) : QTimer(parent)
 {
     setTimerType(Qt::PreciseTimer);
+    m_idleRelease.setSingleShot(true);
+    m_idleRelease.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_idleRelease, &QTimer::timeout, this, [] { platform::screen::screenSource().releaseIdle(); });
     QPointer<Servicetimer> self(this);
     m_worker = std::make_unique<capture::CaptureWorker>([self](qint64 marker, const QString& message, const QList<StackFrame>& stack) {
         // Back to the timer's thread: the failure count, the log window and
@@ -262,6 +265,8 @@ void Servicetimer::Event_Action()
         marker = 1730;
         if (!job.displays.isEmpty())
             m_worker->post(std::move(job));
+        // Three intervals (at least a minute) without a tick: capture has stopped.
+        m_idleRelease.start(int(std::min<qint64>(std::max<qint64>(interval * 3, 60) * 1000, 24 * 3600 * 1000)));
     } catch (const platform::RuntimeException& e) {
         handleFailure(marker, e.Message(), framesOf(e));
     } catch (const std::bad_alloc&) {

@@ -578,6 +578,37 @@ TEST_F(BrowserWindowTest, CleanupRefreshesTheDateListsOfTheOpenWindow)
     EXPECT_EQ(b->popDay()->currentText(), QStringLiteral("7"));
 }
 
+TEST_F(BrowserWindowTest, CleanupKeepsTheDayOnShowWithItsPictures)
+{
+    // The 3rd expires; the 6th is on show, after it in the list. Choosing
+    // again by position would land on the 7th.
+    day(QDate(2024, 3, 3)).addMinutes(QTime(9, 0), 1);
+    day(QDate(2024, 3, 6)).addMinutes(QTime(9, 0), 3);
+    day(kDay).addMinutes(QTime(9, 0), 1);
+    ksBrowser* b = open();
+    ASSERT_EQ(b->popDay()->count(), 3);
+    b->popDay()->setCurrentIndex(1);
+    ASSERT_EQ(b->popDay()->currentText(), QStringLiteral("6"));
+    ASSERT_EQ(b->Images.size(), 4);
+    b->ImageIndex = 3;
+    const ImageSet* listed = b->Images.constData();
+    engine().SetCleanupDays(2);
+    CleanupTimer timer;
+    int finished = 0;
+    QObject::connect(&timer, &CleanupTimer::passFinished, &timer, [&finished] { ++finished; });
+    timer.Event_Action();
+    ASSERT_TRUE(timer.waitForPass(60000));
+    for (int i = 0; i < 100 && finished == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(finished, 1);
+    ASSERT_FALSE(QDir(root() + QStringLiteral("/2024/3/3")).exists());
+    EXPECT_EQ(b->popDay()->count(), 2);
+    EXPECT_EQ(b->popDay()->currentText(), QStringLiteral("6"));
+    // The day was not listed again: same pictures, same moment.
+    EXPECT_EQ(b->Images.constData(), listed);
+    EXPECT_EQ(b->ImageIndex, 3);
+}
+
 TEST_F(BrowserWindowTest, ChangesMadeWhileUpdatingAreIgnoredAndRestoreClearsTheFocus)
 {
     DayFolder d = day(kDay);

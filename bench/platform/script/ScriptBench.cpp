@@ -122,10 +122,13 @@ const char* kConcatX = "Dim s As String\n"
                        "  s = s + \"x\"\n"
                        "Next\n"
                        "Print Str(Len(s))\n";
-const char* kConcatL = "local s = ''\n"
+// Lua's own way to build a string piece by piece: `s = s .. 'x'` copies the
+// whole string on every pass, which no Lua programmer writes in a loop.
+const char* kConcatL = "local t = {}\n"
                        "for i = 1, 100000 do\n"
-                       "  s = s .. 'x'\n"
+                       "  t[i] = 'x'\n"
                        "end\n"
+                       "local s = table.concat(t)\n"
                        "return tostring(#s)\n";
 
 // ---- 10^6 calls of a context method ----

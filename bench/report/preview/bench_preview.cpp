@@ -1,19 +1,25 @@
 // The preview panel's hot paths: how soon the first page of a 10,000-row
-// report is on the screen once its run starts, and painting page after page
-// at the page-down key rate.
+// report is on the screen once its run starts (the real run of a real report
+// on a time.db-shaped file), and painting page after page at the page-down
+// key rate.
+#include "platform/db/SQLiteDatabase.h"
 #include "report/data/DBWrapper.h"
+#include "report/design/DictStyles.h"
+#include "report/design/PrintBand.h"
+#include "report/design/PrintField.h"
+#include "report/design/PrintText.h"
 #include "report/pages/GroupItem.h"
 #include "report/pages/Page.h"
 #include "report/pages/TextItem.h"
 #include "report/preview/PreviewCC.h"
 #include "report/render/ZRP_VorlenViewer.h"
-#include "report/run/DataArrayZRP.h"
 #include "report/run/ZRP_Thread.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -46,55 +52,131 @@ PagePtr reportPage(qint64 firstRow, qint64 rows)
     return page;
 }
 
-// A run that lays out its rows into pages on the worker, without a database.
-class LayoutRun : public IReportRun {
-public:
-    explicit LayoutRun(qint64 rows) : m_rows(rows) {}
-    bool ReportCanRun() override { return true; }
-    bool HasDynamicVariables() override { return false; }
-    std::shared_ptr<OXB_DatabaseKit::DBWrapper> oDBWrapper() const override { return m_db; }
-    QList<PagePtr> CreateReport(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>&, ReportRun::ZRP_Thread& t) override
-    {
-        return layout(t);
-    }
-    QList<PagePtr> CreateReport(const std::shared_ptr<ReportRun::DataArrayZRP>&, ReportRun::ZRP_Thread& t) override
-    {
-        return layout(t);
-    }
-    std::shared_ptr<OXB_DatabaseKit::DBWrapper> m_db;
+// A time.db-shaped file of 10,000 entries.
+QString timeDatabase(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/time.db");
+    auto db = platform::db::Database::create();
+    db->DatabaseFile = path;
+    db->CreateDatabaseFile();
+    db->SQLExecute(QStringLiteral("CREATE TABLE entries (id INTEGER PRIMARY KEY, dateTime TEXT, duration NUMERIC, "
+                                  "activityId INTEGER, entry TEXT, tag INTEGER, meta TEXT)"));
+    db->SQLExecute(QStringLiteral("CREATE TABLE activities (id INTEGER PRIMARY KEY, name TEXT, publish INTEGER, "
+                                  "mappings TEXT, tag INTEGER, meta TEXT)"));
+    db->SQLExecute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                                  "INSERT INTO entries (dateTime, duration, activityId, entry) "
+                                  "SELECT datetime(1700000000 + i * 60, 'unixepoch'), (i * 37) % 3600, i % 40, "
+                                  "'Worked on item ' || i FROM n"));
+    db->Close();
+    return path;
+}
 
-private:
-    QList<PagePtr> layout(ReportRun::ZRP_Thread& thread)
-    {
-        QList<PagePtr> pages;
-        for (qint64 first = 0; first < m_rows && !thread.StopRequested(); first += kRowsPerPage) {
-            pages.append(reportPage(first, std::min<qint64>(kRowsPerPage, m_rows - first)));
-            if (pages.size() % 25 == 0) {
-                platform::Dictionary msg;
-                msg.setValue(QStringLiteral("msg"), QStringLiteral("Page %1").arg(pages.size()));
-                thread.UpdateUI(msg);
-            }
-        }
-        return pages;
-    }
-    qint64 m_rows;
-};
+OXB_PrintKit::BandPtr band(const QString& type, qint64 index, double top, double height,
+                           const QString& groupBy = QString())
+{
+    OXB_PrintKit::BandPtr b = OXB_PrintKit::PrintBand::Create();
+    b->setBandType(type);
+    b->Index = index;
+    b->setTop(top);
+    b->setHeight(height);
+    b->setGroupBy(groupBy);
+    b->setVisible(true);
+    b->setFillColor(QColor(255, 255, 255));
+    return b;
+}
+
+void addField(const OXB_PrintKit::BandPtr& b, const QString& name, double left, double width,
+              const QString& aggregate = QString())
+{
+    auto f = std::make_shared<OXB_PrintKit::PrintField>(nullptr);
+    f->FieldName = name;
+    f->Aggregate = aggregate;
+    f->UpdateFieldName();
+    f->setLeft(left);
+    f->setWidth(width);
+    f->setHeight(12);
+    f->setUID(name + aggregate + QString::number(left));
+    f->VorlenStyle = QStringLiteral("DefaultStyle");
+    b->AppendItem(f);
+}
+
+void addText(const OXB_PrintKit::BandPtr& b, const QString& text)
+{
+    auto t = std::make_shared<OXB_PrintKit::PrintText>(nullptr);
+    t->Data = text;
+    t->setWidth(300);
+    t->setHeight(12);
+    t->setUID(text);
+    t->VorlenStyle = QStringLiteral("DefaultStyle");
+    b->AppendItem(t);
+}
+
+// The grouped time report: by activity, the entries with their date and
+// duration, a sum per group, a page header with the page number.
+platform::JSONItem timeReport()
+{
+    OXB_PrintKit::EnsureDictStyles();
+    platform::JSONItem list = platform::JSONItem::newArray();
+    auto header = band(QStringLiteral("Header"), 0, 0, 14);
+    addText(header, QStringLiteral("Time report - Page ####"));
+    auto group = band(QStringLiteral("Break"), 1, 20, 14, QStringLiteral("entries.activityId"));
+    addField(group, QStringLiteral("entries.activityId"), 0, 300);
+    auto body = band(QStringLiteral("Body"), 2, 40, 14);
+    addField(body, QStringLiteral("entries.dateTime"), 0, 110);
+    addField(body, QStringLiteral("entries.entry"), 120, 200);
+    addField(body, QStringLiteral("entries.duration"), 330, 100);
+    auto totals = band(QStringLiteral("Trailing"), 3, 60, 14, QStringLiteral("entries.activityId"));
+    addText(totals, QStringLiteral("Sum"));
+    addField(totals, QStringLiteral("entries.duration"), 330, 100, QStringLiteral("Sum"));
+    for (const auto& b : {header, group, body, totals})
+        list.Append(b->SerializeJSON().toVariant());
+    platform::JSONItem report;
+    report.setValue(QStringLiteral("FileVersion"), qint64(2));
+    platform::JSONItem layout;
+    layout.setValue(QStringLiteral("PageWidth"), 612);
+    layout.setValue(QStringLiteral("PageHeight"), 792);
+    layout.setValue(QStringLiteral("PageLeftMargin"), 36);
+    layout.setValue(QStringLiteral("PageRightMargin"), 36);
+    layout.setValue(QStringLiteral("PageTopMargin"), 18);
+    layout.setValue(QStringLiteral("PageBottomMargin"), 18);
+    report.setValue(QStringLiteral("PageLayout"), layout.toVariant());
+    platform::JSONItem styles = platform::JSONItem::newArray();
+    platform::JSONItem style;
+    style.setValue(QStringLiteral("Name"), QStringLiteral("DefaultStyle"));
+    style.setValue(QStringLiteral("TextFont"), QStringLiteral("Liberation Sans"));
+    style.setValue(QStringLiteral("TextSize"), QStringLiteral("10"));
+    styles.Append(style.toVariant());
+    report.setValue(QStringLiteral("Styles"), styles.toVariant());
+    report.setValue(QStringLiteral("Bands"), list.toVariant());
+    return report;
+}
 
 // From the start of the run (the start timer firing) to the first page
-// painted in the viewer. The panel's deliberate one-second hold after the
-// document arrives is left out: the end is taken as soon as the document is in.
+// painted in the viewer, with the preview's own run (the query, the rows and
+// the pages of the report engine) of a real report over 10,000 entries. The
+// panel's deliberate one-second hold after the document arrives is left out:
+// the end is taken as soon as the document is in.
 void BM_FirstPageOf10000Rows(benchmark::State& state)
 {
-    PreviewCC preview;
+    QTemporaryDir dir;
+    // The run reads the report preferences from the application-data folder.
+    static QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     auto db = std::make_shared<OXB_DatabaseKit::DBWrapper>(QStringLiteral("sqlite"));
-    preview.setRunFactory([](const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& source, const platform::JSONItem&) {
-        auto run = std::make_shared<LayoutRun>(10000);
-        run->m_db = source;
-        return run;
-    });
+    db->setSQLiteDatabaseFile(timeDatabase(dir.path()));
+    db->Connect();
+    db->LoadSchema(nullptr, false);
+    const platform::JSONItem report = timeReport();
+    PreviewCC preview;
+    QString failure;
+    QObject::connect(&preview, &PreviewCC::ReportError, &preview, [&](const QString& m) { failure = m; });
     preview.show();
     for (auto _ : state) {
-        preview.LoadReportJSON(db, platform::JSONItem());
+        preview.LoadReportJSON(db, report);
+        if (!failure.isEmpty()) {
+            state.SkipWithError(("the report does not run: " + failure).toStdString().c_str());
+            return;
+        }
         preview.tmrStartReport()->stop();
         QEventLoop loop;
         const auto c = QObject::connect(preview.rptThread(), &ReportRun::ZRP_Thread::UIUpdate, &loop,
@@ -102,6 +184,8 @@ void BM_FirstPageOf10000Rows(benchmark::State& state)
                 if (d.HasKey(QStringLiteral("Document")))
                     loop.quit();
             });
+        const auto e = QObject::connect(&preview, &PreviewCC::ReportError, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         QElapsedTimer t;
         t.start();
         preview.tmrStartReport_Action();
@@ -111,8 +195,18 @@ void BM_FirstPageOf10000Rows(benchmark::State& state)
         preview.ctlViewer()->render(&screen);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         QObject::disconnect(c);
+        QObject::disconnect(e);
         preview.rptThread()->wait();
+        if (!failure.isEmpty()) {
+            state.SkipWithError(("the report does not run: " + failure).toStdString().c_str());
+            return;
+        }
+        if (!preview.ctlViewer()->Document() || preview.ctlViewer()->Document()->PageCount() == 0) {
+            state.SkipWithError("the run gave no pages");
+            return;
+        }
     }
+    // 10,000 entries, 40 group headers and 40 sums, 51 bands a page.
     state.counters["pages"] = double(preview.ctlViewer()->Document()->PageCount());
 }
 BENCHMARK(BM_FirstPageOf10000Rows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -1,7 +1,7 @@
 // The report run on a time.db-shaped file of 100,000 entries: a grouped report
 // (by activity, a sum per group, a page header with the page number) from the
-// query to a finished PDF file, beside the same report built with ReportLab;
-// and the rows-to-pages part alone.
+// query to a finished PDF file, beside the same report built with ReportLab's
+// canvas in interleaved rounds; and the rows-to-pages part alone.
 #include "platform/db/SQLiteDatabase.h"
 #include "report/data/DBWrapper.h"
 #include "report/design/DictStyles.h"
@@ -18,7 +18,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <thread>
+#include <vector>
 #include <malloc.h>
 
 namespace {
@@ -156,7 +158,6 @@ qint64 peakMemoryKiB()
 }
 
 double g_ourPagesPerSecond = 0;
-double g_reportLabPagesPerSecond = 0;
 
 // Query, rows and pages; no PDF.
 void BM_RowsToPages(benchmark::State& state)
@@ -210,6 +211,11 @@ void BM_QueryToPdf(benchmark::State& state)
     state.counters["pages"] = static_cast<double>(pages);
     state.counters["pages_per_s"] = g_ourPagesPerSecond;
     state.counters["pdf_MiB"] = static_cast<double>(QFile(pdf).size()) / (1024.0 * 1024.0);
+    // KS_BENCH_KEEP_PDF=<path> keeps the PDF for a look at what was made.
+    if (const QString keep = qEnvironmentVariable("KS_BENCH_KEEP_PDF"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(pdf, keep);
+    }
     state.counters["peak_MiB"] = static_cast<double>(peakMemoryKiB()) / 1024.0;
 }
 BENCHMARK(BM_QueryToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -256,30 +262,121 @@ void BM_StopLatency(benchmark::State& state)
 }
 BENCHMARK(BM_StopLatency)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same report with ReportLab's table flowables.
-void BM_ReportLabQueryToPdf(benchmark::State& state)
+struct OurRound {
+    double pagesPerSecond = 0;
+    qint64 pages = 0;
+    qint64 bytes = 0;
+};
+
+// Ours from the query to the closed PDF file.
+OurRound ourQueryToPdf(const QString& pdf)
 {
-    const QString pdf = workDir().filePath(QStringLiteral("reportlab.pdf"));
-    double pages = 0, seconds = 0;
-    for (auto _ : state) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(KS_REPORTLAB_SCRIPT), timeDatabase(), pdf});
-        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-            state.SkipWithError(("ReportLab failed: " + python.readAllStandardError()).constData());
-            return;
-        }
-        const QList<QByteArray> out = python.readAllStandardOutput().trimmed().split(' ');
-        pages = out.value(0).toDouble();
-        seconds += out.value(1).toDouble();
+    const platform::JSONItem report = groupedReport();
+    auto src = source();
+    QElapsedTimer clock;
+    clock.start();
+    ReportZRP run(src, report);
+    const ReportRun::PageList list = run.CreateReport(src, nullptr);
+    ZRP_Vorlen::Document doc;
+    for (const auto& p : list)
+        doc.AppendPage(p);
+    {
+        ZRP_VorlenDynaPDF::Renderer renderer(pdf);
+        ZRP_Vorlen::View view;
+        view.Scale = 1;
+        doc.Render(&renderer, view);
     }
-    g_reportLabPagesPerSecond = pages * static_cast<double>(state.iterations()) / std::max(seconds, 1e-9);
-    state.counters["pages"] = pages;
-    state.counters["pages_per_s"] = g_reportLabPagesPerSecond;
-    if (g_reportLabPagesPerSecond > 0 && g_ourPagesPerSecond > 0)
-        state.counters["ours_vs_reportlab"] = g_ourPagesPerSecond / g_reportLabPagesPerSecond;
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    OurRound r;
+    r.pages = list.size();
+    r.pagesPerSecond = static_cast<double>(r.pages) / std::max(seconds, 1e-9);
+    r.bytes = QFile(pdf).size();
+    return r;
 }
-BENCHMARK(BM_ReportLabQueryToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+struct ReportLabRound {
+    double pagesPerSecond = 0;
+    qint64 pages = 0;
+    qint64 rows = 0;
+    qint64 bytes = 0;
+    QByteArray error;
+};
+
+// The same report with ReportLab's canvas (drawString), timed by the script
+// itself from its query to the closed file, as ours is.
+ReportLabRound reportLabQueryToPdf(const QString& pdf)
+{
+    ReportLabRound r;
+    QProcess python;
+    // The engine's content limit today: the page height less both margins.
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(KS_REPORTLAB_SCRIPT), timeDatabase(), pdf, QString::number(792 - 18 - 18)});
+    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+        r.error = "ReportLab failed: " + python.readAllStandardError();
+        return r;
+    }
+    const QList<QByteArray> out = python.readAllStandardOutput().trimmed().split(' ');
+    r.pages = out.value(0).toLongLong();
+    const double seconds = out.value(1).toDouble();
+    r.rows = out.value(2).toLongLong();
+    r.pagesPerSecond = static_cast<double>(r.pages) / std::max(seconds, 1e-9);
+    r.bytes = QFile(pdf).size();
+    return r;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Ours and ReportLab's canvas version in interleaved rounds (ours, theirs,
+// ours, theirs, ...), so that a loaded machine slows both alike; the ratio
+// is that of the medians, and only when both made the same pages of the
+// same rows.
+void BM_VersusReportLabCanvas(benchmark::State& state)
+{
+    const int rounds = static_cast<int>(state.range(0));
+    const QString ours = workDir().filePath(QStringLiteral("ours.pdf"));
+    const QString theirs = workDir().filePath(QStringLiteral("reportlab.pdf"));
+    std::vector<double> ourRates, theirRates;
+    qint64 ourPages = 0, theirPages = 0, theirRows = 0, ourBytes = 0, theirBytes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < rounds; ++i) {
+            const OurRound o = ourQueryToPdf(ours);
+            const ReportLabRound t = reportLabQueryToPdf(theirs);
+            if (!t.error.isEmpty()) {
+                state.SkipWithError(t.error.constData());
+                return;
+            }
+            ourRates.push_back(o.pagesPerSecond);
+            theirRates.push_back(t.pagesPerSecond);
+            ourPages = o.pages;
+            ourBytes = o.bytes;
+            theirPages = t.pages;
+            theirRows = t.rows;
+            theirBytes = t.bytes;
+        }
+    }
+    state.counters["rounds"] = rounds;
+    state.counters["ours_pages"] = static_cast<double>(ourPages);
+    state.counters["reportlab_pages"] = static_cast<double>(theirPages);
+    state.counters["ours_pages_per_s"] = median(ourRates);
+    state.counters["reportlab_pages_per_s"] = median(theirRates);
+    state.counters["ours_pdf_MiB"] = static_cast<double>(ourBytes) / (1024.0 * 1024.0);
+    state.counters["reportlab_pdf_MiB"] = static_cast<double>(theirBytes) / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = static_cast<double>(peakMemoryKiB()) / 1024.0;
+    if (ourPages != theirPages || theirRows != kEntries) {
+        state.SetLabel(QStringLiteral("no ratio: ours made %1 pages, ReportLab %2 pages of %3 rows (of %4)")
+                           .arg(ourPages).arg(theirPages).arg(theirRows).arg(kEntries).toStdString());
+        return;
+    }
+    state.counters["ours_vs_reportlab"] = median(ourRates) / std::max(median(theirRates), 1e-9);
+}
+BENCHMARK(BM_VersusReportLabCanvas)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,63 +1,88 @@
 #!/usr/bin/env python3
 """The grouped time report of the report-run benchmark, built with ReportLab.
 
-Reads the entries of a time.db-shaped file grouped by activity, writes one
-table per activity (a group header row, one row per entry, a row with the
-group's sum), a page header with the page number, US Letter with margins of
-36 points, Liberation Sans 10. Prints the page count and the seconds taken
-from the query to the finished PDF file.
+The fastest idiomatic ReportLab form: the canvas and drawString, no
+flowables. It reads the entries of a time.db-shaped file grouped by activity
+and places the same bands where the report engine places them: a page header
+with the page number at the top margin, then one band of 14 points per group
+header (the activity), per entry (the entry and its duration) and per group
+trailer ("Sum" and the group's sum), a new page when the next band would end
+below the content limit. US Letter, left margin 36, Liberation Sans 10
+embedded (subset) as in the engine's PDF, page streams compressed as the
+engine's are.
+
+Arguments: database, output PDF, and optionally the content limit (the page
+coordinate that no band may pass; the engine's today is the page height less
+both margins). Prints the page count, the seconds taken from the query to the
+finished PDF file and the number of entry rows written.
 """
 import sqlite3
 import sys
 import time
 
 from reportlab.lib.pagesizes import letter
-from reportlab.lib import colors
 from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase.ttfonts import TTFont
-from reportlab.platypus import SimpleDocTemplate, Table, TableStyle
+from reportlab.pdfgen import canvas
+
+TOP, BOTTOM, LEFT, BAND = 18, 18, 36, 14
+FONT_SIZE = 10
+ASCENT = 0.905 * FONT_SIZE   # Liberation Sans: the engine puts the baseline there
 
 
-def main(database, output):
+def number(value):
+    value = value or 0
+    return "%d" % value if float(value).is_integer() else "%g" % value
+
+
+def main(database, output, limit=None):
     start = time.perf_counter()
+    width, height = letter
+    if limit is None:
+        limit = height - TOP - BOTTOM
     pdfmetrics.registerFont(TTFont("LiberationSans",
                                    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"))
     connection = sqlite3.connect("file:%s?mode=ro" % database, uri=True)
     rows = connection.execute(
         'SELECT "entries"."activityId", "entries"."entry", "entries"."duration" '
-        'FROM "entries" ORDER BY "entries"."activityId"').fetchall()
-    story = []
-    style = TableStyle([
-        ("FONT", (0, 0), (-1, -1), "LiberationSans", 10),
-        ("LEADING", (0, 0), (-1, -1), 12),
-        ("TOPPADDING", (0, 0), (-1, -1), 1),
-        ("BOTTOMPADDING", (0, 0), (-1, -1), 1),
-        ("LINEBELOW", (0, 0), (-1, 0), 0.5, colors.black),
-    ])
-    group, data, total = None, [], 0.0
+        'FROM "entries" ORDER BY "entries"."activityId"')
+    pdf = canvas.Canvas(output, pagesize=letter, pageCompression=1)
+    state = {"page": 0, "y": 0.0}
 
-    def flush():
-        if data:
-            data.append(["Sum", "%g" % total])
-            story.append(Table(data, colWidths=[300, 100], style=style, repeatRows=1, hAlign="LEFT"))
+    def new_page():
+        if state["page"]:
+            pdf.showPage()
+        state["page"] += 1
+        pdf.setFont("LiberationSans", FONT_SIZE)
+        pdf.drawString(LEFT, height - (TOP + ASCENT), "Time report - Page %d" % state["page"])
+        state["y"] = TOP + BAND + 1
 
+    def band(left_text, right_text=None):
+        if state["y"] + BAND > limit:
+            new_page()
+        baseline = height - (state["y"] + ASCENT)
+        if left_text:
+            pdf.drawString(LEFT, baseline, left_text)
+        if right_text:
+            pdf.drawString(LEFT + 300, baseline, right_text)
+        state["y"] += BAND
+
+    new_page()
+    group, total, count = None, 0.0, 0
     for activity, entry, duration in rows:
         if activity != group:
-            flush()
-            group, data, total = activity, [["Activity %s" % activity, ""]], 0.0
-        data.append([entry, "%g" % (duration or 0)])
+            if group is not None:
+                band("Sum", number(total))
+            group, total = activity, 0.0
+            band(str(activity))
+        band(entry, number(duration))
         total += duration or 0
-    flush()
-
-    def header(canvas, document):
-        canvas.setFont("LiberationSans", 10)
-        canvas.drawString(36, letter[1] - 30, "Time report - Page %d" % document.page)
-
-    document = SimpleDocTemplate(output, pagesize=letter, leftMargin=36, rightMargin=36,
-                                 topMargin=50, bottomMargin=36)
-    document.build(story, onFirstPage=header, onLaterPages=header)
-    print(document.page, time.perf_counter() - start)
+        count += 1
+    if group is not None:
+        band("Sum", number(total))
+    pdf.save()
+    print(state["page"], time.perf_counter() - start, count)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else None)

@@ -1,19 +1,18 @@
 #include "platform/pdf/PdfDocument.h"
 
 #include "platform/Exceptions.h"
+#include "platform/pdf/PdfCairo.h"
 
-#include <QBuffer>
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
 #include <QMutex>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextLayout>
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <cmath>
 
 namespace platform {
@@ -23,26 +22,16 @@ namespace {
 // line breaks and widths keep their fractions whatever the font engine rounds.
 constexpr double kReference = 16.0;
 
-QImage& layoutDevice()
-{
-    static QImage device = [] {
-        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
-        const int dotsPerMeter = qRound(72.0 / 0.0254);
-        img.setDotsPerMeterX(dotsPerMeter);
-        img.setDotsPerMeterY(dotsPerMeter);
-        return img;
-    }();
-    return device;
-}
 } // namespace
 
 struct PdfDocument::Impl {
     QString path;
     std::unique_ptr<QSaveFile> file;
-    std::unique_ptr<QBuffer> buffer;
     QByteArray bytes;
-    std::unique_ptr<QPdfWriter> writer;
-    QPainter painter;
+    bool writeFailed = false;
+    bool discard = false;   // an abandoned document writes nothing more
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
     bool open = false;
     bool closed = false;
     double pageWidth = 595;
@@ -59,11 +48,91 @@ struct PdfDocument::Impl {
     qint64 fontStyle = -1;
     double fontSize = -1;
     QRectF textRect;
-
-    QPageLayout layout() const
+    pdfcairo::FontCache fonts;
+    pdfcairo::GlyphBatch batch;
+    QColor batchColor;
+    // Pictures by cache key: the same picture placed again is the same cairo
+    // surface, which the PDF stores once.
+    struct Picture {
+        QImage image;
+        cairo_surface_t* surface = nullptr;
+    };
+    QHash<qint64, Picture> pictures;
+    std::unique_ptr<pdfcairo::CairoPaintDevice> device;
+    QPainter painter;
+    // Laid-out texts: a report writes the same text in the same font and box
+    // again and again (numbers, headers, labels), and the glyphs of a layout
+    // do not depend on where the box is.
+    struct LayoutKey {
+        QString text;
+        QString fontName;
+        qint64 fontStyle;
+        double fontSize, width, height;
+        int align;
+        bool operator==(const LayoutKey& o) const
+        {
+            return fontStyle == o.fontStyle && fontSize == o.fontSize && width == o.width && height == o.height
+                && align == o.align && text == o.text && fontName == o.fontName;
+        }
+    };
+    friend size_t qHash(const LayoutKey& k, size_t seed)
     {
-        const QPageSize size(QSizeF(pageWidth, pageHeight), QPageSize::Point, QString(), QPageSize::ExactMatch);
-        return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        return qHashMulti(seed, k.text, k.fontName, k.fontStyle, k.fontSize, k.width, k.height, k.align);
+    }
+    using LaidOutLine = pdfcairo::LaidOutLine;
+    QHash<LayoutKey, pdfcairo::PreparedText> layouts;
+
+    static constexpr qsizetype kMaxLayouts = 8192;
+
+    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
+    {
+        auto* d = static_cast<Impl*>(closure);
+        if (d->discard)
+            return CAIRO_STATUS_SUCCESS;
+        if (d->file) {
+            if (d->file->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length)) {
+                d->writeFailed = true;
+                return CAIRO_STATUS_WRITE_ERROR;
+            }
+        } else {
+            d->bytes.append(reinterpret_cast<const char*>(data), qsizetype(length));
+        }
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+    // Writes the texts waiting in the batch: before anything else is drawn,
+    // the colour changes or the page ends.
+    void flushText()
+    {
+        if (cr)
+            batch.flush(cr);
+    }
+
+    void endPainter()
+    {
+        if (painter.isActive())
+            painter.end();
+        device.reset();
+    }
+
+    void setColor(const QColor& c)
+    {
+        cairo_set_source_rgba(cr, c.redF(), c.greenF(), c.blueF(), c.alphaF());
+    }
+
+    void release()
+    {
+        flushText();
+        endPainter();
+        if (cr)
+            cairo_destroy(cr);
+        cr = nullptr;
+        if (surface)
+            cairo_surface_destroy(surface);
+        surface = nullptr;
+        for (Picture& p : pictures)
+            cairo_surface_destroy(p.surface);
+        pictures.clear();
     }
 };
 
@@ -75,29 +144,33 @@ PdfDocument::PdfDocument()
 PdfDocument::~PdfDocument()
 {
     // An unfinished document is dropped; QSaveFile discards its temporary file.
-    if (d->painter.isActive())
-        d->painter.end();
+    d->discard = true;
+    d->release();
 }
 
 void PdfDocument::CreateNewPDF(const QString& path)
 {
+    d->discard = true;
+    d->release();
+    d->discard = false;
     d->path = path;
-    QIODevice* device = nullptr;
-    if (path.isEmpty()) {
-        d->buffer = std::make_unique<QBuffer>(&d->bytes);
-        d->buffer->open(QIODevice::WriteOnly);
-        device = d->buffer.get();
-    } else {
+    d->bytes.clear();
+    d->file.reset();
+    d->writeFailed = false;
+    d->open = false;
+    d->closed = false;
+    m_pages = 0;
+    if (!path.isEmpty()) {
         d->file = std::make_unique<QSaveFile>(path);
         if (!d->file->open(QIODevice::WriteOnly))
             throw IOException(QStringLiteral("Cannot create the PDF file \"%1\": %2").arg(path, d->file->errorString()),
                 d->file->error());
-        device = d->file.get();
     }
-    d->writer = std::make_unique<QPdfWriter>(device);
-    d->writer->setResolution(72);
-    d->writer->setCreator(QStringLiteral("Kestrome"));
-    d->writer->setPageLayout(d->layout());
+    d->surface = cairo_pdf_surface_create_for_stream(&Impl::write, d.get(), d->pageWidth, d->pageHeight);
+    cairo_pdf_surface_set_metadata(d->surface, CAIRO_PDF_METADATA_CREATOR, "Kestrome");
+    d->cr = cairo_create(d->surface);
+    if (cairo_status(d->cr) != CAIRO_STATUS_SUCCESS)
+        throw IOException(QStringLiteral("Cannot write the PDF \"%1\"").arg(path));
 }
 
 void PdfDocument::SetPageWidth(double points)
@@ -112,19 +185,14 @@ void PdfDocument::SetPageHeight(double points)
 
 void PdfDocument::Append()
 {
-    if (!d->writer || d->closed)
+    if (!d->cr || d->closed)
         return;
-    d->writer->setPageLayout(d->layout());
-    if (!d->open) {
-        if (!d->painter.begin(d->writer.get()))
-            throw IOException(QStringLiteral("Cannot write the PDF \"%1\"").arg(d->path));
-        d->open = true;
-    } else {
-        d->writer->newPage();
-    }
-    // Pictures keep their pixels: screenshots and barcodes stay sharp.
-    d->painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing
-        | QPainter::LosslessImageRendering);
+    d->flushText();
+    d->endPainter();
+    if (d->open)
+        cairo_show_page(d->cr);
+    cairo_pdf_surface_set_size(d->surface, d->pageWidth, d->pageHeight);
+    d->open = true;
     ++m_pages;
 }
 
@@ -135,27 +203,33 @@ void PdfDocument::EndPage()
 
 void PdfDocument::CloseFile()
 {
-    if (!d->writer || d->closed)
+    if (!d->cr || d->closed)
         return;
-    if (!d->open) {
-        if (!d->painter.begin(d->writer.get()))
-            throw IOException(QStringLiteral("Cannot write the PDF \"%1\"").arg(d->path));
-        d->open = true;
-    }
-    d->painter.end();
+    d->flushText();
+    d->endPainter();
+    // Every page is shown here; a document without pages gets one empty page
+    // from the surface itself.
+    if (d->open)
+        cairo_show_page(d->cr);
+    cairo_surface_finish(d->surface);
+    const cairo_status_t status = cairo_surface_status(d->surface);
+    d->release();
     d->closed = true;
-    d->writer.reset();
     if (d->file) {
-        const bool ok = d->file->error() == QFileDevice::NoError && d->file->commit();
+        const bool ok = status == CAIRO_STATUS_SUCCESS && !d->writeFailed && d->file->error() == QFileDevice::NoError
+            && d->file->commit();
         if (!ok) {
-            const QString reason = d->file->errorString();
+            const QString reason = d->file->error() != QFileDevice::NoError
+                ? d->file->errorString()
+                : QString::fromUtf8(cairo_status_to_string(status));
             const qint64 code = d->file->error();
             d->file.reset();
             throw IOException(QStringLiteral("Cannot write the PDF file \"%1\": %2").arg(d->path, reason), code);
         }
         d->file.reset();
-    } else if (d->buffer) {
-        d->buffer->close();
+    } else if (status != CAIRO_STATUS_SUCCESS) {
+        d->bytes.clear();
+        throw IOException(QStringLiteral("Cannot write the PDF: %1").arg(QString::fromUtf8(cairo_status_to_string(status))));
     }
 }
 
@@ -166,7 +240,20 @@ QByteArray PdfDocument::GetBuffer() const
 
 QPainter* PdfDocument::painter()
 {
-    return d->painter.isActive() ? &d->painter : nullptr;
+    if (!d->cr || !d->open || d->closed)
+        return nullptr;
+    d->flushText();
+    if (!d->painter.isActive()) {
+        d->device = std::make_unique<pdfcairo::CairoPaintDevice>(d->cr, &d->fonts, d->pageWidth, d->pageHeight);
+        if (!d->painter.begin(d->device.get())) {
+            d->device.reset();
+            return nullptr;
+        }
+        // Pictures keep their pixels: screenshots and barcodes stay sharp.
+        d->painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+            | QPainter::TextAntialiasing | QPainter::LosslessImageRendering);
+    }
+    return &d->painter;
 }
 
 void PdfDocument::SetStrokeColor(const QColor& color)
@@ -190,17 +277,58 @@ void PdfDocument::SetLineWidth(double points)
     d->lineWidth = points;
 }
 
+namespace {
+void appendPath(cairo_t* cr, const QPainterPath& path, bool close)
+{
+    cairo_new_path(cr);
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (close && i > 0)
+                cairo_close_path(cr);
+            cairo_move_to(cr, e.x, e.y);
+            break;
+        case QPainterPath::LineToElement:
+            cairo_line_to(cr, e.x, e.y);
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 < count) {
+                const QPainterPath::Element c2 = path.elementAt(i + 1);
+                const QPainterPath::Element to = path.elementAt(i + 2);
+                cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, to.x, to.y);
+                i += 2;
+            }
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    if (close && count > 0)
+        cairo_close_path(cr);
+}
+} // namespace
+
 void PdfDocument::applyPath(const QPainterPath& path, int mode)
 {
-    QPainter* p = painter();
-    if (!p)
+    if (!d->cr || !d->open || d->closed)
         return;
-    if (mode == FillStroke)
-        p->fillPath(path, d->fill);
-    QPen pen(d->stroke, d->lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    if (d->lineWidth <= 0)
-        pen.setWidthF(0.01);
-    p->strokePath(path, pen);
+    d->flushText();
+    cairo_t* cr = d->cr;
+    // Shapes are closed outlines; a two-point path is a line, left open.
+    appendPath(cr, path, path.elementCount() > 2);
+    if (mode == FillStroke) {
+        d->setColor(d->fill);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill_preserve(cr);
+    }
+    d->setColor(d->stroke);
+    cairo_set_line_width(cr, d->lineWidth > 0 ? d->lineWidth : 0.01);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, 2);
+    cairo_stroke(cr);
 }
 
 void PdfDocument::MoveTo(double x, double y)
@@ -217,9 +345,6 @@ void PdfDocument::ClosePath(int mode)
 {
     QPainterPath path = d->path2;
     d->path2 = QPainterPath();
-    // A two-point path is a line: closing it would only trace it back.
-    if (path.elementCount() > 2)
-        path.closeSubpath();
     applyPath(path, mode);
 }
 
@@ -246,10 +371,30 @@ void PdfDocument::RoundRectEx(double x, double y, double w, double h, double rw,
 
 void PdfDocument::InsertPicture(const QImage& picture, double x, double y, double w, double h)
 {
-    QPainter* p = painter();
-    if (!p || picture.isNull() || w <= 0 || h <= 0)
+    if (!d->cr || !d->open || d->closed || picture.isNull() || w <= 0 || h <= 0)
         return;
-    p->drawImage(QRectF(x, y, w, h), picture);
+    d->flushText();
+    auto it = d->pictures.find(picture.cacheKey());
+    if (it == d->pictures.end()) {
+        Impl::Picture p;
+        const bool alpha = picture.hasAlphaChannel();
+        p.image = picture.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        p.surface = cairo_image_surface_create_for_data(const_cast<uchar*>(p.image.constBits()),
+            alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, p.image.width(), p.image.height(),
+            int(p.image.bytesPerLine()));
+        it = d->pictures.insert(picture.cacheKey(), p);
+    }
+    cairo_t* cr = d->cr;
+    const double iw = it->image.width(), ih = it->image.height();
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, w / iw, h / ih);
+    cairo_set_source_surface(cr, it->surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr, 0, 0, iw, ih);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 namespace {
@@ -319,61 +464,34 @@ void PdfDocument::SetTextRect(double x, double y, double w, double h)
 
 void PdfDocument::WriteFText(int align, const QString& text)
 {
-    QPainter* p = painter();
     const QRectF rect = d->textRect;
-    if (!p || text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+    if (!d->cr || !d->open || d->closed || text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return;
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
-    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
-    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
-
-    QFont unset;
-    if (d->fontStyle < 0) { // no SetFont yet
-        unset = d->font;
-        unset.setPointSizeF(d->font.pointSizeF() * kReference);
+    Impl::LayoutKey key{text, d->fontName, d->fontStyle, d->fontSize, rect.width(), rect.height(), align};
+    auto cached = d->layouts.constFind(key);
+    if (cached == d->layouts.constEnd()) {
+        if (d->layouts.size() >= Impl::kMaxLayouts)
+            d->layouts.clear();
+        QFont unset;
+        if (d->fontStyle < 0) { // no SetFont yet
+            unset = d->font;
+            unset.setPointSizeF(d->font.pointSizeF() * kReference);
+        }
+        const QFont& big = d->fontStyle < 0 ? unset : d->layoutFont;
+        pdfcairo::PreparedText prepared;
+        for (const Impl::LaidOutLine& line :
+            pdfcairo::LayoutText(d->fonts, big, align, text, rect.width(), rect.height(), kReference))
+            pdfcairo::PrepareGlyphRuns(d->fonts, line.runs, line.text, 1 / kReference, prepared);
+        cached = d->layouts.insert(key, std::move(prepared));
     }
-    const QFont& big = d->fontStyle < 0 ? unset : d->layoutFont;
-    QTextLayout layout(t, big, &layoutDevice());
-    QTextOption option;
-    option.setUseDesignMetrics(true);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Qt::Alignment a = Qt::AlignLeft;
-    if (align == AlignCenter)
-        a = Qt::AlignHCenter;
-    else if (align == AlignRight)
-        a = Qt::AlignRight;
-    else if (align == AlignJustify)
-        a = Qt::AlignJustify;
-    option.setAlignment(a);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const double limit = rect.height() * kReference;
-    double y = 0;
-    int fitting = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(rect.width() * kReference);
-        line.setPosition(QPointF(0, y));
-        // A line that does not end inside the box is left out, and so is
-        // everything after it.
-        if (y + line.height() > limit + 1e-6)
-            break;
-        y += line.height();
-        ++fitting;
-    }
-    layout.endLayout();
-    if (fitting == 0)
+    if (cached->segments.empty())
         return;
-    p->save();
-    p->translate(rect.topLeft());
-    p->scale(1 / kReference, 1 / kReference);
-    p->setPen(d->fill);
-    for (int i = 0; i < fitting; ++i)
-        layout.lineAt(i).draw(p, QPointF(0, 0));
-    p->restore();
+    if (d->batch.isEmpty() || d->batchColor != d->fill) {
+        d->flushText();
+        d->setColor(d->fill);
+        d->batchColor = d->fill;
+    }
+    pdfcairo::ShowPrepared(d->cr, *cached, rect.topLeft(), &d->batch);
 }
 
 int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
@@ -386,6 +504,7 @@ int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
             ++added;
     }
     if (added > 0) {
+        d->layouts.clear();
         QMutexLocker lock(&g_resolvedLock);
         g_resolved.clear();
     }

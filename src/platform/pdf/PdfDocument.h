@@ -11,8 +11,9 @@ class QPainter;
 
 namespace platform {
 
-// The PDF writer behind the report engine's PDF output, on QPdfWriter and
-// QPainter. Coordinates are points (1/72 inch) from the top-left corner of
+// The PDF writer behind the report engine's PDF output, on cairo's PDF
+// surface (fonts subset and embedded, streams compressed); text is laid out
+// by Qt as everywhere else and written as the glyphs Qt chose. Coordinates are points (1/72 inch) from the top-left corner of
 // the page. Each page takes the size set before its Append. The document goes
 // to a file through QSaveFile (the file appears only when CloseFile
 // succeeds, so a failed or abandoned export leaves no half-written file) or

@@ -27,6 +27,8 @@ public:
     // A picture of the whole display at its physical pixel size, or a null
     // image when it cannot be taken. May be called from any thread.
     virtual QImage grab(const Display& display) = 0;
+    // Capture has stopped for a while: memory kept for the next grab may go.
+    virtual void releaseIdle() {}
 };
 
 // The source in force: the one installed with setScreenSource, otherwise the

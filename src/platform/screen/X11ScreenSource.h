@@ -13,8 +13,11 @@ namespace platform::screen {
 // The monitors of one X11 screen (RandR 1.5 monitors, or the whole root
 // window without RandR) and grabs of the root window through MIT-SHM, with a
 // plain GetImage where shared memory is not available. The picture of a
-// shared-memory grab uses the segment directly; a segment is reused once the
-// last copy of its picture is gone, and holds no memory between grabs.
+// shared-memory grab uses the segment directly; each display size keeps its
+// segment (pages included) between grabs, reused once the last copy of its
+// picture is gone; a display that goes or changes size gives its segment
+// back at the next displays(), and releaseIdleSegments() gives back all idle
+// ones (for a program that stops capturing).
 class X11ScreenSource : public ScreenSource {
 public:
     explicit X11ScreenSource(const QByteArray& displayName = QByteArray());
@@ -27,6 +30,8 @@ public:
 
     QList<Display> displays() override;
     QImage grab(const Display& display) override;
+    void releaseIdleSegments();
+    void releaseIdle() override { releaseIdleSegments(); }
 
     struct Segment;
 

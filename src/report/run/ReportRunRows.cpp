@@ -352,8 +352,9 @@ std::shared_ptr<GroupItemPF> ReportZRP::CreateRow(const RowRef& row, const BandP
                                                    : std::make_shared<GroupItemPF>(*band, row.values);
     inst->EvenRow = evenRow;
 
-    auto hidden = std::make_shared<ZRP_Vorlen::StyleSet>();
-    hidden->setTextColor(band->Alternate && !evenRow ? band->AlternateColor : band->FillColor());
+    // The style of the band's invisible texts, made only for a band that has
+    // some: most rows have none.
+    StylePtr hidden;
 
     // Spacers fix the instance's height only; the spacers of one band colour
     // share one style set, which nothing changes afterwards.
@@ -379,6 +380,10 @@ std::shared_ptr<GroupItemPF> ReportZRP::CreateRow(const RowRef& row, const BandP
             if (item->Visible()) {
                 inst->Append(o);
             } else if (dynamic_cast<ZRP_Vorlen::TextItem*>(o.get())) {
+                if (!hidden) {
+                    hidden = std::make_shared<ZRP_Vorlen::StyleSet>();
+                    hidden->setTextColor(band->Alternate && !evenRow ? band->AlternateColor : band->FillColor());
+                }
                 o->setStyle(hidden);
                 inst->Append(o);
             }

@@ -90,3 +90,39 @@ TEST(PdfDocument, FormattedTextStopsAtTheBottomOfItsRectangle)
     EXPECT_EQ(pdftotext(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).remove(QChar(0x0C)).trimmed(),
         QStringLiteral("one two"));
 }
+
+TEST(PdfDocument, TextExtractsAsTheCharactersWritten)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    // Hyphens, accents, ligatures (DejaVu and Liberation Serif make them),
+    // characters beyond Latin; a no-break space shares the space's glyph,
+    // and pdftotext reads it back as a space.
+    const QStringList lines{
+        QString::fromUtf8("plain text - with hyphen"), QString::fromUtf8("no\xc2\xa0" "break\xc2\xa0" "space"),
+        QString::fromUtf8("caf\xc3\xa9 na\xc3\xafve \xc3\x85ngstr\xc3\xb6m"), QStringLiteral("office flow"),
+        QString::fromUtf8("en \xe2\x80\x93 dash \xe2\x80\x9cquoted\xe2\x80\x9d"),
+    };
+    for (const char* family : {"Liberation Sans", "DejaVu Sans", "Liberation Serif"}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.pdf"));
+        PdfDocument doc;
+        doc.CreateNewPDF(path);
+        doc.SetPageWidth(400);
+        doc.SetPageHeight(300);
+        doc.Append();
+        doc.SetFont(QString::fromLatin1(family), 0, 10);
+        for (int i = 0; i < lines.size(); ++i) {
+            doc.SetTextRect(10, 10 + 30 * i, 380, 20);
+            doc.WriteFText(PdfDocument::AlignLeft, lines[i]);
+        }
+        doc.CloseFile();
+        QStringList got = pdftotext(path).remove(QChar(0x0C)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString& l : got)
+            l = l.trimmed();
+        QStringList expected = lines;
+        for (QString& l : expected)
+            l.replace(QChar(0xA0), QLatin1Char(' '));
+        EXPECT_EQ(got, expected) << family;
+    }
+}

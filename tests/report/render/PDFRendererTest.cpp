@@ -256,6 +256,27 @@ TEST(PDFRenderer, BarcodesReadBack)
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("PDF-17"));
 }
 
+TEST(PDFRenderer, BarcodesAreVectorsWithTheirTextAsText)
+{
+    REQUIRE_TOOL("pdfimages");
+    REQUIRE_TOOL("pdftotext");
+    QTemporaryDir dir;
+    auto code = std::make_shared<BarcodeItem>(20, 20, 260, 80);
+    code->setBarcodeFormat(20);
+    code->setText(QStringLiteral("PDF-17"));
+    auto after = std::make_shared<TextItem>(QStringLiteral("After the code"), 20, 120, 200, 20);
+    const QString path = dir.filePath(QStringLiteral("vector.pdf"));
+    renderTo(*onePage(300, 160, {code, after}), path);
+    const auto images = testtools::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    EXPECT_EQ(images.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2) << images.out.toStdString();   // the header only
+    QStringList shown;
+    for (const Word& w : words(path))
+        shown << w.text;
+    EXPECT_TRUE(shown.contains(QStringLiteral("PDF-17"))) << shown.join(QLatin1Char(' ')).toStdString();
+    // Text drawn after the painter's barcode still lands, in its place.
+    EXPECT_TRUE(shown.contains(QStringLiteral("After")));
+}
+
 TEST(PDFRenderer, FailuresRaiseIOExceptionAndLeaveNoFile)
 {
     QTemporaryDir dir;

@@ -1,0 +1,1013 @@
+#include "platform/pdf/PdfCairo.h"
+
+#include <QFont>
+#include <QImage>
+#include <QMutex>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTextLayout>
+#include <QVarLengthArray>
+#include <cairo-ft.h>
+#include <hb-ot.h>
+#include <hb.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+#include <cmath>
+#include <vector>
+
+namespace platform::pdfcairo {
+
+namespace {
+
+// The font file a Qt font came from, found through fontconfig (Qt's own font
+// database on Linux, application fonts included), and checked against the
+// font's 'head' table so that glyph numbers mean the same glyphs.
+struct FaceEntry {
+    cairo_font_face_t* face = nullptr;   // null: no file answers
+    hb_face_t* shaping = nullptr;        // made on first use
+    QByteArray path;
+    int index = 0;
+};
+
+QMutex g_facesLock;
+QHash<QString, FaceEntry> g_faces;
+
+QByteArray sfntTable(FT_Face face, FT_ULong tag)
+{
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0)
+        return QByteArray();
+    QByteArray out(int(length), Qt::Uninitialized);
+    if (FT_Load_Sfnt_Table(face, tag, 0, reinterpret_cast<FT_Byte*>(out.data()), &length) != 0)
+        return QByteArray();
+    return out;
+}
+
+bool sameFont(const QByteArray& file, int index, const QByteArray& head, int glyphCount)
+{
+    static FT_Library library = [] {
+        FT_Library lib = nullptr;
+        FT_Init_FreeType(&lib);
+        return lib;
+    }();
+    if (!library)
+        return false;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.constData(), index, &face) != 0)
+        return false;
+    bool same = face->num_glyphs == glyphCount;
+    if (same && !head.isEmpty()) {
+        // Bytes 8..11 (checkSumAdjustment) and the dates tell font files apart.
+        const QByteArray other = sfntTable(face, TTAG_head);
+        same = other == head;
+    }
+    FT_Done_Face(face);
+    return same;
+}
+
+int glyphCountOf(const QRawFont& font)
+{
+    const QByteArray maxp = font.fontTable("maxp");
+    if (maxp.size() < 6)
+        return -1;
+    return (uchar(maxp.at(4)) << 8) | uchar(maxp.at(5));
+}
+
+FaceEntry findEntry(const QRawFont& font)
+{
+    const QString key = font.familyName() + QLatin1Char('\n') + font.styleName() + QLatin1Char('\n')
+        + QString::number(font.weight()) + QLatin1Char('\n') + QString::number(int(font.style()));
+    QMutexLocker lock(&g_facesLock);
+    const auto it = g_faces.constFind(key);
+    if (it != g_faces.constEnd())
+        return *it;
+
+    const QByteArray head = font.fontTable("head");
+    const int glyphs = glyphCountOf(font);
+    const QByteArray family = font.familyName().toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_STYLE, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+
+    FaceEntry entry;
+    if (set) {
+        // The face of the same style first, then any face of the family that
+        // is the same font file.
+        const QByteArray style = font.styleName().toUtf8();
+        std::vector<int> order;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* s = nullptr;
+                const bool styleMatches = FcPatternGetString(set->fonts[i], FC_STYLE, 0, &s) == FcResultMatch
+                    && qstricmp(reinterpret_cast<const char*>(s), style.constData()) == 0;
+                if (styleMatches == (pass == 0))
+                    order.push_back(i);
+            }
+        }
+        for (int i : order) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+                continue;
+            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+            const QByteArray path(reinterpret_cast<const char*>(file));
+            if (!sameFont(path, index, head, glyphs))
+                continue;
+            FcPattern* exact = FcPatternCreate();
+            FcPatternAddString(exact, FC_FILE, file);
+            FcPatternAddInteger(exact, FC_INDEX, index);
+            entry.face = cairo_ft_font_face_create_for_pattern(exact);
+            entry.path = path;
+            entry.index = index;
+            FcPatternDestroy(exact);
+            if (cairo_font_face_status(entry.face) != CAIRO_STATUS_SUCCESS) {
+                cairo_font_face_destroy(entry.face);
+                entry.face = nullptr;
+                continue;
+            }
+            break;
+        }
+        FcFontSetDestroy(set);
+    }
+    if (entry.face) {
+        hb_blob_t* blob = hb_blob_create_from_file(entry.path.constData());
+        entry.shaping = hb_face_create(blob, unsigned(entry.index));
+        hb_blob_destroy(blob);
+    }
+    g_faces.insert(key, entry);   // faces live as long as the program
+    return entry;
+}
+
+cairo_font_face_t* findFace(const QRawFont& font)
+{
+    return findEntry(font).face;
+}
+
+int utf8Length(char16_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+
+bool hasRightToLeft(const QString& text)
+{
+    for (QChar c : text) {
+        const auto dir = c.direction();
+        if (dir == QChar::DirR || dir == QChar::DirAL || dir == QChar::DirRLE || dir == QChar::DirRLO
+            || dir == QChar::DirRLI || dir == QChar::DirAN)
+            return true;
+    }
+    return false;
+}
+
+void outlineGlyphs(cairo_t* cr, const QGlyphRun& run, double scale, QPointF origin);
+void decorations(cairo_t* cr, const QGlyphRun& run, double scale, QPointF origin);
+
+QImage& layoutDevice()
+{
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = qRound(72.0 / 0.0254);
+        img.setDotsPerMeterX(dotsPerMeter);
+        img.setDotsPerMeterY(dotsPerMeter);
+        return img;
+    }();
+    return device;
+}
+
+// Text that Qt lays out as plain Latin in one font on one line is shaped
+// here with HarfBuzz on the same font file, as Qt itself does, without Qt's
+// itemizing, line breaking and second shaping for the glyph runs: the same
+// glyphs at the same positions, for a third of the time.
+bool simpleText(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 200 || text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '))
+        return false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u > 0x7E && u < 0xA0) || u > 0x17F || u == 0xAD)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const FontCache::Simple* FontCache::simpleFont(const QFont& big)
+{
+    const auto it = m_simple.constFind(big);
+    if (it != m_simple.constEnd())
+        return it->raw.isValid() ? &*it : nullptr;
+    Simple simple;
+    if (!big.underline() && !big.strikeOut() && !big.overline() && big.letterSpacing() == 0 && big.wordSpacing() == 0
+        && big.kerning() && big.capitalization() == QFont::MixedCase && big.stretch() == QFont::AnyStretch) {
+        // Qt's own line of one glyph gives the raw font, the baseline and the
+        // line height that its layouts use for this font.
+        QTextLayout probe(QStringLiteral("x"), big, &layoutDevice());
+        QTextOption option;
+        option.setUseDesignMetrics(true);
+        probe.setTextOption(option);
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        probe.endLayout();
+        const QList<QGlyphRun> runs = line.isValid() ? line.glyphRuns() : QList<QGlyphRun>();
+        if (runs.size() == 1 && !runs.first().positions().isEmpty()) {
+            const QRawFont raw = runs.first().rawFont();
+            const FaceEntry entry = findEntry(raw);
+            if (entry.shaping && raw.isValid()) {
+                simple.font = hb_font_create(entry.shaping);
+                const unsigned upem = hb_face_get_upem(entry.shaping);
+                hb_font_set_scale(simple.font, int(upem), int(upem));
+                simple.unitsToLayout = raw.pixelSize() / double(upem);
+                simple.baseline = runs.first().positions().first().y();
+                simple.height = line.height();
+                simple.raw = raw;
+            }
+        }
+    }
+    const auto inserted = m_simple.insert(big, simple);
+    return inserted->raw.isValid() ? &*inserted : nullptr;
+}
+
+namespace {
+
+bool shapeSimple(FontCache& fonts, const QFont& big, int align, const QString& text, double width, double limit,
+    QList<LaidOutLine>& out)
+{
+    if (!simpleText(text))
+        return false;
+    const FontCache::Simple* simple = fonts.simpleFont(big);
+    if (!simple)
+        return false;
+    hb_buffer_t* buffer = fonts.shapingBuffer();
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()), 0, int(text.size()));
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+    hb_buffer_set_language(buffer, hb_language_get_default());
+    hb_shape(simple->font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    if (count == 0)
+        return false;
+    QList<quint32> indexes(count);
+    QList<QPointF> positions(count);
+    // Qt keeps advances in 1/64 of a layout unit: a glyph's own advance cut
+    // down to that grid, the kerning rounded to it.
+    const double to64 = simple->unitsToLayout * 64;
+    qint64 pen = 0;   // in 1/64 layout units
+    for (unsigned i = 0; i < count; ++i) {
+        if (info[i].codepoint == 0)
+            return false;   // a character this font lacks: Qt takes it from another font
+        indexes[i] = info[i].codepoint;
+        positions[i] = QPointF((double(pen) + std::round(pos[i].x_offset * to64)) / 64,
+            simple->baseline - std::round(pos[i].y_offset * to64) / 64);
+        const hb_position_t own = hb_font_get_glyph_h_advance(simple->font, info[i].codepoint);
+        pen += qint64(std::floor(own * to64)) + qint64(std::round((pos[i].x_advance - own) * to64));
+    }
+    const double natural = double(pen) / 64;
+    // A line that does not fit is broken by Qt; close calls go to Qt too.
+    if (natural > width - 1.0)
+        return false;
+    out.clear();
+    if (simple->height > limit + 1e-6)
+        return true;   // not even one line fits
+    double dx = 0;
+    if (align == 2)
+        dx = width - natural;
+    else if (align == 1)
+        dx = (width - natural) / 2;
+    if (dx != 0)
+        for (QPointF& p : positions)
+            p.rx() += dx;
+    QGlyphRun run;
+    run.setRawFont(simple->raw);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    out.append({QList<QGlyphRun>{run}, text});
+    return true;
+}
+
+} // namespace
+
+QList<LaidOutLine> LayoutText(FontCache& fonts, const QFont& big, int align, const QString& text, double width,
+    double height, double reference, bool allowShortcut)
+{
+    QList<LaidOutLine> lines;
+    if (allowShortcut && shapeSimple(fonts, big, align, text, width * reference, height * reference, lines))
+        return lines;
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+
+    QTextLayout layout(t, big, &layoutDevice());
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Qt::Alignment a = Qt::AlignLeft;
+    if (align == 1)
+        a = Qt::AlignHCenter;
+    else if (align == 2)
+        a = Qt::AlignRight;
+    else if (align == 3)
+        a = Qt::AlignJustify;
+    option.setAlignment(a);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const double limit = height * reference;
+    double y = 0;
+    int fitting = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width * reference);
+        line.setPosition(QPointF(0, y));
+        // A line that does not end inside the box is left out, and so is
+        // everything after it.
+        if (y + line.height() > limit + 1e-6)
+            break;
+        y += line.height();
+        ++fitting;
+    }
+    layout.endLayout();
+    lines.reserve(fitting);
+    for (int i = 0; i < fitting; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.append({line.glyphRuns(), t.mid(line.textStart(), line.textLength())});
+    }
+    return lines;
+}
+
+const FontCache::FirstChars* FontCache::firstChars(const QRawFont& font)
+{
+    auto it = m_firstChars.find(font);
+    if (it == m_firstChars.end()) {
+        // The lowest character of the range that gives each glyph, as a
+        // reader of the font file's cmap that goes upwards (cairo's) finds
+        // it; asked of the file itself, not of Qt, which gives a tab the
+        // space's glyph.
+        FirstChars table;
+        const FaceEntry entry = findEntry(font);
+        if (entry.shaping) {
+            hb_font_t* hb = hb_font_create(entry.shaping);
+            for (hb_codepoint_t c = 0; c < 0x180; ++c) {
+                hb_codepoint_t glyph = 0;
+                if (hb_font_get_nominal_glyph(hb, c, &glyph) && glyph != 0 && !table.contains(glyph))
+                    table.insert(glyph, char16_t(c));
+            }
+            hb_font_destroy(hb);
+        }
+        it = m_firstChars.insert(font, table);
+    }
+    return it->isEmpty() ? nullptr : &*it;
+}
+
+hb_buffer_t* FontCache::shapingBuffer()
+{
+    if (!m_buffer)
+        m_buffer = hb_buffer_create();
+    return m_buffer;
+}
+
+FontCache::~FontCache()
+{
+    for (const Simple& s : std::as_const(m_simple))
+        if (s.font)
+            hb_font_destroy(s.font);
+    if (m_buffer)
+        hb_buffer_destroy(m_buffer);
+    for (cairo_scaled_font_t* f : std::as_const(m_fonts))
+        if (f)
+            cairo_scaled_font_destroy(f);
+    if (m_options)
+        cairo_font_options_destroy(m_options);
+}
+
+cairo_scaled_font_t* FontCache::scaledFont(const QRawFont& font, double size)
+{
+    const Key key{font, size};
+    const auto it = m_fonts.constFind(key);
+    if (it != m_fonts.constEnd())
+        return *it;
+    cairo_scaled_font_t* scaled = nullptr;
+    if (cairo_font_face_t* face = findFace(font)) {
+        if (!m_options) {
+            m_options = cairo_font_options_create();
+            cairo_font_options_set_hint_style(m_options, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_set_hint_metrics(m_options, CAIRO_HINT_METRICS_OFF);
+        }
+        cairo_matrix_t matrix, ctm;
+        cairo_matrix_init_scale(&matrix, size, size);
+        cairo_matrix_init_identity(&ctm);
+        scaled = cairo_scaled_font_create(face, &matrix, &ctm, m_options);
+        if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+            cairo_scaled_font_destroy(scaled);
+            scaled = nullptr;
+        }
+    }
+    m_fonts.insert(key, scaled);
+    return scaled;
+}
+
+void GlyphBatch::add(cairo_t* cr, cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, const char* utf8,
+    int bytes, const cairo_text_cluster_t* clusters, int clusterCount)
+{
+    const bool withText = utf8 != nullptr;
+    if (!m_glyphs.empty() && (font != m_font || withText != m_withText))
+        flush(cr);
+    m_font = font;
+    m_withText = withText;
+    m_glyphs.insert(m_glyphs.end(), glyphs, glyphs + count);
+    if (withText) {
+        m_utf8.append(utf8, bytes);
+        m_clusters.insert(m_clusters.end(), clusters, clusters + clusterCount);
+    }
+}
+
+void GlyphBatch::flush(cairo_t* cr)
+{
+    if (m_glyphs.empty())
+        return;
+    cairo_set_scaled_font(cr, m_font);
+    if (m_withText)
+        cairo_show_text_glyphs(cr, m_utf8.constData(), int(m_utf8.size()), m_glyphs.data(), int(m_glyphs.size()),
+            m_clusters.data(), int(m_clusters.size()), cairo_text_cluster_flags_t(0));
+    else
+        cairo_show_glyphs(cr, m_glyphs.data(), int(m_glyphs.size()));
+    m_glyphs.clear();
+    m_clusters.clear();
+    m_utf8.clear();
+}
+
+void PrepareGlyphRuns(FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale, PreparedText& out)
+{
+    out.scale = scale;
+    if (runs.isEmpty())
+        return;
+    // Glyphs are tied back to the characters they show (a ligature to all of
+    // its characters), so that copying and pdftotext give the text itself.
+    const int length = int(text.size());
+    bool clustersOk = !hasRightToLeft(text);
+    QByteArray utf8;
+    QVarLengthArray<int, 128> byteAt;   // byte offset of each UTF-16 unit, plus the end
+    if (clustersOk) {
+        utf8 = text.toUtf8();
+        byteAt.resize(length + 1);
+        int b = 0;
+        for (int i = 0; i < length; ++i) {
+            byteAt[i] = b;
+            const char16_t c = text.at(i).unicode();
+            if (QChar::isHighSurrogate(c)) {
+                clustersOk = false;   // one glyph per code point is assumed below
+                break;
+            }
+            b += utf8Length(c);
+        }
+        byteAt[length] = b;
+        if (b != utf8.size())
+            clustersOk = false;
+    }
+    int ci = 0;
+    QVarLengthArray<cairo_glyph_t, 128> glyphs;
+    QVarLengthArray<cairo_text_cluster_t, 128> clusters;
+    QVarLengthArray<quint32, 128> cmap;
+    QVarLengthArray<cairo_glyph_t, 128> written;
+    for (const QGlyphRun& run : runs) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const qsizetype n = std::min(indexes.size(), positions.size());
+        if (n == 0)
+            continue;
+        const QRawFont raw = run.rawFont();
+        cairo_scaled_font_t* scaled = fonts.scaledFont(raw, raw.pixelSize() * scale);
+        if (!scaled) {
+            out.addSpecial(run, PreparedText::Outline);
+            out.addSpecial(run, PreparedText::Decorations);
+            clustersOk = false;
+            continue;
+        }
+        glyphs.resize(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            glyphs[i].index = indexes.at(i);
+            glyphs[i].x = positions.at(i).x() * scale;
+            glyphs[i].y = positions.at(i).y() * scale;
+        }
+        bool shown = false;
+        bool plain = false;
+        if (clustersOk) {
+            cmap.resize(length);
+            int mapped = length;   // in: room for as many glyphs; out: glyphs given
+            if (!raw.glyphIndexesForChars(text.constData(), length, cmap.data(), &mapped) || mapped != length) {
+                clustersOk = false;
+            } else {
+                clusters.clear();
+                const int first = ci;
+                const FontCache::FirstChars* firstChars = fonts.firstChars(raw);
+                plain = firstChars != nullptr;
+                // A ligature is written as the glyphs of its characters, from
+                // where the ligature starts: cairo would read its text back
+                // from the font (U+FB03 for "ffi") and a text extractor would
+                // show that instead of the letters.
+                written.clear();
+                const auto write = [&](quint32 glyph, double x, double y, int from, int to) {
+                    written.append({glyph, x, y});
+                    clusters.append({byteAt[to] - byteAt[from], 1});
+                    if (plain) {
+                        const auto f = firstChars->constFind(glyph);
+                        plain = to == from + 1 && cmap[from] == glyph && f != firstChars->constEnd()
+                            && *f == text.at(from).unicode();
+                    }
+                };
+                for (qsizetype g = 0; g < n && clustersOk; ++g) {
+                    if (ci >= length) {
+                        clustersOk = false;
+                        break;
+                    }
+                    int end = ci + 1;
+                    if (cmap[ci] != indexes.at(g)) {
+                        // A glyph standing for several characters: they run up
+                        // to the one that gives the next glyph.
+                        if (g + 1 < n) {
+                            end = ci + 1;
+                            while (end < length && cmap[end] != indexes.at(g + 1))
+                                ++end;
+                            if (end >= length)
+                                end = ci + 1;
+                        }
+                    }
+                    bool parts = end - ci > 1;
+                    for (int k = ci; parts && k < end; ++k)
+                        parts = cmap[k] != 0;
+                    if (parts) {
+                        QVarLengthArray<QPointF, 8> advances(end - ci);
+                        raw.advancesForGlyphIndexes(cmap.data() + ci, advances.data(), end - ci,
+                            QRawFont::UseDesignMetrics);
+                        double x = glyphs[g].x;
+                        for (int k = ci; k < end; ++k) {
+                            write(cmap[k], x, glyphs[g].y, k, k + 1);
+                            x += advances[k - ci].x() * scale;
+                        }
+                    } else {
+                        write(indexes.at(g), glyphs[g].x, glyphs[g].y, ci, end);
+                    }
+                    ci = end;
+                }
+                const int count = int(written.size());
+                if (clustersOk && plain) {
+                    // Every glyph is its character's own and the character
+                    // is the first the font gives it: cairo's ToUnicode,
+                    // read back from the font, says the same, and cairo has
+                    // no text to carry for these glyphs.
+                    out.addGlyphs(scaled, written.data(), count, nullptr, 0, nullptr, 0);
+                    shown = true;
+                } else if (clustersOk) {
+                    out.addGlyphs(scaled, written.data(), count, utf8.constData() + byteAt[first],
+                        byteAt[ci] - byteAt[first], clusters.data(), int(clusters.size()));
+                    shown = true;
+                }
+            }
+        }
+        if (!shown)
+            out.addGlyphs(scaled, glyphs.data(), int(n), nullptr, 0, nullptr, 0);
+        if (run.underline() || run.strikeOut() || run.overline())
+            out.addSpecial(run, PreparedText::Decorations);
+    }
+}
+
+void PreparedText::addGlyphs(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, const char* utf8,
+    int bytes, const cairo_text_cluster_t* clusters, int clusterCount)
+{
+    Segment s;
+    s.kind = Glyphs;
+    s.font = font;
+    s.glyphs.assign(glyphs, glyphs + count);
+    s.withText = utf8 != nullptr;
+    if (s.withText) {
+        s.utf8 = QByteArray(utf8, bytes);
+        s.clusters.assign(clusters, clusters + clusterCount);
+    }
+    segments.push_back(std::move(s));
+}
+
+void PreparedText::addSpecial(const QGlyphRun& run, Kind kind)
+{
+    Segment s;
+    s.kind = kind;
+    s.run = run;
+    segments.push_back(std::move(s));
+}
+
+void ShowPrepared(cairo_t* cr, const PreparedText& text, QPointF origin, GlyphBatch* batch)
+{
+    QVarLengthArray<cairo_glyph_t, 128> moved;
+    for (const PreparedText::Segment& s : text.segments) {
+        switch (s.kind) {
+        case PreparedText::Glyphs: {
+            moved.resize(qsizetype(s.glyphs.size()));
+            for (size_t i = 0; i < s.glyphs.size(); ++i)
+                moved[qsizetype(i)] = {s.glyphs[i].index, s.glyphs[i].x + origin.x(), s.glyphs[i].y + origin.y()};
+            const int count = int(moved.size());
+            if (batch) {
+                batch->add(cr, s.font, moved.data(), count, s.withText ? s.utf8.constData() : nullptr,
+                    int(s.utf8.size()), s.clusters.data(), int(s.clusters.size()));
+            } else {
+                cairo_set_scaled_font(cr, s.font);
+                if (s.withText)
+                    cairo_show_text_glyphs(cr, s.utf8.constData(), int(s.utf8.size()), moved.data(), count,
+                        s.clusters.data(), int(s.clusters.size()), cairo_text_cluster_flags_t(0));
+                else
+                    cairo_show_glyphs(cr, moved.data(), count);
+            }
+            break;
+        }
+        case PreparedText::Outline:
+            if (batch)
+                batch->flush(cr);
+            outlineGlyphs(cr, s.run, text.scale, origin);
+            break;
+        case PreparedText::Decorations:
+            decorations(cr, s.run, text.scale, origin);
+            break;
+        }
+    }
+}
+
+void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
+    QPointF origin, GlyphBatch* batch)
+{
+    PreparedText prepared;
+    PrepareGlyphRuns(fonts, runs, text, scale, prepared);
+    ShowPrepared(cr, prepared, origin, batch);
+}
+
+namespace {
+
+void appendPath(cairo_t* cr, const QPainterPath& path)
+{
+    const int count = path.elementCount();
+    QPointF start;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            cairo_move_to(cr, e.x, e.y);
+            start = e;
+            break;
+        case QPainterPath::LineToElement: {
+            const bool last = i + 1 == count || path.elementAt(i + 1).type == QPainterPath::MoveToElement;
+            if (last && i > 0 && QPointF(e) == start && path.elementAt(i - 1).type != QPainterPath::MoveToElement)
+                cairo_close_path(cr);
+            else
+                cairo_line_to(cr, e.x, e.y);
+            break;
+        }
+        case QPainterPath::CurveToElement:
+            if (i + 2 < count) {
+                const QPainterPath::Element c2 = path.elementAt(i + 1);
+                const QPainterPath::Element to = path.elementAt(i + 2);
+                cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, to.x, to.y);
+                i += 2;
+                const bool last = i + 1 == count || path.elementAt(i + 1).type == QPainterPath::MoveToElement;
+                if (last && QPointF(to) == start)
+                    cairo_close_path(cr);
+            }
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+}
+
+void outlineGlyphs(cairo_t* cr, const QGlyphRun& run, double scale, QPointF origin)
+{
+    const QRawFont raw = run.rawFont();
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    QPainterPath all;
+    for (qsizetype i = 0; i < std::min(indexes.size(), positions.size()); ++i)
+        all.addPath(raw.pathForGlyph(indexes.at(i)).translated(positions.at(i)));
+    if (all.isEmpty())
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, origin.x(), origin.y());
+    cairo_scale(cr, scale, scale);
+    cairo_new_path(cr);
+    appendPath(cr, all);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void decorations(cairo_t* cr, const QGlyphRun& run, double scale, QPointF origin)
+{
+    if (!run.underline() && !run.strikeOut() && !run.overline())
+        return;
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (indexes.isEmpty() || positions.isEmpty())
+        return;
+    const QRawFont raw = run.rawFont();
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{indexes.last()});
+    const double x1 = positions.first().x();
+    const double x2 = positions.last().x() + (advances.isEmpty() ? 0 : advances.first().x());
+    const double base = positions.first().y();
+    const double thickness = std::max(raw.lineThickness(), 1.0 / scale * 0.05);
+    auto bar = [&](double y) {
+        cairo_rectangle(cr, origin.x() + x1 * scale, origin.y() + (base + y) * scale, (x2 - x1) * scale,
+            thickness * scale);
+        cairo_fill(cr);
+    };
+    if (run.underline())
+        bar(raw.underlinePosition() - thickness / 2);
+    if (run.strikeOut())
+        bar(-raw.xHeight() / 2 - thickness / 2);
+    if (run.overline())
+        bar(-raw.ascent() - thickness / 2);
+}
+
+// The painter's calls on the cairo context: paths, pictures and text, under
+// the painter's transform and clip.
+class CairoPaintEngine : public QPaintEngine {
+public:
+    CairoPaintEngine(cairo_t* cr, FontCache* fonts)
+        : QPaintEngine(QPaintEngine::AllFeatures)
+        , m_cr(cr)
+        , m_fonts(fonts)
+    {
+    }
+
+    bool begin(QPaintDevice*) override
+    {
+        setActive(true);
+        return true;
+    }
+    bool end() override
+    {
+        setActive(false);
+        return true;
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    void updateState(const QPaintEngineState& state) override
+    {
+        const DirtyFlags flags = state.state();
+        if (flags & DirtyTransform)
+            m_transform = state.transform();
+        if (flags & DirtyPen)
+            m_pen = state.pen();
+        if (flags & DirtyBrush)
+            m_brush = state.brush();
+        if (flags & DirtyOpacity)
+            m_opacity = state.opacity();
+        if (flags & DirtyClipEnabled)
+            m_clipOn = state.isClipEnabled();
+        if (flags & DirtyClipPath)
+            setClip(state.clipPath(), state.clipOperation());
+        if (flags & DirtyClipRegion) {
+            QPainterPath path;
+            path.addRegion(state.clipRegion());
+            setClip(path, state.clipOperation());
+        }
+    }
+
+    void drawPath(const QPainterPath& path) override
+    {
+        if (path.isEmpty())
+            return;
+        prepare();
+        appendPath(m_cr, path);
+        cairo_set_fill_rule(m_cr, path.fillRule() == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        paintCurrentPath(true);
+        finish();
+    }
+
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
+    {
+        if (count < 2)
+            return;
+        prepare();
+        cairo_move_to(m_cr, points[0].x(), points[0].y());
+        for (int i = 1; i < count; ++i)
+            cairo_line_to(m_cr, points[i].x(), points[i].y());
+        if (mode != PolylineMode)
+            cairo_close_path(m_cr);
+        cairo_set_fill_rule(m_cr, mode == WindingMode ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        paintCurrentPath(mode != PolylineMode);
+        finish();
+    }
+
+    void drawRects(const QRectF* rects, int count) override
+    {
+        prepare();
+        for (int i = 0; i < count; ++i)
+            cairo_rectangle(m_cr, rects[i].x(), rects[i].y(), rects[i].width(), rects[i].height());
+        cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+        paintCurrentPath(true);
+        finish();
+    }
+
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags) override
+    {
+        if (image.isNull() || r.isEmpty() || sr.isEmpty())
+            return;
+        QImage part = sr == QRectF(image.rect()) ? image : image.copy(sr.toAlignedRect());
+        part = part.convertToFormat(part.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<uchar*>(part.constBits()),
+            part.hasAlphaChannel() ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, part.width(), part.height(),
+            int(part.bytesPerLine()));
+        prepare();
+        cairo_translate(m_cr, r.x(), r.y());
+        cairo_scale(m_cr, r.width() / part.width(), r.height() / part.height());
+        cairo_set_source_surface(m_cr, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        cairo_rectangle(m_cr, 0, 0, part.width(), part.height());
+        if (m_opacity < 1) {
+            cairo_clip(m_cr);
+            cairo_paint_with_alpha(m_cr, m_opacity);
+        } else {
+            cairo_fill(m_cr);
+        }
+        finish();
+        // The PDF surface keeps its own copy of what it was given once the
+        // surface is gone from here.
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+    }
+
+    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override
+    {
+        drawImage(r, pm.toImage(), sr, Qt::AutoColor);
+    }
+
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        const QString text = item.text();
+        if (text.isEmpty())
+            return;
+        static QImage device = [] {
+            QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+            const int dotsPerMeter = qRound(72.0 / 0.0254);
+            img.setDotsPerMeterX(dotsPerMeter);
+            img.setDotsPerMeterY(dotsPerMeter);
+            return img;
+        }();
+        QTextLayout layout(text, item.font(), &device);
+        QTextOption option;
+        option.setUseDesignMetrics(true);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (!line.isValid())
+            return;
+        prepare();
+        setColor(m_pen.color());
+        ShowGlyphRuns(m_cr, *m_fonts, line.glyphRuns(), text, 1.0, QPointF(p.x(), p.y() - line.ascent()));
+        finish();
+    }
+
+private:
+    void setClip(const QPainterPath& path, Qt::ClipOperation op)
+    {
+        if (op == Qt::NoClip) {
+            m_clipOn = false;
+            m_clip = QPainterPath();
+            return;
+        }
+        const QPainterPath mapped = m_transform.map(path);
+        m_clip = (op == Qt::IntersectClip && m_clipOn) ? m_clip.intersected(mapped) : mapped;
+        m_clipOn = true;
+    }
+
+    void prepare()
+    {
+        cairo_save(m_cr);
+        cairo_new_path(m_cr);
+        if (m_clipOn) {
+            cairo_identity_matrix(m_cr);
+            appendPath(m_cr, m_clip);
+            cairo_set_fill_rule(m_cr, m_clip.fillRule() == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_clip(m_cr);
+        }
+        const cairo_matrix_t m{m_transform.m11(), m_transform.m12(), m_transform.m21(), m_transform.m22(),
+            m_transform.dx(), m_transform.dy()};
+        cairo_set_matrix(m_cr, &m);
+    }
+
+    void finish()
+    {
+        cairo_new_path(m_cr);
+        cairo_restore(m_cr);
+    }
+
+    void setColor(const QColor& c)
+    {
+        cairo_set_source_rgba(m_cr, c.redF(), c.greenF(), c.blueF(), c.alphaF() * m_opacity);
+    }
+
+    QColor brushColor() const
+    {
+        if (const QGradient* g = m_brush.gradient(); g && !g->stops().isEmpty())
+            return g->stops().first().second;
+        return m_brush.color();
+    }
+
+    void paintCurrentPath(bool fill)
+    {
+        const bool stroke = m_pen.style() != Qt::NoPen && m_pen.brush().style() != Qt::NoBrush;
+        if (fill && m_brush.style() != Qt::NoBrush) {
+            setColor(brushColor());
+            if (stroke)
+                cairo_fill_preserve(m_cr);
+            else
+                cairo_fill(m_cr);
+        }
+        if (!stroke)
+            return;
+        setColor(m_pen.color());
+        const double width = m_pen.widthF() > 0 ? m_pen.widthF() : 0.01;
+        cairo_set_line_width(m_cr, width);
+        switch (m_pen.capStyle()) {
+        case Qt::FlatCap: cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT); break;
+        case Qt::RoundCap: cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND); break;
+        default: cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_SQUARE); break;
+        }
+        switch (m_pen.joinStyle()) {
+        case Qt::RoundJoin: cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND); break;
+        case Qt::BevelJoin: cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_BEVEL); break;
+        default:
+            cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_MITER);
+            cairo_set_miter_limit(m_cr, std::max(1.0, m_pen.miterLimit()));
+            break;
+        }
+        if (m_pen.style() != Qt::SolidLine) {
+            const QList<qreal> pattern = m_pen.dashPattern();
+            std::vector<double> dashes;
+            for (qreal v : pattern)
+                dashes.push_back(v * width);
+            if (!dashes.empty())
+                cairo_set_dash(m_cr, dashes.data(), int(dashes.size()), m_pen.dashOffset() * width);
+        }
+        if (m_pen.isCosmetic() && m_pen.widthF() > 0) {
+            // A cosmetic pen keeps its width whatever the transform.
+            cairo_identity_matrix(m_cr);
+        }
+        cairo_stroke(m_cr);
+    }
+
+    cairo_t* m_cr;
+    FontCache* m_fonts;
+    QTransform m_transform;
+    QPen m_pen;
+    QBrush m_brush;
+    double m_opacity = 1;
+    bool m_clipOn = false;
+    QPainterPath m_clip;
+};
+
+} // namespace
+
+CairoPaintDevice::CairoPaintDevice(cairo_t* cr, FontCache* fonts, double width, double height)
+    : m_engine(std::make_unique<CairoPaintEngine>(cr, fonts))
+    , m_width(width)
+    , m_height(height)
+{
+}
+
+CairoPaintDevice::~CairoPaintDevice() = default;
+
+QPaintEngine* CairoPaintDevice::paintEngine() const
+{
+    return m_engine.get();
+}
+
+int CairoPaintDevice::metric(PaintDeviceMetric metric) const
+{
+    switch (metric) {
+    case PdmWidth: return qRound(m_width);
+    case PdmHeight: return qRound(m_height);
+    case PdmWidthMM: return qRound(m_width * 25.4 / 72.0);
+    case PdmHeightMM: return qRound(m_height * 25.4 / 72.0);
+    case PdmNumColors: return INT_MAX;
+    case PdmDepth: return 32;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY: return 72;
+    case PdmDevicePixelRatio: return 1;
+    case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+    }
+    return 0;
+}
+
+} // namespace platform::pdfcairo

@@ -1,0 +1,147 @@
+#pragma once
+// Internal to the PDF layer: cairo's PDF surface under PdfDocument. Text laid
+// out by Qt is written as the very glyphs Qt chose, in the font files Qt
+// loaded them from, so the PDF shows what the layout measured; anything a
+// QPainter draws on the page goes through a small paint engine over the same
+// cairo context.
+#include <QGlyphRun>
+#include <QHash>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QRawFont>
+#include <QString>
+#include <cairo.h>
+#include <hb.h>
+#include <memory>
+#include <vector>
+
+namespace platform::pdfcairo {
+
+// The scaled fonts of one document, by the Qt font they stand for.
+class FontCache {
+public:
+    FontCache() = default;
+    ~FontCache();
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    // The cairo font for the Qt font at size points, or null when its file
+    // cannot be found (the glyphs are then drawn as outlines).
+    cairo_scaled_font_t* scaledFont(const QRawFont& font, double size);
+
+    // A font that LayoutText may shape itself (see there), or null.
+    struct Simple {
+        QRawFont raw;               // the font Qt lays the text out in
+        hb_font_t* font = nullptr;  // the same file, in font units
+        double unitsToLayout = 0;
+        double baseline = 0;        // of the first line, in layout units
+        double height = 0;          // of one line
+    };
+    const Simple* simpleFont(const QFont& layoutFont);
+    // For each glyph of U+0000..U+017F, the lowest of those characters that
+    // gives it; null when the font answers none.
+    using FirstChars = QHash<quint32, char16_t>;
+    const FirstChars* firstChars(const QRawFont& font);
+    hb_buffer_t* shapingBuffer();
+
+private:
+    struct Key {
+        QRawFont font;
+        double size;
+        bool operator==(const Key& o) const { return size == o.size && font == o.font; }
+    };
+    friend size_t qHash(const Key& k, size_t seed) { return qHash(k.font, seed) ^ qHash(k.size); }
+    QHash<Key, cairo_scaled_font_t*> m_fonts;
+    cairo_font_options_t* m_options = nullptr;
+    QHash<QFont, Simple> m_simple;
+    QHash<QRawFont, FirstChars> m_firstChars;
+    hb_buffer_t* m_buffer = nullptr;
+};
+
+// One laid-out line: its glyph runs in layout units and its text.
+struct LaidOutLine {
+    QList<QGlyphRun> runs;
+    QString text;
+};
+
+// Lays the text out as the PDF writes it: Qt's QTextLayout in the font (at
+// reference times its size, in layout units) with design metrics, broken
+// into lines of the width (points), aligned (0 left, 1 centre, 2 right,
+// 3 justified), only the lines that end inside the height. A short line of
+// plain Latin text that fits is shaped directly with HarfBuzz on the same
+// font file, which gives Qt's glyphs and positions without its line
+// machinery; allowShortcut false always asks Qt.
+QList<LaidOutLine> LayoutText(FontCache& fonts, const QFont& layoutFont, int align, const QString& text, double width,
+    double height, double reference, bool allowShortcut = true);
+
+// Glyphs of consecutive texts in one font and colour, written as one cairo
+// call: cairo's PDF surface records, analyses and replays every call, and a
+// report page holds hundreds of short texts. The owner flushes before it
+// changes the colour or draws anything else.
+class GlyphBatch {
+public:
+    void add(cairo_t* cr, cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, const char* utf8,
+        int bytes, const cairo_text_cluster_t* clusters, int clusterCount);
+    void flush(cairo_t* cr);
+    bool isEmpty() const { return m_glyphs.empty(); }
+
+private:
+    cairo_scaled_font_t* m_font = nullptr;
+    bool m_withText = false;
+    std::vector<cairo_glyph_t> m_glyphs;
+    std::vector<cairo_text_cluster_t> m_clusters;
+    QByteArray m_utf8;
+};
+
+// Writes the glyph runs of one laid-out line: positions are in layout units,
+// scale maps them to points, origin is where the layout's (0, 0) lands.
+// text is the line's text, for the PDF's text extraction.
+// The glyphs of laid-out lines as cairo takes them, with positions from the
+// layout's origin in points, ready to be written at any origin: a text, font
+// and box met again costs only the writing.
+struct PreparedText {
+    enum Kind { Glyphs, Outline, Decorations };
+    struct Segment {
+        Kind kind = Glyphs;
+        cairo_scaled_font_t* font = nullptr;   // owned by the FontCache
+        std::vector<cairo_glyph_t> glyphs;
+        bool withText = false;
+        QByteArray utf8;
+        std::vector<cairo_text_cluster_t> clusters;
+        QGlyphRun run;   // Outline and Decorations
+    };
+    std::vector<Segment> segments;
+    double scale = 1;
+    void addGlyphs(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, const char* utf8, int bytes,
+        const cairo_text_cluster_t* clusters, int clusterCount);
+    void addSpecial(const QGlyphRun& run, Kind kind);
+};
+
+// Prepares the glyph runs of one laid-out line (positions in layout units,
+// scale maps them to points; text is the line's text) and appends them to out.
+void PrepareGlyphRuns(FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
+    PreparedText& out);
+// Writes prepared text with the layout's origin at origin; with a batch the
+// glyphs join it.
+void ShowPrepared(cairo_t* cr, const PreparedText& text, QPointF origin, GlyphBatch* batch = nullptr);
+
+// With a batch, the glyphs join it; without, they are written at once.
+void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
+    QPointF origin, GlyphBatch* batch = nullptr);
+
+// A paint device whose QPainter draws onto a cairo context in points.
+class CairoPaintDevice : public QPaintDevice {
+public:
+    CairoPaintDevice(cairo_t* cr, FontCache* fonts, double width, double height);
+    ~CairoPaintDevice() override;
+    QPaintEngine* paintEngine() const override;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+
+private:
+    std::unique_ptr<QPaintEngine> m_engine;
+    double m_width, m_height;
+};
+
+} // namespace platform::pdfcairo
