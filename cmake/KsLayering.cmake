@@ -2,26 +2,7 @@
 # platform alone: nothing they link may reach the application's engine
 # (ks_core) or the application (ks_app). Checked at configure time, so that a
 # link added later fails the build at once instead of growing a cycle.
-
-function(_ks_link_closure tgt outvar)
-  set(seen ${${outvar}})
-  get_target_property(libs ${tgt} LINK_LIBRARIES)
-  get_target_property(ilibs ${tgt} INTERFACE_LINK_LIBRARIES)
-  foreach(lib IN LISTS libs ilibs)
-    if(NOT lib OR lib MATCHES "NOTFOUND$")
-      continue()
-    endif()
-    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
-    if(lib IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${lib})
-    if(TARGET ${lib} AND lib MATCHES "^ks_")
-      _ks_link_closure(${lib} seen)
-    endif()
-  endforeach()
-  set(${outvar} ${seen} PARENT_SCOPE)
-endfunction()
+# (_ks_link_closure and _ks_targets_below are in KsPch.cmake.)
 
 # ks_check_layering(FOLDERS <src/ folders...> FORBIDDEN <targets...>)
 function(ks_check_layering)

@@ -308,9 +308,10 @@ ReportLabRound reportLabQueryToPdf(const QString& pdf)
 {
     ReportLabRound r;
     QProcess python;
-    // The engine's content limit today: the page height less both margins.
+    // The engine's content limit for this report (a page header, no page
+    // footer): the page height less the top margin.
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(KS_REPORTLAB_SCRIPT), timeDatabase(), pdf, QString::number(792 - 18 - 18)});
+                 {QStringLiteral(KS_REPORTLAB_SCRIPT), timeDatabase(), pdf, QString::number(792 - 18)});
     if (!python.waitForFinished(600000) || python.exitCode() != 0) {
         r.error = "ReportLab failed: " + python.readAllStandardError();
         return r;

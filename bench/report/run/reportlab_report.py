@@ -12,8 +12,8 @@ embedded (subset) as in the engine's PDF, page streams compressed as the
 engine's are.
 
 Arguments: database, output PDF, and optionally the content limit (the page
-coordinate that no band may pass; the engine's today is the page height less
-both margins). Prints the page count, the seconds taken from the query to the
+coordinate that no band may pass; the engine's, with a page header and no
+page footer, is the page height less the top margin). Prints the page count, the seconds taken from the query to the
 finished PDF file and the number of entry rows written.
 """
 import sqlite3
@@ -39,7 +39,7 @@ def main(database, output, limit=None):
     start = time.perf_counter()
     width, height = letter
     if limit is None:
-        limit = height - TOP - BOTTOM
+        limit = height - TOP
     pdfmetrics.registerFont(TTFont("LiberationSans",
                                    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"))
     connection = sqlite3.connect("file:%s?mode=ro" % database, uri=True)
