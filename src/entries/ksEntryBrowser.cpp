@@ -16,6 +16,7 @@
 #include "ui/Anchors.h"
 #include "ui/ProjectPictures.h"
 #include "ui/SegmentedControl.h"
+#include "ui/WindowFit.h"
 #include "ui/interfaceKit.h"
 
 #include <QApplication>
@@ -277,6 +278,8 @@ void ksEntryBrowser::eventOpen()
         e->MakeForeground(true, kClassName);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(OpenBounds(screen->geometry().size()));
+    // The minimum size can make the window larger than a small screen.
+    ui::FitToScreen(this);
     RefreshDateLists();
 }
 
@@ -442,7 +445,7 @@ void ksEntryBrowser::reportQueryError()
     Engine& e = engine();
     if (e.hooks.showLogWindow)
         e.hooks.showLogWindow();
-    platform::prompter().MessageBox(e.TimeDB ? e.TimeDB->ErrorMessage() : QString());
+    platform::prompter().ErrorBox(e.TimeDB ? e.TimeDB->ErrorMessage() : QString(), platform::MessageDialogSpec::Icon::Caution);
 }
 
 void ksEntryBrowser::RefreshDateLists()

@@ -9,6 +9,7 @@
 #include "update/ZipShell.h"
 
 #include "platform/Prompter.h"
+#include "ui/WindowFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -172,6 +173,7 @@ TembraUpdateWindow::TembraUpdateWindow() : QDialog(nullptr)
     setFixedSize(800, 610);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    ui::FitToScreen(this);
 }
 
 TembraUpdateWindow::~TembraUpdateWindow()

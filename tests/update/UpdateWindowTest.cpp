@@ -9,7 +9,9 @@
 #include "update/UpdateChecker.h"
 #include "update/UpdateInitiater.h"
 #include "update/ZipShell.h"
+#include "ui/WindowFit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -265,6 +267,36 @@ TEST_F(Window, AStallTimesOutAndASlowSteadyStreamDoesNot)
     EXPECT_GE(progress.count(), 4);
     w->Cancel();
     QTest::qWait(0);
+}
+
+TEST_F(Window, OpensWithinTheAvailableArea)
+{
+    const struct {
+        const char* what;
+        QRect area;
+    } cases[] = {
+        {"1280 x 720 at scale 2", QRect(0, 0, 640, 360)},
+        {"a panel at the top of a small screen", QRect(0, 27, 1024, 573)},
+        {"a second screen to the right", QRect(1920, 0, 1280, 1024)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect area = c.area;
+        auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+        offer(QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral("/k.zip"), goodHash())));
+        TembraUpdateWindow* w = window();
+        ASSERT_TRUE(w);
+        QApplication::sendPostedEvents(); // once shown, with its frame
+        ui::setAvailableAreaSource(std::move(old));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+                                                       << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+        // Where the designed 800 x 610 fits, the window keeps it.
+        if (area.width() >= 800 && area.height() >= 610)
+            EXPECT_EQ(w->size(), QSize(800, 610));
+        delete w;
+        ASSERT_FALSE(window());
+    }
 }
 
 TEST_F(Window, ChoosingSkippingAndCancelling)
