@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -291,9 +292,20 @@ TEST_F(Window, OpensWithinTheAvailableArea)
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
                                                        << w->frameGeometry().width() << "x" << w->frameGeometry().height();
-        // Where the designed 800 x 610 fits, the window keeps it.
+        // Where the designed 800 x 610 fits, the window keeps it; in a
+        // smaller one the controls scroll, and each can be brought in whole.
         if (area.width() >= 800 && area.height() >= 610)
             EXPECT_EQ(w->size(), QSize(800, 610));
+        auto* scroll = w->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->widget()->size(), QSize(800, 610));
+        for (QWidget* c : {static_cast<QWidget*>(w->btnOK), static_cast<QWidget*>(w->btnCancel),
+                           static_cast<QWidget*>(w->btnSkipVersion), static_cast<QWidget*>(w->pumUpdates)}) {
+            EXPECT_EQ(c->parentWidget(), scroll->widget());
+            scroll->ensureWidgetVisible(c, 0, 0);
+            const QRect shown(c->mapTo(scroll->viewport(), QPoint(0, 0)), c->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << c->metaObject()->className();
+        }
         delete w;
         ASSERT_FALSE(window());
     }
