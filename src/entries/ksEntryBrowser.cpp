@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -258,8 +259,17 @@ void ksEntryBrowser::createControls()
     connect(m_popMonth, &QComboBox::currentIndexChanged, this, [this] { popYear_Change(); });
     connect(m_popWeek, &QComboBox::currentIndexChanged, this, [this] { popWeek_Change(); });
 
-    setCentralWidget(m_content);
+    // The content follows the window down to the window's minimum size; a
+    // window made smaller still to fit the screen scrolls the content.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("contentScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_content);
+    setCentralWidget(scroll);
     const int barHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    m_content->setMinimumSize(minimumWidth(), qMax(0, minimumHeight() - barHeight));
     resize(881, 434 + barHeight);
 
     // The toolbar's open: hidden, and the three pop-ups form the top line.

@@ -70,7 +70,9 @@ TEST_F(EntryBrowserTest, OpensWithinTheAvailableArea)
                                                        << w->frameGeometry().width() << "x" << w->frameGeometry().height();
         EXPECT_LE(w->minimumWidth(), area.width());
         EXPECT_LE(w->minimumHeight(), area.height());
-        // The week pop-ups of the top line stay inside the window.
+        // The content keeps the room its columns need: a window smaller
+        // than that scrolls it instead of squeezing the entry column.
+        EXPECT_GE(w->content()->width(), 825);
         EXPECT_TRUE(w->content()->rect().contains(w->popWeek()->geometry()));
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
