@@ -336,9 +336,10 @@ void TembraUpdateWindow::btnSkipVersion_Action()
     try {
         if (!update->MinimumRequiredVersion.isEmpty()
             && VersionToDouble(AppVersionString()) < VersionToDouble(update->MinimumRequiredVersion)) {
-            platform::prompter().MessageBox(QStringLiteral("Skip version:\n\n")
-                                            + TembraLocale::kCannotSkipVersionsMessage().replace(QLatin1String("<<Version>>"),
-                                                                                                  update->MinimumRequiredVersion));
+            platform::prompter().ErrorBox(QStringLiteral("Skip version:\n\n")
+                                              + TembraLocale::kCannotSkipVersionsMessage().replace(QLatin1String("<<Version>>"),
+                                                                                                    update->MinimumRequiredVersion),
+                                          platform::MessageDialogSpec::Icon::Caution);
             return;
         }
     } catch (const platform::RuntimeException& e) {

@@ -345,6 +345,7 @@ TEST_F(Window, ChoosingSkippingAndCancelling)
     ASSERT_FALSE(prompter.messages().isEmpty());
     EXPECT_EQ(prompter.messages().last(),
               QStringLiteral("Skip version:\n\nYou cannot skip versions until you have updated to version 1.4 or beyond."));
+    EXPECT_EQ(prompter.messageIcons().last(), platform::MessageDialogSpec::Icon::Caution);
     EXPECT_TRUE(w->Checker()->IgnoredVersions().isEmpty());
     QTest::mouseClick(w->btnCancel, Qt::LeftButton);
     EXPECT_EQ(quits, 1);

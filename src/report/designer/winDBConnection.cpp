@@ -461,7 +461,7 @@ void winDBConnection::AddFavorite()
             continue;
         }
         if (IndexOf(pmFavorites, name) >= 0) {
-            platform::prompter().MessageBox(mStrings::There_is_already_a_favor());
+            platform::prompter().ErrorBox(mStrings::There_is_already_a_favor(), platform::MessageDialogSpec::Icon::Caution);
             continue;
         }
         modPopupMenuExtends::AddRowAndTag(pmFavorites, name, BuildConnectionString());
