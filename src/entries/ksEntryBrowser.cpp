@@ -16,6 +16,7 @@
 #include "ui/Anchors.h"
 #include "ui/ProjectPictures.h"
 #include "ui/SegmentedControl.h"
+#include "ui/WindowFit.h"
 #include "ui/interfaceKit.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -257,8 +259,17 @@ void ksEntryBrowser::createControls()
     connect(m_popMonth, &QComboBox::currentIndexChanged, this, [this] { popYear_Change(); });
     connect(m_popWeek, &QComboBox::currentIndexChanged, this, [this] { popWeek_Change(); });
 
-    setCentralWidget(m_content);
+    // The content follows the window down to the window's minimum size; a
+    // window made smaller still to fit the screen scrolls the content.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("contentScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_content);
+    setCentralWidget(scroll);
     const int barHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    m_content->setMinimumSize(minimumWidth(), qMax(0, minimumHeight() - barHeight));
     resize(881, 434 + barHeight);
 
     // The toolbar's open: hidden, and the three pop-ups form the top line.
@@ -277,6 +288,8 @@ void ksEntryBrowser::eventOpen()
         e->MakeForeground(true, kClassName);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(OpenBounds(screen->geometry().size()));
+    // The minimum size can make the window larger than a small screen.
+    ui::FitToScreen(this);
     RefreshDateLists();
 }
 
@@ -442,7 +455,7 @@ void ksEntryBrowser::reportQueryError()
     Engine& e = engine();
     if (e.hooks.showLogWindow)
         e.hooks.showLogWindow();
-    platform::prompter().MessageBox(e.TimeDB ? e.TimeDB->ErrorMessage() : QString());
+    platform::prompter().ErrorBox(e.TimeDB ? e.TimeDB->ErrorMessage() : QString(), platform::MessageDialogSpec::Icon::Caution);
 }
 
 void ksEntryBrowser::RefreshDateLists()

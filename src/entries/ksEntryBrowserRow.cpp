@@ -219,7 +219,7 @@ void ksEntryBrowserRow::DoSaveEntry()
         e.TimeDB->SQLExecute(QStringLiteral("COMMIT"));
     StoredDuration = duration;
     if (!read)
-        platform::prompter().MessageBox(entries::DurationRefusedMessage(typedDuration));
+        platform::prompter().ErrorBox(entries::DurationRefusedMessage(typedDuration), platform::MessageDialogSpec::Icon::Caution);
 }
 
 bool ksEntryBrowserRow::IsEditField(const QWidget* w) const
@@ -240,7 +240,8 @@ void ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     Engine& e = engine();
     const auto moved = entries::ParseSqlDateTime(newStart + QLatin1Char(':') + oldKey.right(2));
     if (!moved) {
-        platform::prompter().MessageBox(QStringLiteral("Date format incorrect, please check date and time values"));
+        platform::prompter().ErrorBox(QStringLiteral("Date format incorrect, please check date and time values"),
+                                      platform::MessageDialogSpec::Icon::Caution);
         return;
     }
     const QString newKey = entries::SqlDateTime(*moved);
@@ -262,8 +263,9 @@ void ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
         return;
     }
     if (rs->IdxField(1).toLongLong() > 0) {
-        platform::prompter().MessageBox(QStringLiteral("Another entry is already stored at ") + newKey
-                                        + QStringLiteral(". Please choose another date or start time; the entry was not moved."));
+        platform::prompter().ErrorBox(QStringLiteral("Another entry is already stored at ") + newKey
+                                          + QStringLiteral(". Please choose another date or start time; the entry was not moved."),
+                                      platform::MessageDialogSpec::Icon::Caution);
         return;
     }
 

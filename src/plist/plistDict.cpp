@@ -450,7 +450,7 @@ void plistDict::SetError(bool flag, const QString& message)
     rootClass->error = flag;
     rootClass->errorMessage = message;
     if (flag && rootClass->debug)
-        platform::prompter().MessageBox(message);
+        platform::prompter().ErrorBox(message, platform::MessageDialogSpec::Icon::Caution);
 }
 
 bool plistDict::Exists(const QString& key) const

@@ -9,6 +9,7 @@
 #include "update/ZipShell.h"
 
 #include "platform/Prompter.h"
+#include "ui/WindowFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,16 +21,31 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace Tembra {
 
 namespace {
 QPointer<TembraUpdateWindow> g_window;
+
+// The surface the window's controls lie on; the window paints it.
+class UpdateWindowBody : public QWidget {
+public:
+    explicit UpdateWindowBody(std::function<void(QWidget*)> paint) : m_paint(std::move(paint)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { m_paint(this); }
+
+private:
+    std::function<void(QWidget*)> m_paint;
+};
 } // namespace
 
 // ---- NotesViewer
@@ -91,39 +107,51 @@ TembraUpdateWindow::TembraUpdateWindow() : QDialog(nullptr)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     setFixedSize(800, 600);
     setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(false);
+    auto* body = new UpdateWindowBody([this](QWidget* b) { paintBody(b); });
+    body->setObjectName(QStringLiteral("body"));
+    m_body = body;
+    scroll->setWidget(m_body);
+    layout->addWidget(scroll);
 
     auto place = [](QWidget* w, int left, int top, int width, int height) { w->setGeometry(left, top, width, height); };
-    hvNotes = new NotesViewer(this);
+    hvNotes = new NotesViewer(m_body);
     place(hvNotes, 149, 84, 631, 445);
-    btnOK = new QPushButton(TembraLocale::kInstallButton(), this);
+    btnOK = new QPushButton(TembraLocale::kInstallButton(), m_body);
     place(btnOK, 630, 555, 150, 20);
     btnOK->setDefault(true);
     btnOK->setAutoDefault(true);
-    btnCancel = new QPushButton(TembraLocale::kRemindMeLaterButton(), this);
+    btnCancel = new QPushButton(TembraLocale::kRemindMeLaterButton(), m_body);
     place(btnCancel, 468, 555, 150, 20);
     btnCancel->setAutoDefault(false);
-    btnSkipVersion = new QPushButton(TembraLocale::kSkipVersionButton(), this);
+    btnSkipVersion = new QPushButton(TembraLocale::kSkipVersionButton(), m_body);
     place(btnSkipVersion, 149, 555, 150, 20);
     btnSkipVersion->setAutoDefault(false);
-    lblMain = new QLabel(QStringLiteral("Untitled"), this);
+    lblMain = new QLabel(QStringLiteral("Untitled"), m_body);
     place(lblMain, 149, 14, 631, 20);
     QFont bold = lblMain->font();
     bold.setBold(true);
     lblMain->setFont(bold);
-    lblSecondary = new QLabel(QStringLiteral("Untitled"), this);
+    lblSecondary = new QLabel(QStringLiteral("Untitled"), m_body);
     place(lblSecondary, 149, 39, 631, 25);
     lblSecondary->setWordWrap(true);
-    Label1 = new QLabel(TembraLocale::kReleaseNotesLabel(), this);
+    Label1 = new QLabel(TembraLocale::kReleaseNotesLabel(), m_body);
     place(Label1, 149, 64, 631, 20);
     QFont smallBold = Label1->font();
     smallBold.setBold(true);
     smallBold.setPointSizeF(smallBold.pointSizeF() * 0.85);
     Label1->setFont(smallBold);
-    lblInstallMessage = new QLabel(TembraLocale::kDownloadingMessage(), this);
+    lblInstallMessage = new QLabel(TembraLocale::kDownloadingMessage(), m_body);
     place(lblInstallMessage, 149, 555, 294, 30);
     lblInstallMessage->setWordWrap(true);
     lblInstallMessage->hide();
-    pbProgress = new QProgressBar(this);
+    pbProgress = new QProgressBar(m_body);
     place(pbProgress, 20, 555, 117, 20);
     pbProgress->setRange(0, 100);
     pbProgress->setValue(0);
@@ -131,10 +159,10 @@ TembraUpdateWindow::TembraUpdateWindow() : QDialog(nullptr)
     pbProgress->hide();
     shZipper = new ZipShell(this);
     shZipper->Mode = 1;
-    lblVersions = new QLabel(TembraLocale::kVersionsLabel(), this);
+    lblVersions = new QLabel(TembraLocale::kVersionsLabel(), m_body);
     place(lblVersions, 20, 64, 117, 20);
     lblVersions->setFont(smallBold);
-    pumUpdates = new QComboBox(this);
+    pumUpdates = new QComboBox(m_body);
     place(pumUpdates, 36, 87, 101, 20);
     tmrTimeout = new QTimer(this);
     tmrTimeout->setSingleShot(true);
@@ -170,8 +198,10 @@ TembraUpdateWindow::TembraUpdateWindow() : QDialog(nullptr)
     for (QWidget* w : std::initializer_list<QWidget*>{btnCancel, btnOK, btnSkipVersion, pumUpdates})
         w->resize(w->width(), 30);
     setFixedSize(800, 610);
+    m_body->setFixedSize(800, 610);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    ui::FitToScreen(this);
 }
 
 TembraUpdateWindow::~TembraUpdateWindow()
@@ -189,14 +219,14 @@ QString TembraUpdateWindow::AppName()
 void TembraUpdateWindow::setBackgroundImage(const QImage& image)
 {
     mBackgroundImage = image;
-    update();
+    m_body->update();
 }
 
-void TembraUpdateWindow::paintEvent(QPaintEvent*)
+void TembraUpdateWindow::paintBody(QWidget* body)
 {
-    QPainter p(this);
+    QPainter p(body);
     if (!mBackgroundImage.isNull())
-        p.drawImage(QRect(0, 0, width(), height()), mBackgroundImage);
+        p.drawImage(QRect(0, 0, body->width(), body->height()), mBackgroundImage);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     const QRect notes = hvNotes->geometry();
@@ -306,9 +336,10 @@ void TembraUpdateWindow::btnSkipVersion_Action()
     try {
         if (!update->MinimumRequiredVersion.isEmpty()
             && VersionToDouble(AppVersionString()) < VersionToDouble(update->MinimumRequiredVersion)) {
-            platform::prompter().MessageBox(QStringLiteral("Skip version:\n\n")
-                                            + TembraLocale::kCannotSkipVersionsMessage().replace(QLatin1String("<<Version>>"),
-                                                                                                  update->MinimumRequiredVersion));
+            platform::prompter().ErrorBox(QStringLiteral("Skip version:\n\n")
+                                              + TembraLocale::kCannotSkipVersionsMessage().replace(QLatin1String("<<Version>>"),
+                                                                                                    update->MinimumRequiredVersion),
+                                          platform::MessageDialogSpec::Icon::Caution);
             return;
         }
     } catch (const platform::RuntimeException& e) {

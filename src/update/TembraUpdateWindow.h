@@ -87,7 +87,6 @@ public:
     void ShowError(const QString& message);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -112,6 +111,11 @@ private:
     void shZipper_DecompressProgress(qint64 written, qint64 total);
     void shZipper_Error();
     void finishClose();
+
+    // The controls lie on a body of the designed size; in a window made
+    // smaller to fit the screen, the body scrolls.
+    QWidget* m_body = nullptr;
+    void paintBody(QWidget* body);
 
     Stage m_stage = Stage::ChoosingUpdate;
     std::shared_ptr<UpdateChecker> m_checker;

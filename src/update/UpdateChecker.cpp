@@ -132,7 +132,7 @@ bool UpdateChecker::IsAllowed(qint64 flag) const
 bool UpdateChecker::HandleError(const QString& text)
 {
     Log(QStringLiteral("UpdateChecker: HandleError: ") + text);
-    platform::prompter().MessageBox(QStringLiteral("UpdateChecker.HandleError:") + text);
+    platform::prompter().ErrorBox(QStringLiteral("UpdateChecker.HandleError:") + text, platform::MessageDialogSpec::Icon::Caution);
     if (!IsAllowed(8)) {
         mResult = Failed;
         return false;

@@ -336,7 +336,7 @@ void UpdateInitiater::RunScript()
     const QString appParent = exe.absolutePath();
     const QString scriptFolder = appParent + QLatin1Char('/') + exe.fileName() + QStringLiteral("-tempfolder");
     QString lockFile;
-    auto message = [](const QString& text) { platform::prompter().MessageBox(text); };
+    auto message = [](const QString& text) { platform::prompter().ErrorBox(text, platform::MessageDialogSpec::Icon::Caution); };
     try {
         DeleteRecursive(scriptFolder);
         if (!QDir().mkpath(scriptFolder))

@@ -3,6 +3,7 @@
 #include "entries/EntryBrowserToolbar.h"
 #include "entries/ksEntryBrowserHeader.h"
 #include "ui/SegmentedControl.h"
+#include "ui/WindowFit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,6 +46,38 @@ TEST_F(EntryBrowserTest, OpenBoundsAreTheMiddleQuarterOfTheScreen)
 {
     EXPECT_EQ(ksEntryBrowser::OpenBounds(QSize(1920, 1080)), QRect(480, 270, 960, 540));
     EXPECT_EQ(ksEntryBrowser::OpenBounds(QSize(1366, 768)), QRect(341, 192, 683, 384));
+}
+
+TEST_F(EntryBrowserTest, OpensWithinTheAvailableArea)
+{
+    const struct {
+        const char* what;
+        QRect area;
+    } cases[] = {
+        // Smaller than the minimum size of 825 x 400.
+        {"1280 x 720 at scale 2", QRect(0, 0, 640, 360)},
+        {"a panel at the top", QRect(0, 27, 1024, 573)},
+        {"a second screen to the right", QRect(1920, 0, 800, 600)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect area = c.area;
+        auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+        ksEntryBrowser* w = ksEntryBrowser::ShowEntryBrowser();
+        QApplication::sendPostedEvents(); // once shown, with its frame
+        ui::setAvailableAreaSource(std::move(old));
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+                                                       << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+        EXPECT_LE(w->minimumWidth(), area.width());
+        EXPECT_LE(w->minimumHeight(), area.height());
+        // The content keeps the room its columns need: a window smaller
+        // than that scrolls it instead of squeezing the entry column.
+        EXPECT_GE(w->content()->width(), 825);
+        EXPECT_TRUE(w->content()->rect().contains(w->popWeek()->geometry()));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(ksEntryBrowser::Existing(), nullptr);
+    }
 }
 
 TEST_F(EntryBrowserTest, OneWindowOnePageViewUntilClosed)
@@ -165,6 +198,7 @@ TEST_F(EntryBrowserTest, FailingWeekQueryKeepsYearsAndMonths)
     EXPECT_EQ(logWindowShown, shownBefore + 1);
     ASSERT_FALSE(prompter.messages().isEmpty());
     EXPECT_TRUE(prompter.messages().last().contains("duration"));
+    EXPECT_EQ(prompter.messageIcons().last(), platform::MessageDialogSpec::Icon::Caution);
     db()->SQLExecute("ALTER TABLE entries RENAME COLUMN hours TO duration");
     w->RefreshDateLists();
     EXPECT_EQ(w->popWeek()->count(), 1);

@@ -90,6 +90,7 @@ TEST_F(EntryRowTest, MoveOntoAnotherEntryIsRefused)
     loseFocus(row->txtStartTime());
     ASSERT_EQ(prompter.messages().size(), 1);
     EXPECT_TRUE(prompter.messages().first().contains("2024-03-05 10:00:33"));
+    EXPECT_EQ(prompter.messageIcons().first(), platform::MessageDialogSpec::Icon::Caution);
     EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:07:33|102|first|0.5", "2024-03-05 10:00:33|103|occupant|2",
                                      "2024-03-05 11:00:00|101|second|1"}));
     EXPECT_EQ(row->EntryDateTime, QDateTime(QDate(2024, 3, 5), QTime(9, 7, 33)));
@@ -117,6 +118,7 @@ TEST_F(EntryRowTest, UnreadableDateStoresNothing)
         row->txtDate()->setText(date);
         loseFocus(row->txtDate());
         EXPECT_EQ(prompter.messages().last(), "Date format incorrect, please check date and time values") << date;
+        EXPECT_EQ(prompter.messageIcons().last(), platform::MessageDialogSpec::Icon::Caution) << date;
         EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|first|0.5") << date;
         EXPECT_EQ(row->txtDate()->text(), QString::fromUtf8(date));
     }
@@ -188,6 +190,8 @@ TEST_F(EntryRowTest, ViewSavesThenJumps)
     ASSERT_EQ(prompter.messages().size(), 1);
     EXPECT_TRUE(prompter.messages().first().startsWith("The entry could not be found in your current screenshot library.\n\n"));
     EXPECT_TRUE(prompter.messages().first().endsWith("start date or time for this entry."));
+    // A note on what the library holds, not an error: the plain box.
+    EXPECT_EQ(prompter.messageIcons().first(), platform::MessageDialogSpec::Icon::None);
 
     QDateTime asked;
     QString text;
@@ -217,6 +221,7 @@ TEST_F(EntryRowTest, DurationThatDoesNotReadKeepsTheStoredOne)
         EXPECT_EQ(row->txtDuration()->text(), "0.5");
         ASSERT_EQ(prompter.messages().size(), boxes + 1);
         EXPECT_EQ(prompter.messages().last(), entries::DurationRefusedMessage(typed));
+        EXPECT_EQ(prompter.messageIcons().last(), platform::MessageDialogSpec::Icon::Caution);
         EXPECT_TRUE(prompter.messages().last().contains(QStringLiteral("\"%1\"").arg(typed)));
     }
     // Taken: the shared reading up to a whole day, and the empty field (Auto).

@@ -213,6 +213,7 @@ TEST(PlistNode, ErrorsShowInAMessageBoxOnlyInDebugMode)
     f.root().AppendString(QStringLiteral("x"));
     f.root().SetError(false, QStringLiteral("quiet")); // clearing shows nothing
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("root is not an array")});
+    EXPECT_EQ(prompter.messageIcons().first(), platform::MessageDialogSpec::Icon::Caution);
 
     plistDict orphan; // no file object: nothing recorded, nothing shown
     orphan.SetError(true, QStringLiteral("lost"));

@@ -130,6 +130,7 @@ TEST_F(Checker, MarkerAndSignatureFaults)
     for (const auto& c : cases) {
         EXPECT_EQ(check(c.reply), UpdateChecker::Failed) << c.what;
         EXPECT_EQ(lastError(), QStringLiteral("UpdateChecker.HandleError:") + QString::fromUtf8(c.error)) << c.what;
+        EXPECT_EQ(prompter.messageIcons().last(), platform::MessageDialogSpec::Icon::Caution) << c.what;
     }
 }
 

@@ -9,13 +9,16 @@
 #include "update/UpdateChecker.h"
 #include "update/UpdateInitiater.h"
 #include "update/ZipShell.h"
+#include "ui/WindowFit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,6 +270,47 @@ TEST_F(Window, AStallTimesOutAndASlowSteadyStreamDoesNot)
     QTest::qWait(0);
 }
 
+TEST_F(Window, OpensWithinTheAvailableArea)
+{
+    const struct {
+        const char* what;
+        QRect area;
+    } cases[] = {
+        {"1280 x 720 at scale 2", QRect(0, 0, 640, 360)},
+        {"a panel at the top of a small screen", QRect(0, 27, 1024, 573)},
+        {"a second screen to the right", QRect(1920, 0, 1280, 1024)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect area = c.area;
+        auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+        offer(QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral("/k.zip"), goodHash())));
+        TembraUpdateWindow* w = window();
+        ASSERT_TRUE(w);
+        QApplication::sendPostedEvents(); // once shown, with its frame
+        ui::setAvailableAreaSource(std::move(old));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+                                                       << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+        // Where the designed 800 x 610 fits, the window keeps it; in a
+        // smaller one the controls scroll, and each can be brought in whole.
+        if (area.width() >= 800 && area.height() >= 610)
+            EXPECT_EQ(w->size(), QSize(800, 610));
+        auto* scroll = w->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->widget()->size(), QSize(800, 610));
+        for (QWidget* c : {static_cast<QWidget*>(w->btnOK), static_cast<QWidget*>(w->btnCancel),
+                           static_cast<QWidget*>(w->btnSkipVersion), static_cast<QWidget*>(w->pumUpdates)}) {
+            EXPECT_EQ(c->parentWidget(), scroll->widget());
+            scroll->ensureWidgetVisible(c, 0, 0);
+            const QRect shown(c->mapTo(scroll->viewport(), QPoint(0, 0)), c->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << c->metaObject()->className();
+        }
+        delete w;
+        ASSERT_FALSE(window());
+    }
+}
+
 TEST_F(Window, ChoosingSkippingAndCancelling)
 {
     offer(QStringLiteral("[%1,%2,%3]").arg(entry(QStringLiteral("1.20"), QStringLiteral("/k.zip"), goodHash()),
@@ -301,6 +345,7 @@ TEST_F(Window, ChoosingSkippingAndCancelling)
     ASSERT_FALSE(prompter.messages().isEmpty());
     EXPECT_EQ(prompter.messages().last(),
               QStringLiteral("Skip version:\n\nYou cannot skip versions until you have updated to version 1.4 or beyond."));
+    EXPECT_EQ(prompter.messageIcons().last(), platform::MessageDialogSpec::Icon::Caution);
     EXPECT_TRUE(w->Checker()->IgnoredVersions().isEmpty());
     QTest::mouseClick(w->btnCancel, Qt::LeftButton);
     EXPECT_EQ(quits, 1);

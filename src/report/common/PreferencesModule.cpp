@@ -101,7 +101,7 @@ QString preferencesPathLocked(State& s)
 
 void showFolderMissing()
 {
-    platform::prompter().MessageBox(QStringLiteral("System Error\n\nApplicationData directory is missing."));
+    platform::prompter().ErrorBox(QStringLiteral("System Error\n\nApplicationData directory is missing."), platform::MessageDialogSpec::Icon::Stop);
 }
 
 Pref* findLocked(State& s, const QString& name)

@@ -48,7 +48,8 @@ void MessageBox(const QString& message, const QString& explanation, QWidget* par
 {
     (void)parent;
     platform::MessageDialogSpec spec;
-    spec.icon = platform::MessageDialogSpec::Icon::Note;
+    // Every caller reports an error or a rejected value: the warning icon.
+    spec.icon = platform::MessageDialogSpec::Icon::Caution;
     spec.message = message;
     spec.explanation = explanation;
     platform::prompter().MessageDialog(spec);

@@ -26,7 +26,7 @@ enum AlertResult : qint64 { kAlertNone = 0, kAlertAction = 1, kAlertCancel = 2, 
 qint64 Alert(AlertTypes type, const QString& message, const QString& explanation, const QString& actionCaption,
              const QString& cancelCaption, const QString& alternateCaption, QWidget* parent = nullptr);
 
-// A note with one button.
+// An error or validation message with one button and the warning icon.
 void MessageBox(const QString& message, const QString& explanation, QWidget* parent = nullptr);
 
 // The class name of an exception for error texts ("NilObjectException"),

@@ -21,7 +21,7 @@ void SchemaNotice(const QString& message, const QString& explanation, const QStr
         return;
     }
     platform::MessageDialogSpec spec;
-    spec.icon = platform::MessageDialogSpec::Icon::Note;
+    spec.icon = platform::MessageDialogSpec::Icon::Caution;
     spec.message = message;
     spec.explanation = explanation;
     platform::prompter().MessageDialog(spec);
@@ -33,7 +33,7 @@ void SchemaNotice(const QString& text)
         platform::DebugLog(text);
         return;
     }
-    platform::prompter().MessageBox(text);
+    platform::prompter().ErrorBox(text, platform::MessageDialogSpec::Icon::Caution);
 }
 
 } // namespace OXB_DatabaseKit

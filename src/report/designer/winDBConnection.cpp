@@ -232,7 +232,7 @@ void winDBConnection::CheckConnection(bool closeWithFavorite)
     if (!oDBWrapper->Connect()) {
         // Asking for a key would not help: this SQLite cannot open encrypted
         // files. The data source tells such a file from one that is no database.
-        platform::prompter().MessageBox(oDBWrapper->ConnectFailureText());
+        platform::prompter().ErrorBox(oDBWrapper->ConnectFailureText(), platform::MessageDialogSpec::Icon::Caution);
         oDBWrapper.reset();
         Cancelled = true;
         endDialog();
@@ -369,7 +369,7 @@ void winDBConnection::LoadConnectionString(const QString& connectionString)
 {
     const QStringList fields = connectionString.split(QLatin1Char(','));
     const QString type = fields.value(0);
-    auto malformed = []() { platform::prompter().MessageBox(mDesignerStrings::Connection_string_malformed()); };
+    auto malformed = []() { platform::prompter().ErrorBox(mDesignerStrings::Connection_string_malformed(), platform::MessageDialogSpec::Icon::Caution); };
     if (isType(type, "ODBC") || isType(type, "Informix")) {
         rbConnectionType[isType(type, "ODBC") ? 3 : 5]->setChecked(true);
         if (fields.size() < 2)
@@ -461,7 +461,7 @@ void winDBConnection::AddFavorite()
             continue;
         }
         if (IndexOf(pmFavorites, name) >= 0) {
-            platform::prompter().MessageBox(mStrings::There_is_already_a_favor());
+            platform::prompter().ErrorBox(mStrings::There_is_already_a_favor(), platform::MessageDialogSpec::Icon::Caution);
             continue;
         }
         modPopupMenuExtends::AddRowAndTag(pmFavorites, name, BuildConnectionString());

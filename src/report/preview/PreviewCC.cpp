@@ -646,7 +646,7 @@ void PreviewCC::handleUpdate(const platform::Dictionary& update, bool noDatabase
         }
         platform::AppLog(text);
         platform::ShowAppLogWindow();
-        platform::prompter().MessageBox(text);
+        platform::prompter().ErrorBox(text, platform::MessageDialogSpec::Icon::Caution);
         return;
     }
     if (update.HasKey(kMsg))
@@ -816,7 +816,7 @@ void PreviewCC::sock_email_Error(int code)
     if (bMailSent)
         return;
     const QString text = QStringLiteral("Error sending email, error n°: ") + QString::number(code);
-    platform::prompter().MessageBox(text);
+    platform::prompter().ErrorBox(text, platform::MessageDialogSpec::Icon::Caution);
     platform::DebugLog(text);
 }
 
@@ -824,7 +824,7 @@ void PreviewCC::sock_email_ServerError(int code, const QString& text)
 {
     const QString line = QStringLiteral("Server error ") + QString::number(code) + QStringLiteral(": ") + text;
     platform::DebugLog(line);
-    platform::prompter().MessageBox(line);
+    platform::prompter().ErrorBox(line, platform::MessageDialogSpec::Icon::Caution);
 }
 
 void PreviewCC::sock_email_MessageSent()

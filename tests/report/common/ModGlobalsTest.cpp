@@ -124,12 +124,13 @@ TEST(ModGlobalsDialog, AlertShowsTheIconOfItsTypeAndNoneForNoIcon)
     }
 }
 
-TEST_F(ModGlobalsTest, MessageBoxIsANoteWithOneButton)
+TEST_F(ModGlobalsTest, MessageBoxIsAWarningWithOneButton)
 {
+    // Its callers report errors and rejected values.
     modGlobals::MessageBox("Validation Error", "Invalid Margin");
     ASSERT_EQ(prompter.dialogs.size(), 1u);
     const platform::MessageDialogSpec& spec = prompter.dialogs[0];
-    EXPECT_EQ(spec.icon, Icon::Note);
+    EXPECT_EQ(spec.icon, Icon::Caution);
     EXPECT_EQ(spec.message, QStringLiteral("Validation Error"));
     EXPECT_EQ(spec.explanation, QStringLiteral("Invalid Margin"));
     EXPECT_FALSE(spec.cancelVisible);

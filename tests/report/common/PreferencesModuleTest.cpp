@@ -79,6 +79,7 @@ TEST_F(PreferencesModuleTest, WithoutTheUserDataFolderTheFileIsMissingAndSaidSo)
     EXPECT_EQ(PreferencesModule::GetPreferencesFile(), QString());
     ASSERT_EQ(boxes(), 1u);
     EXPECT_EQ(prompter.boxes[0], message);
+    EXPECT_EQ(prompter.boxIcons[0], platform::MessageDialogSpec::Icon::Stop);
 
     // The first use of the store looks for the file, and says so once.
     PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail"));

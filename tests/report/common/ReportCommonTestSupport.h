@@ -51,10 +51,21 @@ private:
 class FakePrompter : public platform::Prompter {
 public:
     std::vector<QString> boxes;
+    // The icon of each box: None for the plain one.
+    std::vector<platform::MessageDialogSpec::Icon> boxIcons;
     std::vector<platform::MessageDialogSpec> dialogs;
     std::vector<platform::DialogButton> answers;
 
-    void MessageBox(const QString& text) override { boxes.push_back(text); }
+    void MessageBox(const QString& text) override
+    {
+        boxes.push_back(text);
+        boxIcons.push_back(platform::MessageDialogSpec::Icon::None);
+    }
+    void ErrorBox(const QString& text, platform::MessageDialogSpec::Icon icon) override
+    {
+        boxes.push_back(text);
+        boxIcons.push_back(icon);
+    }
     platform::DialogButton MessageDialog(const platform::MessageDialogSpec& spec) override
     {
         dialogs.push_back(spec);

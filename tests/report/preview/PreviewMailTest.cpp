@@ -177,6 +177,7 @@ TEST_F(PreviewMailTest, RefusedPasswordClosedPortAndUntrustedCertificateAreShown
         ASSERT_TRUE(waitForOutcome());
         ASSERT_EQ(prompter.boxes.size(), 1u);
         EXPECT_TRUE(prompter.boxes[0].startsWith(QStringLiteral("Server error 535: "))) << prompter.boxes[0].toStdString();
+        EXPECT_EQ(prompter.boxIcons[0], platform::MessageDialogSpec::Icon::Caution);
         EXPECT_FALSE(prompter.boxes[0].contains(kPassword));
         EXPECT_TRUE(server.events(QStringLiteral("message")).isEmpty());
     }
@@ -191,6 +192,7 @@ TEST_F(PreviewMailTest, RefusedPasswordClosedPortAndUntrustedCertificateAreShown
         ASSERT_TRUE(waitForOutcome());
         ASSERT_EQ(prompter.boxes.size(), 1u);
         EXPECT_TRUE(prompter.boxes[0].startsWith(QStringLiteral("Error sending email, error n°: "))) << prompter.boxes[0].toStdString();
+        EXPECT_EQ(prompter.boxIcons[0], platform::MessageDialogSpec::Icon::Caution);
     }
     {
         // A new panel that does not trust the test CA: the handshake fails and

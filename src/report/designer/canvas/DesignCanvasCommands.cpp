@@ -505,8 +505,9 @@ void DesignCanvas::DeleteSelection()
 {
     const PrintItemList selection = SelectedItems();
     if (selection.size() == 1 && selection.first()->isBand()) {
-        platform::prompter().MessageBox(mStrings::kYouCannotDeleteTheseGroups() + lineEnd() + lineEnd() +
-                                        mStrings::kUseTheBandsEditor());
+        platform::prompter().ErrorBox(mStrings::kYouCannotDeleteTheseGroups() + lineEnd() + lineEnd()
+                                          + mStrings::kUseTheBandsEditor(),
+                                      platform::MessageDialogSpec::Icon::Caution);
     } else {
         UndoAdd(mStrings::Delete_Items());
         for (const PrintItemPtr& item : selection) {

@@ -95,13 +95,13 @@ void winInput::ccOKCancelInstance_OKClicked()
 {
     const QString text = m_input->text();
     if (text.trimmed().isEmpty() && !msNoValueWarning.isEmpty()) {
-        platform::prompter().MessageBox(mStrings::Validation_Error() + QStringLiteral("\n\n") + msNoValueWarning);
+        platform::prompter().ErrorBox(mStrings::Validation_Error() + QStringLiteral("\n\n") + msNoValueWarning, platform::MessageDialogSpec::Icon::Caution);
         return;
     }
     if (Check) {
         const QString reason = Check(text);
         if (!reason.isEmpty()) {
-            platform::prompter().MessageBox(mStrings::Validation_Error() + QStringLiteral("\n\n") + reason);
+            platform::prompter().ErrorBox(mStrings::Validation_Error() + QStringLiteral("\n\n") + reason, platform::MessageDialogSpec::Icon::Caution);
             m_input->setFocus();
             return;
         }

@@ -580,7 +580,7 @@ bool DesignerCC::requireSource()
 {
     if (oDBWrapper)
         return true;
-    platform::prompter().MessageBox(mStrings::You_are_not_connected_to());
+    platform::prompter().ErrorBox(mStrings::You_are_not_connected_to(), platform::MessageDialogSpec::Icon::Caution);
     return false;
 }
 
@@ -1231,7 +1231,7 @@ void DesignerCC::EditBands()
 void DesignerCC::EditConstants()
 {
     if (!oDBWrapper) {
-        platform::prompter().MessageBox(mStrings::You_are_not_connected_to());
+        platform::prompter().ErrorBox(mStrings::You_are_not_connected_to(), platform::MessageDialogSpec::Icon::Caution);
         return;
     }
     const Dictionary constants = oDBWrapper->Constants();
@@ -1255,7 +1255,7 @@ void DesignerCC::EditConstants()
 void DesignerCC::EditDataFilter()
 {
     if (!oDBWrapper) {
-        platform::prompter().MessageBox(mStrings::You_are_not_connected_to());
+        platform::prompter().ErrorBox(mStrings::You_are_not_connected_to(), platform::MessageDialogSpec::Icon::Caution);
         return;
     }
     Conditions& current = oDBWrapper->oDBInfo->aroQueryConditions;
@@ -1276,7 +1276,7 @@ void DesignerCC::EditDataFilter()
 void DesignerCC::EditRelations()
 {
     if (!oDBWrapper) {
-        platform::prompter().MessageBox(mStrings::You_are_not_connected_to());
+        platform::prompter().ErrorBox(mStrings::You_are_not_connected_to(), platform::MessageDialogSpec::Icon::Caution);
         return;
     }
     const QStringList tables = ExtractReportTables(m_surface->aroBands());

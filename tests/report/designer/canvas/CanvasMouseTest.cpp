@@ -272,6 +272,7 @@ TEST_F(CanvasMouse, DeleteKeyDeletesTheSelectionAndABandAloneIsRefused)
     QTest::keyClick(canvas, Qt::Key_Backspace);
     EXPECT_EQ(prompter.messages().size(), 1);
     EXPECT_TRUE(prompter.messages().value(0).startsWith(QStringLiteral("You cannot delete these types of groups.")));
+    EXPECT_EQ(prompter.messageIcons().value(0), platform::MessageDialogSpec::Icon::Caution);
     EXPECT_EQ(canvas->aroUndo.size(), 1);
     EXPECT_EQ(canvas->aroBands.size(), 3);
 }
