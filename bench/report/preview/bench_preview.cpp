@@ -2,6 +2,7 @@
 // report is on the screen once its run starts (the real run of a real report
 // on a time.db-shaped file), and painting page after page at the page-down
 // key rate.
+#include "common/ReportBuilders.h"
 #include "platform/db/SQLiteDatabase.h"
 #include "report/data/DBWrapper.h"
 #include "report/design/DictStyles.h"
@@ -71,45 +72,9 @@ QString timeDatabase(const QString& folder)
     return path;
 }
 
-OXB_PrintKit::BandPtr band(const QString& type, qint64 index, double top, double height,
-                           const QString& groupBy = QString())
-{
-    OXB_PrintKit::BandPtr b = OXB_PrintKit::PrintBand::Create();
-    b->setBandType(type);
-    b->Index = index;
-    b->setTop(top);
-    b->setHeight(height);
-    b->setGroupBy(groupBy);
-    b->setVisible(true);
-    b->setFillColor(QColor(255, 255, 255));
-    return b;
-}
-
-void addField(const OXB_PrintKit::BandPtr& b, const QString& name, double left, double width,
-              const QString& aggregate = QString())
-{
-    auto f = std::make_shared<OXB_PrintKit::PrintField>(nullptr);
-    f->FieldName = name;
-    f->Aggregate = aggregate;
-    f->UpdateFieldName();
-    f->setLeft(left);
-    f->setWidth(width);
-    f->setHeight(12);
-    f->setUID(name + aggregate + QString::number(left));
-    f->VorlenStyle = QStringLiteral("DefaultStyle");
-    b->AppendItem(f);
-}
-
-void addText(const OXB_PrintKit::BandPtr& b, const QString& text)
-{
-    auto t = std::make_shared<OXB_PrintKit::PrintText>(nullptr);
-    t->Data = text;
-    t->setWidth(300);
-    t->setHeight(12);
-    t->setUID(text);
-    t->VorlenStyle = QStringLiteral("DefaultStyle");
-    b->AppendItem(t);
-}
+using benchreport::addField;
+using benchreport::addText;
+using benchreport::band;
 
 // The grouped time report: by activity, the entries with their date and
 // duration, a sum per group, a page header with the page number.

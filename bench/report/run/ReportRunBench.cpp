@@ -2,6 +2,7 @@
 // (by activity, a sum per group, a page header with the page number) from the
 // query to a finished PDF file, beside the same report built with ReportLab's
 // canvas in interleaved rounds; and the rows-to-pages part alone.
+#include "common/ReportBuilders.h"
 #include "platform/db/SQLiteDatabase.h"
 #include "report/data/DBWrapper.h"
 #include "report/design/DictStyles.h"
@@ -56,61 +57,25 @@ QString timeDatabase()
     return path;
 }
 
-OXB_PrintKit::BandPtr band(platform::JSONItem& list, const QString& type, qint64 index, double top, double height,
-                           const QString& groupBy = QString())
-{
-    OXB_PrintKit::BandPtr b = OXB_PrintKit::PrintBand::Create();
-    b->setBandType(type);
-    b->Index = index;
-    b->setTop(top);
-    b->setHeight(height);
-    b->setGroupBy(groupBy);
-    b->setVisible(true);
-    b->setFillColor(QColor(255, 255, 255));
-    Q_UNUSED(list);
-    return b;
-}
-
-void addField(const OXB_PrintKit::BandPtr& b, const QString& name, double left, const QString& aggregate = QString())
-{
-    auto f = std::make_shared<OXB_PrintKit::PrintField>(nullptr);
-    f->FieldName = name;
-    f->Aggregate = aggregate;
-    f->UpdateFieldName();
-    f->setLeft(left);
-    f->setWidth(aggregate.isEmpty() && left == 0 ? 300 : 100);
-    f->setHeight(12);
-    f->setUID(name + aggregate + QString::number(left));
-    f->VorlenStyle = QStringLiteral("DefaultStyle");
-    b->AppendItem(f);
-}
-
-void addText(const OXB_PrintKit::BandPtr& b, const QString& text)
-{
-    auto t = std::make_shared<OXB_PrintKit::PrintText>(nullptr);
-    t->Data = text;
-    t->setWidth(300);
-    t->setHeight(12);
-    t->setUID(text);
-    t->VorlenStyle = QStringLiteral("DefaultStyle");
-    b->AppendItem(t);
-}
+using benchreport::addField;
+using benchreport::addText;
+using benchreport::band;
 
 platform::JSONItem groupedReport()
 {
     OXB_PrintKit::EnsureDictStyles();
     platform::JSONItem list = platform::JSONItem::newArray();
     QList<OXB_PrintKit::BandPtr> bands;
-    auto header = band(list, QStringLiteral("Header"), 0, 0, 14);
+    auto header = band(QStringLiteral("Header"), 0, 0, 14);
     addText(header, QStringLiteral("Time report - Page ####"));
-    auto group = band(list, QStringLiteral("Break"), 1, 20, 14, QStringLiteral("entries.activityId"));
-    addField(group, QStringLiteral("entries.activityId"), 0);
-    auto body = band(list, QStringLiteral("Body"), 2, 40, 14);
-    addField(body, QStringLiteral("entries.entry"), 0);
-    addField(body, QStringLiteral("entries.duration"), 300);
-    auto totals = band(list, QStringLiteral("Trailing"), 3, 60, 14, QStringLiteral("entries.activityId"));
+    auto group = band(QStringLiteral("Break"), 1, 20, 14, QStringLiteral("entries.activityId"));
+    addField(group, QStringLiteral("entries.activityId"), 0, 300);
+    auto body = band(QStringLiteral("Body"), 2, 40, 14);
+    addField(body, QStringLiteral("entries.entry"), 0, 300);
+    addField(body, QStringLiteral("entries.duration"), 300, 100);
+    auto totals = band(QStringLiteral("Trailing"), 3, 60, 14, QStringLiteral("entries.activityId"));
     addText(totals, QStringLiteral("Sum"));
-    addField(totals, QStringLiteral("entries.duration"), 300, QStringLiteral("Sum"));
+    addField(totals, QStringLiteral("entries.duration"), 300, 100, QStringLiteral("Sum"));
     for (const auto& b : {header, group, body, totals})
         list.Append(b->SerializeJSON().toVariant());
     platform::JSONItem report;
