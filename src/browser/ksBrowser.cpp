@@ -284,6 +284,7 @@ void ksBrowser::CreateControls()
     m_popDisplay->addItem(QStringLiteral("All"));
     m_popDisplay->setCurrentIndex(0);
     m_anchors->place(m_popDisplay, QRect(515, -158, 61, 20), LockTop | LockRight);
+    m_popDisplayRightMargin = m_content->width() - 1 - m_popDisplay->geometry().right();
 
     m_btnPlay = new QToolButton(m_content);
     m_btnPlay->setObjectName(QStringLiteral("btnPlay"));
@@ -656,9 +657,14 @@ void ksBrowser::layoutTopRow()
     // left of the pop-up, and the timeline ends 8 points before the label.
     const int labelGap = 11;
     const int sliderGap = 8;
+    QRect pop = m_popDisplay->geometry();
+    // In the top row as designed: level with the date pop-ups, the label one
+    // point lower.
+    pop.moveTo(m_content->width() - m_popDisplayRightMargin - pop.width(), m_popYear->y());
+    m_anchors->setGeometry(m_popDisplay, pop);
     QRect label = m_lblDisplay->geometry();
     const int labelWidth = std::max(51, m_lblDisplay->sizeHint().width());
-    label.setLeft(m_popDisplay->x() - labelGap - labelWidth);
+    label.moveTo(pop.left() - labelGap - labelWidth, m_popYear->y() + 1);
     label.setWidth(labelWidth);
     m_anchors->setGeometry(m_lblDisplay, label);
     QRect slider = m_TimelineSlider->geometry();
@@ -667,13 +673,25 @@ void ksBrowser::layoutTopRow()
     slider.setWidth(std::max(0, label.left() - sliderGap - slider.left()));
     // Where that leaves the timeline too short to use (a narrow window, a
     // large scale factor), it takes a row of its own below the pop-ups, as
-    // wide as the window, and the picture starts below it.
-    const bool ownRow = slider.width() < kTimelineMinimumWidth;
+    // wide as the window, and the picture starts below it. Where even the
+    // display label would run into the date pop-ups (a window made smaller
+    // than its minimum to fit a small screen), the label and its pop-up lead
+    // that row; a wider window puts them back in their designed place.
+    const bool crowded = label.left() < m_popDay->geometry().right() + 1 + labelGap;
+    const bool ownRow = crowded || slider.width() < kTimelineMinimumWidth;
     if (ownRow) {
         const int rowBottom = std::max({m_popYear->geometry().bottom(), m_popDisplay->geometry().bottom(),
                                         m_tbNavButtons->geometry().bottom()});
-        slider = QRect(m_popYear->x(), rowBottom + 1 + kRowGap, std::max(0, m_content->width() - 2 * m_popYear->x()),
-                       slider.height());
+        const int rowTop = rowBottom + 1 + kRowGap;
+        int left = m_popYear->x();
+        if (crowded) {
+            label.moveTo(left, rowTop + (slider.height() - label.height()) / 2);
+            m_anchors->setGeometry(m_lblDisplay, label);
+            pop.moveTo(label.right() + 1 + labelGap, rowTop + (slider.height() - pop.height()) / 2);
+            m_anchors->setGeometry(m_popDisplay, pop);
+            left = pop.right() + 1 + sliderGap;
+        }
+        slider = QRect(left, rowTop, std::max(0, m_content->width() - m_popYear->x() - left), slider.height());
     }
     m_anchors->setGeometry(m_TimelineSlider, slider);
     const int imageTop = ownRow ? slider.bottom() + 1 + kRowGap : kImageTop;

@@ -220,6 +220,9 @@ private:
     QPushButton* m_btnPreviousVeryFast = nullptr;
     QPushButton* m_btnPreviousFaster = nullptr;
     QComboBox* m_popDisplay = nullptr;
+    // The display pop-up's designed distance from the right edge (the top
+    // row's layout moves it into the timeline's row of a window too narrow).
+    int m_popDisplayRightMargin = 0;
     QToolButton* m_btnPlay = nullptr;
     QTimer* m_tPlay = nullptr;
     QLabel* m_lblDisplay = nullptr;

@@ -922,7 +922,11 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
     QWidget* content = b->centralWidget();
     int previousWidth = -1, previousSlider = -1;
     bool previousOwnRow = false;
-    for (int width : {800, 801, 935, 986, 1001, opened, 1536, 2048, 3000}) {
+    bool previousCrowded = false;
+    // Below its minimum width only where a small screen lowered it (the
+    // window fits the screen first): 640 is 1280 pixels at scale 2.
+    b->setMinimumWidth(0);
+    for (int width : {640, 720, 800, 801, 935, 986, 1001, opened, 1536, 2048, 3000}) {
         SCOPED_TRACE(width);
         b->resize(width, 700);
         QApplication::sendPostedEvents();
@@ -947,7 +951,19 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
         const bool ownRow = slider.top() > b->popDay()->geometry().bottom();
         if (width <= 935 || width >= 1536)
             EXPECT_EQ(ownRow, width <= 935);
-        if (ownRow) {
+        // Too narrow for the display label beside the date pop-ups: the label
+        // and its pop-up lead the timeline's row.
+        const bool crowded = b->lblDisplay()->y() > b->popDay()->geometry().bottom();
+        if (width == 640)
+            EXPECT_TRUE(crowded);
+        if (width >= 800)
+            EXPECT_FALSE(crowded);
+        if (crowded) {
+            EXPECT_EQ(b->lblDisplay()->x(), b->popYear()->x());
+            EXPECT_GT(slider.left(), b->popDisplay()->geometry().right());
+            EXPECT_EQ(slider.right(), content->width() - 1 - b->popYear()->x());
+            EXPECT_LT(slider.bottom(), b->ImageView()->y());
+        } else if (ownRow) {
             EXPECT_EQ(slider.left(), b->popYear()->x());
             EXPECT_EQ(slider.right(), content->width() - 1 - b->popYear()->x());
             EXPECT_LT(slider.bottom(), b->ImageView()->y());
@@ -955,11 +971,12 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
             EXPECT_GT(slider.left(), b->popDay()->geometry().right());
             EXPECT_EQ(b->ImageView()->y(), ksBrowser::kImageTop);
         }
-        if (previousWidth > 0 && width > previousWidth && ownRow == previousOwnRow)
+        if (previousWidth > 0 && width > previousWidth && ownRow == previousOwnRow && crowded == previousCrowded)
             EXPECT_EQ(slider.width() - previousSlider, width - previousWidth);
         previousWidth = width;
         previousSlider = slider.width();
         previousOwnRow = ownRow;
+        previousCrowded = crowded;
     }
 }
 
