@@ -22,6 +22,7 @@
 #include "ui/interfaceKit.h"
 #include "ui/ksLog.h"
 
+#include <algorithm>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -601,6 +602,7 @@ void ksBrowser::Event_Open()
     const int barHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
     m_anchors->resizeContainer(QSize(width(), height() - barHeight));
     layoutTopRow();
+    layoutBottomRow();
 
     RefreshDateLists();
     GetImage();
@@ -647,6 +649,7 @@ void ksBrowser::Event_Resizing()
 void ksBrowser::Event_Resized()
 {
     layoutTopRow();
+    layoutBottomRow();
     m_TimelineSlider->update();
 }
 
@@ -702,6 +705,31 @@ void ksBrowser::layoutTopRow()
         if (m_opened)
             RefreshImage(false);
     }
+}
+
+void ksBrowser::layoutBottomRow()
+{
+    // The designed row: the activity pop-up 230 wide, 12 points to the
+    // "Entry" label, 22 points to the entry field, which takes the rest up to
+    // its right-locked edge. Where that leaves the field narrower than it can
+    // be used (a window made smaller than its minimum to fit a small screen),
+    // the pop-up gives up width first.
+    const int designedPopupWidth = 230;
+    const int popupToLabel = 12;
+    const int labelToEntry = 22;
+    QRect popup = m_popActivity->geometry();
+    QRect label = m_Label2->geometry();
+    QRect entry = m_txtEntry->geometry();
+    const int room = entry.right() + 1 - popup.left() - popupToLabel - label.width() - labelToEntry;
+    const int popupWidth = std::clamp(room - kEntryMinimumWidth, kActivityMinimumWidth, designedPopupWidth);
+    if (popup.width() == popupWidth)
+        return;
+    popup.setWidth(popupWidth);
+    m_anchors->setGeometry(m_popActivity, popup);
+    label.moveLeft(popup.right() + 1 + popupToLabel);
+    m_anchors->setGeometry(m_Label2, label);
+    entry.setLeft(label.right() + 1 + labelToEntry);
+    m_anchors->setGeometry(m_txtEntry, entry);
 }
 
 bool ksBrowser::IsDarkMode()

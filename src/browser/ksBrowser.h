@@ -163,6 +163,10 @@ public:
     static constexpr int kTimelineMinimumWidth = 220;
     static constexpr int kImageTop = 40;
     static constexpr int kRowGap = 4;
+    // The entry field's least width before the activity pop-up gives up some
+    // of its own (down to its least width) in a window narrower than designed.
+    static constexpr int kEntryMinimumWidth = 160;
+    static constexpr int kActivityMinimumWidth = 120;
 
 protected:
     bool event(QEvent* e) override;
@@ -201,6 +205,7 @@ private:
     // Places the top row for the current width: the pop-ups at the right edge
     // and the "Display:" label beside them, the timeline in the room left.
     void layoutTopRow();
+    void layoutBottomRow();
     void showNoScreenshots();
     void setPlaySegmentIcon(bool playing);
     void stopPlay();

@@ -940,6 +940,12 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
             for (int j = i + 1; j < shown.size(); ++j)
                 EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
                     << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
+        // The entry field keeps a usable width; the activity pop-up gives up
+        // its own first, and has all of it as soon as there is room.
+        EXPECT_GE(b->txtEntry()->width(), ksBrowser::kEntryMinimumWidth);
+        if (width >= 800)
+            EXPECT_EQ(b->popActivity()->width(), 230);
+        EXPECT_GE(b->popActivity()->width(), ksBrowser::kActivityMinimumWidth);
         // A click on the display pop-up reaches it, and its label is readable.
         EXPECT_EQ(content->childAt(b->popDisplay()->geometry().center()), b->popDisplay());
         EXPECT_GE(b->lblDisplay()->width(), b->lblDisplay()->sizeHint().width());
