@@ -11,6 +11,7 @@
 #include "app/TrayItem.h"
 #include "diagnostics/LogToAnalytics.h"
 #include "ui/ProjectPictures.h"
+#include "ui/WindowFit.h"
 #include "browser/ksTimelineSlider.h"
 #include "plist/plistHooks.h"
 #include "plist/plistUi.h"
@@ -75,6 +76,7 @@ int RunKestrome(int argc, char** argv)
     KestromeApplication qapp(argc, argv, app);
     QApplication::setApplicationName(AppInfo::kPackageInfo);
     QApplication::setApplicationVersion(AppInfo::kShortVersion);
+    ui::FitEveryWindowOnShow();
 
     // Before anything touches a file of the program.
     std::unique_ptr<platform::InstanceLock> runLock;

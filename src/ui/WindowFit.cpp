@@ -1,6 +1,7 @@
 #include "ui/WindowFit.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -163,6 +164,40 @@ void FitToScreen(QWidget* window)
         window->resize(fitted.size());
     if (fitted.topLeft() != client.topLeft())
         window->move(fitted.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+namespace {
+class FitAllOnShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow())
+            return false;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool)
+            FitToScreen(w);
+        return false;
+    }
+};
+} // namespace
+
+void FitEveryWindowOnShow(bool on)
+{
+    static QPointer<FitAllOnShow> filter;
+    if (!on) {
+        delete filter;
+        return;
+    }
+    if (filter || !QCoreApplication::instance())
+        return;
+    filter = new FitAllOnShow(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
 }
 
 void AddCloseKeys(QWidget* window)

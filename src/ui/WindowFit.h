@@ -36,6 +36,12 @@ QMargins WindowFrameMargins(const QWidget* window);
 // area is lowered to it. Nothing happens to windows that already fit.
 void FitToScreen(QWidget* window);
 
+// From now on every top-level window and dialog of the program is fitted
+// into the available screen area as it is shown (menus, pop-ups and tool
+// tips are left alone), also those that do not call FitToScreen themselves.
+// Called once by the program after its QApplication is made; false stops it.
+void FitEveryWindowOnShow(bool on = true);
+
 // Escape and Ctrl+W close the window (as its close box does).
 void AddCloseKeys(QWidget* window);
 

@@ -3,6 +3,7 @@
 #include "ui/WindowFit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenuBar>
 #include <QMainWindow>
 #include <QTest>
@@ -55,6 +56,30 @@ TEST(WindowFit, ShrinksAFixedSizeWindowAndLowersItsMinimum)
     small.move(100, 100);
     ui::FitToScreen(&small);
     EXPECT_EQ(small.geometry(), QRect(100, 100, 300, 200));
+}
+
+TEST(WindowFit, EveryWindowIsFittedAsItShowsButPopupsAreLeftAlone)
+{
+    FakeArea fake(QRect(0, 0, 640, 360));
+    ui::FitEveryWindowOnShow();
+    // A dialog that never asks for it, placed and sized beyond the area.
+    QDialog dialog;
+    dialog.setGeometry(500, 300, 400, 300);
+    dialog.show();
+    EXPECT_TRUE(QRect(0, 0, 640, 360).contains(dialog.frameGeometry()));
+    EXPECT_EQ(dialog.size(), QSize(400, 300));
+    // A pop-up places itself.
+    QWidget popup(nullptr, Qt::Popup);
+    popup.setGeometry(600, 300, 200, 200);
+    popup.show();
+    EXPECT_EQ(popup.geometry(), QRect(600, 300, 200, 200));
+    popup.hide();
+    ui::FitEveryWindowOnShow(false);
+    // Off again: windows are left as they are placed.
+    QDialog later;
+    later.setGeometry(500, 300, 400, 300);
+    later.show();
+    EXPECT_EQ(later.geometry(), QRect(500, 300, 400, 300));
 }
 
 TEST(WindowFit, AvailableAreaComesFromTheScreenWithoutASource)
