@@ -3,9 +3,11 @@
 #include "report/design/PrintBand.h"
 #include "report/design/PrintField.h"
 #include "report/design/PrintText.h"
+#include "platform/json/JSONItem.h"
 
 #include <QColor>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 
 namespace benchreport {
@@ -48,6 +50,35 @@ inline void addText(const OXB_PrintKit::BandPtr& b, const QString& text)
     t->setUID(text);
     t->VorlenStyle = QStringLiteral("DefaultStyle");
     b->AppendItem(t);
+}
+
+// A report definition over the given bands: US Letter, margins 36 at the
+// sides and 18 at the top and bottom, one style "DefaultStyle" in
+// Liberation Sans 10.
+inline platform::JSONItem letterReport(std::initializer_list<OXB_PrintKit::BandPtr> bands)
+{
+    platform::JSONItem list = platform::JSONItem::newArray();
+    for (const auto& b : bands)
+        list.Append(b->SerializeJSON().toVariant());
+    platform::JSONItem report;
+    report.setValue(QStringLiteral("FileVersion"), qint64(2));
+    platform::JSONItem layout;
+    layout.setValue(QStringLiteral("PageWidth"), 612);
+    layout.setValue(QStringLiteral("PageHeight"), 792);
+    layout.setValue(QStringLiteral("PageLeftMargin"), 36);
+    layout.setValue(QStringLiteral("PageRightMargin"), 36);
+    layout.setValue(QStringLiteral("PageTopMargin"), 18);
+    layout.setValue(QStringLiteral("PageBottomMargin"), 18);
+    report.setValue(QStringLiteral("PageLayout"), layout.toVariant());
+    platform::JSONItem styles = platform::JSONItem::newArray();
+    platform::JSONItem style;
+    style.setValue(QStringLiteral("Name"), QStringLiteral("DefaultStyle"));
+    style.setValue(QStringLiteral("TextFont"), QStringLiteral("Liberation Sans"));
+    style.setValue(QStringLiteral("TextSize"), QStringLiteral("10"));
+    styles.Append(style.toVariant());
+    report.setValue(QStringLiteral("Styles"), styles.toVariant());
+    report.setValue(QStringLiteral("Bands"), list.toVariant());
+    return report;
 }
 
 } // namespace benchreport

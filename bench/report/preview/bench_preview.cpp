@@ -81,7 +81,6 @@ using benchreport::band;
 platform::JSONItem timeReport()
 {
     OXB_PrintKit::EnsureDictStyles();
-    platform::JSONItem list = platform::JSONItem::newArray();
     auto header = band(QStringLiteral("Header"), 0, 0, 14);
     addText(header, QStringLiteral("Time report - Page ####"));
     auto group = band(QStringLiteral("Break"), 1, 20, 14, QStringLiteral("entries.activityId"));
@@ -93,27 +92,7 @@ platform::JSONItem timeReport()
     auto totals = band(QStringLiteral("Trailing"), 3, 60, 14, QStringLiteral("entries.activityId"));
     addText(totals, QStringLiteral("Sum"));
     addField(totals, QStringLiteral("entries.duration"), 330, 100, QStringLiteral("Sum"));
-    for (const auto& b : {header, group, body, totals})
-        list.Append(b->SerializeJSON().toVariant());
-    platform::JSONItem report;
-    report.setValue(QStringLiteral("FileVersion"), qint64(2));
-    platform::JSONItem layout;
-    layout.setValue(QStringLiteral("PageWidth"), 612);
-    layout.setValue(QStringLiteral("PageHeight"), 792);
-    layout.setValue(QStringLiteral("PageLeftMargin"), 36);
-    layout.setValue(QStringLiteral("PageRightMargin"), 36);
-    layout.setValue(QStringLiteral("PageTopMargin"), 18);
-    layout.setValue(QStringLiteral("PageBottomMargin"), 18);
-    report.setValue(QStringLiteral("PageLayout"), layout.toVariant());
-    platform::JSONItem styles = platform::JSONItem::newArray();
-    platform::JSONItem style;
-    style.setValue(QStringLiteral("Name"), QStringLiteral("DefaultStyle"));
-    style.setValue(QStringLiteral("TextFont"), QStringLiteral("Liberation Sans"));
-    style.setValue(QStringLiteral("TextSize"), QStringLiteral("10"));
-    styles.Append(style.toVariant());
-    report.setValue(QStringLiteral("Styles"), styles.toVariant());
-    report.setValue(QStringLiteral("Bands"), list.toVariant());
-    return report;
+    return benchreport::letterReport({header, group, body, totals});
 }
 
 // From the start of the run (the start timer firing) to the first page

@@ -64,8 +64,6 @@ using benchreport::band;
 platform::JSONItem groupedReport()
 {
     OXB_PrintKit::EnsureDictStyles();
-    platform::JSONItem list = platform::JSONItem::newArray();
-    QList<OXB_PrintKit::BandPtr> bands;
     auto header = band(QStringLiteral("Header"), 0, 0, 14);
     addText(header, QStringLiteral("Time report - Page ####"));
     auto group = band(QStringLiteral("Break"), 1, 20, 14, QStringLiteral("entries.activityId"));
@@ -76,27 +74,7 @@ platform::JSONItem groupedReport()
     auto totals = band(QStringLiteral("Trailing"), 3, 60, 14, QStringLiteral("entries.activityId"));
     addText(totals, QStringLiteral("Sum"));
     addField(totals, QStringLiteral("entries.duration"), 300, 100, QStringLiteral("Sum"));
-    for (const auto& b : {header, group, body, totals})
-        list.Append(b->SerializeJSON().toVariant());
-    platform::JSONItem report;
-    report.setValue(QStringLiteral("FileVersion"), qint64(2));
-    platform::JSONItem layout;
-    layout.setValue(QStringLiteral("PageWidth"), 612);
-    layout.setValue(QStringLiteral("PageHeight"), 792);
-    layout.setValue(QStringLiteral("PageLeftMargin"), 36);
-    layout.setValue(QStringLiteral("PageRightMargin"), 36);
-    layout.setValue(QStringLiteral("PageTopMargin"), 18);
-    layout.setValue(QStringLiteral("PageBottomMargin"), 18);
-    report.setValue(QStringLiteral("PageLayout"), layout.toVariant());
-    platform::JSONItem styles = platform::JSONItem::newArray();
-    platform::JSONItem style;
-    style.setValue(QStringLiteral("Name"), QStringLiteral("DefaultStyle"));
-    style.setValue(QStringLiteral("TextFont"), QStringLiteral("Liberation Sans"));
-    style.setValue(QStringLiteral("TextSize"), QStringLiteral("10"));
-    styles.Append(style.toVariant());
-    report.setValue(QStringLiteral("Styles"), styles.toVariant());
-    report.setValue(QStringLiteral("Bands"), list.toVariant());
-    return report;
+    return benchreport::letterReport({header, group, body, totals});
 }
 
 std::shared_ptr<OXB_DatabaseKit::DBWrapper> source()
@@ -146,6 +124,23 @@ void BM_RowsToPages(benchmark::State& state)
 }
 BENCHMARK(BM_RowsToPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Runs the report and renders its pages into a PDF file, closed on return;
+// gives the page count.
+qint64 runToPdf(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& src, const platform::JSONItem& report,
+                const QString& pdf)
+{
+    ReportZRP run(src, report);
+    const ReportRun::PageList list = run.CreateReport(src, nullptr);
+    ZRP_Vorlen::Document doc;
+    for (const auto& p : list)
+        doc.AppendPage(p);
+    ZRP_VorlenDynaPDF::Renderer renderer(pdf);
+    ZRP_Vorlen::View view;
+    view.Scale = 1;
+    doc.Render(&renderer, view);
+    return list.size();
+}
+
 // Query to a finished PDF file.
 void BM_QueryToPdf(benchmark::State& state)
 {
@@ -157,18 +152,7 @@ void BM_QueryToPdf(benchmark::State& state)
     qint64 totalMs = 0;
     for (auto _ : state) {
         clock.start();
-        ReportZRP run(src, report);
-        const ReportRun::PageList list = run.CreateReport(src, nullptr);
-        ZRP_Vorlen::Document doc;
-        for (const auto& p : list)
-            doc.AppendPage(p);
-        {
-            ZRP_VorlenDynaPDF::Renderer renderer(pdf);
-            ZRP_Vorlen::View view;
-            view.Scale = 1;
-            doc.Render(&renderer, view);
-        }
-        pages = list.size();
+        pages = runToPdf(src, report, pdf);
         totalMs += clock.elapsed();
     }
     g_ourPagesPerSecond = static_cast<double>(pages) * static_cast<double>(state.iterations()) * 1000.0
@@ -240,20 +224,10 @@ OurRound ourQueryToPdf(const QString& pdf)
     auto src = source();
     QElapsedTimer clock;
     clock.start();
-    ReportZRP run(src, report);
-    const ReportRun::PageList list = run.CreateReport(src, nullptr);
-    ZRP_Vorlen::Document doc;
-    for (const auto& p : list)
-        doc.AppendPage(p);
-    {
-        ZRP_VorlenDynaPDF::Renderer renderer(pdf);
-        ZRP_Vorlen::View view;
-        view.Scale = 1;
-        doc.Render(&renderer, view);
-    }
+    const qint64 pages = runToPdf(src, report, pdf);
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     OurRound r;
-    r.pages = list.size();
+    r.pages = pages;
     r.pagesPerSecond = static_cast<double>(r.pages) / std::max(seconds, 1e-9);
     r.bytes = QFile(pdf).size();
     return r;
