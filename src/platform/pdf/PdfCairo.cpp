@@ -853,14 +853,7 @@ public:
         const QString text = item.text();
         if (text.isEmpty())
             return;
-        static QImage device = [] {
-            QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
-            const int dotsPerMeter = qRound(72.0 / 0.0254);
-            img.setDotsPerMeterX(dotsPerMeter);
-            img.setDotsPerMeterY(dotsPerMeter);
-            return img;
-        }();
-        QTextLayout layout(text, item.font(), &device);
+        QTextLayout layout(text, item.font(), &layoutDevice());
         QTextOption option;
         option.setUseDesignMetrics(true);
         option.setWrapMode(QTextOption::NoWrap);
