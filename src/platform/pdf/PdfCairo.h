@@ -144,4 +144,8 @@ private:
     double m_width, m_height;
 };
 
+// For tests: the number of writers a document shares its pages among (0:
+// from the processor count) and the pages of each run.
+void SetSharingForTests(int writers, int pagesPerRun);
+
 } // namespace platform::pdfcairo

@@ -1,19 +1,28 @@
 #include "platform/pdf/PdfDocument.h"
 
+#include "platform/AppLog.h"
 #include "platform/Exceptions.h"
 #include "platform/pdf/PdfCairo.h"
+#include "platform/pdf/PdfJoin.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QSaveFile>
-#include <QTextLayout>
+#include <QTemporaryFile>
+#include <QThread>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 
 namespace platform {
 
@@ -22,44 +31,411 @@ namespace {
 // line breaks and widths keep their fractions whatever the font engine rounds.
 constexpr double kReference = 16.0;
 
+// How a long document is shared out: runs of this many pages go to the
+// writers in turn, each writing its own PDF, joined when the document closes.
+struct Sharing {
+    int writers = 0;   // 0: from the processor count
+    int pagesPerRun = 8;
+};
+Sharing g_sharing;
+
+int writerCount()
+{
+    if (g_sharing.writers > 0)
+        return g_sharing.writers;
+    // One processor stays with the caller, which lays out the pages.
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 6);
+}
+
+// One call on the document, kept until a writer plays it.
+struct Op {
+    enum Kind : quint8 {
+        Page, EndPage, Stroke, Fill, Colors, LineWidth, MoveTo, LineTo, ClosePath, Rect, Ellipse, RoundRect,
+        Picture, Font, Text, Paint, FontsAdded
+    };
+    explicit Op(Kind k)
+        : kind(k)
+    {
+    }
+    Kind kind;
+    int mode = 0;
+    double v[6] = {};
+    qint64 style = 0;
+    QColor color;
+    QString text;
+    // Pictures and drawings: few, and kept apart so that the texts and
+    // shapes that make up most calls stay small.
+    struct Extra {
+        QImage image;
+        std::function<void(QPainter&)> paint;
+    };
+    std::unique_ptr<Extra> extra;
+};
+using Ops = std::vector<Op>;
+
 } // namespace
 
-struct PdfDocument::Impl {
-    QString path;
-    std::unique_ptr<QSaveFile> file;
-    QByteArray bytes;
-    bool writeFailed = false;
-    bool discard = false;   // an abandoned document writes nothing more
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-    bool open = false;
-    bool closed = false;
-    double pageWidth = 595;
-    double pageHeight = 842;
-    QColor stroke = Qt::black;
-    QColor fill = Qt::black;
-    double lineWidth = 1;
-    QPainterPath path2;
-    QFont font;
-    QFont layoutFont; // font at the reference scale text is laid out in
-    // The arguments of the last SetFont: a report sets the same font for
-    // text after text.
-    QString fontName;
-    qint64 fontStyle = -1;
-    double fontSize = -1;
-    QRectF textRect;
-    pdfcairo::FontCache fonts;
-    pdfcairo::GlyphBatch batch;
-    QColor batchColor;
+namespace pdfcairo {
+
+// Writes pages onto one cairo PDF surface: the calls of PdfDocument, played
+// in order. The PDF goes to a temporary file or into memory.
+class PageWriter {
+public:
+    explicit PageWriter(const QString& folder)
+    {
+        if (!folder.isEmpty()) {
+            auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.kestrome-pdf-XXXXXX"));
+            if (file->open())
+                m_file = std::move(file);
+        }
+        m_surface = cairo_pdf_surface_create_for_stream(&PageWriter::write, this, m_pageWidth, m_pageHeight);
+        cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_CREATOR, "Kestrome");
+        m_cr = cairo_create(m_surface);
+    }
+
+    ~PageWriter()
+    {
+        m_discard = true;
+        release();
+    }
+
+    void play(const Op& op)
+    {
+        switch (op.kind) {
+        case Op::Page: page(op.v[0], op.v[1]); break;
+        case Op::EndPage: m_path = QPainterPath(); break;
+        case Op::Stroke: m_stroke = op.color; break;
+        case Op::Fill: m_fill = op.color; break;
+        case Op::Colors: m_stroke = m_fill = op.color; break;
+        case Op::LineWidth: m_lineWidth = op.v[0]; break;
+        case Op::MoveTo: m_path.moveTo(op.v[0], op.v[1]); break;
+        case Op::LineTo: m_path.lineTo(op.v[0], op.v[1]); break;
+        case Op::ClosePath: {
+            const QPainterPath path = m_path;
+            m_path = QPainterPath();
+            applyPath(path, op.mode);
+            break;
+        }
+        case Op::Rect: {
+            QPainterPath path;
+            path.addRect(QRectF(op.v[0], op.v[1], op.v[2], op.v[3]));
+            applyPath(path, op.mode);
+            break;
+        }
+        case Op::Ellipse: {
+            QPainterPath path;
+            path.addEllipse(QRectF(op.v[0], op.v[1], op.v[2], op.v[3]));
+            applyPath(path, op.mode);
+            break;
+        }
+        case Op::RoundRect: {
+            const double w = op.v[2], h = op.v[3];
+            QPainterPath path;
+            path.addRoundedRect(QRectF(op.v[0], op.v[1], w, h), std::clamp(op.v[4] / 2, 0.0, w / 2),
+                std::clamp(op.v[5] / 2, 0.0, h / 2));
+            applyPath(path, op.mode);
+            break;
+        }
+        case Op::Picture: picture(op.extra->image, op.v[0], op.v[1], op.v[2], op.v[3]); break;
+        case Op::Font: setFont(op.text, op.style, op.v[0]); break;
+        case Op::Text: text(op.mode, op.text, QRectF(op.v[0], op.v[1], op.v[2], op.v[3])); break;
+        case Op::Paint: paint(op.extra->paint); break;
+        case Op::FontsAdded: m_layouts.clear(); break;
+        }
+    }
+
+    // Shows the last page and finishes the PDF; a surface without pages
+    // gives one empty page.
+    void finish()
+    {
+        flushText();
+        endPainter();
+        if (m_open)
+            cairo_show_page(m_cr);
+        cairo_surface_finish(m_surface);
+        m_status = cairo_surface_status(m_surface);
+        release();
+        if (m_file && !m_failed && !m_file->flush())
+            m_failed = true;
+    }
+
+    bool ok() const { return m_status == CAIRO_STATUS_SUCCESS && !m_failed; }
+    QString problem() const
+    {
+        if (m_file && m_file->error() != QFileDevice::NoError)
+            return m_file->errorString();
+        return QString::fromUtf8(cairo_status_to_string(m_status == CAIRO_STATUS_SUCCESS ? CAIRO_STATUS_WRITE_ERROR
+                                                                                          : m_status));
+    }
+    qint64 fileError() const { return m_file ? qint64(m_file->error()) : 0; }
+    int pages() const { return m_pages; }
+
+    // The finished PDF: mapped from its file, or the bytes in memory.
+    bool map(const char** data, qsizetype* size)
+    {
+        if (m_file) {
+            const qint64 length = m_file->size();
+            if (length <= 0)
+                return false;
+            uchar* mapped = m_file->map(0, length);
+            if (!mapped)
+                return false;
+            *data = reinterpret_cast<const char*>(mapped);
+            *size = qsizetype(length);
+            return true;
+        }
+        *data = m_bytes.constData();
+        *size = m_bytes.size();
+        return true;
+    }
+
+    // The joined form of this writer's PDF, read once it is finished.
+    pdfjoin::Part part;
+    bool partRead = false;
+    QString partProblem;
+
+private:
+    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
+    {
+        auto* w = static_cast<PageWriter*>(closure);
+        if (w->m_discard)
+            return CAIRO_STATUS_SUCCESS;
+        if (w->m_file) {
+            if (w->m_file->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length)) {
+                w->m_failed = true;
+                return CAIRO_STATUS_WRITE_ERROR;
+            }
+        } else {
+            w->m_bytes.append(reinterpret_cast<const char*>(data), qsizetype(length));
+        }
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+    void page(double width, double height)
+    {
+        flushText();
+        endPainter();
+        if (m_open)
+            cairo_show_page(m_cr);
+        m_pageWidth = width;
+        m_pageHeight = height;
+        cairo_pdf_surface_set_size(m_surface, width, height);
+        m_open = true;
+        ++m_pages;
+    }
+
+    // Writes the texts waiting in the batch: before anything else is drawn,
+    // the colour changes or the page ends.
+    void flushText()
+    {
+        if (m_cr)
+            m_batch.flush(m_cr);
+    }
+
+    void endPainter()
+    {
+        if (m_painter.isActive())
+            m_painter.end();
+        m_device.reset();
+    }
+
+    void setColor(const QColor& c) { cairo_set_source_rgba(m_cr, c.redF(), c.greenF(), c.blueF(), c.alphaF()); }
+
+    void release()
+    {
+        flushText();
+        endPainter();
+        if (m_cr)
+            cairo_destroy(m_cr);
+        m_cr = nullptr;
+        if (m_surface)
+            cairo_surface_destroy(m_surface);
+        m_surface = nullptr;
+        for (Picture& p : m_pictures)
+            cairo_surface_destroy(p.surface);
+        m_pictures.clear();
+    }
+
+    static void appendPath(cairo_t* cr, const QPainterPath& path, bool close)
+    {
+        cairo_new_path(cr);
+        const int count = path.elementCount();
+        for (int i = 0; i < count; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            switch (e.type) {
+            case QPainterPath::MoveToElement:
+                if (close && i > 0)
+                    cairo_close_path(cr);
+                cairo_move_to(cr, e.x, e.y);
+                break;
+            case QPainterPath::LineToElement:
+                cairo_line_to(cr, e.x, e.y);
+                break;
+            case QPainterPath::CurveToElement:
+                if (i + 2 < count) {
+                    const QPainterPath::Element c2 = path.elementAt(i + 1);
+                    const QPainterPath::Element to = path.elementAt(i + 2);
+                    cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, to.x, to.y);
+                    i += 2;
+                }
+                break;
+            case QPainterPath::CurveToDataElement:
+                break;
+            }
+        }
+        if (close && count > 0)
+            cairo_close_path(cr);
+    }
+
+    void applyPath(const QPainterPath& path, int mode)
+    {
+        if (!m_open)
+            return;
+        flushText();
+        // Shapes are closed outlines; a two-point path is a line, left open.
+        appendPath(m_cr, path, path.elementCount() > 2);
+        if (mode == PdfDocument::FillStroke) {
+            setColor(m_fill);
+            cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+            cairo_fill_preserve(m_cr);
+        }
+        setColor(m_stroke);
+        cairo_set_line_width(m_cr, m_lineWidth > 0 ? m_lineWidth : 0.01);
+        cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_SQUARE);
+        cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_MITER);
+        cairo_set_miter_limit(m_cr, 2);
+        cairo_stroke(m_cr);
+    }
+
+    void picture(const QImage& image, double x, double y, double w, double h)
+    {
+        if (!m_open)
+            return;
+        flushText();
+        auto it = m_pictures.find(image.cacheKey());
+        if (it == m_pictures.end()) {
+            Picture p;
+            const bool alpha = image.hasAlphaChannel();
+            p.image = image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+            p.surface = cairo_image_surface_create_for_data(const_cast<uchar*>(p.image.constBits()),
+                alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, p.image.width(), p.image.height(),
+                int(p.image.bytesPerLine()));
+            it = m_pictures.insert(image.cacheKey(), p);
+        }
+        const double iw = it->image.width(), ih = it->image.height();
+        cairo_save(m_cr);
+        cairo_new_path(m_cr);
+        cairo_translate(m_cr, x, y);
+        cairo_scale(m_cr, w / iw, h / ih);
+        cairo_set_source_surface(m_cr, it->surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        cairo_rectangle(m_cr, 0, 0, iw, ih);
+        cairo_fill(m_cr);
+        cairo_restore(m_cr);
+    }
+
+    void setFont(const QString& name, qint64 style, double size)
+    {
+        if (style == m_fontStyle && size == m_fontSize && name == m_fontName)
+            return;
+        QFont font(name);
+        const int weight = int((style >> 20) & 0x3FF);
+        font.setWeight(weight > 0 ? QFont::Weight(std::clamp(weight, 1, 1000)) : QFont::Normal);
+        font.setItalic(style & PdfDocument::StyleItalic);
+        font.setUnderline(style & PdfDocument::StyleUnderline);
+        font.setPointSizeF(size > 0 ? size : 1.0);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setKerning(true);
+        m_font = font;
+        m_layoutFont = font;
+        m_layoutFont.setPointSizeF(font.pointSizeF() * kReference);
+        m_fontName = name;
+        m_fontStyle = style;
+        m_fontSize = size;
+    }
+
+    void text(int align, const QString& text, const QRectF& rect)
+    {
+        if (!m_open)
+            return;
+        LayoutKey key{text, m_fontName, m_fontStyle, m_fontSize, rect.width(), rect.height(), align};
+        auto cached = m_layouts.constFind(key);
+        if (cached == m_layouts.constEnd()) {
+            if (m_layouts.size() >= kMaxLayouts)
+                m_layouts.clear();
+            QFont unset;
+            if (m_fontStyle < 0) {   // no SetFont yet
+                unset = m_font;
+                unset.setPointSizeF(m_font.pointSizeF() * kReference);
+            }
+            const QFont& big = m_fontStyle < 0 ? unset : m_layoutFont;
+            PreparedText prepared;
+            for (const LaidOutLine& line : LayoutText(m_fonts, big, align, text, rect.width(), rect.height(), kReference))
+                PrepareGlyphRuns(m_fonts, line.runs, line.text, 1 / kReference, prepared);
+            cached = m_layouts.insert(key, std::move(prepared));
+        }
+        if (cached->segments.empty())
+            return;
+        if (m_batch.isEmpty() || m_batchColor != m_fill) {
+            flushText();
+            setColor(m_fill);
+            m_batchColor = m_fill;
+        }
+        ShowPrepared(m_cr, *cached, rect.topLeft(), &m_batch);
+    }
+
+    void paint(const std::function<void(QPainter&)>& draw)
+    {
+        if (!m_open || !draw)
+            return;
+        flushText();
+        if (!m_painter.isActive()) {
+            m_device = std::make_unique<CairoPaintDevice>(m_cr, &m_fonts, m_pageWidth, m_pageHeight);
+            if (!m_painter.begin(m_device.get())) {
+                m_device.reset();
+                return;
+            }
+            // Pictures keep their pixels: screenshots and barcodes stay sharp.
+            m_painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+                | QPainter::TextAntialiasing | QPainter::LosslessImageRendering);
+        }
+        m_painter.save();
+        draw(m_painter);
+        m_painter.restore();
+    }
+
+    std::unique_ptr<QTemporaryFile> m_file;
+    QByteArray m_bytes;
+    bool m_failed = false;
+    bool m_discard = false;
+    cairo_status_t m_status = CAIRO_STATUS_SUCCESS;
+    cairo_surface_t* m_surface = nullptr;
+    cairo_t* m_cr = nullptr;
+    bool m_open = false;
+    int m_pages = 0;
+    double m_pageWidth = 595;
+    double m_pageHeight = 842;
+    QColor m_stroke = Qt::black;
+    QColor m_fill = Qt::black;
+    double m_lineWidth = 1;
+    QPainterPath m_path;
+    QFont m_font;
+    QFont m_layoutFont;   // the font at the reference scale text is laid out in
+    QString m_fontName;
+    qint64 m_fontStyle = -1;
+    double m_fontSize = -1;
+    FontCache m_fonts;
+    GlyphBatch m_batch;
+    QColor m_batchColor;
     // Pictures by cache key: the same picture placed again is the same cairo
     // surface, which the PDF stores once.
     struct Picture {
         QImage image;
         cairo_surface_t* surface = nullptr;
     };
-    QHash<qint64, Picture> pictures;
-    std::unique_ptr<pdfcairo::CairoPaintDevice> device;
-    QPainter painter;
+    QHash<qint64, Picture> m_pictures;
+    std::unique_ptr<CairoPaintDevice> m_device;
+    QPainter m_painter;
     // Laid-out texts: a report writes the same text in the same font and box
     // again and again (numbers, headers, labels), and the glyphs of a layout
     // do not depend on where the box is.
@@ -79,60 +455,218 @@ struct PdfDocument::Impl {
     {
         return qHashMulti(seed, k.text, k.fontName, k.fontStyle, k.fontSize, k.width, k.height, k.align);
     }
-    using LaidOutLine = pdfcairo::LaidOutLine;
-    QHash<LayoutKey, pdfcairo::PreparedText> layouts;
+    QHash<LayoutKey, PreparedText> m_layouts;
+    // Per writer: a document has a few of them.
+    static constexpr qsizetype kMaxLayouts = 2048;
+};
 
-    static constexpr qsizetype kMaxLayouts = 8192;
-
-    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
+// A writer on its own thread, playing the runs of pages it is given.
+class WriterThread {
+public:
+    explicit WriterThread(const QString& folder)
+        : writer(folder)
+        , m_thread([this] { run(); })
     {
-        auto* d = static_cast<Impl*>(closure);
-        if (d->discard)
-            return CAIRO_STATUS_SUCCESS;
-        if (d->file) {
-            if (d->file->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length)) {
-                d->writeFailed = true;
-                return CAIRO_STATUS_WRITE_ERROR;
+    }
+
+    ~WriterThread() { stop(true); }
+
+    // Queues a run of pages; waits while two are already waiting, so that a
+    // slow writer holds back the caller instead of filling the memory.
+    void give(Ops&& ops)
+    {
+        std::unique_lock lock(m_lock);
+        m_room.wait(lock, [this] { return m_queue.size() < 2; });
+        m_queue.push_back(std::move(ops));
+        m_ready.notify_one();
+    }
+
+    // Finishes the writer's PDF after the runs queued; abandon drops them.
+    void stop(bool abandon)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            if (abandon) {
+                m_abandon = true;
+                m_queue.clear();
             }
-        } else {
-            d->bytes.append(reinterpret_cast<const char*>(data), qsizetype(length));
+            m_closing = true;
+            m_ready.notify_one();
+            m_room.notify_all();
         }
-        return CAIRO_STATUS_SUCCESS;
+        if (m_thread.joinable())
+            m_thread.join();
     }
 
-    // Writes the texts waiting in the batch: before anything else is drawn,
-    // the colour changes or the page ends.
-    void flushText()
+    PageWriter writer;
+    QString failure;   // an exception from the drawing, if any
+
+private:
+    void run()
     {
-        if (cr)
-            batch.flush(cr);
+        pthread_setname_np(pthread_self(), "pdf-writer");
+        for (;;) {
+            Ops ops;
+            {
+                std::unique_lock lock(m_lock);
+                m_ready.wait(lock, [this] { return !m_queue.empty() || m_closing; });
+                if (m_queue.empty())
+                    break;
+                ops = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_room.notify_all();
+            }
+            if (!failure.isEmpty())
+                continue;
+            try {
+                for (const Op& op : ops)
+                    writer.play(op);
+            } catch (const std::exception& e) {
+                failure = QString::fromLocal8Bit(e.what());
+            }
+        }
+        if (m_abandon)
+            return;
+        writer.finish();
+        if (writer.ok()) {
+            const char* data = nullptr;
+            qsizetype size = 0;
+            if (writer.map(&data, &size))
+                writer.partRead = writer.part.read(data, size, &writer.partProblem);
+            else
+                writer.partProblem = QStringLiteral("the part cannot be read back");
+        }
     }
 
-    void endPainter()
+    std::mutex m_lock;
+    std::condition_variable m_ready, m_room;
+    std::deque<Ops> m_queue;
+    bool m_closing = false;
+    bool m_abandon = false;
+    std::thread m_thread;
+};
+
+} // namespace pdfcairo
+
+namespace {
+
+// Whether this cairo writes PDFs that the join can read: asked once, of a
+// small document of two pages.
+bool joinWorks()
+{
+    static const bool works = [] {
+        pdfcairo::PageWriter probe{QString()};
+        Op page{Op::Page};
+        page.v[0] = 200;
+        page.v[1] = 200;
+        Op font{Op::Font};
+        font.text = QStringLiteral("Sans");
+        font.v[0] = 10;
+        Op text{Op::Text};
+        text.text = QStringLiteral("Probe");
+        text.v[2] = 100;
+        text.v[3] = 20;
+        for (const Op* op : {&page, &font, &text, &page, &text})
+            probe.play(*op);
+        probe.finish();
+        const char* data = nullptr;
+        qsizetype size = 0;
+        pdfjoin::Part part;
+        QString why;
+        const bool readable = probe.ok() && probe.map(&data, &size) && part.read(data, size, &why);
+        if (!readable)
+            AppLog(QStringLiteral("PDF output is written on one thread: the PDFs of this cairo cannot be joined (%1)")
+                       .arg(why));
+        return readable;
+    }();
+    return works;
+}
+
+} // namespace
+
+struct PdfDocument::Impl {
+    QString path;
+    std::unique_ptr<QSaveFile> file;
+    QByteArray bytes;
+    bool started = false;
+    bool closed = false;
+    double pageWidth = 595;
+    double pageHeight = 842;
+    // The state every run of pages starts from, so that a writer that joins
+    // midway draws as the one before it would have.
+    QColor stroke = Qt::black;
+    QColor fill = Qt::black;
+    double lineWidth = 1;
+    bool fontSet = false;
+    QString fontName;
+    qint64 fontStyle = -1;
+    double fontSize = -1;
+    QRectF textRect;
+    QList<QPointF> pathPoints;   // the outline begun with MoveTo and LineTo
+    QList<bool> pathMoves;
+
+    Ops run;
+    int runPages = 0;
+    int runs = 0;   // runs given to writers
+    int writersWanted = 1;
+    int pagesPerRun = 8;
+    std::vector<std::unique_ptr<pdfcairo::WriterThread>> writers;
+
+    // Calls before the first document or after CloseFile only change the
+    // state above.
+    void push(Op&& op)
     {
-        if (painter.isActive())
-            painter.end();
-        device.reset();
+        if (started && !closed)
+            run.push_back(std::move(op));
     }
 
-    void setColor(const QColor& c)
+    // The state at the start of a run.
+    void pushState()
     {
-        cairo_set_source_rgba(cr, c.redF(), c.greenF(), c.blueF(), c.alphaF());
+        Op s{Op::Stroke};
+        s.color = stroke;
+        push(std::move(s));
+        Op f{Op::Fill};
+        f.color = fill;
+        push(std::move(f));
+        Op w{Op::LineWidth};
+        w.v[0] = lineWidth;
+        push(std::move(w));
+        if (fontSet) {
+            Op font{Op::Font};
+            font.text = fontName;
+            font.style = fontStyle;
+            font.v[0] = fontSize;
+            push(std::move(font));
+        }
+        for (qsizetype i = 0; i < pathPoints.size(); ++i) {
+            Op p{pathMoves[i] ? Op::MoveTo : Op::LineTo};
+            p.v[0] = pathPoints[i].x();
+            p.v[1] = pathPoints[i].y();
+            push(std::move(p));
+        }
     }
 
-    void release()
+    QString folder() const { return path.isEmpty() ? QString() : QFileInfo(path).absolutePath(); }
+
+    // Hands the run of pages so far to its writer.
+    void giveRun()
     {
-        flushText();
-        endPainter();
-        if (cr)
-            cairo_destroy(cr);
-        cr = nullptr;
-        if (surface)
-            cairo_surface_destroy(surface);
-        surface = nullptr;
-        for (Picture& p : pictures)
-            cairo_surface_destroy(p.surface);
-        pictures.clear();
+        const size_t k = size_t(runs % writersWanted);
+        if (writers.size() <= k)
+            writers.push_back(std::make_unique<pdfcairo::WriterThread>(folder()));
+        writers[k]->give(std::move(run));
+        run = Ops();
+        runPages = 0;
+        ++runs;
+    }
+
+    void abandon()
+    {
+        for (auto& w : writers)
+            w->stop(true);
+        writers.clear();
+        run.clear();
     }
 };
 
@@ -144,21 +678,24 @@ PdfDocument::PdfDocument()
 PdfDocument::~PdfDocument()
 {
     // An unfinished document is dropped; QSaveFile discards its temporary file.
-    d->discard = true;
-    d->release();
+    d->abandon();
 }
 
 void PdfDocument::CreateNewPDF(const QString& path)
 {
-    d->discard = true;
-    d->release();
-    d->discard = false;
-    d->path = path;
-    d->bytes.clear();
+    // Colours, line width and font carry over from an earlier document, as
+    // the page size does; the pages and the output do not.
+    d->abandon();
     d->file.reset();
-    d->writeFailed = false;
-    d->open = false;
+    d->bytes.clear();
+    d->path = path;
     d->closed = false;
+    d->started = false;
+    d->run.clear();
+    d->runPages = 0;
+    d->runs = 0;
+    d->pathPoints.clear();
+    d->pathMoves.clear();
     m_pages = 0;
     if (!path.isEmpty()) {
         d->file = std::make_unique<QSaveFile>(path);
@@ -166,11 +703,12 @@ void PdfDocument::CreateNewPDF(const QString& path)
             throw IOException(QStringLiteral("Cannot create the PDF file \"%1\": %2").arg(path, d->file->errorString()),
                 d->file->error());
     }
-    d->surface = cairo_pdf_surface_create_for_stream(&Impl::write, d.get(), d->pageWidth, d->pageHeight);
-    cairo_pdf_surface_set_metadata(d->surface, CAIRO_PDF_METADATA_CREATOR, "Kestrome");
-    d->cr = cairo_create(d->surface);
-    if (cairo_status(d->cr) != CAIRO_STATUS_SUCCESS)
-        throw IOException(QStringLiteral("Cannot write the PDF \"%1\"").arg(path));
+    d->pagesPerRun = std::max(1, g_sharing.pagesPerRun);
+    d->writersWanted = writerCount();
+    if (d->writersWanted > 1 && !joinWorks())
+        d->writersWanted = 1;
+    d->started = true;
+    d->pushState();
 }
 
 void PdfDocument::SetPageWidth(double points)
@@ -185,51 +723,113 @@ void PdfDocument::SetPageHeight(double points)
 
 void PdfDocument::Append()
 {
-    if (!d->cr || d->closed)
+    if (!d->started || d->closed)
         return;
-    d->flushText();
-    d->endPainter();
-    if (d->open)
-        cairo_show_page(d->cr);
-    cairo_pdf_surface_set_size(d->surface, d->pageWidth, d->pageHeight);
-    d->open = true;
+    if (d->runPages >= d->pagesPerRun) {
+        d->giveRun();
+        d->pushState();
+    }
+    Op page{Op::Page};
+    page.v[0] = d->pageWidth;
+    page.v[1] = d->pageHeight;
+    d->push(std::move(page));
+    ++d->runPages;
     ++m_pages;
 }
 
 void PdfDocument::EndPage()
 {
-    d->path2 = QPainterPath();
+    d->pathPoints.clear();
+    d->pathMoves.clear();
+    if (d->started && !d->closed)
+        d->push(Op{Op::EndPage});
 }
 
 void PdfDocument::CloseFile()
 {
-    if (!d->cr || d->closed)
+    if (!d->started || d->closed)
         return;
-    d->flushText();
-    d->endPainter();
-    // Every page is shown here; a document without pages gets one empty page
-    // from the surface itself.
-    if (d->open)
-        cairo_show_page(d->cr);
-    cairo_surface_finish(d->surface);
-    const cairo_status_t status = cairo_surface_status(d->surface);
-    d->release();
     d->closed = true;
-    if (d->file) {
-        const bool ok = status == CAIRO_STATUS_SUCCESS && !d->writeFailed && d->file->error() == QFileDevice::NoError
-            && d->file->commit();
-        if (!ok) {
-            const QString reason = d->file->error() != QFileDevice::NoError
-                ? d->file->errorString()
-                : QString::fromUtf8(cairo_status_to_string(status));
-            const qint64 code = d->file->error();
+    std::vector<pdfcairo::PageWriter*> parts;
+    std::unique_ptr<pdfcairo::PageWriter> inline_;
+    QString failure;
+    if (d->runs == 0) {
+        // A document of one run is written here, without a thread.
+        inline_ = std::make_unique<pdfcairo::PageWriter>(d->folder());
+        try {
+            for (const Op& op : d->run)
+                inline_->play(op);
+        } catch (const std::exception& e) {
+            failure = QString::fromLocal8Bit(e.what());
+        }
+        d->run.clear();
+        inline_->finish();
+        parts.push_back(inline_.get());
+    } else {
+        if (d->runPages > 0)
+            d->giveRun();
+        for (auto& w : d->writers) {
+            w->stop(false);
+            if (failure.isEmpty())
+                failure = w->failure;
+            parts.push_back(&w->writer);
+        }
+    }
+
+    auto fail = [&](const QString& reason, qint64 code) {
+        if (d->file) {
             d->file.reset();
             throw IOException(QStringLiteral("Cannot write the PDF file \"%1\": %2").arg(d->path, reason), code);
         }
-        d->file.reset();
-    } else if (status != CAIRO_STATUS_SUCCESS) {
         d->bytes.clear();
-        throw IOException(QStringLiteral("Cannot write the PDF: %1").arg(QString::fromUtf8(cairo_status_to_string(status))));
+        throw IOException(QStringLiteral("Cannot write the PDF: %1").arg(reason), code);
+    };
+    if (!failure.isEmpty())
+        fail(failure, 0);
+    for (pdfcairo::PageWriter* p : parts)
+        if (!p->ok())
+            fail(p->problem(), p->fileError());
+
+    auto write = [&](const char* data, qsizetype size) {
+        if (d->file)
+            return d->file->write(data, size) == size;
+        d->bytes.append(data, size);
+        return true;
+    };
+    QString why;
+    bool written = false;
+    if (parts.size() == 1) {
+        const char* data = nullptr;
+        qsizetype size = 0;
+        written = parts.front()->map(&data, &size) && write(data, size);
+    } else {
+        std::vector<pdfjoin::Part> read;
+        for (pdfcairo::PageWriter* p : parts) {
+            if (!p->partRead)
+                fail(QStringLiteral("a part cannot be joined: %1").arg(p->partProblem), 0);
+            read.push_back(p->part);
+        }
+        // Page p is in run p / pagesPerRun, which went to writer run % writers.
+        std::vector<std::pair<int, int>> order;
+        order.reserve(size_t(m_pages));
+        const int per = d->pagesPerRun, count = int(parts.size());
+        for (int p = 0; p < m_pages; ++p) {
+            const int run = p / per;
+            order.emplace_back(run % count, (run / count) * per + p % per);
+        }
+        written = pdfjoin::Join(read, order, write, &why);
+        if (!written && d->file && d->file->error() == QFileDevice::NoError)
+            fail(why, 0);
+    }
+    d->writers.clear();
+    inline_.reset();
+    if (d->file) {
+        const bool ok = written && d->file->error() == QFileDevice::NoError && d->file->commit();
+        if (!ok)
+            fail(d->file->errorString(), d->file->error());
+        d->file.reset();
+    } else if (!written) {
+        fail(why.isEmpty() ? QStringLiteral("the PDF could not be put together") : why, 0);
     }
 }
 
@@ -238,163 +838,119 @@ QByteArray PdfDocument::GetBuffer() const
     return d->file ? QByteArray() : d->bytes;
 }
 
-QPainter* PdfDocument::painter()
+void PdfDocument::Paint(std::function<void(QPainter&)> draw)
 {
-    if (!d->cr || !d->open || d->closed)
-        return nullptr;
-    d->flushText();
-    if (!d->painter.isActive()) {
-        d->device = std::make_unique<pdfcairo::CairoPaintDevice>(d->cr, &d->fonts, d->pageWidth, d->pageHeight);
-        if (!d->painter.begin(d->device.get())) {
-            d->device.reset();
-            return nullptr;
-        }
-        // Pictures keep their pixels: screenshots and barcodes stay sharp.
-        d->painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-            | QPainter::TextAntialiasing | QPainter::LosslessImageRendering);
-    }
-    return &d->painter;
+    if (!d->started || d->closed || m_pages == 0 || !draw)
+        return;
+    Op op{Op::Paint};
+    op.extra = std::make_unique<Op::Extra>();
+    op.extra->paint = std::move(draw);
+    d->push(std::move(op));
 }
 
 void PdfDocument::SetStrokeColor(const QColor& color)
 {
     d->stroke = color;
+    Op op{Op::Stroke};
+    op.color = color;
+    d->push(std::move(op));
 }
 
 void PdfDocument::SetFillColor(const QColor& color)
 {
     d->fill = color;
+    Op op{Op::Fill};
+    op.color = color;
+    d->push(std::move(op));
 }
 
 void PdfDocument::SetColors(const QColor& color)
 {
+    if (d->stroke == color && d->fill == color)
+        return;
     d->stroke = color;
     d->fill = color;
+    Op op{Op::Colors};
+    op.color = color;
+    d->push(std::move(op));
 }
 
 void PdfDocument::SetLineWidth(double points)
 {
     d->lineWidth = points;
-}
-
-namespace {
-void appendPath(cairo_t* cr, const QPainterPath& path, bool close)
-{
-    cairo_new_path(cr);
-    const int count = path.elementCount();
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        switch (e.type) {
-        case QPainterPath::MoveToElement:
-            if (close && i > 0)
-                cairo_close_path(cr);
-            cairo_move_to(cr, e.x, e.y);
-            break;
-        case QPainterPath::LineToElement:
-            cairo_line_to(cr, e.x, e.y);
-            break;
-        case QPainterPath::CurveToElement:
-            if (i + 2 < count) {
-                const QPainterPath::Element c2 = path.elementAt(i + 1);
-                const QPainterPath::Element to = path.elementAt(i + 2);
-                cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, to.x, to.y);
-                i += 2;
-            }
-            break;
-        case QPainterPath::CurveToDataElement:
-            break;
-        }
-    }
-    if (close && count > 0)
-        cairo_close_path(cr);
-}
-} // namespace
-
-void PdfDocument::applyPath(const QPainterPath& path, int mode)
-{
-    if (!d->cr || !d->open || d->closed)
-        return;
-    d->flushText();
-    cairo_t* cr = d->cr;
-    // Shapes are closed outlines; a two-point path is a line, left open.
-    appendPath(cr, path, path.elementCount() > 2);
-    if (mode == FillStroke) {
-        d->setColor(d->fill);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        cairo_fill_preserve(cr);
-    }
-    d->setColor(d->stroke);
-    cairo_set_line_width(cr, d->lineWidth > 0 ? d->lineWidth : 0.01);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr, 2);
-    cairo_stroke(cr);
+    Op op{Op::LineWidth};
+    op.v[0] = points;
+    d->push(std::move(op));
 }
 
 void PdfDocument::MoveTo(double x, double y)
 {
-    d->path2.moveTo(x, y);
+    d->pathPoints.append(QPointF(x, y));
+    d->pathMoves.append(true);
+    Op op{Op::MoveTo};
+    op.v[0] = x;
+    op.v[1] = y;
+    d->push(std::move(op));
 }
 
 void PdfDocument::LineTo(double x, double y)
 {
-    d->path2.lineTo(x, y);
+    d->pathPoints.append(QPointF(x, y));
+    d->pathMoves.append(false);
+    Op op{Op::LineTo};
+    op.v[0] = x;
+    op.v[1] = y;
+    d->push(std::move(op));
 }
 
 void PdfDocument::ClosePath(int mode)
 {
-    QPainterPath path = d->path2;
-    d->path2 = QPainterPath();
-    applyPath(path, mode);
+    d->pathPoints.clear();
+    d->pathMoves.clear();
+    Op op{Op::ClosePath};
+    op.mode = mode;
+    d->push(std::move(op));
 }
+
+namespace {
+Op shape(Op::Kind kind, double x, double y, double w, double h, int mode)
+{
+    Op op{kind};
+    op.v[0] = x;
+    op.v[1] = y;
+    op.v[2] = w;
+    op.v[3] = h;
+    op.mode = mode;
+    return op;
+}
+} // namespace
 
 void PdfDocument::Rectangle(double x, double y, double w, double h, int mode)
 {
-    QPainterPath path;
-    path.addRect(QRectF(x, y, w, h));
-    applyPath(path, mode);
+    d->push(shape(Op::Rect, x, y, w, h, mode));
 }
 
 void PdfDocument::Ellipse(double x, double y, double w, double h, int mode)
 {
-    QPainterPath path;
-    path.addEllipse(QRectF(x, y, w, h));
-    applyPath(path, mode);
+    d->push(shape(Op::Ellipse, x, y, w, h, mode));
 }
 
 void PdfDocument::RoundRectEx(double x, double y, double w, double h, double rw, double rh, int mode)
 {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(x, y, w, h), std::clamp(rw / 2, 0.0, w / 2), std::clamp(rh / 2, 0.0, h / 2));
-    applyPath(path, mode);
+    Op op = shape(Op::RoundRect, x, y, w, h, mode);
+    op.v[4] = rw;
+    op.v[5] = rh;
+    d->push(std::move(op));
 }
 
 void PdfDocument::InsertPicture(const QImage& picture, double x, double y, double w, double h)
 {
-    if (!d->cr || !d->open || d->closed || picture.isNull() || w <= 0 || h <= 0)
+    if (picture.isNull() || w <= 0 || h <= 0)
         return;
-    d->flushText();
-    auto it = d->pictures.find(picture.cacheKey());
-    if (it == d->pictures.end()) {
-        Impl::Picture p;
-        const bool alpha = picture.hasAlphaChannel();
-        p.image = picture.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        p.surface = cairo_image_surface_create_for_data(const_cast<uchar*>(p.image.constBits()),
-            alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, p.image.width(), p.image.height(),
-            int(p.image.bytesPerLine()));
-        it = d->pictures.insert(picture.cacheKey(), p);
-    }
-    cairo_t* cr = d->cr;
-    const double iw = it->image.width(), ih = it->image.height();
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, w / iw, h / ih);
-    cairo_set_source_surface(cr, it->surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_rectangle(cr, 0, 0, iw, ih);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    Op op = shape(Op::Picture, x, y, w, h, 0);
+    op.extra = std::make_unique<Op::Extra>();
+    op.extra->image = picture;
+    d->push(std::move(op));
 }
 
 namespace {
@@ -438,22 +994,17 @@ bool resolveFamily(const QString& family)
 
 int PdfDocument::SetFont(const QString& name, qint64 style, double size, bool, int)
 {
-    if (style == d->fontStyle && size == d->fontSize && name == d->fontName)
-        return FontResolves(name) ? 0 : FontNotFound;
-    QFont font(name);
-    const int weight = int((style >> 20) & 0x3FF);
-    font.setWeight(weight > 0 ? QFont::Weight(std::clamp(weight, 1, 1000)) : QFont::Normal);
-    font.setItalic(style & StyleItalic);
-    font.setUnderline(style & StyleUnderline);
-    font.setPointSizeF(size > 0 ? size : 1.0);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(true);
-    d->font = font;
-    d->layoutFont = font;
-    d->layoutFont.setPointSizeF(font.pointSizeF() * kReference);
-    d->fontName = name;
-    d->fontStyle = style;
-    d->fontSize = size;
+    if (!d->fontSet || style != d->fontStyle || size != d->fontSize || name != d->fontName) {
+        d->fontSet = true;
+        d->fontName = name;
+        d->fontStyle = style;
+        d->fontSize = size;
+        Op op{Op::Font};
+        op.text = name;
+        op.style = style;
+        op.v[0] = size;
+        d->push(std::move(op));
+    }
     return FontResolves(name) ? 0 : FontNotFound;
 }
 
@@ -465,33 +1016,11 @@ void PdfDocument::SetTextRect(double x, double y, double w, double h)
 void PdfDocument::WriteFText(int align, const QString& text)
 {
     const QRectF rect = d->textRect;
-    if (!d->cr || !d->open || d->closed || text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+    if (!d->started || d->closed || m_pages == 0 || text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return;
-    Impl::LayoutKey key{text, d->fontName, d->fontStyle, d->fontSize, rect.width(), rect.height(), align};
-    auto cached = d->layouts.constFind(key);
-    if (cached == d->layouts.constEnd()) {
-        if (d->layouts.size() >= Impl::kMaxLayouts)
-            d->layouts.clear();
-        QFont unset;
-        if (d->fontStyle < 0) { // no SetFont yet
-            unset = d->font;
-            unset.setPointSizeF(d->font.pointSizeF() * kReference);
-        }
-        const QFont& big = d->fontStyle < 0 ? unset : d->layoutFont;
-        pdfcairo::PreparedText prepared;
-        for (const Impl::LaidOutLine& line :
-            pdfcairo::LayoutText(d->fonts, big, align, text, rect.width(), rect.height(), kReference))
-            pdfcairo::PrepareGlyphRuns(d->fonts, line.runs, line.text, 1 / kReference, prepared);
-        cached = d->layouts.insert(key, std::move(prepared));
-    }
-    if (cached->segments.empty())
-        return;
-    if (d->batch.isEmpty() || d->batchColor != d->fill) {
-        d->flushText();
-        d->setColor(d->fill);
-        d->batchColor = d->fill;
-    }
-    pdfcairo::ShowPrepared(d->cr, *cached, rect.topLeft(), &d->batch);
+    Op op = shape(Op::Text, rect.x(), rect.y(), rect.width(), rect.height(), align);
+    op.text = text;
+    d->push(std::move(op));
 }
 
 int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
@@ -504,11 +1033,20 @@ int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
             ++added;
     }
     if (added > 0) {
-        d->layouts.clear();
+        if (d->started && !d->closed)
+            d->push(Op{Op::FontsAdded});
         QMutexLocker lock(&g_resolvedLock);
         g_resolved.clear();
     }
     return added;
 }
+
+namespace pdfcairo {
+void SetSharingForTests(int writers, int pagesPerRun)
+{
+    g_sharing.writers = writers;
+    g_sharing.pagesPerRun = pagesPerRun > 0 ? pagesPerRun : 8;
+}
+} // namespace pdfcairo
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -13,12 +14,18 @@ namespace platform {
 
 // The PDF writer behind the report engine's PDF output, on cairo's PDF
 // surface (fonts subset and embedded, streams compressed); text is laid out
-// by Qt as everywhere else and written as the glyphs Qt chose. Coordinates are points (1/72 inch) from the top-left corner of
-// the page. Each page takes the size set before its Append. The document goes
-// to a file through QSaveFile (the file appears only when CloseFile
-// succeeds, so a failed or abandoned export leaves no half-written file) or
-// into memory. Fonts are embedded by the writer. Drawing calls before the
-// first page or after CloseFile do nothing.
+// by Qt as everywhere else and written as the glyphs Qt chose. Coordinates
+// are points (1/72 inch) from the top-left corner of the page. Each page
+// takes the size set before its Append. The document goes to a file through
+// QSaveFile (the file appears only when CloseFile succeeds, so a failed or
+// abandoned export leaves no half-written file) or into memory. Fonts are
+// embedded by the writer. Drawing calls before the first page or after
+// CloseFile do nothing.
+//
+// The calls are kept and written on other threads: a long document is
+// shared out in runs of pages among a few writers, one cairo PDF each, and
+// CloseFile joins their PDFs into one. The caller only records, so laying
+// out the next page goes on while the last ones are written.
 class PdfDocument {
 public:
     // Path modes of the shape calls.
@@ -90,13 +97,14 @@ public:
     // True when an installed font family answers to the name.
     static bool FontResolves(const QString& family);
 
-    // The painter of the open page (null without one), for callers that draw
-    // through it directly; leave its state as found.
-    QPainter* painter();
+    // Draws on the open page through a QPainter in points (nothing without a
+    // page). The drawing may run later and on another thread, when the page
+    // is written: it must hold what it draws by value. The painter's state is
+    // restored after it.
+    void Paint(std::function<void(QPainter&)> draw);
 
 private:
     struct Impl;
-    void applyPath(const QPainterPath& path, int mode);
     std::unique_ptr<Impl> d;
     int m_pages = 0;
 };

@@ -55,6 +55,7 @@ void Renderer::BeginDocument(const Document& document, const View&)
 {
     m_dGroupX = 0;
     m_dGroupY = 0;
+    m_looks.clear();
     m_oPDF->CreateNewPDF(m_fOut);
     push(document.Style());
 }
@@ -202,21 +203,45 @@ void Renderer::Barcode(const BarcodeItem& item, const View& view)
     OutputBounds(view, item.Bounds(), x, y, w, h);
     if (w == 0 || h == 0)
         return;
-    QPainter* p = m_oPDF->painter();
-    if (!p)
-        return;
-    p->save();
-    {
-        platform::Graphics g(p, int(w), int(h));
-        g.setForeColor(opaque(styleColor(resolve(item.Style(), u"LineColor", opaqueBlack), opaqueBlack)));
-        platform::TextStyle text;
-        text.family = styleText(resolve(item.Style(), u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
+    // The page is written later, on a writer's thread: the drawing holds
+    // what it needs by value.
+    const QColor lines = opaque(styleColor(resolve(item.Style(), u"LineColor", opaqueBlack), opaqueBlack));
+    platform::TextStyle text;
+    text.family = styleText(resolve(item.Style(), u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
+    const qint64 format = item.BarcodeFormat();
+    const int symbology = (format >= 0 && format <= 0xFFFF) ? int(format) : -1;
+    const QString value = item.Text();
+    m_oPDF->Paint([=](QPainter& p) {
+        platform::Graphics g(&p, int(w), int(h));
+        g.setForeColor(lines);
         g.setTextStyle(text);
-        const qint64 format = item.BarcodeFormat();
-        const int symbology = (format >= 0 && format <= 0xFFFF) ? int(format) : -1;
-        platform::barcode::Draw(g, symbology, item.Text(), double(x), double(y), double(w), double(h));
-    }
-    p->restore();
+        platform::barcode::Draw(g, symbology, value, double(x), double(y), double(w), double(h));
+    });
+}
+
+const Renderer::TextLook& Renderer::textLook(const StylePtr& own, const View& view)
+{
+    for (const TextLook& look : m_looks)
+        if (look.own == own && look.scale == view.Scale && look.stack == m_aroStyle)
+            return look;
+    if (m_looks.size() >= 64)
+        m_looks.clear();
+    TextLook look;
+    look.own = own;
+    look.stack = m_aroStyle;
+    look.scale = view.Scale;
+    look.size = view.Scale * styleDouble(resolve(own, u"TextSize", 13.0), 13.0);
+    if (styleBool(resolve(own, u"TextBold", false), false))
+        look.style |= platform::PdfDocument::StyleBold;
+    if (styleBool(resolve(own, u"TextItalic", false), false))
+        look.style |= platform::PdfDocument::StyleItalic;
+    if (styleBool(resolve(own, u"TextUnderline", false), false))
+        look.style |= platform::PdfDocument::StyleUnderline;
+    look.color = styleColor(resolve(own, u"TextColor", opaqueBlack), opaqueBlack);
+    look.font = styleText(resolve(own, u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
+    look.align = alignCode(styleText(resolve(own, u"TextAlign", QString()), QString()));
+    m_looks.push_back(std::move(look));
+    return m_looks.back();
 }
 
 void Renderer::PlainText(const TextItem& item, const View& view)
@@ -225,18 +250,12 @@ void Renderer::PlainText(const TextItem& item, const View& view)
     OutputBounds(view, item.Bounds(), x, y, w, h);
     if (w == 0 || h == 0)
         return;
-    const StylePtr own = item.Style();
-    const double size = view.Scale * styleDouble(resolve(own, u"TextSize", 13.0), 13.0);
-    qint64 style = 0;
-    if (styleBool(resolve(own, u"TextBold", false), false))
-        style |= platform::PdfDocument::StyleBold;
-    if (styleBool(resolve(own, u"TextItalic", false), false))
-        style |= platform::PdfDocument::StyleItalic;
-    if (styleBool(resolve(own, u"TextUnderline", false), false))
-        style |= platform::PdfDocument::StyleUnderline;
-    const QColor color = styleColor(resolve(own, u"TextColor", opaqueBlack), opaqueBlack);
-    const QString font = styleText(resolve(own, u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
-    const int align = alignCode(styleText(resolve(own, u"TextAlign", QString()), QString()));
+    const TextLook& look = textLook(item.Style(), view);
+    const double size = look.size;
+    const qint64 style = look.style;
+    const QColor& color = look.color;
+    const QString& font = look.font;
+    const int align = look.align;
 
     m_oPDF->SetColors(opaque(color));
     const int handle = m_oPDF->SetFont(font, style, size, true, 39);

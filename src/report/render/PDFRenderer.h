@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace platform { class PdfDocument; }
 
@@ -55,6 +56,22 @@ private:
     std::unique_ptr<platform::PdfDocument> m_oPDF;
     // Padded pictures by source and box, so a repeated picture is stored once.
     QHash<QString, QImage> m_padded;
+
+    // What a text's style and the styles around it resolve to. A report
+    // writes thousands of texts in a handful of style combinations; the
+    // entries hold their styles, so no address is reused while they are kept.
+    struct TextLook {
+        StylePtr own;
+        QList<StylePtr> stack;
+        double scale = 1;
+        double size = 13;
+        qint64 style = 0;
+        QColor color;
+        QString font;
+        int align = 0;
+    };
+    const TextLook& textLook(const StylePtr& own, const View& view);
+    std::vector<TextLook> m_looks;
 };
 
 } // namespace ZRP_VorlenDynaPDF
