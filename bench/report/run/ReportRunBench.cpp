@@ -135,6 +135,7 @@ qint64 runToPdf(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& src, const pl
     clock.start();
     auto run = std::make_unique<ReportZRP>(src, report);
     auto list = std::make_unique<ReportRun::PageList>(run->CreateReport(src, nullptr));
+    const qint64 rowsDone = clock.nsecsElapsed();
     auto doc = std::make_unique<ZRP_Vorlen::Document>();
     for (const auto& p : *list)
         doc->AppendPage(p);
@@ -145,6 +146,8 @@ qint64 runToPdf(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& src, const pl
         doc->Render(&renderer, view);
     }
     *nanoseconds = clock.nsecsElapsed();
+    if (qEnvironmentVariableIsSet("KS_BENCH_SPLIT"))
+        fprintf(stderr, "rows %.0f ms, pdf %.0f ms\n", rowsDone / 1e6, (*nanoseconds - rowsDone) / 1e6);
     const qint64 pages = list->size();
     doc.reset();
     list.reset();

@@ -19,6 +19,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <deque>
 #include <mutex>
 #include <pthread.h>
@@ -43,9 +44,13 @@ int writerCount()
 {
     if (g_sharing.writers > 0)
         return g_sharing.writers;
-    // One processor stays with the caller, which lays out the pages.
-    return std::clamp(QThread::idealThreadCount() - 1, 1, 6);
+    // A writer per processor: the caller mostly waits for them.
+    return std::clamp(QThread::idealThreadCount(), 1, 8);
 }
+
+} // namespace
+
+namespace pdfcairo {
 
 // One call on the document, kept until a writer plays it.
 struct Op {
@@ -73,7 +78,20 @@ struct Op {
 };
 using Ops = std::vector<Op>;
 
-} // namespace
+using DrawPages = std::function<void(PdfDocument&, int, int)>;
+
+// What a writer is given: recorded calls, or pages to draw itself from the
+// state the document had when they were handed out.
+struct Task {
+    Ops ops;
+    std::shared_ptr<const DrawPages> draw;
+    int first = 0, count = 0;
+};
+
+} // namespace pdfcairo
+
+using pdfcairo::Op;
+using pdfcairo::Ops;
 
 namespace pdfcairo {
 
@@ -473,11 +491,11 @@ public:
 
     // Queues a run of pages; waits while two are already waiting, so that a
     // slow writer holds back the caller instead of filling the memory.
-    void give(Ops&& ops)
+    void give(Task&& task)
     {
         std::unique_lock lock(m_lock);
         m_room.wait(lock, [this] { return m_queue.size() < 2; });
-        m_queue.push_back(std::move(ops));
+        m_queue.push_back(std::move(task));
         m_ready.notify_one();
     }
 
@@ -499,30 +517,45 @@ public:
     }
 
     PageWriter writer;
-    QString failure;   // an exception from the drawing, if any
+    std::exception_ptr failure;   // the first exception of the drawing
 
 private:
+    void perform(const Task& task)
+    {
+        if (!task.draw) {
+            for (const Op& op : task.ops)
+                writer.play(op);
+            return;
+        }
+        const int before = writer.pages();
+        PdfDocument direct(&writer, task.ops);
+        (*task.draw)(direct, task.first, task.count);
+        if (writer.pages() - before != task.count)
+            throw IOException(QStringLiteral("%1 pages were drawn where %2 were asked for")
+                                  .arg(writer.pages() - before)
+                                  .arg(task.count));
+    }
+
     void run()
     {
         pthread_setname_np(pthread_self(), "pdf-writer");
         for (;;) {
-            Ops ops;
+            Task task;
             {
                 std::unique_lock lock(m_lock);
                 m_ready.wait(lock, [this] { return !m_queue.empty() || m_closing; });
-                if (m_queue.empty())
+                if (m_queue.empty() || m_abandon)
                     break;
-                ops = std::move(m_queue.front());
+                task = std::move(m_queue.front());
                 m_queue.pop_front();
                 m_room.notify_all();
             }
-            if (!failure.isEmpty())
+            if (failure)
                 continue;
             try {
-                for (const Op& op : ops)
-                    writer.play(op);
-            } catch (const std::exception& e) {
-                failure = QString::fromLocal8Bit(e.what());
+                perform(task);
+            } catch (...) {
+                failure = std::current_exception();
             }
         }
         if (m_abandon)
@@ -540,7 +573,7 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_ready, m_room;
-    std::deque<Ops> m_queue;
+    std::deque<Task> m_queue;
     bool m_closing = false;
     bool m_abandon = false;
     std::thread m_thread;
@@ -590,6 +623,8 @@ struct PdfDocument::Impl {
     QByteArray bytes;
     bool started = false;
     bool closed = false;
+    // Set on a writer's own document: its calls go straight to the writer.
+    pdfcairo::PageWriter* direct = nullptr;
     double pageWidth = 595;
     double pageHeight = 842;
     // The state every run of pages starts from, so that a writer that joins
@@ -611,54 +646,79 @@ struct PdfDocument::Impl {
     int writersWanted = 1;
     int pagesPerRun = 8;
     std::vector<std::unique_ptr<pdfcairo::WriterThread>> writers;
+    // Where each page went: its writer and its place in that writer's PDF.
+    std::vector<std::pair<int, int>> pageAt;
+    std::vector<int> writerPages;
 
     // Calls before the first document or after CloseFile only change the
     // state above.
     void push(Op&& op)
     {
-        if (started && !closed)
+        if (direct)
+            direct->play(op);
+        else if (started && !closed)
             run.push_back(std::move(op));
     }
 
     // The state at the start of a run.
-    void pushState()
+    Ops stateOps() const
     {
+        Ops ops;
         Op s{Op::Stroke};
         s.color = stroke;
-        push(std::move(s));
+        ops.push_back(std::move(s));
         Op f{Op::Fill};
         f.color = fill;
-        push(std::move(f));
+        ops.push_back(std::move(f));
         Op w{Op::LineWidth};
         w.v[0] = lineWidth;
-        push(std::move(w));
+        ops.push_back(std::move(w));
         if (fontSet) {
             Op font{Op::Font};
             font.text = fontName;
             font.style = fontStyle;
             font.v[0] = fontSize;
-            push(std::move(font));
+            ops.push_back(std::move(font));
         }
         for (qsizetype i = 0; i < pathPoints.size(); ++i) {
             Op p{pathMoves[i] ? Op::MoveTo : Op::LineTo};
             p.v[0] = pathPoints[i].x();
             p.v[1] = pathPoints[i].y();
-            push(std::move(p));
+            ops.push_back(std::move(p));
         }
+        return ops;
+    }
+
+    void pushState()
+    {
+        for (Op& op : stateOps())
+            push(std::move(op));
     }
 
     QString folder() const { return path.isEmpty() ? QString() : QFileInfo(path).absolutePath(); }
 
-    // Hands the run of pages so far to its writer.
+    // Hands a run of pages to its writer, noting where its pages go.
+    void give(pdfcairo::Task&& task, int pages)
+    {
+        const int k = runs % writersWanted;
+        if (int(writers.size()) <= k) {
+            writers.push_back(std::make_unique<pdfcairo::WriterThread>(folder()));
+            writerPages.push_back(0);
+        }
+        for (int i = 0; i < pages; ++i)
+            pageAt.emplace_back(k, writerPages[size_t(k)]++);
+        writers[size_t(k)]->give(std::move(task));
+        ++runs;
+    }
+
+    // Hands the recorded run of pages so far to its writer.
     void giveRun()
     {
-        const size_t k = size_t(runs % writersWanted);
-        if (writers.size() <= k)
-            writers.push_back(std::make_unique<pdfcairo::WriterThread>(folder()));
-        writers[k]->give(std::move(run));
+        pdfcairo::Task task;
+        task.ops = std::move(run);
+        give(std::move(task), runPages);
         run = Ops();
         runPages = 0;
-        ++runs;
     }
 
     void abandon()
@@ -666,9 +726,20 @@ struct PdfDocument::Impl {
         for (auto& w : writers)
             w->stop(true);
         writers.clear();
+        writerPages.clear();
+        pageAt.clear();
         run.clear();
     }
 };
+
+PdfDocument::PdfDocument(pdfcairo::PageWriter* writer, const std::vector<pdfcairo::Op>& start)
+    : d(std::make_unique<Impl>())
+{
+    d->direct = writer;
+    d->started = true;
+    for (const Op& op : start)
+        writer->play(op);
+}
 
 PdfDocument::PdfDocument()
     : d(std::make_unique<Impl>())
@@ -725,7 +796,7 @@ void PdfDocument::Append()
 {
     if (!d->started || d->closed)
         return;
-    if (d->runPages >= d->pagesPerRun) {
+    if (!d->direct && d->runPages >= d->pagesPerRun) {
         d->giveRun();
         d->pushState();
     }
@@ -747,20 +818,20 @@ void PdfDocument::EndPage()
 
 void PdfDocument::CloseFile()
 {
-    if (!d->started || d->closed)
+    if (!d->started || d->closed || d->direct)
         return;
     d->closed = true;
     std::vector<pdfcairo::PageWriter*> parts;
     std::unique_ptr<pdfcairo::PageWriter> inline_;
-    QString failure;
+    std::exception_ptr failure;
     if (d->runs == 0) {
         // A document of one run is written here, without a thread.
         inline_ = std::make_unique<pdfcairo::PageWriter>(d->folder());
         try {
             for (const Op& op : d->run)
                 inline_->play(op);
-        } catch (const std::exception& e) {
-            failure = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            failure = std::current_exception();
         }
         d->run.clear();
         inline_->finish();
@@ -770,7 +841,7 @@ void PdfDocument::CloseFile()
             d->giveRun();
         for (auto& w : d->writers) {
             w->stop(false);
-            if (failure.isEmpty())
+            if (!failure)
                 failure = w->failure;
             parts.push_back(&w->writer);
         }
@@ -784,8 +855,12 @@ void PdfDocument::CloseFile()
         d->bytes.clear();
         throw IOException(QStringLiteral("Cannot write the PDF: %1").arg(reason), code);
     };
-    if (!failure.isEmpty())
-        fail(failure, 0);
+    if (failure) {
+        // What the drawing raised reaches the caller as it was; nothing is written.
+        d->file.reset();
+        d->bytes.clear();
+        std::rethrow_exception(failure);
+    }
     for (pdfcairo::PageWriter* p : parts)
         if (!p->ok())
             fail(p->problem(), p->fileError());
@@ -809,15 +884,7 @@ void PdfDocument::CloseFile()
                 fail(QStringLiteral("a part cannot be joined: %1").arg(p->partProblem), 0);
             read.push_back(p->part);
         }
-        // Page p is in run p / pagesPerRun, which went to writer run % writers.
-        std::vector<std::pair<int, int>> order;
-        order.reserve(size_t(m_pages));
-        const int per = d->pagesPerRun, count = int(parts.size());
-        for (int p = 0; p < m_pages; ++p) {
-            const int run = p / per;
-            order.emplace_back(run % count, (run / count) * per + p % per);
-        }
-        written = pdfjoin::Join(read, order, write, &why);
+        written = pdfjoin::Join(read, d->pageAt, write, &why);
         if (!written && d->file && d->file->error() == QFileDevice::NoError)
             fail(why, 0);
     }
@@ -831,6 +898,36 @@ void PdfDocument::CloseFile()
     } else if (!written) {
         fail(why.isEmpty() ? QStringLiteral("the PDF could not be put together") : why, 0);
     }
+}
+
+void PdfDocument::AppendPages(int pages, std::function<void(PdfDocument&, int, int)> draw)
+{
+    if (!d->started || d->closed || pages <= 0 || !draw)
+        return;
+    // Drawn here, and recorded as any other calls, when there is no one to
+    // share them with or they fit one run.
+    if (d->direct || d->writersWanted <= 1 || (d->runs == 0 && m_pages + pages <= d->pagesPerRun)) {
+        const int before = m_pages;
+        draw(*this, 0, pages);
+        if (m_pages - before != pages)
+            throw IOException(QStringLiteral("%1 pages were drawn where %2 were asked for").arg(m_pages - before).arg(pages));
+        return;
+    }
+    if (d->runPages > 0)
+        d->giveRun();
+    const auto shared = std::make_shared<const pdfcairo::DrawPages>(std::move(draw));
+    for (int first = 0; first < pages; first += d->pagesPerRun) {
+        pdfcairo::Task task;
+        task.draw = shared;
+        task.first = first;
+        task.count = std::min(d->pagesPerRun, pages - first);
+        task.ops = d->stateOps();
+        d->give(std::move(task), task.count);
+    }
+    m_pages += pages;
+    // Calls that follow start a run of their own, from the same state.
+    d->run = d->stateOps();
+    d->runPages = 0;
 }
 
 QByteArray PdfDocument::GetBuffer() const

@@ -7,10 +7,17 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
 namespace platform {
+
+namespace pdfcairo {
+class PageWriter;
+class WriterThread;
+struct Op;
+}
 
 // The PDF writer behind the report engine's PDF output, on cairo's PDF
 // surface (fonts subset and embedded, streams compressed); text is laid out
@@ -65,6 +72,14 @@ public:
     QByteArray GetBuffer() const;
     int PageCount() const { return m_pages; }
 
+    // Adds pages drawn by draw(document, first, count), which must Append
+    // count pages, the first being page first of the pages asked for. A long
+    // run is shared out: draw is then called on the writers' threads at once,
+    // each with a document of its own that starts from this one's colours,
+    // line width and font, so it must only read what it draws from. An
+    // exception it raises comes out of CloseFile, which then writes nothing.
+    void AppendPages(int pages, std::function<void(PdfDocument&, int, int)> draw);
+
     void SetStrokeColor(const QColor& color);
     void SetFillColor(const QColor& color);
     // Fill and stroke colour together; text is drawn in it.
@@ -104,6 +119,9 @@ public:
     void Paint(std::function<void(QPainter&)> draw);
 
 private:
+    friend class pdfcairo::WriterThread;
+    // A writer's own document: its calls go straight to the writer.
+    PdfDocument(pdfcairo::PageWriter* writer, const std::vector<pdfcairo::Op>& start);
     struct Impl;
     std::unique_ptr<Impl> d;
     int m_pages = 0;

@@ -149,9 +149,11 @@ void Document::Render(IRenderer* renderer, const View& view) const
     if (!renderer)
         throw platform::NilObjectException();
     renderer->BeginDocument(*this, view);
-    for (qsizetype i = 0; i < m_aroPage.size(); ++i) {
-        const PagePtr page = m_aroPage.at(i);
-        page->Render(renderer, view);
+    if (!renderer->RenderPages(*this, view)) {
+        for (qsizetype i = 0; i < m_aroPage.size(); ++i) {
+            const PagePtr page = m_aroPage.at(i);
+            page->Render(renderer, view);
+        }
     }
     renderer->EndDocument(*this, view);
 }

@@ -23,6 +23,10 @@ public:
     virtual void PlainText(const TextItem& item, const View& view) = 0;
     virtual void Rect(const RectItem& item, const View& view) = 0;
     virtual void RoundRect(const RoundRectItem& item, const View& view) = 0;
+    // Between BeginDocument and EndDocument: a back end that walks the pages
+    // itself (the PDF writer, on several threads) does so and answers true;
+    // otherwise the document walks them in order.
+    virtual bool RenderPages(const Document&, const View&) { return false; }
 };
 
 // Maps page points to device units. A plain value holder: whoever makes it

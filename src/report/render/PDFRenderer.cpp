@@ -1,6 +1,7 @@
 #include "report/render/PDFRenderer.h"
 
 #include "platform/DebugLog.h"
+#include "platform/Exceptions.h"
 #include "platform/graphics/Barcode.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/pdf/PdfDocument.h"
@@ -12,6 +13,7 @@
 #include "report/pages/TextItem.h"
 
 #include <QPainter>
+#include <typeinfo>
 
 namespace ZRP_VorlenDynaPDF {
 
@@ -40,8 +42,38 @@ int alignCode(const QString& align)
 
 Renderer::Renderer(const QString& outputFile)
     : m_fOut(outputFile)
-    , m_oPDF(std::make_unique<platform::PdfDocument>())
+    , m_ownPDF(std::make_unique<platform::PdfDocument>())
+    , m_oPDF(m_ownPDF.get())
 {
+}
+
+Renderer::Renderer(platform::PdfDocument* into)
+    : m_oPDF(into)
+{
+}
+
+bool Renderer::RenderPages(const Document& document, const View& view)
+{
+    // The view is copied for the writers' threads: only a plain one can be.
+    if (typeid(view) != typeid(View) || !m_ownPDF)
+        return false;
+    QList<PagePtr> pages;
+    pages.reserve(document.PageCount());
+    for (qint64 i = 0; i < document.PageCount(); ++i)
+        pages.append(document.Page(i));
+    const QList<StylePtr> styles = m_aroStyle;
+    const View copy = view;
+    m_oPDF->AppendPages(int(pages.size()), [pages, styles, copy](platform::PdfDocument& out, int first, int count) {
+        Renderer writer(&out);
+        writer.m_aroStyle = styles;
+        for (int i = first; i < first + count; ++i) {
+            const PagePtr& page = pages.at(i);
+            if (!page)
+                throw platform::NilObjectException();
+            page->Render(&writer, copy);
+        }
+    });
+    return true;
 }
 
 Renderer::~Renderer() = default;
@@ -56,6 +88,7 @@ void Renderer::BeginDocument(const Document& document, const View&)
     m_dGroupX = 0;
     m_dGroupY = 0;
     m_looks.clear();
+    m_setsText.clear();
     m_oPDF->CreateNewPDF(m_fOut);
     push(document.Style());
 }
@@ -219,16 +252,35 @@ void Renderer::Barcode(const BarcodeItem& item, const View& view)
     });
 }
 
+bool Renderer::setsText(const StylePtr& style)
+{
+    const auto it = m_setsText.constFind(style.get());
+    if (it != m_setsText.constEnd())
+        return *it;
+    bool sets = false;
+    for (QStringView key : {u"TextSize", u"TextBold", u"TextItalic", u"TextUnderline", u"TextColor", u"TextFont",
+             u"TextAlign"})
+        sets = sets || style->find(key) != nullptr;
+    m_setsText.insert(style.get(), sets);
+    return sets;
+}
+
 const Renderer::TextLook& Renderer::textLook(const StylePtr& own, const View& view)
 {
+    // Only the enclosing styles that set a text key decide how the text
+    // looks: rows of a band differ in their own colours, not in their text.
+    QList<StylePtr> deciding;
+    for (const StylePtr& s : m_aroStyle)
+        if (s && setsText(s))
+            deciding.append(s);
     for (const TextLook& look : m_looks)
-        if (look.own == own && look.scale == view.Scale && look.stack == m_aroStyle)
+        if (look.own == own && look.scale == view.Scale && look.stack == deciding)
             return look;
     if (m_looks.size() >= 64)
         m_looks.clear();
     TextLook look;
     look.own = own;
-    look.stack = m_aroStyle;
+    look.stack = deciding;
     look.scale = view.Scale;
     look.size = view.Scale * styleDouble(resolve(own, u"TextSize", 13.0), 13.0);
     if (styleBool(resolve(own, u"TextBold", false), false))

@@ -23,6 +23,8 @@ class Renderer : public IRenderer, protected RendererFrame {
 public:
     explicit Renderer(const QString& outputFile = QString());
     ~Renderer() override;
+    // Draws into a document of someone else's: the pages of one writer.
+    explicit Renderer(platform::PdfDocument* into);
 
     // Drawn with libzint as vectors in the box; data that does not encode
     // gives a grey box with the reason.
@@ -38,6 +40,8 @@ public:
     void Oval(const OvalItem& item, const View& view) override;
     void PlainText(const TextItem& item, const View& view) override;
     void Rect(const RectItem& item, const View& view) override;
+    // The pages go to the PDF document's writers, drawn on their threads.
+    bool RenderPages(const Document& document, const View& view) override;
     void RoundRect(const RoundRectItem& item, const View& view) override;
     int SetFontsPath(const QString& folder, bool recursive);
 
@@ -53,13 +57,15 @@ private:
     void shape(const Item& item, const View& view, int kind);
 
     QString m_fOut;
-    std::unique_ptr<platform::PdfDocument> m_oPDF;
+    std::unique_ptr<platform::PdfDocument> m_ownPDF;
+    platform::PdfDocument* m_oPDF = nullptr;
     // Padded pictures by source and box, so a repeated picture is stored once.
     QHash<QString, QImage> m_padded;
 
-    // What a text's style and the styles around it resolve to. A report
-    // writes thousands of texts in a handful of style combinations; the
-    // entries hold their styles, so no address is reused while they are kept.
+    // What a text's style and the styles around it that set text keys
+    // resolve to. A report writes thousands of texts in a handful of such
+    // combinations; the entries hold their styles, so no address is reused
+    // while they are kept.
     struct TextLook {
         StylePtr own;
         QList<StylePtr> stack;
@@ -72,6 +78,10 @@ private:
     };
     const TextLook& textLook(const StylePtr& own, const View& view);
     std::vector<TextLook> m_looks;
+    // Whether a style sets any of the keys a text is drawn with, by style;
+    // the pages hold their styles while they are drawn.
+    bool setsText(const StylePtr& style);
+    QHash<const StyleSet*, bool> m_setsText;
 };
 
 } // namespace ZRP_VorlenDynaPDF

@@ -2,6 +2,8 @@
 
 #include "ToolRun.h"
 #include "platform/DebugLog.h"
+#include "platform/Exceptions.h"
+#include "platform/pdf/PdfCairo.h"
 #include "report/pages/BarcodeItem.h"
 #include "report/pages/GroupItem.h"
 #include "report/pages/ImageItem.h"
@@ -10,6 +12,7 @@
 #include "report/pages/StyleSet.h"
 #include "report/pages/TextItem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -322,4 +325,107 @@ TEST(PDFRenderer, TextAlignmentAndScale)
         // 13 points by default: the word is about that high.
         EXPECT_NEAR(w.yMax - w.yMin, 13 * 1.15, 3) << c.align;
     }
+}
+
+namespace {
+
+// A document long enough to be shared among the PDF writers: every page has
+// a group whose style sets the text size and one that only sets a colour,
+// bold texts, a shape, a picture and a barcode.
+DocumentPtr longDocument(int pages, bool withHole = false)
+{
+    auto doc = std::make_shared<Document>();
+    auto whole = std::make_shared<StyleSet>();
+    whole->setValue(QStringLiteral("TextSize"), 9.0);
+    doc->setStyle(whole);
+    auto big = std::make_shared<StyleSet>();
+    big->setValue(QStringLiteral("TextSize"), 16.0);
+    auto bold = std::make_shared<StyleSet>();
+    bold->setTextBold(true);
+    QImage picture(30, 10, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const auto shared = std::make_shared<const QImage>(picture);
+    for (int p = 1; p <= pages; ++p) {
+        auto page = std::make_shared<Page>(p % 2 ? 612 : 400, 792);
+        auto colour = std::make_shared<StyleSet>();
+        colour->setFillColor(QColor(p, 100, 200));
+        auto heading = std::make_shared<GroupItem>(20, 20, big);
+        heading->Append(std::make_shared<TextItem>(QStringLiteral("Heading of page %1").arg(p), 0, 0, 300, 24));
+        page->Append(heading);
+        auto row = std::make_shared<GroupItem>(20, 60, colour);
+        auto text = std::make_shared<TextItem>(QStringLiteral("Entry %1, in bold").arg(p * 7), 0, 0, 300, 16);
+        text->setStyle(bold);
+        row->Append(text);
+        row->Append(std::make_shared<RectItem>(0, 20, 100, 10));
+        page->Append(row);
+        page->Append(std::make_shared<ImageItem>(shared, 20, 100, 30, 10));
+        auto code = std::make_shared<BarcodeItem>(20, 120, 200, 60);
+        code->setBarcodeFormat(20);
+        code->setText(QStringLiteral("P%1").arg(p));
+        page->Append(code);
+        if (withHole && p == pages - 3)
+            page->Append(ItemPtr());
+        doc->AppendPage(page);
+    }
+    return doc;
+}
+
+struct Sharing {
+    Sharing(int writers, int pagesPerRun) { platform::pdfcairo::SetSharingForTests(writers, pagesPerRun); }
+    ~Sharing() { platform::pdfcairo::SetSharingForTests(0, 0); }
+};
+
+} // namespace
+
+TEST(PDFRenderer, PagesSharedAmongWritersComeOutAsFromOne)
+{
+    REQUIRE_TOOL("pdftotext");
+    REQUIRE_TOOL("pdfinfo");
+    QTemporaryDir dir;
+    const auto doc = longDocument(29);
+    const QString one = dir.filePath(QStringLiteral("one.pdf"));
+    const QString shared = dir.filePath(QStringLiteral("shared.pdf"));
+    {
+        // A view of a kind of its own is walked page by page on this thread,
+        // as every other back end walks a document.
+        struct OwnView : View {};
+        OwnView walked;
+        walked.Scale = 1;
+        ZRP_VorlenDynaPDF::Renderer renderer(one);
+        doc->Render(&renderer, walked);
+    }
+    {
+        Sharing several(3, 4);
+        renderTo(*doc, shared);
+    }
+    const auto a = words(one), b = words(shared);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GE(a.size(), 29 * 8);
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].text, b[i].text) << i;
+        EXPECT_NEAR(a[i].xMin, b[i].xMin, 0.01) << a[i].text.toStdString();
+        EXPECT_NEAR(a[i].yMax, b[i].yMax, 0.01) << a[i].text.toStdString();
+    }
+    const auto info = testtools::run(QStringLiteral("pdfinfo"),
+        {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("29"), shared});
+    EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Pages:\\s+29"))));
+    EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Page\\s+28 size:\\s+400 x 792 pts"))));
+    EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Page\\s+29 size:\\s+612 x 792 pts"))));
+    // The same text in both, in the same order, at the heading's size.
+    EXPECT_EQ(testtools::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), shared, QStringLiteral("-")}).out,
+        testtools::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), one, QStringLiteral("-")}).out);
+}
+
+TEST(PDFRenderer, AFaultOnAWritersPageComesOutAsItWouldFromTheWalk)
+{
+    QTemporaryDir dir;
+    const auto doc = longDocument(20, true);
+    for (int writers : {1, 3}) {
+        Sharing sharing(writers, 4);
+        const QString path = dir.filePath(QStringLiteral("hole-%1.pdf").arg(writers));
+        ZRP_VorlenDynaPDF::Renderer renderer(path);
+        EXPECT_THROW(doc->Render(&renderer, unitView()), platform::NilObjectException) << writers;
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
