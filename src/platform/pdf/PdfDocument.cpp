@@ -913,6 +913,11 @@ void PdfDocument::AppendPages(int pages, std::function<void(PdfDocument&, int, i
             throw IOException(QStringLiteral("%1 pages were drawn where %2 were asked for").arg(m_pages - before).arg(pages));
         return;
     }
+    if (d->runs == 0) {
+        // A writer costs its own fonts, pictures and start: each gets at
+        // least three runs.
+        d->writersWanted = std::clamp((m_pages + pages) / (3 * d->pagesPerRun), 1, d->writersWanted);
+    }
     if (d->runPages > 0)
         d->giveRun();
     const auto shared = std::make_shared<const pdfcairo::DrawPages>(std::move(draw));

@@ -1,5 +1,8 @@
 #include "platform/pdf/PdfJoin.h"
 
+#include <QCryptographicHash>
+#include <QHash>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -307,6 +310,35 @@ bool rewrite(const Part& part, const Part::Object& o, const std::vector<int>& nu
     return true;
 }
 
+// The objects an object refers to, and whether it is a picture (an image
+// XObject), from its dictionary; stream data is not entered.
+struct Links {
+    std::vector<int> refs;
+    bool picture = false;
+};
+
+Links linksOf(const Part& part, const Part::Object& o)
+{
+    Links links;
+    Lexer lx(part.data + o.begin, part.data + o.end);
+    lx.next();
+    lx.next();
+    lx.next();
+    Token before2, before1;
+    for (;;) {
+        const Token t = lx.next();
+        if (t.kind == Token::End || (t.kind == Token::Keyword && (t.is("stream") || t.is("endobj"))))
+            break;
+        if (t.kind == Token::Keyword && t.is("R") && before2.kind == Token::Integer && before1.kind == Token::Integer)
+            links.refs.push_back(int(before2.integer()));
+        if (t.kind == Token::Name && t.is("/Image") && before1.kind == Token::Name && before1.is("/Subtype"))
+            links.picture = true;
+        before2 = before1;
+        before1 = t;
+    }
+    return links;
+}
+
 } // namespace
 
 bool Part::read(const char* bytes, qsizetype length, QString* why)
@@ -457,18 +489,142 @@ bool Join(const std::vector<Part>& parts, const std::vector<std::pair<int, int>>
         *why = QStringLiteral("nothing to join");
         return false;
     }
-    // 1 is the page tree, 2 the catalogue, 3 the information dictionary;
-    // then the objects of each part in turn.
-    constexpr int kPages = 1, kCatalogue = 2, kInfo = 3;
-    int next = 4;
-    std::vector<std::vector<int>> numbers(parts.size());
-    for (size_t k = 0; k < parts.size(); ++k) {
+    // What each object refers to.
+    const size_t count = parts.size();
+    std::vector<std::vector<int>> index(count);        // object number to its place in the part
+    std::vector<std::vector<Links>> links(count);
+    for (size_t k = 0; k < count; ++k) {
         const Part& part = parts[k];
         int highest = 0;
         for (const Part::Object& o : part.objects)
             highest = std::max(highest, o.number);
-        numbers[k].assign(size_t(highest) + 1, 0);
-        for (const Part::Object& o : part.objects) {
+        index[k].assign(size_t(highest) + 1, -1);
+        links[k].reserve(part.objects.size());
+        for (size_t i = 0; i < part.objects.size(); ++i) {
+            index[k][size_t(part.objects[i].number)] = int(i);
+            links[k].push_back(linksOf(part, part.objects[i]));
+        }
+    }
+    auto place = [&](size_t k, int number) {
+        return number > 0 && size_t(number) < index[k].size() ? index[k][size_t(number)] : -1;
+    };
+
+    // Each part embeds the pictures its pages show, so a picture on the pages
+    // of several parts would be stored several times: the same picture (the
+    // same bytes, with the same bytes behind every reference) is kept once.
+    // Its digest covers the object without its number, with each reference
+    // replaced by the digest of what it refers to.
+    std::vector<std::vector<QByteArray>> digests(count);
+    for (size_t k = 0; k < count; ++k)
+        digests[k].resize(parts[k].objects.size());
+    std::function<QByteArray(size_t, int, int)> digest = [&](size_t k, int i, int depth) -> QByteArray {
+        QByteArray& d = digests[k][size_t(i)];
+        if (!d.isEmpty() || depth > 8)
+            return d;
+        const Part::Object& o = parts[k].objects[size_t(i)];
+        const char* end = parts[k].data + o.end;
+        QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+        Lexer lx(parts[k].data + o.begin, end);
+        lx.next();
+        lx.next();
+        lx.next();
+        // The bytes between references, and for each reference the digest
+        // of what it refers to instead of its number.
+        const char* hashed = lx.pos();
+        Token before2, before1;
+        for (;;) {
+            const Token t = lx.next();
+            if (t.kind == Token::End || (t.kind == Token::Keyword && (t.is("stream") || t.is("endobj"))))
+                break;
+            if (t.kind == Token::Keyword && t.is("R") && before2.kind == Token::Integer
+                && before1.kind == Token::Integer) {
+                const int at = place(k, int(before2.integer()));
+                const QByteArray inner = at < 0 ? QByteArray() : digest(k, at, depth + 1);
+                if (inner.isEmpty())
+                    return QByteArray();
+                hash.addData(QByteArrayView(hashed, before2.begin - hashed));
+                hash.addData(inner);
+                hashed = t.end;
+            }
+            before2 = before1;
+            before1 = t;
+        }
+        hash.addData(QByteArrayView(hashed, end - hashed));
+        d = hash.result();
+        return d;
+    };
+    // same[k][i]: the part and place of the first copy, for a later copy.
+    std::vector<std::vector<std::pair<int, int>>> same(count);
+    QHash<QByteArray, std::pair<int, int>> firstCopy;
+    for (size_t k = 0; k < count; ++k) {
+        same[k].assign(parts[k].objects.size(), {-1, -1});
+        for (size_t i = 0; i < parts[k].objects.size(); ++i) {
+            if (!links[k][i].picture)
+                continue;
+            const QByteArray d = digest(k, int(i), 0);
+            if (d.isEmpty())
+                continue;
+            const auto it = firstCopy.constFind(d);
+            if (it == firstCopy.constEnd())
+                firstCopy.insert(d, {int(k), int(i)});
+            else
+                same[k][i] = *it;
+        }
+    }
+
+    // Only what the pages asked for reach, through the first copies, is
+    // written: a later copy and what only it referred to are left out.
+    std::vector<std::vector<char>> reached(count);
+    for (size_t k = 0; k < count; ++k)
+        reached[k].assign(parts[k].objects.size(), 0);
+    std::vector<std::pair<size_t, int>> pending;
+    auto reach = [&](size_t k, int number) {
+        int at = place(k, number);
+        if (at < 0)
+            return;
+        if (same[k][size_t(at)].first >= 0) {
+            const auto [k0, i0] = same[k][size_t(at)];
+            k = size_t(k0);
+            at = i0;
+        }
+        const int n = parts[k].objects[size_t(at)].number;
+        if (reached[k][size_t(at)] || n == parts[k].pages || n == parts[k].root || n == parts[k].info)
+            return;
+        reached[k][size_t(at)] = 1;
+        pending.emplace_back(k, at);
+    };
+    for (const auto& [k, i] : order) {
+        if (k < 0 || size_t(k) >= count || i < 0 || size_t(i) >= parts[size_t(k)].kids.size()) {
+            *why = QStringLiteral("page %1 of part %2 is missing").arg(i + 1).arg(k + 1);
+            return false;
+        }
+        reach(size_t(k), parts[size_t(k)].kids[size_t(i)]);
+    }
+    for (size_t k = 0; k < count; ++k) {
+        // What the first part's catalogue and information dictionary refer to.
+        if (k == 0)
+            for (int special : {parts[0].root, parts[0].info})
+                if (const int at = place(0, special); at >= 0)
+                    for (int ref : links[0][size_t(at)].refs)
+                        reach(0, ref);
+    }
+    while (!pending.empty()) {
+        const auto [k, at] = pending.back();
+        pending.pop_back();
+        for (int ref : links[k][size_t(at)].refs)
+            reach(k, ref);
+    }
+
+    // 1 is the page tree, 2 the catalogue, 3 the information dictionary;
+    // then what is written of each part in turn.
+    constexpr int kPages = 1, kCatalogue = 2, kInfo = 3;
+    int next = 4;
+    std::vector<std::vector<int>> numbers(count);
+    for (size_t k = 0; k < count; ++k) {
+        const Part& part = parts[k];
+        numbers[k].assign(index[k].size(), 0);
+        for (size_t i = 0; i < part.objects.size(); ++i) {
+            const Part::Object& o = part.objects[i];
             int& n = numbers[k][size_t(o.number)];
             if (o.number == part.pages)
                 n = kPages;
@@ -476,17 +632,24 @@ bool Join(const std::vector<Part>& parts, const std::vector<std::pair<int, int>>
                 n = kCatalogue;
             else if (o.number == part.info)
                 n = kInfo;
-            else
+            else if (reached[k][i])
                 n = next++;
         }
     }
+    // A later copy answers to the number of the first.
+    for (size_t k = 0; k < count; ++k)
+        for (size_t i = 0; i < parts[k].objects.size(); ++i)
+            if (const auto [k0, i0] = same[k][i]; k0 >= 0)
+                numbers[k][size_t(parts[k].objects[i].number)]
+                    = numbers[size_t(k0)][size_t(parts[size_t(k0)].objects[size_t(i0)].number)];
     std::vector<qint64> offsets(size_t(next), -1);
     Output out(write);
     out.put(parts[0].data, parts[0].headerEnd);
     for (size_t k = 0; k < parts.size(); ++k) {
         const Part& part = parts[k];
-        for (const Part::Object& o : part.objects) {
-            if (o.number == part.pages || o.number == part.root || o.number == part.info)
+        for (size_t i = 0; i < part.objects.size(); ++i) {
+            const Part::Object& o = part.objects[i];
+            if (!reached[k][i])
                 continue;
             const int number = numbers[k][size_t(o.number)];
             offsets[size_t(number)] = out.position();

@@ -63,9 +63,11 @@ bool Renderer::RenderPages(const Document& document, const View& view)
         pages.append(document.Page(i));
     const QList<StylePtr> styles = m_aroStyle;
     const View copy = view;
-    m_oPDF->AppendPages(int(pages.size()), [pages, styles, copy](platform::PdfDocument& out, int first, int count) {
+    const std::shared_ptr<PaddedPictures> padded = m_padded;
+    m_oPDF->AppendPages(int(pages.size()), [pages, styles, copy, padded](platform::PdfDocument& out, int first, int count) {
         Renderer writer(&out);
         writer.m_aroStyle = styles;
+        writer.m_padded = padded;
         for (int i = first; i < first + count; ++i) {
             const PagePtr& page = pages.at(i);
             if (!page)
@@ -224,10 +226,18 @@ void Renderer::Image(const ImageItem& item, const View& view)
         return;
     }
     const QString key = QStringLiteral("%1/%2/%3").arg(picture->cacheKey()).arg(w).arg(h);
-    auto it = m_padded.find(key);
-    if (it == m_padded.end())
-        it = m_padded.insert(key, PadImage(*picture, w, h));
-    m_oPDF->InsertPicture(*it, double(x), double(y), double(w), double(h));
+    QImage padded;
+    {
+        QMutexLocker lock(&m_padded->lock);
+        padded = m_padded->byKey.value(key);
+    }
+    if (padded.isNull()) {
+        padded = PadImage(*picture, w, h);
+        QMutexLocker lock(&m_padded->lock);
+        // Another writer may have padded it meanwhile: its copy is the one.
+        padded = *m_padded->byKey.insert(key, m_padded->byKey.value(key, padded));
+    }
+    m_oPDF->InsertPicture(padded, double(x), double(y), double(w), double(h));
 }
 
 void Renderer::Barcode(const BarcodeItem& item, const View& view)

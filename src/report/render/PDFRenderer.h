@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -59,8 +60,13 @@ private:
     QString m_fOut;
     std::unique_ptr<platform::PdfDocument> m_ownPDF;
     platform::PdfDocument* m_oPDF = nullptr;
-    // Padded pictures by source and box, so a repeated picture is stored once.
-    QHash<QString, QImage> m_padded;
+    // Padded pictures by source and box, so a repeated picture is stored
+    // once; shared with the renderers of the writers' threads.
+    struct PaddedPictures {
+        QMutex lock;
+        QHash<QString, QImage> byKey;
+    };
+    std::shared_ptr<PaddedPictures> m_padded = std::make_shared<PaddedPictures>();
 
     // What a text's style and the styles around it that set text keys
     // resolve to. A report writes thousands of texts in a handful of such

@@ -38,7 +38,7 @@ QString run(const QString& program, const QStringList& args, int* exitCode = nul
 
 bool toolsThere()
 {
-    for (const char* tool : {"pdftotext", "pdfinfo", "pdffonts", "qpdf"})
+    for (const char* tool : {"pdftotext", "pdfinfo", "pdffonts", "pdfimages", "qpdf"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return false;
     return true;
@@ -51,6 +51,8 @@ void writeDocument(PdfDocument& doc, const QString& path, int pages)
 {
     QImage picture(40, 20, QImage::Format_ARGB32);
     picture.fill(QColor(200, 30, 30, 128));
+    QImage other(16, 16, QImage::Format_RGB32);
+    other.fill(QColor(20, 120, 30));
     doc.SetFont(QStringLiteral("Liberation Sans"), 0, 11);
     doc.SetColors(QColor(10, 20, 200));
     doc.SetLineWidth(2);
@@ -63,6 +65,8 @@ void writeDocument(PdfDocument& doc, const QString& path, int pages)
         doc.WriteFText(PdfDocument::AlignLeft, QStringLiteral("Page %1 of the shared document").arg(p));
         doc.Rectangle(40, 80, 100, 30, PdfDocument::FillStroke);
         doc.InsertPicture(picture, 200, 80, 40, 20);
+        if (p % 5 == 0)
+            doc.InsertPicture(other, 250, 80, 16, 16);
         doc.Paint([p](QPainter& painter) {
             painter.fillRect(QRectF(300, 80, 2 + p % 5, 30), Qt::black);
         });
@@ -86,6 +90,20 @@ QStringList pageSizes(const QString& path, int pages)
         if (line.startsWith(QLatin1String("Page")) && line.contains(QLatin1String("size:")))
             sizes << line.section(QLatin1Char(':'), 1).trimmed();
     return sizes;
+}
+
+// The picture objects of a PDF, by "object generation" as pdfimages lists
+// them, each once.
+QStringList pictureObjects(const QString& path)
+{
+    QStringList ids;
+    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines[i].simplified().split(QLatin1Char(' '));
+        if (f.size() > 11 && !ids.contains(f[2] + QLatin1Char(':') + f[10]))
+            ids << f[2] + QLatin1Char(':') + f[10];
+    }
+    return ids;
 }
 
 // The families embedded, without the subset tags: a writer that started a
@@ -129,6 +147,10 @@ TEST(PdfSharing, AJoinedDocumentIsTheDocumentOfOneWriter)
         EXPECT_EQ(rc, 0) << check.toStdString();
         EXPECT_TRUE(check.contains(QLatin1String("No syntax or stream encoding errors"))) << check.toStdString();
         EXPECT_EQ(fontFamilies(path), fontFamilies(single));
+        // The picture on every page is stored once, with its mask, and the
+        // other once, whichever writers showed them.
+        EXPECT_EQ(pictureObjects(path).size(), 3) << pictureObjects(path).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(pictureObjects(single).size(), 3);
         EXPECT_EQ(fontFamilies(single), (QStringList{QStringLiteral("DejaVuSans-Bold"), QStringLiteral("LiberationSans")}));
         const QStringList sizes = pageSizes(path, 23);
         EXPECT_EQ(sizes.size(), 23);

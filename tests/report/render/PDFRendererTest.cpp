@@ -419,7 +419,7 @@ TEST(PDFRenderer, PagesSharedAmongWritersComeOutAsFromOne)
 TEST(PDFRenderer, AFaultOnAWritersPageComesOutAsItWouldFromTheWalk)
 {
     QTemporaryDir dir;
-    const auto doc = longDocument(20, true);
+    const auto doc = longDocument(40, true);
     for (int writers : {1, 3}) {
         Sharing sharing(writers, 4);
         const QString path = dir.filePath(QStringLiteral("hole-%1.pdf").arg(writers));
