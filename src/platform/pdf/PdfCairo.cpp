@@ -222,6 +222,11 @@ const FontCache::Simple* FontCache::simpleFont(const QFont& big)
             const FaceEntry entry = findEntry(raw);
             if (entry.shaping && raw.isValid()) {
                 simple.font = hb_font_create(entry.shaping);
+                hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+                props.direction = HB_DIRECTION_LTR;
+                props.script = HB_SCRIPT_LATIN;
+                props.language = hb_language_get_default();
+                simple.plan = hb_shape_plan_create_cached(entry.shaping, &props, nullptr, 0, nullptr);
                 const unsigned upem = hb_face_get_upem(entry.shaping);
                 hb_font_set_scale(simple.font, int(upem), int(upem));
                 simple.unitsToLayout = raw.pixelSize() / double(upem);
@@ -251,7 +256,8 @@ bool shapeSimple(FontCache& fonts, const QFont& big, int align, const QString& t
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
     hb_buffer_set_language(buffer, hb_language_get_default());
-    hb_shape(simple->font, buffer, nullptr, 0);
+    if (!hb_shape_plan_execute(simple->plan, simple->font, buffer, nullptr, 0))
+        return false;
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
@@ -380,9 +386,12 @@ hb_buffer_t* FontCache::shapingBuffer()
 
 FontCache::~FontCache()
 {
-    for (const Simple& s : std::as_const(m_simple))
+    for (const Simple& s : std::as_const(m_simple)) {
+        if (s.plan)
+            hb_shape_plan_destroy(s.plan);
         if (s.font)
             hb_font_destroy(s.font);
+    }
     if (m_buffer)
         hb_buffer_destroy(m_buffer);
     for (cairo_scaled_font_t* f : std::as_const(m_fonts))

@@ -33,6 +33,10 @@ public:
     struct Simple {
         QRawFont raw;               // the font Qt lays the text out in
         hb_font_t* font = nullptr;  // the same file, in font units
+        // The shaping plan of left-to-right Latin text in it, made once:
+        // HarfBuzz would look it up in the face's cache, which the writers'
+        // threads share, for every text.
+        hb_shape_plan_t* plan = nullptr;
         double unitsToLayout = 0;
         double baseline = 0;        // of the first line, in layout units
         double height = 0;          // of one line

@@ -381,12 +381,12 @@ private:
         if (cached == m_layouts.constEnd()) {
             if (m_layouts.size() >= kMaxLayouts)
                 m_layouts.clear();
-            QFont unset;
-            if (m_fontStyle < 0) {   // no SetFont yet
-                unset = m_font;
-                unset.setPointSizeF(m_font.pointSizeF() * kReference);
+            if (m_fontStyle < 0 && m_layoutFont.pointSizeF() != m_font.pointSizeF() * kReference) {
+                // No SetFont yet: the default font, at the reference size.
+                m_layoutFont = m_font;
+                m_layoutFont.setPointSizeF(m_font.pointSizeF() * kReference);
             }
-            const QFont& big = m_fontStyle < 0 ? unset : m_layoutFont;
+            const QFont& big = m_layoutFont;
             PreparedText prepared;
             for (const LaidOutLine& line : LayoutText(m_fonts, big, align, text, rect.width(), rect.height(), kReference))
                 PrepareGlyphRuns(m_fonts, line.runs, line.text, 1 / kReference, prepared);
@@ -633,6 +633,7 @@ struct PdfDocument::Impl {
     QColor fill = Qt::black;
     double lineWidth = 1;
     bool fontSet = false;
+    bool fontResolves = false;   // whether fontName answers to an installed family
     QString fontName;
     qint64 fontStyle = -1;
     double fontSize = -1;
@@ -1106,8 +1107,9 @@ int PdfDocument::SetFont(const QString& name, qint64 style, double size, bool, i
         op.style = style;
         op.v[0] = size;
         d->push(std::move(op));
+        d->fontResolves = FontResolves(name);
     }
-    return FontResolves(name) ? 0 : FontNotFound;
+    return d->fontResolves ? 0 : FontNotFound;
 }
 
 void PdfDocument::SetTextRect(double x, double y, double w, double h)
@@ -1137,8 +1139,12 @@ int PdfDocument::AddFontSearchPath(const QString& path, bool recursive)
     if (added > 0) {
         if (d->started && !d->closed)
             d->push(Op{Op::FontsAdded});
-        QMutexLocker lock(&g_resolvedLock);
-        g_resolved.clear();
+        {
+            QMutexLocker lock(&g_resolvedLock);
+            g_resolved.clear();
+        }
+        if (d->fontSet)
+            d->fontResolves = FontResolves(d->fontName);
     }
     return added;
 }

@@ -311,10 +311,10 @@ bool rewrite(const Part& part, const Part::Object& o, const std::vector<int>& nu
 }
 
 // The objects an object refers to, and whether it is a picture (an image
-// XObject), from its dictionary; stream data is not entered.
+// XObject) or a font, from its dictionary; stream data is not entered.
 struct Links {
     std::vector<int> refs;
-    bool picture = false;
+    bool shared = false;   // a picture or a font: what several parts may hold alike
 };
 
 Links linksOf(const Part& part, const Part::Object& o)
@@ -331,8 +331,9 @@ Links linksOf(const Part& part, const Part::Object& o)
             break;
         if (t.kind == Token::Keyword && t.is("R") && before2.kind == Token::Integer && before1.kind == Token::Integer)
             links.refs.push_back(int(before2.integer()));
-        if (t.kind == Token::Name && t.is("/Image") && before1.kind == Token::Name && before1.is("/Subtype"))
-            links.picture = true;
+        if (t.kind == Token::Name && ((t.is("/Image") && before1.kind == Token::Name && before1.is("/Subtype"))
+                || (t.is("/Font") && before1.kind == Token::Name && before1.is("/Type"))))
+            links.shared = true;
         before2 = before1;
         before1 = t;
     }
@@ -509,9 +510,11 @@ bool Join(const std::vector<Part>& parts, const std::vector<std::pair<int, int>>
         return number > 0 && size_t(number) < index[k].size() ? index[k][size_t(number)] : -1;
     };
 
-    // Each part embeds the pictures its pages show, so a picture on the pages
-    // of several parts would be stored several times: the same picture (the
-    // same bytes, with the same bytes behind every reference) is kept once.
+    // Each part embeds the pictures and fonts its pages show, so a picture on
+    // the pages of several parts would be stored several times: the same
+    // picture or font (the same bytes, with the same bytes behind every
+    // reference) is kept once. A font subset differs between parts with the
+    // glyphs their pages use; a title's bold font is often the same.
     // Its digest covers the object without its number, with each reference
     // replaced by the digest of what it refers to.
     std::vector<std::vector<QByteArray>> digests(count);
@@ -559,7 +562,7 @@ bool Join(const std::vector<Part>& parts, const std::vector<std::pair<int, int>>
     for (size_t k = 0; k < count; ++k) {
         same[k].assign(parts[k].objects.size(), {-1, -1});
         for (size_t i = 0; i < parts[k].objects.size(); ++i) {
-            if (!links[k][i].picture)
+            if (!links[k][i].shared)
                 continue;
             const QByteArray d = digest(k, int(i), 0);
             if (d.isEmpty())

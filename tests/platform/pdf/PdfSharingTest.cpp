@@ -151,6 +151,9 @@ TEST(PdfSharing, AJoinedDocumentIsTheDocumentOfOneWriter)
         // other once, whichever writers showed them.
         EXPECT_EQ(pictureObjects(path).size(), 3) << pictureObjects(path).join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(pictureObjects(single).size(), 3);
+        // The bold font shows the same two words wherever it is used: one
+        // subset, stored once.
+        EXPECT_EQ(run(QStringLiteral("pdffonts"), {path}).count(QStringLiteral("DejaVuSans-Bold")), 1);
         EXPECT_EQ(fontFamilies(single), (QStringList{QStringLiteral("DejaVuSans-Bold"), QStringLiteral("LiberationSans")}));
         const QStringList sizes = pageSizes(path, 23);
         EXPECT_EQ(sizes.size(), 23);
