@@ -242,14 +242,26 @@ const FontCache::Simple* FontCache::simpleFont(const QFont& big)
 
 namespace {
 
-bool shapeSimple(FontCache& fonts, const QFont& big, int align, const QString& text, double width, double limit,
-    QList<LaidOutLine>& out)
+// The glyphs and positions (layout units) of plain Latin text on one line,
+// shaped as Qt shapes it. NotSimple: Qt must lay it out; NothingFits: not
+// even one line fits the height; Shaped: one line, aligned in the width.
+enum class Shaping { NotSimple, NothingFits, Shaped };
+
+struct SimpleLine {
+    const FontCache::Simple* font = nullptr;
+    QVarLengthArray<quint32, 64> glyphs;
+    QVarLengthArray<QPointF, 64> positions;
+    bool oneToOne = false;   // glyph i shows character i, for every glyph
+};
+
+Shaping shapeSimpleLine(FontCache& fonts, const QFont& big, int align, const QString& text, double width, double limit,
+    SimpleLine& line)
 {
     if (!simpleText(text))
-        return false;
+        return Shaping::NotSimple;
     const FontCache::Simple* simple = fonts.simpleFont(big);
     if (!simple)
-        return false;
+        return Shaping::NotSimple;
     hb_buffer_t* buffer = fonts.shapingBuffer();
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()), 0, int(text.size()));
@@ -257,23 +269,26 @@ bool shapeSimple(FontCache& fonts, const QFont& big, int align, const QString& t
     hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
     hb_buffer_set_language(buffer, hb_language_get_default());
     if (!hb_shape_plan_execute(simple->plan, simple->font, buffer, nullptr, 0))
-        return false;
+        return Shaping::NotSimple;
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
     if (count == 0)
-        return false;
-    QList<quint32> indexes(count);
-    QList<QPointF> positions(count);
+        return Shaping::NotSimple;
+    line.font = simple;
+    line.glyphs.resize(count);
+    line.positions.resize(count);
+    line.oneToOne = count == unsigned(text.size());
     // Qt keeps advances in 1/64 of a layout unit: a glyph's own advance cut
     // down to that grid, the kerning rounded to it.
     const double to64 = simple->unitsToLayout * 64;
     qint64 pen = 0;   // in 1/64 layout units
     for (unsigned i = 0; i < count; ++i) {
         if (info[i].codepoint == 0)
-            return false;   // a character this font lacks: Qt takes it from another font
-        indexes[i] = info[i].codepoint;
-        positions[i] = QPointF((double(pen) + std::round(pos[i].x_offset * to64)) / 64,
+            return Shaping::NotSimple;   // a character this font lacks: Qt takes it from another font
+        line.oneToOne = line.oneToOne && info[i].cluster == i;
+        line.glyphs[i] = info[i].codepoint;
+        line.positions[i] = QPointF((double(pen) + std::round(pos[i].x_offset * to64)) / 64,
             simple->baseline - std::round(pos[i].y_offset * to64) / 64);
         const hb_position_t own = hb_font_get_glyph_h_advance(simple->font, info[i].codepoint);
         pen += qint64(std::floor(own * to64)) + qint64(std::round((pos[i].x_advance - own) * to64));
@@ -281,22 +296,34 @@ bool shapeSimple(FontCache& fonts, const QFont& big, int align, const QString& t
     const double natural = double(pen) / 64;
     // A line that does not fit is broken by Qt; close calls go to Qt too.
     if (natural > width - 1.0)
-        return false;
-    out.clear();
+        return Shaping::NotSimple;
     if (simple->height > limit + 1e-6)
-        return true;   // not even one line fits
+        return Shaping::NothingFits;
     double dx = 0;
     if (align == 2)
         dx = width - natural;
     else if (align == 1)
         dx = (width - natural) / 2;
     if (dx != 0)
-        for (QPointF& p : positions)
+        for (QPointF& p : line.positions)
             p.rx() += dx;
+    return Shaping::Shaped;
+}
+
+bool shapeSimple(FontCache& fonts, const QFont& big, int align, const QString& text, double width, double limit,
+    QList<LaidOutLine>& out)
+{
+    SimpleLine line;
+    const Shaping shaped = shapeSimpleLine(fonts, big, align, text, width, limit, line);
+    if (shaped == Shaping::NotSimple)
+        return false;
+    out.clear();
+    if (shaped == Shaping::NothingFits)
+        return true;
     QGlyphRun run;
-    run.setRawFont(simple->raw);
-    run.setGlyphIndexes(indexes);
-    run.setPositions(positions);
+    run.setRawFont(line.font->raw);
+    run.setGlyphIndexes(QList<quint32>(line.glyphs.begin(), line.glyphs.end()));
+    run.setPositions(QList<QPointF>(line.positions.begin(), line.positions.end()));
     out.append({QList<QGlyphRun>{run}, text});
     return true;
 }
@@ -351,6 +378,48 @@ QList<LaidOutLine> LayoutText(FontCache& fonts, const QFont& big, int align, con
         lines.append({line.glyphRuns(), t.mid(line.textStart(), line.textLength())});
     }
     return lines;
+}
+
+bool PrepareSimpleText(FontCache& fonts, const QFont& big, int align, const QString& text, double width,
+    double height, double reference, PreparedText& out)
+{
+    SimpleLine line;
+    const Shaping shaped = shapeSimpleLine(fonts, big, align, text, width * reference, height * reference, line);
+    if (shaped == Shaping::NotSimple)
+        return false;
+    if (shaped == Shaping::NothingFits)
+        return true;
+    // What PrepareGlyphRuns writes for such a line: each glyph its own
+    // character's, that character the first the font gives it, and so no
+    // text carried with the glyphs. Anything else takes the long way.
+    if (!line.oneToOne)
+        return false;
+    const QRawFont& raw = line.font->raw;
+    const FontCache::FirstChars* firstChars = fonts.firstChars(raw);
+    if (!firstChars)
+        return false;
+    const int length = int(text.size());
+    QVarLengthArray<quint32, 64> cmap(length);
+    int mapped = length;
+    if (!raw.glyphIndexesForChars(text.constData(), length, cmap.data(), &mapped) || mapped != length)
+        return false;
+    for (int i = 0; i < length; ++i) {
+        if (cmap[i] != line.glyphs[i])
+            return false;
+        const auto f = firstChars->constFind(line.glyphs[i]);
+        if (f == firstChars->constEnd() || *f != text.at(i).unicode())
+            return false;
+    }
+    const double scale = 1 / reference;
+    cairo_scaled_font_t* scaled = fonts.scaledFont(raw, raw.pixelSize() * scale);
+    if (!scaled)
+        return false;
+    QVarLengthArray<cairo_glyph_t, 64> glyphs(length);
+    for (int i = 0; i < length; ++i)
+        glyphs[i] = {line.glyphs[i], line.positions[i].x() * scale, line.positions[i].y() * scale};
+    out.scale = scale;
+    out.addGlyphs(scaled, glyphs.data(), length, nullptr, 0, nullptr, 0);
+    return true;
 }
 
 const FontCache::FirstChars* FontCache::firstChars(const QRawFont& font)

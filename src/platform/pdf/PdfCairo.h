@@ -129,6 +129,13 @@ void PrepareGlyphRuns(FontCache& fonts, const QList<QGlyphRun>& runs, const QStr
 // glyphs join it.
 void ShowPrepared(cairo_t* cr, const PreparedText& text, QPointF origin, GlyphBatch* batch = nullptr);
 
+// Lays out and prepares, in one step, a short line of plain Latin text whose
+// glyphs are its characters' own (what LayoutText shapes itself): the same
+// result as LayoutText and PrepareGlyphRuns, without Qt's glyph runs. False
+// when the text needs the long way; out is then untouched.
+bool PrepareSimpleText(FontCache& fonts, const QFont& layoutFont, int align, const QString& text, double width,
+    double height, double reference, PreparedText& out);
+
 // With a batch, the glyphs join it; without, they are written at once.
 void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
     QPointF origin, GlyphBatch* batch = nullptr);

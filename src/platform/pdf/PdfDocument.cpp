@@ -388,8 +388,10 @@ private:
             }
             const QFont& big = m_layoutFont;
             PreparedText prepared;
-            for (const LaidOutLine& line : LayoutText(m_fonts, big, align, text, rect.width(), rect.height(), kReference))
-                PrepareGlyphRuns(m_fonts, line.runs, line.text, 1 / kReference, prepared);
+            if (!PrepareSimpleText(m_fonts, big, align, text, rect.width(), rect.height(), kReference, prepared))
+                for (const LaidOutLine& line :
+                    LayoutText(m_fonts, big, align, text, rect.width(), rect.height(), kReference))
+                    PrepareGlyphRuns(m_fonts, line.runs, line.text, 1 / kReference, prepared);
             cached = m_layouts.insert(key, std::move(prepared));
         }
         if (cached->segments.empty())
