@@ -132,9 +132,13 @@ qsizetype GroupItemPF::recordIndex(const QString& name) const
 {
     if (!m_recordNames)
         return -1;
-    for (qsizetype i = m_recordNames->size() - 1; i >= 0; --i)
-        if (m_recordNames->at(i).compare(name, Qt::CaseInsensitive) == 0)
+    // Names that match ignoring case have the same length: the length test
+    // saves the comparison for most columns.
+    for (qsizetype i = m_recordNames->size() - 1; i >= 0; --i) {
+        const QString& column = m_recordNames->at(i);
+        if (column.size() == name.size() && column.compare(name, Qt::CaseInsensitive) == 0)
             return i;
+    }
     return -1;
 }
 
@@ -191,7 +195,7 @@ void GroupItemPF::addAggregate(const QString& aggregateText, const QString& fiel
 
 void GroupItemPF::CreateAggregates(const OXB_PrintKit::PrintBand* band)
 {
-    for (const ItemPtr& item : Items()) {
+    for (const ItemPtr& item : ItemsView()) {
         const auto* text = dynamic_cast<const TextItem*>(item.get());
         if (text && !text->FieldName.isEmpty() && !text->Aggregate.isEmpty())
             addAggregate(text->Aggregate, text->FieldName);
@@ -207,7 +211,7 @@ void GroupItemPF::CreateAggregates(const OXB_PrintKit::PrintBand* band)
 
 bool GroupItemPF::FieldsHaveValue() const
 {
-    for (const ItemPtr& item : Items()) {
+    for (const ItemPtr& item : ItemsView()) {
         const auto* text = dynamic_cast<const TextItem*>(item.get());
         if (text && !text->FieldName.isEmpty() && !text->Text().isEmpty())
             return true;
@@ -217,7 +221,7 @@ bool GroupItemPF::FieldsHaveValue() const
 
 bool GroupItemPF::HasGrowableItems() const
 {
-    for (const ItemPtr& item : Items()) {
+    for (const ItemPtr& item : ItemsView()) {
         const auto* text = dynamic_cast<const TextItem*>(item.get());
         if (text && text->AutoAdjustHeight())
             return true;
@@ -228,7 +232,7 @@ bool GroupItemPF::HasGrowableItems() const
 bool GroupItemPF::HasItems() const
 {
     qint64 remaining = 0;
-    for (const ItemPtr& item : Items()) {
+    for (const ItemPtr& item : ItemsView()) {
         const auto* text = dynamic_cast<const TextItem*>(item.get());
         if (text && text->Text().isEmpty())
             continue;
@@ -241,9 +245,11 @@ bool GroupItemPF::HasItems() const
 bool GroupItemPF::IsHeaderFooter() const
 {
     // "Grand Summary Trailing" is the older name of a report footer.
-    for (const char* kind : {"Header", "ReportHeader", "Footer", "ReportFooter", "Grand Summary Trailing"})
-        if (GroupType.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+    for (const char* kind : {"Header", "ReportHeader", "Footer", "ReportFooter", "Grand Summary Trailing"}) {
+        const QLatin1String name(kind);
+        if (GroupType.size() == name.size() && GroupType.compare(name, Qt::CaseInsensitive) == 0)
             return true;
+    }
     return false;
 }
 

@@ -17,9 +17,11 @@ using ZRP_Vorlen::PagePtr;
 
 namespace {
 
+// Texts equal but for case have the same length, which is tested first.
 bool sameText(const QString& a, const char* b)
 {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    const QLatin1String latin(b);
+    return a.size() == latin.size() && a.compare(latin, Qt::CaseInsensitive) == 0;
 }
 
 // Replaces the first occurrence only.

@@ -25,9 +25,11 @@ using platform::JSONItem;
 
 namespace {
 
+// Texts equal but for case have the same length, which is tested first.
 bool sameText(const QString& a, const char* b)
 {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    const QLatin1String latin(b);
+    return a.size() == latin.size() && a.compare(latin, Qt::CaseInsensitive) == 0;
 }
 
 // A JSON value of the definition as a JSON item; none for an absent or null

@@ -23,6 +23,10 @@
 #include <functional>
 #include <memory>
 
+namespace OXB_PrintKit {
+class PrintText;
+}
+
 namespace ReportRun {
 
 class SQLiteRecordSetZRP;
@@ -139,6 +143,16 @@ public:
     void setMetadata(const platform::Dictionary& constants) { dictMetadata = constants; }
 
 private:
+    // What CreateItems makes, appended to result. The design part answers
+    // false for a kind that makes no items; textItem receives the text item
+    // made for a text, field or constant.
+    bool appendDesignItems(const OXB_PrintKit::PrintItem& item, ZRP_Vorlen::ItemList& result,
+                           ZRP_Vorlen::TextItem** textItem = nullptr);
+    void appendItems(const OXB_PrintKit::PrintItem& item, const ReportRun::RowRef& row, ZRP_Vorlen::ItemList& result);
+    void appendTextBorderItems(const OXB_PrintKit::PrintText& text, ZRP_Vorlen::ItemList& items) const;
+    // Room for the output items of one design item, kept from row to row.
+    ZRP_Vorlen::ItemList m_itemScratch;
+
     void LoadReportBands(const QVariant& bands);
     void LoadReportWhereConditions(const QVariant& conditions);
     void Reset();
@@ -158,6 +172,8 @@ private:
                       platform::Dictionary& aggregates, bool memoryRows);
     void SetupAggregatesDictionary(const OXB_PrintKit::PrintBand& band, platform::Dictionary& aggregates);
     void ProcessGroupAggregates(const GroupItemPF& row, const platform::Dictionary& aggregates);
+    // The running aggregates of every open group, in the map's order.
+    static QVector<AggregatePtr> groupAggregates(const platform::Dictionary& aggregates);
     void ProcessReportHeaderFooterAggregates(const GroupItemPF& row);
     void FindTrailersToSkip();
     void SetupReportHeaderFooterAggregates();
