@@ -196,7 +196,7 @@ void GroupItemPF::addAggregate(const QString& aggregateText, const QString& fiel
 void GroupItemPF::CreateAggregates(const OXB_PrintKit::PrintBand* band)
 {
     for (const ItemPtr& item : ItemsView()) {
-        const auto* text = dynamic_cast<const TextItem*>(item.get());
+        const TextItem* text = textItemOf(item);
         if (text && !text->FieldName.isEmpty() && !text->Aggregate.isEmpty())
             addAggregate(text->Aggregate, text->FieldName);
     }
@@ -212,7 +212,7 @@ void GroupItemPF::CreateAggregates(const OXB_PrintKit::PrintBand* band)
 bool GroupItemPF::FieldsHaveValue() const
 {
     for (const ItemPtr& item : ItemsView()) {
-        const auto* text = dynamic_cast<const TextItem*>(item.get());
+        const TextItem* text = textItemOf(item);
         if (text && !text->FieldName.isEmpty() && !text->Text().isEmpty())
             return true;
     }
@@ -222,7 +222,7 @@ bool GroupItemPF::FieldsHaveValue() const
 bool GroupItemPF::HasGrowableItems() const
 {
     for (const ItemPtr& item : ItemsView()) {
-        const auto* text = dynamic_cast<const TextItem*>(item.get());
+        const TextItem* text = textItemOf(item);
         if (text && text->AutoAdjustHeight())
             return true;
     }
@@ -233,7 +233,7 @@ bool GroupItemPF::HasItems() const
 {
     qint64 remaining = 0;
     for (const ItemPtr& item : ItemsView()) {
-        const auto* text = dynamic_cast<const TextItem*>(item.get());
+        const TextItem* text = textItemOf(item);
         if (text && text->Text().isEmpty())
             continue;
         if (++remaining > 2)
@@ -256,7 +256,7 @@ bool GroupItemPF::IsHeaderFooter() const
 void GroupItemPF::SetItemTop(const ItemPtr& item, double shift)
 {
     ZRP_Vorlen::Item* it = item.get();
-    if (auto* t = dynamic_cast<TextItem*>(it))
+    if (TextItem* t = textItemOf(item))
         t->setTop(t->Top() + shift);
     else if (auto* img = dynamic_cast<ImageItem*>(it))
         img->setTop(img->Top() + shift);
@@ -295,7 +295,7 @@ void GroupItemPF::GetGroupHeight(double shift, ItemList* collected)
             any = true;
             if (shift > 0)
                 SetItemTop(c, shift);
-            if (const auto* t = dynamic_cast<const TextItem*>(c.get()); t && t->AutoAdjustHeight()) {
+            if (const TextItem* t = textItemOf(c); t && t->AutoAdjustHeight()) {
                 if (t->Text().isEmpty())
                     growth = -t->Height();
                 else {
@@ -312,7 +312,7 @@ void GroupItemPF::GetGroupHeight(double shift, ItemList* collected)
         shift += growth;
     }
     for (const ItemPtr& c : out) {
-        const auto* t = dynamic_cast<const TextItem*>(c.get());
+        const TextItem* t = textItemOf(c);
         if (t && t->Text().isEmpty())
             continue;
         Append(c);

@@ -4,6 +4,7 @@
 #include "report/run/ReportZRP.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/Exceptions.h"
 #include "report/pages/ShapeItems.h"
@@ -22,6 +23,15 @@ bool sameText(const QString& a, const char* b)
 {
     const QLatin1String latin(b);
     return a.size() == latin.size() && a.compare(latin, Qt::CaseInsensitive) == 0;
+}
+
+// The item as a band instance. The items a run puts on its pages are band
+// instances of exactly that class: their test needs no hierarchy walk.
+GroupItemPF* bandInstanceOf(ZRP_Vorlen::Item* item)
+{
+    if (item && typeid(*item) == typeid(GroupItemPF))
+        return static_cast<GroupItemPF*>(item);
+    return dynamic_cast<GroupItemPF*>(item);
 }
 
 // Replaces the first occurrence only.
@@ -140,8 +150,8 @@ void ReportZRP::suppressDuplicates(const GroupItemPF& row, QHash<QString, QStrin
 {
     if (m_suppressDuplicateUIDs.isEmpty())
         return;
-    for (const ItemPtr& child : row.Items()) {
-        auto* text = dynamic_cast<ZRP_Vorlen::TextItem*>(child.get());
+    for (const ItemPtr& child : row.ItemsView()) {
+        auto* text = ZRP_Vorlen::textItemOf(child);
         if (!text || text->FieldName.isEmpty() || !m_suppressDuplicateUIDs.contains(text->Tag.toString()))
             continue;
         const QString key = text->FieldName.toCaseFolded();
@@ -221,11 +231,11 @@ void ReportZRP::ProcessHeadersFooters()
         yieldPoint();
         const QString pageNumber = QString::number(p + 1);
         for (const ItemPtr& item : aroPage[p]->Items()) {
-            auto* group = dynamic_cast<GroupItemPF*>(item.get());
+            auto* group = bandInstanceOf(item.get());
             if (!group || !group->IsHeaderFooter())
                 continue;
-            for (const ItemPtr& child : group->Items()) {
-                auto* text = dynamic_cast<ZRP_Vorlen::TextItem*>(child.get());
+            for (const ItemPtr& child : group->ItemsView()) {
+                auto* text = ZRP_Vorlen::textItemOf(child);
                 if (!text)
                     continue;
                 if (!text->Aggregate.isEmpty()) {

@@ -174,6 +174,8 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
         }
         const QVector<AggregatePtr> running = groupAggregates(aggregates);
         qint64& rowCounter = dictEvenOddCounter[b];
+        // The record set's current record, whichever record that is.
+        const RowRef current = RowRef::fromRecord(rs);
         for (;;) {
             yieldPoint();
             if (rs->EOF_())
@@ -181,7 +183,7 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
             if (!groupKeys.isEmpty()) {
                 qint64 changed = -1;
                 for (qsizetype i = groupKeys.size() - 1; i >= 0; --i) {
-                    if (!sameValue(currentValue(rs, groupKeys[i]), groupCurrent[i]))
+                    if (!sameValue(current.value(groupKeys[i]), groupCurrent[i]))
                         changed = i;
                 }
                 if (changed >= 0) {
@@ -192,7 +194,8 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
             }
             iLastGroupChange = 0;
             dictSkipTrailingBand.clear();
-            std::shared_ptr<GroupItemPF> row = CreateRow(rowOf(rs, memoryRows), band, rowCounter % 2 == 0);
+            std::shared_ptr<GroupItemPF> row =
+                CreateRow(memoryRows ? rowOf(rs, true) : current, band, rowCounter % 2 == 0);
             if (!row->HasItems()) {
                 mbGroupHadNoData = true;
                 return b + 1;
@@ -290,11 +293,11 @@ void ReportZRP::ReplaceAggregateData(GroupItemPF& row, const QVector<AggregatePt
 {
     if (!aggregates)
         return;
-    const ItemList children = row.Items();
+    const ItemList& children = row.ItemsView();
     for (const AggregatePtr& a : *aggregates) {
         const QString kind = a->GetAggregateType();
         for (const ItemPtr& child : children) {
-            auto* text = dynamic_cast<ZRP_Vorlen::TextItem*>(child.get());
+            auto* text = ZRP_Vorlen::textItemOf(child);
             if (text && sameText(text->Aggregate, kind) && sameText(text->FieldName, a->FieldName))
                 text->setText(a->GetReportValue(text->Formatting));
         }
@@ -416,7 +419,7 @@ std::shared_ptr<GroupItemPF> ReportZRP::CreateRow(const RowRef& row, const BandP
                 o->AddMetadata({ZRP_Vorlen::Pair{QStringLiteral("DateFormat"), text->Format}});
             if (item->Visible()) {
                 inst->Append(std::move(o));
-            } else if (dynamic_cast<ZRP_Vorlen::TextItem*>(o.get())) {
+            } else if (ZRP_Vorlen::textItemOf(o)) {
                 if (!hidden) {
                     hidden = std::make_shared<ZRP_Vorlen::StyleSet>();
                     hidden->setTextColor(band->Alternate && !evenRow ? band->AlternateColor : band->FillColor());
@@ -448,6 +451,15 @@ std::shared_ptr<GroupItemPF> ReportZRP::CreateRow(const RowRef& row, const BandP
 }
 
 // ---- output items
+
+const StylePtr& ReportZRP::fallbackStyle()
+{
+    if (!m_fallbackKnown) {
+        m_fallbackStyle = namedStyle(QStringLiteral("DefaultStyle"));
+        m_fallbackKnown = true;
+    }
+    return m_fallbackStyle;
+}
 
 StylePtr ReportZRP::namedStyle(const QString& name)
 {
@@ -482,7 +494,7 @@ ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band,
 
 bool ReportZRP::appendDesignItems(const PrintItem& item, ItemList& result, ZRP_Vorlen::TextItem** textItem)
 {
-    const StylePtr fallback = namedStyle(QStringLiteral("DefaultStyle"));
+    const StylePtr& fallback = fallbackStyle();
     if (!fallback)
         defaultStyle(); // fails as a missing or wrong "DefaultStyle" does
     const ItemClass cls = item.Class();
@@ -493,22 +505,26 @@ bool ReportZRP::appendDesignItems(const PrintItem& item, ItemList& result, ZRP_V
             if (type == PrintField::FieldType::Image || type == PrintField::FieldType::Barcode)
                 return true;
         }
-        QString text = design.Data;
+        QString constantText;
+        const QString* text = &design.Data;
         if (cls == ItemClass::Constant && !dictMetadata.isNil()) {
             const QString key = static_cast<const PrintConstant&>(item).ConstantKey.trimmed();
-            text = dictMetadata.HasKey(key) ? platform::variantToText(dictMetadata.Value(key)) : QString();
+            constantText = dictMetadata.HasKey(key) ? platform::variantToText(dictMetadata.Value(key)) : QString();
+            text = &constantText;
         }
         StylePtr style = design.VorlenStyle.isEmpty() ? fallback : namedStyle(design.VorlenStyle);
         if (!style)
             style = fallback;
-        auto out = std::make_shared<ZRP_Vorlen::TextItem>(text, design.Left(), design.Top(), design.Width(),
+        // The text's style set, read before the item takes it (an item
+        // refuses a missing one).
+        const QColor fill = style ? style->FillColor() : QColor();
+        auto out = std::make_shared<ZRP_Vorlen::TextItem>(*text, design.Left(), design.Top(), design.Width(),
                                                           design.Height(), std::move(style));
         out->setWrapLines(design.WrapLines);
         if (design.CanGrow) {
             out->setAutoAdjustHeight(true);
             out->setWrapLines(true);
         }
-        const QColor fill = out->Style()->FillColor();
         if (!isClearOrOpaqueWhite(fill)) {
             StylePtr bgStyle = out->Style()->Clone();
             bgStyle->setLineWidth(0);

@@ -140,12 +140,24 @@ int stopRequestedHandler(void* run)
 
 // ---- rows
 
+RowRef RowRef::fromRecord(platform::db::RecordSetInterface* rs)
+{
+    RowRef r;
+    r.record = rs;
+    r.statementRows = dynamic_cast<const SQLiteRecordSetZRP*>(rs);
+    return r;
+}
+
 QVariant RowRef::value(const QString& column) const
 {
     if (record) {
         if (record->EOF_())
             return QVariant();
-        if (const auto* sqlite = dynamic_cast<const SQLiteRecordSetZRP*>(record)) {
+        const SQLiteRecordSetZRP* sqlite =
+            statementRows && static_cast<const platform::db::RecordSetInterface*>(statementRows) == record
+                ? statementRows
+                : dynamic_cast<const SQLiteRecordSetZRP*>(record);
+        if (sqlite) {
             const int i = sqlite->columnIndex(column);
             if (i < 0)
                 throw platform::NilObjectException(QStringLiteral("The record has no column \"%1\".").arg(column));
@@ -358,8 +370,7 @@ void ReportZRP::SetupVorlenStyles(const QVariant& styles)
             name = value("name");
         const QString key = name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("DefaultStyle");
         dictVorlenStyles.setValue(key, QVariant::fromValue(set));
-        m_styleCache.clear();
-        m_lastStyle.reset();
+        clearStyleCache();
         yieldPoint();
     }
     if (!dictVorlenStyles.HasKey(QStringLiteral("DefaultStyle"))) {
@@ -447,8 +458,7 @@ void ReportZRP::Reset()
     aroReportHeaderFooterAggregates.clear();
     m_suppressDuplicateUIDs.clear();
     m_spacerStyles.clear();
-    m_styleCache.clear();
-    m_lastStyle.reset();
+    clearStyleCache();
     dtReport = QDateTime::currentDateTime();
 }
 

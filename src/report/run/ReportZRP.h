@@ -43,8 +43,11 @@ using PageList = QList<ZRP_Vorlen::PagePtr>;
 struct RowRef {
     platform::db::RecordSetInterface* record = nullptr;
     platform::Dictionary values = platform::Dictionary::nil();
+    // record as the report statement's record set, when it is one (fromRecord
+    // finds out once, so reading values needs no type test).
+    const SQLiteRecordSetZRP* statementRows = nullptr;
 
-    static RowRef fromRecord(platform::db::RecordSetInterface* rs) { RowRef r; r.record = rs; return r; }
+    static RowRef fromRecord(platform::db::RecordSetInterface* rs);
     static RowRef fromValues(const platform::Dictionary& d) { RowRef r; r.values = d; return r; }
     bool isNone() const { return !record && values.isNil(); }
     // The value of a column; a column the row lacks fails (nil object for a
@@ -137,8 +140,7 @@ public:
     void setVorlenStyles(const platform::Dictionary& styles)
     {
         dictVorlenStyles = styles;
-        m_styleCache.clear();
-        m_lastStyle.reset();
+        clearStyleCache();
     }
     void setMetadata(const platform::Dictionary& constants) { dictMetadata = constants; }
 
@@ -215,6 +217,17 @@ private:
     // The spacer style of a band colour, shared by the spacers of a run.
     QHash<QRgb, ZRP_Vorlen::StylePtr> m_spacerStyles;
     ZRP_Vorlen::StylePtr namedStyle(const QString& name);
+    // namedStyle("DefaultStyle"), looked up once.
+    const ZRP_Vorlen::StylePtr& fallbackStyle();
+    ZRP_Vorlen::StylePtr m_fallbackStyle;
+    bool m_fallbackKnown = false;
+    void clearStyleCache()
+    {
+        m_styleCache.clear();
+        m_lastStyle.reset();
+        m_fallbackStyle.reset();
+        m_fallbackKnown = false;
+    }
     // Position of a Trailing band in aroBands to its group field.
     QMap<qint64, QString> dictSkipTrailingBand;
     double dLeftMarginPt = 0;
