@@ -47,15 +47,16 @@ void AggregateZRP::Feed(const QVariant& value)
 {
     vLastValue = value;
     const double v = ToDouble(value);
+    // setValue writes a double over a double in place.
     if (Count == 0) {
-        Value = v;
+        Value.setValue(v);
     } else {
         const double cur = ToDouble(Value);
         switch (AggregateType) {
         case Sum:
-        case Average: Value = cur + v; break;
-        case Minimum: Value = std::min(cur, v); break;
-        case Maximum: Value = std::max(cur, v); break;
+        case Average: Value.setValue(cur + v); break;
+        case Minimum: Value.setValue(std::min(cur, v)); break;
+        case Maximum: Value.setValue(std::max(cur, v)); break;
         default: break;
         }
     }

@@ -4,7 +4,6 @@
 #include "report/run/ReportZRP.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "platform/Exceptions.h"
 #include "report/pages/ShapeItems.h"
@@ -23,15 +22,6 @@ bool sameText(const QString& a, const char* b)
 {
     const QLatin1String latin(b);
     return a.size() == latin.size() && a.compare(latin, Qt::CaseInsensitive) == 0;
-}
-
-// The item as a band instance. The items a run puts on its pages are band
-// instances of exactly that class: their test needs no hierarchy walk.
-GroupItemPF* bandInstanceOf(ZRP_Vorlen::Item* item)
-{
-    if (item && typeid(*item) == typeid(GroupItemPF))
-        return static_cast<GroupItemPF*>(item);
-    return dynamic_cast<GroupItemPF*>(item);
 }
 
 // Replaces the first occurrence only.
@@ -69,6 +59,12 @@ void ReportZRP::ApplyRowColoring(GroupItemPF& row) const
     row.Insert(0, rect);
 }
 
+void ReportZRP::appendHeaderFooter(const PagePtr& page, const std::shared_ptr<GroupItemPF>& instance)
+{
+    page->Append(instance);
+    m_headersFooters[page.get()].append(instance.get());
+}
+
 std::shared_ptr<GroupItemPF> ReportZRP::CreatePageFooter(qint64 rowIndex)
 {
     if (!oPageFooter || !oPageFooter->Visible())
@@ -84,7 +80,7 @@ void ReportZRP::AppendPageFooter(const PagePtr& page, qint64 rowIndex)
     footer->setLeft(dLeftMarginPt);
     footer->setTop(dPageHeightPt - dBottomMarginPt - oPageFooter->Height());
     ApplyRowColoring(*footer);
-    page->Append(footer);
+    appendHeaderFooter(page, footer);
 }
 
 PagePtr ReportZRP::CreateNewPage(double& y, double& limit, qint64 rowIndex, bool firstPage)
@@ -95,7 +91,7 @@ PagePtr ReportZRP::CreateNewPage(double& y, double& limit, qint64 rowIndex, bool
         ApplyRowColoring(*oReportHeaderRow);
         oReportHeaderRow->setTop(dTopMarginPt);
         oReportHeaderRow->setLeft(dLeftMarginPt);
-        page->Append(oReportHeaderRow);
+        appendHeaderFooter(page, oReportHeaderRow);
         if (oReportHeaderRow->PageBreak) {
             aroPage.append(page);
             return CreateNewPage(y, limit, rowIndex, false);
@@ -110,7 +106,7 @@ PagePtr ReportZRP::CreateNewPage(double& y, double& limit, qint64 rowIndex, bool
         header->setTop(y);
         y = oPageHeader->Height() + y + 1;
         ApplyRowColoring(*header);
-        page->Append(header);
+        appendHeaderFooter(page, header);
     }
     const bool footerShown = oPageFooter && oPageFooter->Visible();
     if (oPageHeader && oPageHeader->Visible()) {
@@ -215,7 +211,7 @@ void ReportZRP::ApplyRowsToPage()
         }
         footer->setTop(y);
         ApplyRowColoring(*footer);
-        page->Append(footer);
+        appendHeaderFooter(page, footer);
     }
     AppendPageFooter(page, last);
     aroPage.append(page);
@@ -230,9 +226,10 @@ void ReportZRP::ProcessHeadersFooters()
     for (qint64 p = 0; p < count; ++p) {
         yieldPoint();
         const QString pageNumber = QString::number(p + 1);
-        for (const ItemPtr& item : aroPage[p]->Items()) {
-            auto* group = bandInstanceOf(item.get());
-            if (!group || !group->IsHeaderFooter())
+        // The run's rows are no headers or footers (those bands never reach
+        // the row list): only the instances placed as such are looked at.
+        for (GroupItemPF* group : m_headersFooters.value(aroPage[p].get())) {
+            if (!group->IsHeaderFooter())
                 continue;
             for (const ItemPtr& child : group->ItemsView()) {
                 auto* text = ZRP_Vorlen::textItemOf(child);
@@ -265,4 +262,5 @@ void ReportZRP::ProcessHeadersFooters()
             }
         }
     }
+    m_headersFooters.clear();
 }

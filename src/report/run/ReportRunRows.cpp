@@ -403,7 +403,7 @@ std::shared_ptr<GroupItemPF> ReportZRP::CreateRow(const RowRef& row, const BandP
 
     const PrintItemList& designItems = band->Items();
     // The two spacers, mostly one output item per design item, the borders.
-    inst->Reserve(designItems.size() + 4);
+    inst->Reserve(designItems.size() + 2 + (inst->BorderTop ? 1 : 0) + (inst->BorderBottom ? 1 : 0));
     // The output items of one design item; the list's room is used again for
     // the next design item and the next row.
     ItemList out = std::move(m_itemScratch);

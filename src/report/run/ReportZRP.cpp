@@ -457,6 +457,7 @@ void ReportZRP::Reset()
     aroRows.clear();
     aroReportHeaderFooterAggregates.clear();
     m_suppressDuplicateUIDs.clear();
+    m_headersFooters.clear();
     m_spacerStyles.clear();
     clearStyleCache();
     dtReport = QDateTime::currentDateTime();

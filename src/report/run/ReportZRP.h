@@ -190,6 +190,10 @@ private:
     std::shared_ptr<GroupItemPF> CreatePageFooter(qint64 rowIndex);
     void AppendPageFooter(const ZRP_Vorlen::PagePtr& page, qint64 rowIndex);
     void ProcessHeadersFooters();
+    // Places a header or footer instance on the page and notes it there for
+    // ProcessHeadersFooters.
+    void appendHeaderFooter(const ZRP_Vorlen::PagePtr& page, const std::shared_ptr<GroupItemPF>& instance);
+    QHash<const ZRP_Vorlen::Page*, QVector<GroupItemPF*>> m_headersFooters;
     void suppressDuplicates(const GroupItemPF& row, QHash<QString, QString>& shown) const;
     double printableWidth() const { return dPageWidthPt - dLeftMarginPt - dRightMarginPt; }
     ZRP_Vorlen::StylePtr defaultStyle() const;
