@@ -91,8 +91,17 @@ double AggregateZRP::ToDouble(const QVariant& value)
     default: break;
     }
     if (platform::isNumericVariant(value))
-        return value.toDouble();
+        return NumericValue(value);
     bool ok = false;
     const double d = value.toDouble(&ok);
     return ok ? d : 0.0;
+}
+
+double AggregateZRP::NumericValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong: return static_cast<double>(value.toLongLong());
+    case QMetaType::Int: return static_cast<double>(value.toInt());
+    default: return value.toDouble();
+    }
 }

@@ -49,7 +49,7 @@ bool sameText(const QString& a, const QString& b)
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     if (platform::isNumericVariant(a) && platform::isNumericVariant(b))
-        return a.toDouble() == b.toDouble();
+        return AggregateZRP::NumericValue(a) == AggregateZRP::NumericValue(b);
     return platform::variantToText(a).compare(platform::variantToText(b), Qt::CaseInsensitive) == 0;
 }
 
