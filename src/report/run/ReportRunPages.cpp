@@ -4,6 +4,9 @@
 #include "report/run/ReportZRP.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 #include "platform/Exceptions.h"
 #include "report/pages/ShapeItems.h"
@@ -41,17 +44,24 @@ platform::Dictionary ReportZRP::rowValues(qint64 index) const
     return aroRows[index]->dictRecordSetValues();
 }
 
+// The colour an instance is filled with; none for a white or clear band
+// colour without alternating colours.
+static std::optional<QColor> rowColour(const GroupItemPF& row)
+{
+    if (row.AlternateColors)
+        return row.EvenRow ? row.EvenColor : row.OddColor;
+    const QRgb v = row.EvenColor.rgba();
+    if (v == qRgba(255, 255, 255, 255) || v == qRgba(255, 255, 255, 0))
+        return std::nullopt;
+    return row.EvenColor;
+}
+
 void ReportZRP::ApplyRowColoring(GroupItemPF& row) const
 {
-    QColor colour;
-    if (row.AlternateColors) {
-        colour = row.EvenRow ? row.EvenColor : row.OddColor;
-    } else {
-        colour = row.EvenColor;
-        const QRgb v = colour.rgba();
-        if (v == qRgba(255, 255, 255, 255) || v == qRgba(255, 255, 255, 0))
-            return;
-    }
+    const std::optional<QColor> fill = rowColour(row);
+    if (!fill)
+        return;
+    const QColor colour = *fill;
     auto rect = std::make_shared<ZRP_Vorlen::RectItem>(0, 0, printableWidth(), row.Bounds().Height());
     rect->Style()->setLineWidth(0);
     rect->Style()->setLineColor(colour);
@@ -183,11 +193,16 @@ void ReportZRP::ApplyRowsToPage()
         }
         if (!groupHeaderSeen && sameText(row->GroupType, "Break"))
             groupHeaderSeen = true;
+        // A coloured row gets a rectangle of its height behind it, which may
+        // make it taller; the height noted when the row was made holds
+        // otherwise, unless the run changed the row since.
+        const bool coloured = rowColour(*row).has_value();
         ApplyRowColoring(*row);
         if (row->RepeatEachPage)
             repeats.insert(row->Index, std::static_pointer_cast<GroupItemPF>(row->Clone()));
         row->setLeft(dLeftMarginPt);
-        const double height = row->Bounds().Height();
+        const double noted = i < m_rowHeights.size() ? m_rowHeights[i] : std::numeric_limits<double>::quiet_NaN();
+        const double height = !coloured && !std::isnan(noted) ? noted : row->Bounds().Height();
         if (height + y > limit) {
             AppendPageFooter(page, i);
             aroPage.append(page);

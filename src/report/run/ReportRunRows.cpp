@@ -23,6 +23,8 @@
 #include "report/run/SQLiteRecordSetZRP.h"
 
 #include <QImage>
+#include <cmath>
+#include <limits>
 
 using namespace OXB_PrintKit;
 using namespace ReportRun;
@@ -152,7 +154,7 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
         groupValues.setValue(band->GroupBy(), currentValue(rs, band->GroupBy()));
         std::shared_ptr<GroupItemPF> row = CreateRow(rowOf(rs, memoryRows), band, evenRow());
         if (row->HasItems()) {
-            aroRows.append(row);
+            appendRow(std::move(row));
             countRow();
         }
         return CreateRows(rs, b + 1, groupValues, aggregates, memoryRows);
@@ -203,7 +205,7 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
             ProcessReportHeaderFooterAggregates(*row);
             for (const AggregatePtr& a : running)
                 a->Feed(row->RecordValue(a->FieldName));
-            aroRows.append(std::move(row));
+            appendRow(std::move(row));
             ++rowCounter;
             mbGroupHadNoData = false;
             rs->MoveNext();
@@ -211,11 +213,14 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
     }
 
     if (sameText(type, "Trailing")) {
+        // The group's header: the last Break row of the band's group field.
         std::shared_ptr<GroupItemPF> header;
-        for (qsizetype i = aroRows.size() - 1; i >= 0; --i) {
-            const std::shared_ptr<GroupItemPF>& r = aroRows[i];
-            if (sameText(r->GroupType, "Break") && sameText(r->GroupByField, band->GroupBy())) {
+        qsizetype headerIndex = -1;
+        for (qsizetype k = m_breakRows.size() - 1; k >= 0; --k) {
+            const std::shared_ptr<GroupItemPF>& r = aroRows[m_breakRows[k]];
+            if (sameText(r->GroupByField, band->GroupBy())) {
                 header = r;
+                headerIndex = m_breakRows[k];
                 break;
             }
         }
@@ -224,17 +229,29 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
         if (band->HasAggregates() && aggregates.HasKey(band->GroupBy())) {
             const QVector<AggregatePtr> list = aggregatesOf(aggregates.Value(band->GroupBy()));
             ReplaceAggregateData(*row, &list);
-            if (band->HeaderBand() && header)
+            if (band->HeaderBand() && header) {
                 ReplaceAggregateData(*header, &list);
+                // Its texts changed: its height is measured again on its page.
+                m_rowHeights[headerIndex] = std::numeric_limits<double>::quiet_NaN();
+            }
             aggregates.Remove(band->GroupBy());
         }
-        aroRows.append(row);
+        appendRow(std::move(row));
         countRow();
         return b + 1;
     }
 
     sLastError = QStringLiteral("Unknown bandtype found: ") + type;
     return -1;
+}
+
+void ReportZRP::appendRow(std::shared_ptr<GroupItemPF> row)
+{
+    // The height is taken while the new row's items are still at hand.
+    m_rowHeights.append(row->Visible ? row->Bounds().Height() : std::numeric_limits<double>::quiet_NaN());
+    if (sameText(row->GroupType, "Break"))
+        m_breakRows.append(aroRows.size());
+    aroRows.append(std::move(row));
 }
 
 void ReportZRP::FindTrailersToSkip()

@@ -455,6 +455,8 @@ void ReportZRP::Reset()
     // Rows and report-wide totals of an earlier run of this object would
     // otherwise be laid out and counted again.
     aroRows.clear();
+    m_rowHeights.clear();
+    m_breakRows.clear();
     aroReportHeaderFooterAggregates.clear();
     m_suppressDuplicateUIDs.clear();
     m_headersFooters.clear();

@@ -203,6 +203,14 @@ private:
     ReportRun::PageList aroPage;
     QVector<AggregatePtr> aroReportHeaderFooterAggregates;
     QList<std::shared_ptr<GroupItemPF>> aroRows;
+    // Appends to aroRows and notes the row's height and whether it is a Break row.
+    void appendRow(std::shared_ptr<GroupItemPF> row);
+    // The height of each row of aroRows as it was made; NaN for a row the run
+    // changed since (a group header that received its totals) or one that is
+    // not shown. Pagination uses it instead of walking the row's items again.
+    QVector<double> m_rowHeights;
+    // Positions in aroRows of the Break rows, in row order.
+    QVector<qsizetype> m_breakRows;
     QStringList arsScriptError;
     // Entries of arsScriptError the user was told of while the run went on.
     QStringList m_scriptErrorsShown;
