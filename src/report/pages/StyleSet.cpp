@@ -40,10 +40,29 @@ bool CastValue(const QVariant& value, QVariant& result)
     }
 }
 
+namespace {
+
+// False when the two keys cannot be equal ignoring case, told from their
+// lengths and, when both are ASCII, their first letters (ASCII characters
+// equal ignoring case differ in bit 0x20 at most); true when a full
+// comparison must decide.
+bool mayMatch(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.isEmpty())
+        return true;
+    const char16_t x = a.front().unicode();
+    const char16_t y = b.front().unicode();
+    return x >= 0x80 || y >= 0x80 || (x | 0x20) == (y | 0x20);
+}
+
+} // namespace
+
 const QVariant* StyleSet::find(QStringView key) const
 {
     for (const Entry& e : m_entries) {
-        if (e.key.size() == key.size() && QStringView(e.key).compare(key, Qt::CaseInsensitive) == 0)
+        if (mayMatch(e.key, key) && QStringView(e.key).compare(key, Qt::CaseInsensitive) == 0)
             return &e.value;
     }
     return nullptr;
@@ -106,7 +125,7 @@ void StyleSet::setValue(const QString& key, const QVariant& value)
     if (!CastValue(value, cast))
         throw platform::TypeMismatchException();
     for (Entry& e : m_entries) {
-        if (e.key.size() == key.size() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
+        if (mayMatch(e.key, key) && e.key.compare(key, Qt::CaseInsensitive) == 0) {
             e.value = cast;
             return;
         }
