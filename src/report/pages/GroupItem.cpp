@@ -100,7 +100,7 @@ void GroupItem::Render(IRenderer* renderer, const View& view) const
             const ItemPtr child = m_aroItem->at(i);
             if (!child)
                 throw platform::NilObjectException();
-            const bool isText = dynamic_cast<const TextItem*>(child.get()) != nullptr;
+            const bool isText = child->AsTextItem() != nullptr;
             if (isText == (pass == 1))
                 child->Render(renderer, view);
         }

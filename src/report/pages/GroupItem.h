@@ -28,6 +28,11 @@ public:
     void Insert(qint64 index, ItemPtr item);
     ItemPtr Item(qint64 index) const override;
     ItemList Items() const override;
+    // The group's own list, read without the copy Items() makes: for walks
+    // that change no child list while they run.
+    const ItemList& ItemsView() const { return *m_aroItem; }
+    // Makes room for count children, so appending that many allocates once.
+    void Reserve(qint64 count) { m_aroItem->reserve(count); }
     void Remove(qint64 index);
     qint64 Ubound() const override;
 

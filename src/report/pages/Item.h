@@ -23,6 +23,11 @@ public:
     // with the pairs. On failure Metadata keeps its old object.
     void AddMetadata(const QList<Pair>& pairs);
 
+    // The item as a text item, null for every other kind: the kind test of
+    // walks over many items, cheaper than a dynamic_cast.
+    virtual TextItem* AsTextItem() { return nullptr; }
+    virtual const TextItem* AsTextItem() const { return nullptr; }
+
     // Throws RuntimeException on the plain item.
     virtual Rect Bounds() const;
     virtual ItemPtr Clone() const;

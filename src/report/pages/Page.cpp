@@ -100,7 +100,7 @@ ItemList Page::ItemsAtPoint(double x, double y) const
 
 bool SearchItem(const QString& text, const Item* item)
 {
-    if (const auto* t = dynamic_cast<const TextItem*>(item))
+    if (const TextItem* t = textItemOf(item))
         return t->Text().contains(text, Qt::CaseInsensitive);
     if (const auto* g = dynamic_cast<const GroupItem*>(item)) {
         for (const ItemPtr& child : g->Items()) {

@@ -40,10 +40,29 @@ bool CastValue(const QVariant& value, QVariant& result)
     }
 }
 
+namespace {
+
+// False when the two keys cannot be equal ignoring case, told from their
+// lengths and, when both are ASCII, their first letters (ASCII characters
+// equal ignoring case differ in bit 0x20 at most); true when a full
+// comparison must decide.
+bool mayMatch(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.isEmpty())
+        return true;
+    const char16_t x = a.front().unicode();
+    const char16_t y = b.front().unicode();
+    return x >= 0x80 || y >= 0x80 || (x | 0x20) == (y | 0x20);
+}
+
+} // namespace
+
 const QVariant* StyleSet::find(QStringView key) const
 {
     for (const Entry& e : m_entries) {
-        if (e.key.size() == key.size() && QStringView(e.key).compare(key, Qt::CaseInsensitive) == 0)
+        if (mayMatch(e.key, key) && QStringView(e.key).compare(key, Qt::CaseInsensitive) == 0)
             return &e.value;
     }
     return nullptr;
@@ -106,7 +125,7 @@ void StyleSet::setValue(const QString& key, const QVariant& value)
     if (!CastValue(value, cast))
         throw platform::TypeMismatchException();
     for (Entry& e : m_entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+        if (mayMatch(e.key, key) && e.key.compare(key, Qt::CaseInsensitive) == 0) {
             e.value = cast;
             return;
         }
@@ -158,17 +177,43 @@ TextAlignment styleAlignment(const QVariant& v)
     return TextAlignment::Default;
 }
 
-QString StyleSet::TextFont() const { return styleText(Lookup(QStringLiteral("TextFont"), QStringLiteral("Arial")), QStringLiteral("Arial")); }
+// The typed getters read the stored value in place; a missing key gives the
+// getter's own default.
+QString StyleSet::TextFont() const
+{
+    const QVariant* v = find(u"TextFont");
+    return v ? styleText(*v, QStringLiteral("Arial")) : QStringLiteral("Arial");
+}
 void StyleSet::setTextFont(const QString& v) { setValue(QStringLiteral("TextFont"), v); }
-double StyleSet::TextSize() const { return styleDouble(Lookup(QStringLiteral("TextSize"), 13.0), 13.0); }
+double StyleSet::TextSize() const
+{
+    const QVariant* v = find(u"TextSize");
+    return v ? styleDouble(*v, 13.0) : 13.0;
+}
 void StyleSet::setTextSize(double v) { setValue(QStringLiteral("TextSize"), v); }
-QColor StyleSet::TextColor() const { return styleColor(Lookup(QStringLiteral("TextColor"), QColor(Qt::black)), Qt::black); }
+QColor StyleSet::TextColor() const
+{
+    const QVariant* v = find(u"TextColor");
+    return v ? styleColor(*v, Qt::black) : QColor(Qt::black);
+}
 void StyleSet::setTextColor(const QColor& v) { setValue(QStringLiteral("TextColor"), v); }
-bool StyleSet::TextBold() const { return styleBool(Lookup(QStringLiteral("TextBold"), false), false); }
+bool StyleSet::TextBold() const
+{
+    const QVariant* v = find(u"TextBold");
+    return v ? styleBool(*v, false) : false;
+}
 void StyleSet::setTextBold(bool v) { setValue(QStringLiteral("TextBold"), v); }
-bool StyleSet::TextItalic() const { return styleBool(Lookup(QStringLiteral("TextItalic"), false), false); }
+bool StyleSet::TextItalic() const
+{
+    const QVariant* v = find(u"TextItalic");
+    return v ? styleBool(*v, false) : false;
+}
 void StyleSet::setTextItalic(bool v) { setValue(QStringLiteral("TextItalic"), v); }
-bool StyleSet::TextUnderline() const { return styleBool(Lookup(QStringLiteral("TextUnderline"), false), false); }
+bool StyleSet::TextUnderline() const
+{
+    const QVariant* v = find(u"TextUnderline");
+    return v ? styleBool(*v, false) : false;
+}
 void StyleSet::setTextUnderline(bool v) { setValue(QStringLiteral("TextUnderline"), v); }
 TextAlignment StyleSet::TextAlign() const { return styleAlignment(Value(QStringLiteral("TextAlign"))); }
 
@@ -188,12 +233,21 @@ void StyleSet::setTextAlign(qint64 v)
 QColor StyleSet::FillColor() const
 {
     const QColor clear(0, 0, 0, 0);
-    return styleColor(Lookup(QStringLiteral("FillColor"), clear), clear);
+    const QVariant* v = find(u"FillColor");
+    return v ? styleColor(*v, clear) : clear;
 }
 void StyleSet::setFillColor(const QColor& v) { setValue(QStringLiteral("FillColor"), v); }
-QColor StyleSet::LineColor() const { return styleColor(Lookup(QStringLiteral("LineColor"), QColor(Qt::black)), Qt::black); }
+QColor StyleSet::LineColor() const
+{
+    const QVariant* v = find(u"LineColor");
+    return v ? styleColor(*v, Qt::black) : QColor(Qt::black);
+}
 void StyleSet::setLineColor(const QColor& v) { setValue(QStringLiteral("LineColor"), v); }
-double StyleSet::LineWidth() const { return styleDouble(Lookup(QStringLiteral("LineWidth"), 1.0), 1.0); }
+double StyleSet::LineWidth() const
+{
+    const QVariant* v = find(u"LineWidth");
+    return v ? styleDouble(*v, 1.0) : 1.0;
+}
 void StyleSet::setLineWidth(double v) { setValue(QStringLiteral("LineWidth"), v); }
 
 QVariant ResolveStyle(const StyleSet* style, QStringView key, const QVariant& defaultValue,

@@ -60,6 +60,14 @@ void TextItem::setText(const QString& text)
     ItemChanged(*this);
 }
 
+void TextItem::setText(QString&& text)
+{
+    if (text == m_sText)
+        return;
+    m_sText = std::move(text);
+    ItemChanged(*this);
+}
+
 std::shared_ptr<QImage> TextItem::picString() const
 {
     if (!m_picString)

@@ -27,6 +27,8 @@ public:
     TextItem(const TextItem& other);
 
     ItemPtr Clone() const override;
+    TextItem* AsTextItem() override { return this; }
+    const TextItem* AsTextItem() const override { return this; }
     // The measured height when AutoAdjustHeight is on; Height() is always the stored one.
     Rect Bounds() const override;
     void Render(IRenderer* renderer, const View& view) const override;
@@ -36,6 +38,7 @@ public:
     QString Text() const { return m_sText; }
     // Case counts: only a different text is stored and notified.
     void setText(const QString& text);
+    void setText(QString&& text);
     bool AutoAdjustHeight() const { return m_AutoAdjustHeight; }
     void setAutoAdjustHeight(bool on) { m_AutoAdjustHeight = on; }
     bool WrapLines() const { return m_WrapLines; }
@@ -63,10 +66,15 @@ private:
     bool m_WrapLines = false;
 };
 
+// The item as a text item; null for no item and for every other kind.
+inline TextItem* textItemOf(const ItemPtr& item) { return item ? item->AsTextItem() : nullptr; }
+inline const TextItem* textItemOf(const Item* item) { return item ? item->AsTextItem() : nullptr; }
+
 // Brings a text into UTF-8: bytes without an encoding are read as UTF-8, bytes
 // in a named encoding are converted from it. A QString is already Unicode and
 // is returned unchanged.
 QString BuildEncoding(const QByteArray& bytes, std::optional<QStringConverter::Encoding> encoding = std::nullopt);
 inline QString BuildEncoding(const QString& text) { return text; }
+inline QString BuildEncoding(QString&& text) { return std::move(text); }
 
 } // namespace ZRP_Vorlen

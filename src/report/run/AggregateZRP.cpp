@@ -47,15 +47,16 @@ void AggregateZRP::Feed(const QVariant& value)
 {
     vLastValue = value;
     const double v = ToDouble(value);
+    // setValue writes a double over a double in place.
     if (Count == 0) {
-        Value = v;
+        Value.setValue(v);
     } else {
         const double cur = ToDouble(Value);
         switch (AggregateType) {
         case Sum:
-        case Average: Value = cur + v; break;
-        case Minimum: Value = std::min(cur, v); break;
-        case Maximum: Value = std::max(cur, v); break;
+        case Average: Value.setValue(cur + v); break;
+        case Minimum: Value.setValue(std::min(cur, v)); break;
+        case Maximum: Value.setValue(std::max(cur, v)); break;
         default: break;
         }
     }
@@ -90,8 +91,17 @@ double AggregateZRP::ToDouble(const QVariant& value)
     default: break;
     }
     if (platform::isNumericVariant(value))
-        return value.toDouble();
+        return NumericValue(value);
     bool ok = false;
     const double d = value.toDouble(&ok);
     return ok ? d : 0.0;
+}
+
+double AggregateZRP::NumericValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong: return static_cast<double>(value.toLongLong());
+    case QMetaType::Int: return static_cast<double>(value.toInt());
+    default: return value.toDouble();
+    }
 }

@@ -28,5 +28,8 @@ public:
     // The number a row value stands for: numbers as they are, numeric text by
     // its leading number, booleans as 1 or 0, NULL and anything else as 0.
     static double ToDouble(const QVariant& value);
+    // toDouble of a numeric variant; whole numbers are read as such and
+    // widened, which skips the general conversion.
+    static double NumericValue(const QVariant& value);
 };
 using AggregatePtr = std::shared_ptr<AggregateZRP>;

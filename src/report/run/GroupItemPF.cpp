@@ -132,9 +132,13 @@ qsizetype GroupItemPF::recordIndex(const QString& name) const
 {
     if (!m_recordNames)
         return -1;
-    for (qsizetype i = m_recordNames->size() - 1; i >= 0; --i)
-        if (m_recordNames->at(i).compare(name, Qt::CaseInsensitive) == 0)
+    // Names that match ignoring case have the same length: the length test
+    // saves the comparison for most columns.
+    for (qsizetype i = m_recordNames->size() - 1; i >= 0; --i) {
+        const QString& column = m_recordNames->at(i);
+        if (column.size() == name.size() && column.compare(name, Qt::CaseInsensitive) == 0)
             return i;
+    }
     return -1;
 }
 
@@ -191,8 +195,8 @@ void GroupItemPF::addAggregate(const QString& aggregateText, const QString& fiel
 
 void GroupItemPF::CreateAggregates(const OXB_PrintKit::PrintBand* band)
 {
-    for (const ItemPtr& item : Items()) {
-        const auto* text = dynamic_cast<const TextItem*>(item.get());
+    for (const ItemPtr& item : ItemsView()) {
+        const TextItem* text = textItemOf(item);
         if (text && !text->FieldName.isEmpty() && !text->Aggregate.isEmpty())
             addAggregate(text->Aggregate, text->FieldName);
     }
@@ -207,8 +211,8 @@ void GroupItemPF::CreateAggregates(const OXB_PrintKit::PrintBand* band)
 
 bool GroupItemPF::FieldsHaveValue() const
 {
-    for (const ItemPtr& item : Items()) {
-        const auto* text = dynamic_cast<const TextItem*>(item.get());
+    for (const ItemPtr& item : ItemsView()) {
+        const TextItem* text = textItemOf(item);
         if (text && !text->FieldName.isEmpty() && !text->Text().isEmpty())
             return true;
     }
@@ -217,8 +221,8 @@ bool GroupItemPF::FieldsHaveValue() const
 
 bool GroupItemPF::HasGrowableItems() const
 {
-    for (const ItemPtr& item : Items()) {
-        const auto* text = dynamic_cast<const TextItem*>(item.get());
+    for (const ItemPtr& item : ItemsView()) {
+        const TextItem* text = textItemOf(item);
         if (text && text->AutoAdjustHeight())
             return true;
     }
@@ -228,8 +232,8 @@ bool GroupItemPF::HasGrowableItems() const
 bool GroupItemPF::HasItems() const
 {
     qint64 remaining = 0;
-    for (const ItemPtr& item : Items()) {
-        const auto* text = dynamic_cast<const TextItem*>(item.get());
+    for (const ItemPtr& item : ItemsView()) {
+        const TextItem* text = textItemOf(item);
         if (text && text->Text().isEmpty())
             continue;
         if (++remaining > 2)
@@ -241,16 +245,18 @@ bool GroupItemPF::HasItems() const
 bool GroupItemPF::IsHeaderFooter() const
 {
     // "Grand Summary Trailing" is the older name of a report footer.
-    for (const char* kind : {"Header", "ReportHeader", "Footer", "ReportFooter", "Grand Summary Trailing"})
-        if (GroupType.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+    for (const char* kind : {"Header", "ReportHeader", "Footer", "ReportFooter", "Grand Summary Trailing"}) {
+        const QLatin1String name(kind);
+        if (GroupType.size() == name.size() && GroupType.compare(name, Qt::CaseInsensitive) == 0)
             return true;
+    }
     return false;
 }
 
 void GroupItemPF::SetItemTop(const ItemPtr& item, double shift)
 {
     ZRP_Vorlen::Item* it = item.get();
-    if (auto* t = dynamic_cast<TextItem*>(it))
+    if (TextItem* t = textItemOf(item))
         t->setTop(t->Top() + shift);
     else if (auto* img = dynamic_cast<ImageItem*>(it))
         img->setTop(img->Top() + shift);
@@ -289,7 +295,7 @@ void GroupItemPF::GetGroupHeight(double shift, ItemList* collected)
             any = true;
             if (shift > 0)
                 SetItemTop(c, shift);
-            if (const auto* t = dynamic_cast<const TextItem*>(c.get()); t && t->AutoAdjustHeight()) {
+            if (const TextItem* t = textItemOf(c); t && t->AutoAdjustHeight()) {
                 if (t->Text().isEmpty())
                     growth = -t->Height();
                 else {
@@ -306,7 +312,7 @@ void GroupItemPF::GetGroupHeight(double shift, ItemList* collected)
         shift += growth;
     }
     for (const ItemPtr& c : out) {
-        const auto* t = dynamic_cast<const TextItem*>(c.get());
+        const TextItem* t = textItemOf(c);
         if (t && t->Text().isEmpty())
             continue;
         Append(c);

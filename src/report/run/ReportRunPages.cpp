@@ -4,6 +4,9 @@
 #include "report/run/ReportZRP.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 #include "platform/Exceptions.h"
 #include "report/pages/ShapeItems.h"
@@ -17,9 +20,11 @@ using ZRP_Vorlen::PagePtr;
 
 namespace {
 
+// Texts equal but for case have the same length, which is tested first.
 bool sameText(const QString& a, const char* b)
 {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    const QLatin1String latin(b);
+    return a.size() == latin.size() && a.compare(latin, Qt::CaseInsensitive) == 0;
 }
 
 // Replaces the first occurrence only.
@@ -39,22 +44,35 @@ platform::Dictionary ReportZRP::rowValues(qint64 index) const
     return aroRows[index]->dictRecordSetValues();
 }
 
+// The colour an instance is filled with; none for a white or clear band
+// colour without alternating colours.
+static std::optional<QColor> rowColour(const GroupItemPF& row)
+{
+    if (row.AlternateColors)
+        return row.EvenRow ? row.EvenColor : row.OddColor;
+    const QRgb v = row.EvenColor.rgba();
+    if (v == qRgba(255, 255, 255, 255) || v == qRgba(255, 255, 255, 0))
+        return std::nullopt;
+    return row.EvenColor;
+}
+
 void ReportZRP::ApplyRowColoring(GroupItemPF& row) const
 {
-    QColor colour;
-    if (row.AlternateColors) {
-        colour = row.EvenRow ? row.EvenColor : row.OddColor;
-    } else {
-        colour = row.EvenColor;
-        const QRgb v = colour.rgba();
-        if (v == qRgba(255, 255, 255, 255) || v == qRgba(255, 255, 255, 0))
-            return;
-    }
+    const std::optional<QColor> fill = rowColour(row);
+    if (!fill)
+        return;
+    const QColor colour = *fill;
     auto rect = std::make_shared<ZRP_Vorlen::RectItem>(0, 0, printableWidth(), row.Bounds().Height());
     rect->Style()->setLineWidth(0);
     rect->Style()->setLineColor(colour);
     rect->Style()->setFillColor(colour);
     row.Insert(0, rect);
+}
+
+void ReportZRP::appendHeaderFooter(const PagePtr& page, const std::shared_ptr<GroupItemPF>& instance)
+{
+    page->Append(instance);
+    m_headersFooters[page.get()].append(instance.get());
 }
 
 std::shared_ptr<GroupItemPF> ReportZRP::CreatePageFooter(qint64 rowIndex)
@@ -72,7 +90,7 @@ void ReportZRP::AppendPageFooter(const PagePtr& page, qint64 rowIndex)
     footer->setLeft(dLeftMarginPt);
     footer->setTop(dPageHeightPt - dBottomMarginPt - oPageFooter->Height());
     ApplyRowColoring(*footer);
-    page->Append(footer);
+    appendHeaderFooter(page, footer);
 }
 
 PagePtr ReportZRP::CreateNewPage(double& y, double& limit, qint64 rowIndex, bool firstPage)
@@ -83,7 +101,7 @@ PagePtr ReportZRP::CreateNewPage(double& y, double& limit, qint64 rowIndex, bool
         ApplyRowColoring(*oReportHeaderRow);
         oReportHeaderRow->setTop(dTopMarginPt);
         oReportHeaderRow->setLeft(dLeftMarginPt);
-        page->Append(oReportHeaderRow);
+        appendHeaderFooter(page, oReportHeaderRow);
         if (oReportHeaderRow->PageBreak) {
             aroPage.append(page);
             return CreateNewPage(y, limit, rowIndex, false);
@@ -98,7 +116,7 @@ PagePtr ReportZRP::CreateNewPage(double& y, double& limit, qint64 rowIndex, bool
         header->setTop(y);
         y = oPageHeader->Height() + y + 1;
         ApplyRowColoring(*header);
-        page->Append(header);
+        appendHeaderFooter(page, header);
     }
     const bool footerShown = oPageFooter && oPageFooter->Visible();
     if (oPageHeader && oPageHeader->Visible()) {
@@ -138,8 +156,8 @@ void ReportZRP::suppressDuplicates(const GroupItemPF& row, QHash<QString, QStrin
 {
     if (m_suppressDuplicateUIDs.isEmpty())
         return;
-    for (const ItemPtr& child : row.Items()) {
-        auto* text = dynamic_cast<ZRP_Vorlen::TextItem*>(child.get());
+    for (const ItemPtr& child : row.ItemsView()) {
+        auto* text = ZRP_Vorlen::textItemOf(child);
         if (!text || text->FieldName.isEmpty() || !m_suppressDuplicateUIDs.contains(text->Tag.toString()))
             continue;
         const QString key = text->FieldName.toCaseFolded();
@@ -175,11 +193,16 @@ void ReportZRP::ApplyRowsToPage()
         }
         if (!groupHeaderSeen && sameText(row->GroupType, "Break"))
             groupHeaderSeen = true;
+        // A coloured row gets a rectangle of its height behind it, which may
+        // make it taller; the height noted when the row was made holds
+        // otherwise, unless the run changed the row since.
+        const bool coloured = rowColour(*row).has_value();
         ApplyRowColoring(*row);
         if (row->RepeatEachPage)
             repeats.insert(row->Index, std::static_pointer_cast<GroupItemPF>(row->Clone()));
         row->setLeft(dLeftMarginPt);
-        const double height = row->Bounds().Height();
+        const double noted = i < m_rowHeights.size() ? m_rowHeights[i] : std::numeric_limits<double>::quiet_NaN();
+        const double height = !coloured && !std::isnan(noted) ? noted : row->Bounds().Height();
         if (height + y > limit) {
             AppendPageFooter(page, i);
             aroPage.append(page);
@@ -203,7 +226,7 @@ void ReportZRP::ApplyRowsToPage()
         }
         footer->setTop(y);
         ApplyRowColoring(*footer);
-        page->Append(footer);
+        appendHeaderFooter(page, footer);
     }
     AppendPageFooter(page, last);
     aroPage.append(page);
@@ -218,12 +241,13 @@ void ReportZRP::ProcessHeadersFooters()
     for (qint64 p = 0; p < count; ++p) {
         yieldPoint();
         const QString pageNumber = QString::number(p + 1);
-        for (const ItemPtr& item : aroPage[p]->Items()) {
-            auto* group = dynamic_cast<GroupItemPF*>(item.get());
-            if (!group || !group->IsHeaderFooter())
+        // The run's rows are no headers or footers (those bands never reach
+        // the row list): only the instances placed as such are looked at.
+        for (GroupItemPF* group : m_headersFooters.value(aroPage[p].get())) {
+            if (!group->IsHeaderFooter())
                 continue;
-            for (const ItemPtr& child : group->Items()) {
-                auto* text = dynamic_cast<ZRP_Vorlen::TextItem*>(child.get());
+            for (const ItemPtr& child : group->ItemsView()) {
+                auto* text = ZRP_Vorlen::textItemOf(child);
                 if (!text)
                     continue;
                 if (!text->Aggregate.isEmpty()) {
@@ -253,4 +277,5 @@ void ReportZRP::ProcessHeadersFooters()
             }
         }
     }
+    m_headersFooters.clear();
 }

@@ -23,6 +23,8 @@
 #include "report/run/SQLiteRecordSetZRP.h"
 
 #include <QImage>
+#include <cmath>
+#include <limits>
 
 using namespace OXB_PrintKit;
 using namespace ReportRun;
@@ -32,14 +34,16 @@ using ZRP_Vorlen::StylePtr;
 
 namespace {
 
+// Texts equal but for case have the same length, which is tested first.
 bool sameText(const QString& a, const char* b)
 {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    const QLatin1String latin(b);
+    return a.size() == latin.size() && a.compare(latin, Qt::CaseInsensitive) == 0;
 }
 
 bool sameText(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // The value comparison of group values: numbers by value, everything else as
@@ -47,8 +51,14 @@ bool sameText(const QString& a, const QString& b)
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     if (platform::isNumericVariant(a) && platform::isNumericVariant(b))
-        return a.toDouble() == b.toDouble();
+        return AggregateZRP::NumericValue(a) == AggregateZRP::NumericValue(b);
     return platform::variantToText(a).compare(platform::variantToText(b), Qt::CaseInsensitive) == 0;
+}
+
+// The design classes that are PrintText objects.
+bool isTextClass(ItemClass cls)
+{
+    return cls == ItemClass::Text || cls == ItemClass::Field || cls == ItemClass::Constant;
 }
 
 bool isDateCode(const QString& format)
@@ -144,22 +154,38 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
         groupValues.setValue(band->GroupBy(), currentValue(rs, band->GroupBy()));
         std::shared_ptr<GroupItemPF> row = CreateRow(rowOf(rs, memoryRows), band, evenRow());
         if (row->HasItems()) {
-            aroRows.append(row);
+            appendRow(std::move(row));
             countRow();
         }
         return CreateRows(rs, b + 1, groupValues, aggregates, memoryRows);
     }
 
     if (sameText(type, "Body")) {
+        // The group values, the running aggregates and the band's row counter
+        // stay the same objects while the rows of one group are read.
+        QStringList groupKeys;
+        QVector<QVariant> groupCurrent;
+        if (!groupValues.isNil()) {
+            const qint64 n = groupValues.Count();
+            groupKeys.reserve(n);
+            groupCurrent.reserve(n);
+            for (qint64 i = 0; i < n; ++i) {
+                groupKeys.append(groupValues.Key(i).toString());
+                groupCurrent.append(groupValues.ValueAt(i));
+            }
+        }
+        const QVector<AggregatePtr> running = groupAggregates(aggregates);
+        qint64& rowCounter = dictEvenOddCounter[b];
+        // The record set's current record, whichever record that is.
+        const RowRef current = RowRef::fromRecord(rs);
         for (;;) {
             yieldPoint();
             if (rs->EOF_())
                 return b + 1;
-            if (!groupValues.isNil() && groupValues.Count() > 0) {
+            if (!groupKeys.isEmpty()) {
                 qint64 changed = -1;
-                for (qint64 i = groupValues.Count() - 1; i >= 0; --i) {
-                    const QString key = groupValues.Key(i).toString();
-                    if (!sameValue(currentValue(rs, key), groupValues.ValueAt(i)))
+                for (qsizetype i = groupKeys.size() - 1; i >= 0; --i) {
+                    if (!sameValue(current.value(groupKeys[i]), groupCurrent[i]))
                         changed = i;
                 }
                 if (changed >= 0) {
@@ -170,26 +196,31 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
             }
             iLastGroupChange = 0;
             dictSkipTrailingBand.clear();
-            std::shared_ptr<GroupItemPF> row = CreateRow(rowOf(rs, memoryRows), band, evenRow());
+            std::shared_ptr<GroupItemPF> row =
+                CreateRow(memoryRows ? rowOf(rs, true) : current, band, rowCounter % 2 == 0);
             if (!row->HasItems()) {
                 mbGroupHadNoData = true;
                 return b + 1;
             }
             ProcessReportHeaderFooterAggregates(*row);
-            ProcessGroupAggregates(*row, aggregates);
-            aroRows.append(row);
-            countRow();
+            for (const AggregatePtr& a : running)
+                a->Feed(row->RecordValue(a->FieldName));
+            appendRow(std::move(row));
+            ++rowCounter;
             mbGroupHadNoData = false;
             rs->MoveNext();
         }
     }
 
     if (sameText(type, "Trailing")) {
+        // The group's header: the last Break row of the band's group field.
         std::shared_ptr<GroupItemPF> header;
-        for (qsizetype i = aroRows.size() - 1; i >= 0; --i) {
-            const std::shared_ptr<GroupItemPF>& r = aroRows[i];
-            if (sameText(r->GroupType, "Break") && sameText(r->GroupByField, band->GroupBy())) {
+        qsizetype headerIndex = -1;
+        for (qsizetype k = m_breakRows.size() - 1; k >= 0; --k) {
+            const std::shared_ptr<GroupItemPF>& r = aroRows[m_breakRows[k]];
+            if (sameText(r->GroupByField, band->GroupBy())) {
                 header = r;
+                headerIndex = m_breakRows[k];
                 break;
             }
         }
@@ -198,17 +229,29 @@ qint64 ReportZRP::CreateRows(platform::db::RecordSetInterface* rs, qint64 b, pla
         if (band->HasAggregates() && aggregates.HasKey(band->GroupBy())) {
             const QVector<AggregatePtr> list = aggregatesOf(aggregates.Value(band->GroupBy()));
             ReplaceAggregateData(*row, &list);
-            if (band->HeaderBand() && header)
+            if (band->HeaderBand() && header) {
                 ReplaceAggregateData(*header, &list);
+                // Its texts changed: its height is measured again on its page.
+                m_rowHeights[headerIndex] = std::numeric_limits<double>::quiet_NaN();
+            }
             aggregates.Remove(band->GroupBy());
         }
-        aroRows.append(row);
+        appendRow(std::move(row));
         countRow();
         return b + 1;
     }
 
     sLastError = QStringLiteral("Unknown bandtype found: ") + type;
     return -1;
+}
+
+void ReportZRP::appendRow(std::shared_ptr<GroupItemPF> row)
+{
+    // The height is taken while the new row's items are still at hand.
+    m_rowHeights.append(row->Visible ? row->Bounds().Height() : std::numeric_limits<double>::quiet_NaN());
+    if (sameText(row->GroupType, "Break"))
+        m_breakRows.append(aroRows.size());
+    aroRows.append(std::move(row));
 }
 
 void ReportZRP::FindTrailersToSkip()
@@ -242,12 +285,19 @@ void ReportZRP::SetupAggregatesDictionary(const PrintBand& band, platform::Dicti
 
 void ReportZRP::ProcessGroupAggregates(const GroupItemPF& row, const platform::Dictionary& aggregates)
 {
+    for (const AggregatePtr& a : groupAggregates(aggregates))
+        a->Feed(row.RecordValue(a->FieldName));
+}
+
+QVector<AggregatePtr> ReportZRP::groupAggregates(const platform::Dictionary& aggregates)
+{
+    QVector<AggregatePtr> all;
     if (aggregates.isNil())
-        return;
+        return all;
     const qint64 n = aggregates.Count();
     for (qint64 i = 0; i < n; ++i)
-        for (const AggregatePtr& a : aggregatesOf(aggregates.ValueAt(i)))
-            a->Feed(row.RecordValue(a->FieldName));
+        all.append(aggregatesOf(aggregates.ValueAt(i)));
+    return all;
 }
 
 void ReportZRP::ProcessReportHeaderFooterAggregates(const GroupItemPF& row)
@@ -260,11 +310,11 @@ void ReportZRP::ReplaceAggregateData(GroupItemPF& row, const QVector<AggregatePt
 {
     if (!aggregates)
         return;
-    const ItemList children = row.Items();
+    const ItemList& children = row.ItemsView();
     for (const AggregatePtr& a : *aggregates) {
         const QString kind = a->GetAggregateType();
         for (const ItemPtr& child : children) {
-            auto* text = dynamic_cast<ZRP_Vorlen::TextItem*>(child.get());
+            auto* text = ZRP_Vorlen::textItemOf(child);
             if (text && sameText(text->Aggregate, kind) && sameText(text->FieldName, a->FieldName))
                 text->setText(a->GetReportValue(text->Formatting));
         }
@@ -368,27 +418,36 @@ std::shared_ptr<GroupItemPF> ReportZRP::CreateRow(const RowRef& row, const BandP
     auto spacer = [&](double height) { inst->Append(std::make_shared<ZRP_Vorlen::RectItem>(0, 0, 0, height, spacerStyle)); };
     spacer(1);
 
-    for (const PrintItemPtr& item : band->Items()) {
+    const PrintItemList& designItems = band->Items();
+    // The two spacers, mostly one output item per design item, the borders.
+    inst->Reserve(designItems.size() + 2 + (inst->BorderTop ? 1 : 0) + (inst->BorderBottom ? 1 : 0));
+    // The output items of one design item; the list's room is used again for
+    // the next design item and the next row.
+    ItemList out = std::move(m_itemScratch);
+    for (const PrintItemPtr& item : designItems) {
         if (!item)
             continue;
-        const ItemList out = CreateItems(item, *band, row);
-        const auto* text = dynamic_cast<const PrintText*>(item.get());
-        for (const ItemPtr& o : out) {
+        out.clear();
+        appendItems(*item, row, out);
+        const auto* text = isTextClass(item->Class()) ? static_cast<const PrintText*>(item.get()) : nullptr;
+        for (ItemPtr& o : out) {
             o->Tag = item->UID();
             if (text && !text->Format.isEmpty())
                 o->AddMetadata({ZRP_Vorlen::Pair{QStringLiteral("DateFormat"), text->Format}});
             if (item->Visible()) {
-                inst->Append(o);
-            } else if (dynamic_cast<ZRP_Vorlen::TextItem*>(o.get())) {
+                inst->Append(std::move(o));
+            } else if (ZRP_Vorlen::textItemOf(o)) {
                 if (!hidden) {
                     hidden = std::make_shared<ZRP_Vorlen::StyleSet>();
                     hidden->setTextColor(band->Alternate && !evenRow ? band->AlternateColor : band->FillColor());
                 }
                 o->setStyle(hidden);
-                inst->Append(o);
+                inst->Append(std::move(o));
             }
         }
     }
+    out.clear();
+    m_itemScratch = std::move(out);
     if (band->Height() > 0)
         spacer(band->Height());
     const double width = printableWidth();
@@ -409,6 +468,15 @@ std::shared_ptr<GroupItemPF> ReportZRP::CreateRow(const RowRef& row, const BandP
 }
 
 // ---- output items
+
+const StylePtr& ReportZRP::fallbackStyle()
+{
+    if (!m_fallbackKnown) {
+        m_fallbackStyle = namedStyle(QStringLiteral("DefaultStyle"));
+        m_fallbackKnown = true;
+    }
+    return m_fallbackStyle;
+}
 
 StylePtr ReportZRP::namedStyle(const QString& name)
 {
@@ -436,34 +504,44 @@ ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band,
     if (!item)
         throw platform::NilObjectException(QStringLiteral("There is no design item."));
     ItemList result;
-    const StylePtr fallback = namedStyle(QStringLiteral("DefaultStyle"));
+    if (!appendDesignItems(*item, result) && isNull)
+        *isNull = true;
+    return result;
+}
+
+bool ReportZRP::appendDesignItems(const PrintItem& item, ItemList& result, ZRP_Vorlen::TextItem** textItem)
+{
+    const StylePtr& fallback = fallbackStyle();
     if (!fallback)
         defaultStyle(); // fails as a missing or wrong "DefaultStyle" does
-    const QString cls = item->ClassName();
-    const bool isField = cls == QLatin1String("OXB_PrintKit.PrintField");
-    if (isField || cls == QLatin1String("OXB_PrintKit.PrintText") || cls == QLatin1String("OXB_PrintKit.PrintConstant")) {
-        const auto& design = static_cast<const PrintText&>(*item);
-        if (isField) {
-            const auto type = static_cast<const PrintField&>(*item).Type;
+    const ItemClass cls = item.Class();
+    if (isTextClass(cls)) {
+        const auto& design = static_cast<const PrintText&>(item);
+        if (cls == ItemClass::Field) {
+            const auto type = static_cast<const PrintField&>(item).Type;
             if (type == PrintField::FieldType::Image || type == PrintField::FieldType::Barcode)
-                return result;
+                return true;
         }
-        QString text = design.Data;
-        if (cls == QLatin1String("OXB_PrintKit.PrintConstant") && !dictMetadata.isNil()) {
-            const QString key = static_cast<const PrintConstant&>(*item).ConstantKey.trimmed();
-            text = dictMetadata.HasKey(key) ? platform::variantToText(dictMetadata.Value(key)) : QString();
+        QString constantText;
+        const QString* text = &design.Data;
+        if (cls == ItemClass::Constant && !dictMetadata.isNil()) {
+            const QString key = static_cast<const PrintConstant&>(item).ConstantKey.trimmed();
+            constantText = dictMetadata.HasKey(key) ? platform::variantToText(dictMetadata.Value(key)) : QString();
+            text = &constantText;
         }
         StylePtr style = design.VorlenStyle.isEmpty() ? fallback : namedStyle(design.VorlenStyle);
         if (!style)
             style = fallback;
-        auto out = std::make_shared<ZRP_Vorlen::TextItem>(text, design.Left(), design.Top(), design.Width(),
-                                                          design.Height(), style);
+        // The text's style set, read before the item takes it (an item
+        // refuses a missing one).
+        const QColor fill = style ? style->FillColor() : QColor();
+        auto out = std::make_shared<ZRP_Vorlen::TextItem>(*text, design.Left(), design.Top(), design.Width(),
+                                                          design.Height(), std::move(style));
         out->setWrapLines(design.WrapLines);
         if (design.CanGrow) {
             out->setAutoAdjustHeight(true);
             out->setWrapLines(true);
         }
-        const QColor fill = out->Style()->FillColor();
         if (!isClearOrOpaqueWhite(fill)) {
             StylePtr bgStyle = out->Style()->Clone();
             bgStyle->setLineWidth(0);
@@ -473,36 +551,39 @@ ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band,
             out->oBackgroundRect = bg;
             result.append(bg);
         }
-        ProcessTextBorderItems(design, result);
-        result.append(out);
-        return result;
+        appendTextBorderItems(design, result);
+        if (textItem)
+            *textItem = out.get();
+        result.append(std::move(out));
+        return true;
     }
-    if (cls == QLatin1String("OXB_PrintKit.PrintLine")) {
-        const auto& line = static_cast<const PrintLine&>(*item);
+    switch (cls) {
+    case ItemClass::Line: {
+        const auto& line = static_cast<const PrintLine&>(item);
         auto out = std::make_shared<ZRP_Vorlen::LineItem>(line.Left(), line.Top(), line.X2, line.Y2());
         out->Style()->setLineColor(line.LineColor);
         out->Style()->setLineWidth(line.LineWidth);
-        result.append(out);
-        return result;
+        result.append(std::move(out));
+        return true;
     }
-    if (cls == QLatin1String("OXB_PrintKit.PrintBarcode")) {
-        const auto& code = static_cast<const PrintBarcode&>(*item);
+    case ItemClass::Barcode: {
+        const auto& code = static_cast<const PrintBarcode&>(item);
         auto out = std::make_shared<ZRP_Vorlen::BarcodeItem>(code.Left(), code.Top(), code.Width(), code.Height());
         out->setBarcodeFormat(code.BarcodeFormat);
         out->setText(code.BarcodeText);
-        result.append(out);
-        return result;
+        result.append(std::move(out));
+        return true;
     }
-    const bool isRect = cls == QLatin1String("OXB_PrintKit.PrintRect");
-    if (isRect || cls == QLatin1String("OXB_PrintKit.PrintOval")) {
-        const auto& shape = static_cast<const PrintOutlinedShape&>(*item);
+    case ItemClass::Rect:
+    case ItemClass::Oval: {
+        const auto& shape = static_cast<const PrintOutlinedShape&>(item);
         auto style = std::make_shared<ZRP_Vorlen::StyleSet>();
         style->setLineWidth(shape.LineWidth);
         style->setLineColor(shape.LineColor);
         style->setFillColor(shape.FillColor());
         ItemPtr out;
-        if (isRect) {
-            const auto& rect = static_cast<const PrintRect&>(*item);
+        if (cls == ItemClass::Rect) {
+            const auto& rect = static_cast<const PrintRect&>(item);
             if (rect.CornerWidth != 0 || rect.CornerHeight != 0)
                 out = std::make_shared<ZRP_Vorlen::RoundRectItem>(rect.Left(), rect.Top(), rect.Width(), rect.Height(),
                                                                   rect.CornerWidth, rect.CornerHeight, style);
@@ -511,34 +592,41 @@ ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band,
         } else {
             out = std::make_shared<ZRP_Vorlen::OvalItem>(shape.Left(), shape.Top(), shape.Width(), shape.Height(), style);
         }
-        result.append(out);
-        return result;
+        result.append(std::move(out));
+        return true;
     }
-    if (isNull)
-        *isNull = true;
-    return result;
+    default:
+        return false;
+    }
 }
 
 ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band, const RowRef& row)
 {
     if (!item)
         throw platform::NilObjectException(QStringLiteral("There is no design item."));
-    const QString cls = item->ClassName();
-    if (cls == QLatin1String("OXB_PrintKit.PrintImage")) {
-        ItemList result;
-        const auto& image = static_cast<const PrintImage&>(*item);
+    ItemList result;
+    appendItems(*item, row, result);
+    return result;
+}
+
+void ReportZRP::appendItems(const PrintItem& item, const RowRef& row, ItemList& result)
+{
+    const ItemClass cls = item.Class();
+    if (cls == ItemClass::Image) {
+        const auto& image = static_cast<const PrintImage&>(item);
         if (ZRP_Vorlen::PicturePtr picture = ResolveImage(image.Name)) {
             auto out = std::make_shared<ZRP_Vorlen::ImageItem>(picture, image.Left(), image.Top(), image.Width(),
                                                                image.Height());
             out->setRetainAspectRatio(image.RetainAspectRatio);
-            result.append(out);
+            result.append(std::move(out));
         }
-        return result;
+        return;
     }
-    ItemList result = CreateItems(item, band);
-    if (cls != QLatin1String("OXB_PrintKit.PrintField"))
-        return result;
-    const auto& field = static_cast<const PrintField&>(*item);
+    ZRP_Vorlen::TextItem* text = nullptr;
+    appendDesignItems(item, result, &text);
+    if (cls != ItemClass::Field)
+        return;
+    const auto& field = static_cast<const PrintField&>(item);
     if (field.SuppressDuplicates)
         m_suppressDuplicateUIDs.insert(field.UID());
     if (field.Type == PrintField::FieldType::Image) {
@@ -554,38 +642,37 @@ ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band,
         if (picture)
             result.append(std::make_shared<ZRP_Vorlen::ImageItem>(picture, field.Left(), field.Top(), field.Width(),
                                                                   field.Height()));
-        return result;
+        return;
     }
     if (field.Type == PrintField::FieldType::Barcode) {
         auto out = std::make_shared<ZRP_Vorlen::BarcodeItem>(field.Left(), field.Top(), field.Width(), field.Height());
         out->setBarcodeFormat(field.BarcodeFormat);
         out->setText(platform::variantToText(row.value(field.Alias)));
-        result.append(out);
-        return result;
+        result.append(std::move(out));
+        return;
     }
-    auto* text = result.isEmpty() ? nullptr : dynamic_cast<ZRP_Vorlen::TextItem*>(result.last().get());
     if (!text)
-        return result;
+        return;
     if (field.Type == PrintField::FieldType::Checkbox) {
         text->setText(field.CheckFalse);
         if (VariantToBool(row.value(field.Alias)))
             text->setText(field.CheckTrue);
         text->FieldName = field.FieldName;
-        return result;
+        return;
     }
     if (!field.Aggregate.isEmpty()) {
         text->setText(QString());
         text->FieldName = field.FieldName;
         text->Aggregate = field.Aggregate;
         text->Formatting = field.Format;
-        return result;
+        return;
     }
     if (field.Format.isEmpty()) {
         if (!row.isNone()) {
             text->setText(ZRP_Vorlen::BuildEncoding(platform::variantToText(row.value(field.Alias))).trimmed());
             text->FieldName = field.FieldName;
         }
-        return result;
+        return;
     }
     if (isDateCode(field.Format)) {
         const QVariant v = row.value(field.Alias);
@@ -598,21 +685,26 @@ ItemList ReportZRP::CreateItems(const PrintItemPtr& item, const PrintBand& band,
             text->setText(date.isValid() ? DateFormatLocale(field.Format, date) : raw);
         }
         text->FieldName = field.FieldName;
-        return result;
+        return;
     }
     if (!row.isNone()) {
         const QString raw = ZRP_Vorlen::BuildEncoding(platform::variantToText(row.value(field.Alias))).trimmed();
         text->setText(platform::Format(platform::textToNumber(raw), field.Format));
         text->FieldName = field.FieldName;
     }
-    return result;
 }
 
 void ReportZRP::ProcessTextBorderItems(const PrintItem& item, ItemList& items) const
 {
-    const auto* text = dynamic_cast<const PrintText*>(&item);
-    if (!text || !text->Border)
+    if (const auto* text = dynamic_cast<const PrintText*>(&item))
+        appendTextBorderItems(*text, items);
+}
+
+void ReportZRP::appendTextBorderItems(const PrintText& design, ItemList& items) const
+{
+    if (!design.Border)
         return;
+    const PrintText* text = &design;
     auto style = std::make_shared<ZRP_Vorlen::StyleSet>();
     style->setFillColor(clearWhite());
     style->setLineColor(text->BorderColor);

@@ -25,9 +25,11 @@ using platform::JSONItem;
 
 namespace {
 
+// Texts equal but for case have the same length, which is tested first.
 bool sameText(const QString& a, const char* b)
 {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    const QLatin1String latin(b);
+    return a.size() == latin.size() && a.compare(latin, Qt::CaseInsensitive) == 0;
 }
 
 // A JSON value of the definition as a JSON item; none for an absent or null
@@ -138,12 +140,24 @@ int stopRequestedHandler(void* run)
 
 // ---- rows
 
+RowRef RowRef::fromRecord(platform::db::RecordSetInterface* rs)
+{
+    RowRef r;
+    r.record = rs;
+    r.statementRows = dynamic_cast<const SQLiteRecordSetZRP*>(rs);
+    return r;
+}
+
 QVariant RowRef::value(const QString& column) const
 {
     if (record) {
         if (record->EOF_())
             return QVariant();
-        if (const auto* sqlite = dynamic_cast<const SQLiteRecordSetZRP*>(record)) {
+        const SQLiteRecordSetZRP* sqlite =
+            statementRows && static_cast<const platform::db::RecordSetInterface*>(statementRows) == record
+                ? statementRows
+                : dynamic_cast<const SQLiteRecordSetZRP*>(record);
+        if (sqlite) {
             const int i = sqlite->columnIndex(column);
             if (i < 0)
                 throw platform::NilObjectException(QStringLiteral("The record has no column \"%1\".").arg(column));
@@ -356,8 +370,7 @@ void ReportZRP::SetupVorlenStyles(const QVariant& styles)
             name = value("name");
         const QString key = name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("DefaultStyle");
         dictVorlenStyles.setValue(key, QVariant::fromValue(set));
-        m_styleCache.clear();
-        m_lastStyle.reset();
+        clearStyleCache();
         yieldPoint();
     }
     if (!dictVorlenStyles.HasKey(QStringLiteral("DefaultStyle"))) {
@@ -442,11 +455,13 @@ void ReportZRP::Reset()
     // Rows and report-wide totals of an earlier run of this object would
     // otherwise be laid out and counted again.
     aroRows.clear();
+    m_rowHeights.clear();
+    m_breakRows.clear();
     aroReportHeaderFooterAggregates.clear();
     m_suppressDuplicateUIDs.clear();
+    m_headersFooters.clear();
     m_spacerStyles.clear();
-    m_styleCache.clear();
-    m_lastStyle.reset();
+    clearStyleCache();
     dtReport = QDateTime::currentDateTime();
 }
 

@@ -23,6 +23,10 @@
 #include <functional>
 #include <memory>
 
+namespace OXB_PrintKit {
+class PrintText;
+}
+
 namespace ReportRun {
 
 class SQLiteRecordSetZRP;
@@ -39,8 +43,11 @@ using PageList = QList<ZRP_Vorlen::PagePtr>;
 struct RowRef {
     platform::db::RecordSetInterface* record = nullptr;
     platform::Dictionary values = platform::Dictionary::nil();
+    // record as the report statement's record set, when it is one (fromRecord
+    // finds out once, so reading values needs no type test).
+    const SQLiteRecordSetZRP* statementRows = nullptr;
 
-    static RowRef fromRecord(platform::db::RecordSetInterface* rs) { RowRef r; r.record = rs; return r; }
+    static RowRef fromRecord(platform::db::RecordSetInterface* rs);
     static RowRef fromValues(const platform::Dictionary& d) { RowRef r; r.values = d; return r; }
     bool isNone() const { return !record && values.isNil(); }
     // The value of a column; a column the row lacks fails (nil object for a
@@ -133,12 +140,21 @@ public:
     void setVorlenStyles(const platform::Dictionary& styles)
     {
         dictVorlenStyles = styles;
-        m_styleCache.clear();
-        m_lastStyle.reset();
+        clearStyleCache();
     }
     void setMetadata(const platform::Dictionary& constants) { dictMetadata = constants; }
 
 private:
+    // What CreateItems makes, appended to result. The design part answers
+    // false for a kind that makes no items; textItem receives the text item
+    // made for a text, field or constant.
+    bool appendDesignItems(const OXB_PrintKit::PrintItem& item, ZRP_Vorlen::ItemList& result,
+                           ZRP_Vorlen::TextItem** textItem = nullptr);
+    void appendItems(const OXB_PrintKit::PrintItem& item, const ReportRun::RowRef& row, ZRP_Vorlen::ItemList& result);
+    void appendTextBorderItems(const OXB_PrintKit::PrintText& text, ZRP_Vorlen::ItemList& items) const;
+    // Room for the output items of one design item, kept from row to row.
+    ZRP_Vorlen::ItemList m_itemScratch;
+
     void LoadReportBands(const QVariant& bands);
     void LoadReportWhereConditions(const QVariant& conditions);
     void Reset();
@@ -158,6 +174,8 @@ private:
                       platform::Dictionary& aggregates, bool memoryRows);
     void SetupAggregatesDictionary(const OXB_PrintKit::PrintBand& band, platform::Dictionary& aggregates);
     void ProcessGroupAggregates(const GroupItemPF& row, const platform::Dictionary& aggregates);
+    // The running aggregates of every open group, in the map's order.
+    static QVector<AggregatePtr> groupAggregates(const platform::Dictionary& aggregates);
     void ProcessReportHeaderFooterAggregates(const GroupItemPF& row);
     void FindTrailersToSkip();
     void SetupReportHeaderFooterAggregates();
@@ -172,6 +190,10 @@ private:
     std::shared_ptr<GroupItemPF> CreatePageFooter(qint64 rowIndex);
     void AppendPageFooter(const ZRP_Vorlen::PagePtr& page, qint64 rowIndex);
     void ProcessHeadersFooters();
+    // Places a header or footer instance on the page and notes it there for
+    // ProcessHeadersFooters.
+    void appendHeaderFooter(const ZRP_Vorlen::PagePtr& page, const std::shared_ptr<GroupItemPF>& instance);
+    QHash<const ZRP_Vorlen::Page*, QVector<GroupItemPF*>> m_headersFooters;
     void suppressDuplicates(const GroupItemPF& row, QHash<QString, QString>& shown) const;
     double printableWidth() const { return dPageWidthPt - dLeftMarginPt - dRightMarginPt; }
     ZRP_Vorlen::StylePtr defaultStyle() const;
@@ -181,6 +203,14 @@ private:
     ReportRun::PageList aroPage;
     QVector<AggregatePtr> aroReportHeaderFooterAggregates;
     QList<std::shared_ptr<GroupItemPF>> aroRows;
+    // Appends to aroRows and notes the row's height and whether it is a Break row.
+    void appendRow(std::shared_ptr<GroupItemPF> row);
+    // The height of each row of aroRows as it was made; NaN for a row the run
+    // changed since (a group header that received its totals) or one that is
+    // not shown. Pagination uses it instead of walking the row's items again.
+    QVector<double> m_rowHeights;
+    // Positions in aroRows of the Break rows, in row order.
+    QVector<qsizetype> m_breakRows;
     QStringList arsScriptError;
     // Entries of arsScriptError the user was told of while the run went on.
     QStringList m_scriptErrorsShown;
@@ -199,6 +229,17 @@ private:
     // The spacer style of a band colour, shared by the spacers of a run.
     QHash<QRgb, ZRP_Vorlen::StylePtr> m_spacerStyles;
     ZRP_Vorlen::StylePtr namedStyle(const QString& name);
+    // namedStyle("DefaultStyle"), looked up once.
+    const ZRP_Vorlen::StylePtr& fallbackStyle();
+    ZRP_Vorlen::StylePtr m_fallbackStyle;
+    bool m_fallbackKnown = false;
+    void clearStyleCache()
+    {
+        m_styleCache.clear();
+        m_lastStyle.reset();
+        m_fallbackStyle.reset();
+        m_fallbackKnown = false;
+    }
     // Position of a Trailing band in aroBands to its group field.
     QMap<qint64, QString> dictSkipTrailingBand;
     double dLeftMarginPt = 0;

@@ -27,8 +27,13 @@ SQLiteRecordSetZRP::SQLiteRecordSetZRP(std::unique_ptr<OXB_DatabaseKit::ReportCu
 void SQLiteRecordSetZRP::fetch()
 {
     if (m_cursor && m_cursor->Next()) {
-        for (int i = 0; i < m_values.size(); ++i)
-            m_values[i] = m_cursor->Value(i);
+        // A fresh list: the band instances of the row before share the old one.
+        const qsizetype n = m_values.size();
+        QVector<QVariant> values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            values.append(m_cursor->Value(i));
+        m_values = std::move(values);
         m_eof = false;
     } else {
         m_eof = true;

@@ -74,6 +74,14 @@ TEST(StyleSet, KeysIgnoreCaseAndValuesPassTheCast)
     s.setValue(QStringLiteral("Custom"), int(5));
     EXPECT_EQ(s.Value(QStringLiteral("custom")).typeId(), QMetaType::LongLong);
 
+    // Beyond ASCII the first letters too compare without regard to case.
+    s.setValue(QStringLiteral(u"\u00C4rmel"), true);
+    EXPECT_TRUE(s.HasKey(QStringLiteral(u"\u00E4RMEL")));
+    s.setValue(QStringLiteral(u"\u212Aelvin"), true); // KELVIN SIGN folds to k
+    EXPECT_TRUE(s.HasStyle(u"kelvin"));
+    s.setValue(QStringLiteral("KELVIN"), false);
+    EXPECT_EQ(s.Keys().size(), 5); // TextFont, TextColor, Custom and the two above
+
     s.Remove(QStringLiteral("nothing"));
     s.Remove(QStringLiteral("CUSTOM"));
     EXPECT_FALSE(s.HasKey(QStringLiteral("Custom")));

@@ -104,6 +104,16 @@ TEST_F(ItemFixture, TextItemsShareTheirNamedStyleAndGetABackgroundWhenFilled)
     ASSERT_EQ(plain.size(), 2); // border and text; the default style has no fill
     EXPECT_EQ(plain[1]->Style(), run.VorlenStyles().Value(QStringLiteral("DefaultStyle")).value<ZRP_Vorlen::StylePtr>());
 
+    // Styles given anew bring their own default for unknown style names.
+    auto other = std::make_shared<ZRP_Vorlen::StyleSet>();
+    other->setFillColor(platform::colorFromValue(0xFFFFFFFFu));
+    platform::Dictionary replaced;
+    replaced.setValue(QStringLiteral("DefaultStyle"), QVariant::fromValue(other));
+    run.setVorlenStyles(replaced);
+    const ItemList again = run.CreateItems(text, *band);
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(again[1]->Style(), other);
+
     bool isNull = false;
     EXPECT_TRUE(run.CreateItems(std::make_shared<OXB_PrintKit::PrintItem>(nullptr), *band, &isNull).isEmpty());
     EXPECT_TRUE(isNull);

@@ -126,6 +126,36 @@ TEST(PaginationTest, RowColoursFollowTheBandsAlternation)
                                     QColor(255, 255, 255).rgba(), QColor(0, 0, 0).rgba()}));
 }
 
+// A group header receives its totals only when its group ends; a growing
+// total makes it taller, and its rows move down by that much.
+TEST(PaginationTest, GroupHeaderThatGrowsWithItsTotalPushesItsRowsDown)
+{
+    ReportBuilder b;
+    BandPtr group = b.band(QStringLiteral("Break"), 0, 0, 20, QStringLiteral("t.g"));
+    auto total = ReportBuilder::field(group, QStringLiteral("t.v"), 0, 0, QStringLiteral("Sum"));
+    total->setWidth(8); // the total's digits wrap onto several lines
+    total->CanGrow = true;
+    ReportBuilder::text(group, QStringLiteral("Group total"), 20, 0);
+    BandPtr body = b.band(QStringLiteral("Body"), 1, 30, 20);
+    ReportBuilder::field(body, QStringLiteral("t.v"), 0, 0);
+    BandPtr trailer = b.band(QStringLiteral("Trailing"), 2, 60, 20, QStringLiteral("t.g"));
+    ReportBuilder::field(trailer, QStringLiteral("t.v"), 0, 0, QStringLiteral("Sum"));
+    auto rows = std::make_shared<MemoryRows>(QStringList{QStringLiteral("t.g"), QStringLiteral("t.v")},
+                                             QVector<QVector<QVariant>>{{1, 123456789}, {1, 1}});
+    ReportZRP run(nullptr, b.build());
+    const ReportRun::PageList pages = run.CreateReport(rows, nullptr);
+    ASSERT_EQ(pages.size(), 1);
+    const auto placed = instancesOn(pages[0]);
+    ASSERT_EQ(placed.size(), 4);
+    const auto& header = placed[0];
+    ASSERT_EQ(header->GroupType, QStringLiteral("Break"));
+    EXPECT_TRUE(textsOf(*header).contains(QStringLiteral("123456790")));
+    const double grown = header->Bounds().Height();
+    EXPECT_GT(grown, 40.0);
+    EXPECT_EQ(placed[1]->Top(), header->Top() + grown);
+    EXPECT_EQ(placed[2]->Top(), placed[1]->Top() + 20);
+}
+
 TEST(PaginationTest, ReportHeaderWithPageBreakStandsAloneAndReportFooterMovesWhenItDoesNotFit)
 {
     ReportBuilder b;
