@@ -19,8 +19,8 @@
 #include <cairo.h>
 #include <cmath>
 #include <condition_variable>
-#include <exception>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <pthread.h>
 #include <thread>
@@ -87,13 +87,6 @@ struct Task {
     std::shared_ptr<const DrawPages> draw;
     int first = 0, count = 0;
 };
-
-} // namespace pdfcairo
-
-using pdfcairo::Op;
-using pdfcairo::Ops;
-
-namespace pdfcairo {
 
 // Writes pages onto one cairo PDF surface: the calls of PdfDocument, played
 // in order. The PDF goes to a temporary file or into memory.
@@ -582,6 +575,9 @@ private:
 };
 
 } // namespace pdfcairo
+
+using pdfcairo::Op;
+using pdfcairo::Ops;
 
 namespace {
 

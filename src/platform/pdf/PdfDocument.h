@@ -32,7 +32,8 @@ struct Op;
 // The calls are kept and written on other threads: a long document is
 // shared out in runs of pages among a few writers, one cairo PDF each, and
 // CloseFile joins their PDFs into one. The caller only records, so laying
-// out the next page goes on while the last ones are written.
+// out the next page goes on while the last ones are written; with
+// AppendPages the writers lay out their pages themselves.
 class PdfDocument {
 public:
     // Path modes of the shape calls.
