@@ -186,12 +186,19 @@ void BM_CaptureVsReference(benchmark::State& state)
     Reference ref(screen);
     platform::screen::X11ScreenSource source(screen);
     const auto displays = source.displays();
+    // Each grab writes a new file, as a tick does (its name carries the
+    // time): replacing the last file would make both pay for freeing it, which
+    // a tick never does, and on this disk (mounted with discard) that costs as
+    // much as a tenth of the grab.
     QTemporaryDir out;
-    const QString ourPath = out.filePath(QStringLiteral("9-30-00_disp-1_pos0x0.jpg"));
-    const QString refPath = out.filePath(QStringLiteral("9-30-00_disp-2_pos0x0.jpg"));
-    const QByteArray refPath8 = QFile::encodeName(refPath);
+    QString ourPath, refPath;
     std::vector<double> ours, theirs;
+    int n = 0;
     for (auto _ : state) {
+        ++n;
+        ourPath = out.filePath(QStringLiteral("9-30-%1_disp-1_pos0x0.jpg").arg(n));
+        refPath = out.filePath(QStringLiteral("9-30-%1_disp-2_pos0x0.jpg").arg(n));
+        const QByteArray refPath8 = QFile::encodeName(refPath);
         QElapsedTimer t;
         t.start();
         if (!ref.capture(refPath8.constData())) {
