@@ -3,6 +3,7 @@
 #include "report/design/PrintBand.h"
 #include "report/design/PrintField.h"
 #include "report/design/PrintText.h"
+#include "platform/db/SQLiteDatabase.h"
 #include "platform/json/JSONItem.h"
 
 #include <QColor>
@@ -11,6 +12,26 @@
 #include <memory>
 
 namespace benchreport {
+
+// A time.db-shaped file at path with the given number of entries, one a
+// minute, over 40 activities.
+inline void makeTimeDatabase(const QString& path, int entries)
+{
+    auto db = platform::db::Database::create();
+    db->DatabaseFile = path;
+    db->CreateDatabaseFile();
+    db->SQLExecute(QStringLiteral("CREATE TABLE entries (id INTEGER PRIMARY KEY, dateTime TEXT, duration NUMERIC, "
+                                  "activityId INTEGER, entry TEXT, tag INTEGER, meta TEXT, "
+                                  "CONSTRAINT un_dateTime_2 UNIQUE (dateTime))"));
+    db->SQLExecute(QStringLiteral("CREATE TABLE activities (id INTEGER PRIMARY KEY, name TEXT, publish INTEGER, "
+                                  "mappings TEXT, tag INTEGER, meta TEXT)"));
+    db->SQLExecute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ")
+                   + QString::number(entries)
+                   + QStringLiteral(") INSERT INTO entries (dateTime, duration, activityId, entry) "
+                                    "SELECT datetime(1700000000 + i * 60, 'unixepoch'), (i * 37) % 3600, i % 40, "
+                                    "'Worked on item ' || i FROM n"));
+    db->Close();
+}
 
 inline OXB_PrintKit::BandPtr band(const QString& type, qint64 index, double top, double height,
                                   const QString& groupBy = QString())

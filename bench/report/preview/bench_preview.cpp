@@ -57,18 +57,7 @@ PagePtr reportPage(qint64 firstRow, qint64 rows)
 QString timeDatabase(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/time.db");
-    auto db = platform::db::Database::create();
-    db->DatabaseFile = path;
-    db->CreateDatabaseFile();
-    db->SQLExecute(QStringLiteral("CREATE TABLE entries (id INTEGER PRIMARY KEY, dateTime TEXT, duration NUMERIC, "
-                                  "activityId INTEGER, entry TEXT, tag INTEGER, meta TEXT)"));
-    db->SQLExecute(QStringLiteral("CREATE TABLE activities (id INTEGER PRIMARY KEY, name TEXT, publish INTEGER, "
-                                  "mappings TEXT, tag INTEGER, meta TEXT)"));
-    db->SQLExecute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-                                  "INSERT INTO entries (dateTime, duration, activityId, entry) "
-                                  "SELECT datetime(1700000000 + i * 60, 'unixepoch'), (i * 37) % 3600, i % 40, "
-                                  "'Worked on item ' || i FROM n"));
-    db->Close();
+    benchreport::makeTimeDatabase(path, 10000);
     return path;
 }
 

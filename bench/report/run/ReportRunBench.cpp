@@ -40,20 +40,7 @@ QString timeDatabase()
     if (!path.isEmpty())
         return path;
     path = workDir().filePath(QStringLiteral("time.db"));
-    auto db = platform::db::Database::create();
-    db->DatabaseFile = path;
-    db->CreateDatabaseFile();
-    db->SQLExecute(QStringLiteral("CREATE TABLE entries (id INTEGER PRIMARY KEY, dateTime TEXT, duration NUMERIC, "
-                                  "activityId INTEGER, entry TEXT, tag INTEGER, meta TEXT, "
-                                  "CONSTRAINT un_dateTime_2 UNIQUE (dateTime))"));
-    db->SQLExecute(QStringLiteral("CREATE TABLE activities (id INTEGER PRIMARY KEY, name TEXT, publish INTEGER, "
-                                  "mappings TEXT, tag INTEGER, meta TEXT)"));
-    db->SQLExecute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ")
-                   + QString::number(kEntries)
-                   + QStringLiteral(") INSERT INTO entries (dateTime, duration, activityId, entry) "
-                                    "SELECT datetime(1700000000 + i * 60, 'unixepoch'), (i * 37) % 3600, i % 40, "
-                                    "'Worked on item ' || i FROM n"));
-    db->Close();
+    benchreport::makeTimeDatabase(path, kEntries);
     return path;
 }
 

@@ -727,35 +727,36 @@ void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, 
     ShowPrepared(cr, prepared, origin, batch);
 }
 
-namespace {
-
-void appendPath(cairo_t* cr, const QPainterPath& path)
+void AppendPath(cairo_t* cr, const QPainterPath& path, PathClose close)
 {
     const int count = path.elementCount();
     QPointF start;
+    auto backAtStart = [&](int i, QPointF at) {
+        const bool last = i + 1 == count || path.elementAt(i + 1).type == QPainterPath::MoveToElement;
+        return close == PathClose::WhereBackAtStart && last && at == start;
+    };
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         switch (e.type) {
         case QPainterPath::MoveToElement:
+            if (close == PathClose::EverySubpath && i > 0)
+                cairo_close_path(cr);
             cairo_move_to(cr, e.x, e.y);
             start = e;
             break;
-        case QPainterPath::LineToElement: {
-            const bool last = i + 1 == count || path.elementAt(i + 1).type == QPainterPath::MoveToElement;
-            if (last && i > 0 && QPointF(e) == start && path.elementAt(i - 1).type != QPainterPath::MoveToElement)
+        case QPainterPath::LineToElement:
+            if (i > 0 && path.elementAt(i - 1).type != QPainterPath::MoveToElement && backAtStart(i, e))
                 cairo_close_path(cr);
             else
                 cairo_line_to(cr, e.x, e.y);
             break;
-        }
         case QPainterPath::CurveToElement:
             if (i + 2 < count) {
                 const QPainterPath::Element c2 = path.elementAt(i + 1);
                 const QPainterPath::Element to = path.elementAt(i + 2);
                 cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, to.x, to.y);
                 i += 2;
-                const bool last = i + 1 == count || path.elementAt(i + 1).type == QPainterPath::MoveToElement;
-                if (last && QPointF(to) == start)
+                if (backAtStart(i, to))
                     cairo_close_path(cr);
             }
             break;
@@ -763,7 +764,11 @@ void appendPath(cairo_t* cr, const QPainterPath& path)
             break;
         }
     }
+    if (close == PathClose::EverySubpath && count > 0)
+        cairo_close_path(cr);
 }
+
+namespace {
 
 void outlineGlyphs(cairo_t* cr, const QGlyphRun& run, double scale, QPointF origin)
 {
@@ -779,7 +784,7 @@ void outlineGlyphs(cairo_t* cr, const QGlyphRun& run, double scale, QPointF orig
     cairo_translate(cr, origin.x(), origin.y());
     cairo_scale(cr, scale, scale);
     cairo_new_path(cr);
-    appendPath(cr, all);
+    AppendPath(cr, all, PathClose::WhereBackAtStart);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
     cairo_restore(cr);
@@ -862,7 +867,7 @@ public:
         if (path.isEmpty())
             return;
         prepare();
-        appendPath(m_cr, path);
+        AppendPath(m_cr, path, PathClose::WhereBackAtStart);
         cairo_set_fill_rule(m_cr, path.fillRule() == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
         paintCurrentPath(true);
         finish();
@@ -966,7 +971,7 @@ private:
         cairo_new_path(m_cr);
         if (m_clipOn) {
             cairo_identity_matrix(m_cr);
-            appendPath(m_cr, m_clip);
+            AppendPath(m_cr, m_clip, PathClose::WhereBackAtStart);
             cairo_set_fill_rule(m_cr, m_clip.fillRule() == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
             cairo_clip(m_cr);
         }

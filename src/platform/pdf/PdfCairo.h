@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QString>
 #include <cairo.h>
@@ -140,6 +141,12 @@ bool PrepareSimpleText(FontCache& fonts, const QFont& layoutFont, int align, con
 void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
     QPointF origin, GlyphBatch* batch = nullptr);
 
+// Adds a Qt path to the cairo context's current path. Shapes of the PDF
+// document close every sub-path; a painter's path closes a sub-path only
+// where it ends back at its start; a line is left open.
+enum class PathClose { None, EverySubpath, WhereBackAtStart };
+void AppendPath(cairo_t* cr, const QPainterPath& path, PathClose close);
+
 // A paint device whose QPainter draws onto a cairo context in points.
 class CairoPaintDevice : public QPaintDevice {
 public:
@@ -156,7 +163,15 @@ private:
 };
 
 // For tests: the number of writers a document shares its pages among (0:
-// from the processor count) and the pages of each run.
+// from the processor count) and the pages of each run; the guard sets them
+// for its lifetime.
 void SetSharingForTests(int writers, int pagesPerRun);
+class SharingForTests {
+public:
+    SharingForTests(int writers, int pagesPerRun) { SetSharingForTests(writers, pagesPerRun); }
+    ~SharingForTests() { SetSharingForTests(0, 0); }
+    SharingForTests(const SharingForTests&) = delete;
+    SharingForTests& operator=(const SharingForTests&) = delete;
+};
 
 } // namespace platform::pdfcairo

@@ -267,44 +267,14 @@ private:
         m_pictures.clear();
     }
 
-    static void appendPath(cairo_t* cr, const QPainterPath& path, bool close)
-    {
-        cairo_new_path(cr);
-        const int count = path.elementCount();
-        for (int i = 0; i < count; ++i) {
-            const QPainterPath::Element e = path.elementAt(i);
-            switch (e.type) {
-            case QPainterPath::MoveToElement:
-                if (close && i > 0)
-                    cairo_close_path(cr);
-                cairo_move_to(cr, e.x, e.y);
-                break;
-            case QPainterPath::LineToElement:
-                cairo_line_to(cr, e.x, e.y);
-                break;
-            case QPainterPath::CurveToElement:
-                if (i + 2 < count) {
-                    const QPainterPath::Element c2 = path.elementAt(i + 1);
-                    const QPainterPath::Element to = path.elementAt(i + 2);
-                    cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, to.x, to.y);
-                    i += 2;
-                }
-                break;
-            case QPainterPath::CurveToDataElement:
-                break;
-            }
-        }
-        if (close && count > 0)
-            cairo_close_path(cr);
-    }
-
     void applyPath(const QPainterPath& path, int mode)
     {
         if (!m_open)
             return;
         flushText();
         // Shapes are closed outlines; a two-point path is a line, left open.
-        appendPath(m_cr, path, path.elementCount() > 2);
+        cairo_new_path(m_cr);
+        AppendPath(m_cr, path, path.elementCount() > 2 ? PathClose::EverySubpath : PathClose::None);
         if (mode == PdfDocument::FillStroke) {
             setColor(m_fill);
             cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
@@ -476,8 +446,11 @@ private:
 // A writer on its own thread, playing the runs of pages it is given.
 class WriterThread {
 public:
-    explicit WriterThread(const QString& folder)
+    // joined: the writer's PDF is one of several, read back for the join
+    // once it is finished.
+    WriterThread(const QString& folder, bool joined)
         : writer(folder)
+        , m_joined(joined)
         , m_thread([this] { run(); })
     {
     }
@@ -556,7 +529,7 @@ private:
         if (m_abandon)
             return;
         writer.finish();
-        if (writer.ok()) {
+        if (m_joined && writer.ok()) {
             const char* data = nullptr;
             qsizetype size = 0;
             if (writer.map(&data, &size))
@@ -571,6 +544,7 @@ private:
     std::deque<Task> m_queue;
     bool m_closing = false;
     bool m_abandon = false;
+    const bool m_joined;
     std::thread m_thread;
 };
 
@@ -636,8 +610,9 @@ struct PdfDocument::Impl {
     qint64 fontStyle = -1;
     double fontSize = -1;
     QRectF textRect;
-    QList<QPointF> pathPoints;   // the outline begun with MoveTo and LineTo
-    QList<bool> pathMoves;
+    // The outline begun with MoveTo and LineTo, each point with whether it
+    // starts a sub-path.
+    QList<std::pair<QPointF, bool>> pathPoints;
 
     Ops run;
     int runPages = 0;
@@ -679,10 +654,10 @@ struct PdfDocument::Impl {
             font.v[0] = fontSize;
             ops.push_back(std::move(font));
         }
-        for (qsizetype i = 0; i < pathPoints.size(); ++i) {
-            Op p{pathMoves[i] ? Op::MoveTo : Op::LineTo};
-            p.v[0] = pathPoints[i].x();
-            p.v[1] = pathPoints[i].y();
+        for (const auto& [at, move] : pathPoints) {
+            Op p{move ? Op::MoveTo : Op::LineTo};
+            p.v[0] = at.x();
+            p.v[1] = at.y();
             ops.push_back(std::move(p));
         }
         return ops;
@@ -701,7 +676,7 @@ struct PdfDocument::Impl {
     {
         const int k = runs % writersWanted;
         if (int(writers.size()) <= k) {
-            writers.push_back(std::make_unique<pdfcairo::WriterThread>(folder()));
+            writers.push_back(std::make_unique<pdfcairo::WriterThread>(folder(), writersWanted > 1));
             writerPages.push_back(0);
         }
         for (int i = 0; i < pages; ++i)
@@ -765,7 +740,6 @@ void PdfDocument::CreateNewPDF(const QString& path)
     d->runPages = 0;
     d->runs = 0;
     d->pathPoints.clear();
-    d->pathMoves.clear();
     m_pages = 0;
     if (!path.isEmpty()) {
         d->file = std::make_unique<QSaveFile>(path);
@@ -810,7 +784,6 @@ void PdfDocument::Append()
 void PdfDocument::EndPage()
 {
     d->pathPoints.clear();
-    d->pathMoves.clear();
     if (d->started && !d->closed)
         d->push(Op{Op::EndPage});
 }
@@ -986,8 +959,7 @@ void PdfDocument::SetLineWidth(double points)
 
 void PdfDocument::MoveTo(double x, double y)
 {
-    d->pathPoints.append(QPointF(x, y));
-    d->pathMoves.append(true);
+    d->pathPoints.append({QPointF(x, y), true});
     Op op{Op::MoveTo};
     op.v[0] = x;
     op.v[1] = y;
@@ -996,8 +968,7 @@ void PdfDocument::MoveTo(double x, double y)
 
 void PdfDocument::LineTo(double x, double y)
 {
-    d->pathPoints.append(QPointF(x, y));
-    d->pathMoves.append(false);
+    d->pathPoints.append({QPointF(x, y), false});
     Op op{Op::LineTo};
     op.v[0] = x;
     op.v[1] = y;
@@ -1007,7 +978,6 @@ void PdfDocument::LineTo(double x, double y)
 void PdfDocument::ClosePath(int mode)
 {
     d->pathPoints.clear();
-    d->pathMoves.clear();
     Op op{Op::ClosePath};
     op.mode = mode;
     d->push(std::move(op));

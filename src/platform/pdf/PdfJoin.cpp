@@ -211,13 +211,45 @@ const Entry* find(const std::vector<Entry>& entries, const char* key)
     return nullptr;
 }
 
-// The dictionary of an object ("N 0 obj << ... >>").
-bool objectDictionary(const Part& part, const Part::Object& o, std::vector<Entry>& out)
+// The lexer of an object's body, past its "N 0 obj" (checked when the part
+// was read).
+Lexer bodyOf(const Part& part, const Part::Object& o)
 {
     Lexer lx(part.data + o.begin, part.data + o.end);
     lx.next();
     lx.next();
     lx.next();
+    return lx;
+}
+
+// Walks the tokens of an object's dictionary part, up to "stream" (its data
+// is never entered) or "endobj": visit(token, the one before, the one before
+// that) for each, answering false to stop; the walk then answers false.
+template <typename Visit>
+bool walk(Lexer& lx, Visit&& visit)
+{
+    Token before2, before1;
+    for (;;) {
+        const Token t = lx.next();
+        if (t.kind == Token::End || (t.kind == Token::Keyword && (t.is("stream") || t.is("endobj"))))
+            return true;
+        if (!visit(t, before1, before2))
+            return false;
+        before2 = before1;
+        before1 = t;
+    }
+}
+
+// Whether t ends a reference "number generation R"; number is before2.
+bool endsReference(const Token& t, const Token& before1, const Token& before2)
+{
+    return t.kind == Token::Keyword && t.is("R") && before2.kind == Token::Integer && before1.kind == Token::Integer;
+}
+
+// The dictionary of an object ("N 0 obj << ... >>").
+bool objectDictionary(const Part& part, const Part::Object& o, std::vector<Entry>& out)
+{
+    Lexer lx = bodyOf(part, o);
     if (lx.next().kind != Token::DictOpen)
         return false;
     return readDictionary(lx, out);
@@ -275,38 +307,26 @@ private:
 bool rewrite(const Part& part, const Part::Object& o, const std::vector<int>& numbers, int number, Output& out,
     QString* why)
 {
-    const char* begin = part.data + o.begin;
-    const char* end = part.data + o.end;
-    Lexer lx(begin, end);
-    lx.next();
-    lx.next();
-    lx.next();   // "N 0 obj", checked when the part was read
+    Lexer lx = bodyOf(part, o);
     out.putNumber(number);
     out.put(" 0 obj");
     const char* copied = lx.pos();
-    Token before2, before1;
-    for (;;) {
-        const Token t = lx.next();
-        if (t.kind == Token::End)
-            break;
-        if (t.kind == Token::Keyword) {
-            if (t.is("stream") || t.is("endobj"))
-                break;
-            if (t.is("R") && before2.kind == Token::Integer && before1.kind == Token::Integer) {
-                const long long old = before2.integer();
-                if (old <= 0 || old >= qsizetype(numbers.size()) || numbers[size_t(old)] == 0) {
-                    *why = QStringLiteral("object %1 refers to object %2, which the part lacks").arg(o.number).arg(old);
-                    return false;
-                }
-                out.put(copied, before2.begin - copied);
-                out.putNumber(numbers[size_t(old)]);
-                copied = before2.end;
-            }
+    const bool whole = walk(lx, [&](const Token& t, const Token& before1, const Token& before2) {
+        if (!endsReference(t, before1, before2))
+            return true;
+        const long long old = before2.integer();
+        if (old <= 0 || old >= qsizetype(numbers.size()) || numbers[size_t(old)] == 0) {
+            *why = QStringLiteral("object %1 refers to object %2, which the part lacks").arg(o.number).arg(old);
+            return false;
         }
-        before2 = before1;
-        before1 = t;
-    }
-    out.put(copied, end - copied);
+        out.put(copied, before2.begin - copied);
+        out.putNumber(numbers[size_t(old)]);
+        copied = before2.end;
+        return true;
+    });
+    if (!whole)
+        return false;
+    out.put(copied, part.data + o.end - copied);
     return true;
 }
 
@@ -320,23 +340,15 @@ struct Links {
 Links linksOf(const Part& part, const Part::Object& o)
 {
     Links links;
-    Lexer lx(part.data + o.begin, part.data + o.end);
-    lx.next();
-    lx.next();
-    lx.next();
-    Token before2, before1;
-    for (;;) {
-        const Token t = lx.next();
-        if (t.kind == Token::End || (t.kind == Token::Keyword && (t.is("stream") || t.is("endobj"))))
-            break;
-        if (t.kind == Token::Keyword && t.is("R") && before2.kind == Token::Integer && before1.kind == Token::Integer)
+    Lexer lx = bodyOf(part, o);
+    walk(lx, [&](const Token& t, const Token& before1, const Token& before2) {
+        if (endsReference(t, before1, before2))
             links.refs.push_back(int(before2.integer()));
-        if (t.kind == Token::Name && ((t.is("/Image") && before1.kind == Token::Name && before1.is("/Subtype"))
-                || (t.is("/Font") && before1.kind == Token::Name && before1.is("/Type"))))
+        if (t.kind == Token::Name && before1.kind == Token::Name
+            && ((t.is("/Image") && before1.is("/Subtype")) || (t.is("/Font") && before1.is("/Type"))))
             links.shared = true;
-        before2 = before1;
-        before1 = t;
-    }
+        return true;
+    });
     return links;
 }
 
@@ -525,34 +537,26 @@ bool Join(const std::vector<Part>& parts, const std::vector<std::pair<int, int>>
         if (!d.isEmpty() || depth > 8)
             return d;
         const Part::Object& o = parts[k].objects[size_t(i)];
-        const char* end = parts[k].data + o.end;
         QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-        Lexer lx(parts[k].data + o.begin, end);
-        lx.next();
-        lx.next();
-        lx.next();
+        Lexer lx = bodyOf(parts[k], o);
         // The bytes between references, and for each reference the digest
         // of what it refers to instead of its number.
         const char* hashed = lx.pos();
-        Token before2, before1;
-        for (;;) {
-            const Token t = lx.next();
-            if (t.kind == Token::End || (t.kind == Token::Keyword && (t.is("stream") || t.is("endobj"))))
-                break;
-            if (t.kind == Token::Keyword && t.is("R") && before2.kind == Token::Integer
-                && before1.kind == Token::Integer) {
-                const int at = place(k, int(before2.integer()));
-                const QByteArray inner = at < 0 ? QByteArray() : digest(k, at, depth + 1);
-                if (inner.isEmpty())
-                    return QByteArray();
-                hash.addData(QByteArrayView(hashed, before2.begin - hashed));
-                hash.addData(inner);
-                hashed = t.end;
-            }
-            before2 = before1;
-            before1 = t;
-        }
-        hash.addData(QByteArrayView(hashed, end - hashed));
+        const bool whole = walk(lx, [&](const Token& t, const Token& before1, const Token& before2) {
+            if (!endsReference(t, before1, before2))
+                return true;
+            const int at = place(k, int(before2.integer()));
+            const QByteArray inner = at < 0 ? QByteArray() : digest(k, at, depth + 1);
+            if (inner.isEmpty())
+                return false;
+            hash.addData(QByteArrayView(hashed, before2.begin - hashed));
+            hash.addData(inner);
+            hashed = t.end;
+            return true;
+        });
+        if (!whole)
+            return QByteArray();
+        hash.addData(QByteArrayView(hashed, parts[k].data + o.end - hashed));
         d = hash.result();
         return d;
     };
@@ -603,14 +607,11 @@ bool Join(const std::vector<Part>& parts, const std::vector<std::pair<int, int>>
         }
         reach(size_t(k), parts[size_t(k)].kids[size_t(i)]);
     }
-    for (size_t k = 0; k < count; ++k) {
-        // What the first part's catalogue and information dictionary refer to.
-        if (k == 0)
-            for (int special : {parts[0].root, parts[0].info})
-                if (const int at = place(0, special); at >= 0)
-                    for (int ref : links[0][size_t(at)].refs)
-                        reach(0, ref);
-    }
+    // What the first part's catalogue and information dictionary refer to.
+    for (int special : {parts[0].root, parts[0].info})
+        if (const int at = place(0, special); at >= 0)
+            for (int ref : links[0][size_t(at)].refs)
+                reach(0, ref);
     while (!pending.empty()) {
         const auto [k, at] = pending.back();
         pending.pop_back();

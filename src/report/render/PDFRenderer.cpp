@@ -13,6 +13,7 @@
 #include "report/pages/TextItem.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 #include <typeinfo>
 
 namespace ZRP_VorlenDynaPDF {
@@ -279,18 +280,28 @@ const Renderer::TextLook& Renderer::textLook(const StylePtr& own, const View& vi
 {
     // Only the enclosing styles that set a text key decide how the text
     // looks: rows of a band differ in their own colours, not in their text.
-    QList<StylePtr> deciding;
+    // Found without an allocation: a report writes thousands of texts.
+    QVarLengthArray<const StylePtr*, 8> deciding;
     for (const StylePtr& s : m_aroStyle)
         if (s && setsText(s))
-            deciding.append(s);
+            deciding.append(&s);
+    const auto sameStack = [&](const QList<StylePtr>& stack) {
+        if (stack.size() != deciding.size())
+            return false;
+        for (qsizetype i = 0; i < stack.size(); ++i)
+            if (stack[i] != *deciding[i])
+                return false;
+        return true;
+    };
     for (const TextLook& look : m_looks)
-        if (look.own == own && look.scale == view.Scale && look.stack == deciding)
+        if (look.own == own && look.scale == view.Scale && sameStack(look.stack))
             return look;
     if (m_looks.size() >= 64)
         m_looks.clear();
     TextLook look;
     look.own = own;
-    look.stack = deciding;
+    for (const StylePtr* s : deciding)
+        look.stack.append(*s);
     look.scale = view.Scale;
     look.size = view.Scale * styleDouble(resolve(own, u"TextSize", 13.0), 13.0);
     if (styleBool(resolve(own, u"TextBold", false), false))

@@ -20,10 +20,7 @@ using platform::PdfDocument;
 
 namespace {
 
-struct Sharing {
-    Sharing(int writers, int pagesPerRun) { platform::pdfcairo::SetSharingForTests(writers, pagesPerRun); }
-    ~Sharing() { platform::pdfcairo::SetSharingForTests(0, 0); }
-};
+using Sharing = platform::pdfcairo::SharingForTests;
 
 QString run(const QString& program, const QStringList& args, int* exitCode = nullptr)
 {

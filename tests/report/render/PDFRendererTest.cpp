@@ -370,10 +370,7 @@ DocumentPtr longDocument(int pages, bool withHole = false)
     return doc;
 }
 
-struct Sharing {
-    Sharing(int writers, int pagesPerRun) { platform::pdfcairo::SetSharingForTests(writers, pagesPerRun); }
-    ~Sharing() { platform::pdfcairo::SetSharingForTests(0, 0); }
-};
+using Sharing = platform::pdfcairo::SharingForTests;
 
 } // namespace
 
