@@ -17,6 +17,7 @@ PACKAGES=(
   sway swaybg grim wireplumber xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk procps
   python3-reportlab
   libhunspell-dev hunspell-en-us
+  libplist-dev qt6-wayland openbox x11-utils strace
 )
 
 missing=()
