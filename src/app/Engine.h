@@ -135,9 +135,6 @@ private:
     void backupAndRebuildEntries();
     // Creates the tables a first start makes, or a killed run left out.
     void ensureTables(bool created);
-    // Keeps the backup just made and the newest others of its migration
-    // (the files matching the pattern beside it); removes the rest.
-    void pruneBackups(const QString& newest, const QString& pattern);
 
     QString ActivitiesData;
     qint64 AppAnalyticsEnabled = 1;

@@ -29,10 +29,6 @@ const QString kMigration1002 = QStringLiteral("rename jobId to activityId and re
 
 const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// How many backups of one migration are kept: each failed attempt makes a
-// new full-size copy, so the oldest go once there are more.
-constexpr int kBackupsKept = 3;
-
 QStringList tableNames(const platform::db::DatabasePtr& db, bool* ok)
 {
     QStringList names;
@@ -186,24 +182,6 @@ void Engine::ensureTables(bool created)
     TimeDB->restoreErrorState({});
 }
 
-void Engine::pruneBackups(const QString& newest, const QString& pattern)
-{
-    const QFileInfo made(newest);
-    // Newest first; the copy just made stays whatever its time stamp says.
-    const QFileInfoList found = made.dir().entryInfoList({pattern}, QDir::Files, QDir::Time);
-    int kept = 1;
-    for (const QFileInfo& file : found) {
-        if (file.fileName() == made.fileName())
-            continue;
-        if (kept < kBackupsKept) {
-            ++kept;
-            continue;
-        }
-        if (QFile::remove(file.absoluteFilePath()))
-            Log(kAPP, QStringLiteral("Removed the older backup ") + QDir::toNativeSeparators(file.absoluteFilePath()), false);
-    }
-}
-
 void Engine::backupAndRebuildEntries()
 {
     Log(kAPP, QStringLiteral("Backup time.db file..."), false);
@@ -213,9 +191,10 @@ void Engine::backupAndRebuildEntries()
     const QString stamp = QString::number(platform::clock().microseconds(), 'f', 10).remove(QLatin1Char('.'));
     const QString backupPath = QFileInfo(dbPath).dir().filePath(QStringLiteral("time_1002_rename_jobId_") + stamp + QStringLiteral(".bkp"));
     QFile::copy(dbPath, backupPath);
+    // Every copy stays where it was made, also those of earlier attempts: a
+    // backup is the user's file and nothing here replaces or removes it
+    // (QFile::copy never overwrites).
     QFile::setPermissions(backupPath, kPrivate);
-    if (QFileInfo::exists(backupPath))
-        pruneBackups(backupPath, QStringLiteral("time_1002_rename_jobId_*.bkp"));
 
     QString dbHash, copyHash;
     try {

@@ -190,30 +190,39 @@ TEST(TimeDatabase, FailedRebuildRollsBackAndIsReportedOnce)
     EXPECT_EQ(backups(f.folder()).size(), 1);
 }
 
-TEST(TimeDatabase, FailingRebuildKeepsOnlyTheNewestBackups)
+TEST(TimeDatabase, FailingRebuildKeepsEveryBackup)
 {
     EngineFixture f;
     QDir().mkpath(f.folder());
     makeOldLayout(f.dbPath(), /*withMeta=*/false);
-    QStringList made;
+    // A backup left by an older run, older than anything made below.
+    const QString earlier = QDir(f.folder()).filePath(QStringLiteral("time_1002_rename_jobId_0500000000000.bkp"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an earlier backup");
+    }
+    QStringList made{QFileInfo(earlier).fileName()};
     for (int start = 1; start <= 5; ++start) {
         f.clock.setMicroseconds(start * 1000.0);
         f.app.Engine = std::make_unique<Engine>();
         f.app.Engine->hooks.showLogWindow = [] {};
         f.app.Engine->InitSettings();
         f.app.Engine->InitTimeDatabase();
-        const QStringList now = backups(f.folder());
-        for (const QString& b : now)
+        for (const QString& b : backups(f.folder()))
             if (!made.contains(b))
                 made << b;
-        EXPECT_EQ(now.size(), std::min(start, 3)) << start;
-        QThread::msleep(20); // distinct modification times
+        // Each failed attempt adds its copy; none goes.
+        EXPECT_EQ(backups(f.folder()).size(), start + 1) << start;
+        EXPECT_TRUE(withoutSql(f.messages()).filter(QStringLiteral("Removed")).isEmpty()) << start;
     }
-    ASSERT_EQ(made.size(), 5);
-    // The three of the last three attempts are the ones kept.
-    QStringList newest = made.mid(2);
-    newest.sort();
-    EXPECT_EQ(backups(f.folder()), newest);
+    EXPECT_EQ(made.size(), 6);
+    QStringList all = made;
+    all.sort();
+    EXPECT_EQ(backups(f.folder()), all);
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("an earlier backup"));
 }
 
 TEST(TimeDatabase, IncompleteDatabaseIsCompletedBeforeTheMigrations)
