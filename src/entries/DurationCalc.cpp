@@ -1,7 +1,7 @@
 #include "entries/DurationCalc.h"
 #include "entries/DurationText.h"
 
-#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace entries {
 
@@ -25,17 +25,39 @@ qint64 RoundedDuration(qint64 elapsedMs, qint64 stepMinutes)
     return num >= 0 ? (num * 2 + 60) / 120 : -((-num * 2 + 60) / 120);
 }
 
-std::optional<QDateTime> DayFolderEnd(const QStringList& items)
+std::optional<QTime> ScreenshotNameTime(const QString& fileName)
 {
-    if (items.isEmpty())
+    // As the capture names its files and the screenshot browser reads them:
+    // "<h>-<m>-<s>_disp-<n>_pos<x>x<y>", letters in any case, in a ".jpg" name.
+    static const QRegularExpression pattern(QStringLiteral("(?<![0-9])([0-9]{1,9})-([0-9]{1,9})-([0-9]{1,9})_disp-[0-9]+_pos[0-9]+x[0-9]+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!fileName.contains(QLatin1String(".jpg"), Qt::CaseInsensitive))
         return std::nullopt;
-    const QFileInfo info(items.last());
-    // The items come in order of modification time, the time this system keeps
-    // reliably for files (creation times are often missing).
-    const QDateTime t = info.lastModified();
-    if (!t.isValid())
+    const QRegularExpressionMatch m = pattern.match(fileName);
+    if (!m.hasMatch())
         return std::nullopt;
-    return t;
+    const int h = m.capturedView(1).toInt();
+    const int min = m.capturedView(2).toInt();
+    const int sec = m.capturedView(3).toInt();
+    if (h > 23 || min > 59 || sec > 59)
+        return std::nullopt;
+    return QTime(h, min, sec);
+}
+
+std::optional<QDateTime> DayFolderEnd(const QDate& day, const QStringList& items)
+{
+    if (!day.isValid())
+        return std::nullopt;
+    std::optional<QTime> latest;
+    for (const QString& path : items) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        const std::optional<QTime> t = ScreenshotNameTime(slash >= 0 ? path.mid(slash + 1) : path);
+        if (t && (!latest || *t > *latest))
+            latest = t;
+    }
+    if (!latest)
+        return std::nullopt;
+    return QDateTime(day, *latest);
 }
 
 } // namespace entries

@@ -18,9 +18,17 @@ qint64 EffectiveRoundStep(qint64 minutes);
 // up toward zero, as the ceiling does).
 qint64 RoundedDuration(qint64 elapsedMs, qint64 stepMinutes);
 
-// The end of the last entry of a day: the time of the newest item of the day
-// folder (the last path of a list in ascending time order), or nullopt for an
-// empty list or an item whose time cannot be read.
-std::optional<QDateTime> DayFolderEnd(const QStringList& items);
+// The capture moment a screenshot file's name shows ("14-7-30_disp-1_pos0x0.jpg"
+// is 14:07:30), or nullopt for a name that is no screenshot's or whose time
+// is no time of day.
+std::optional<QTime> ScreenshotNameTime(const QString& fileName);
+
+// The end of the last entry of a day: the latest capture moment among the
+// screenshots of the day folder (paths in any order), on that day, or nullopt
+// when no item of the list is a screenshot. The moment comes from the file
+// name, never from the file's times: a capture is written a second or so
+// after its moment, and a surplus of a second over a whole step would bill a
+// step more.
+std::optional<QDateTime> DayFolderEnd(const QDate& day, const QStringList& items);
 
 } // namespace entries

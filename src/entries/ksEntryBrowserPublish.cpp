@@ -247,7 +247,7 @@ void ksEntryBrowserPublish::btnCalculate_Action()
                 end = next;
         }
         if (!end && e.Zoruvudiror && start.date().isValid())
-            end = entries::DayFolderEnd(e.Zoruvudiror->FolderItemsForDate(start.date()));
+            end = entries::DayFolderEnd(start.date(), e.Zoruvudiror->FolderItemsForDate(start.date()));
         const std::optional<qint64> startMs = entries::WallClockMsecs(start);
         const std::optional<qint64> endMs = end ? entries::WallClockMsecs(*end) : std::nullopt;
         if (!startMs || !endMs)

@@ -3,9 +3,6 @@
 #include "TestSupport.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -133,19 +130,39 @@ TEST(DurationCalc, ExactStepsAndOneSecondOverForEveryStep)
     }
 }
 
-TEST(DurationCalc, DayFolderEndIsTheLastItemsTime)
+TEST(DurationCalc, ScreenshotNameTimes)
 {
-    EXPECT_FALSE(DayFolderEnd({}).has_value());
-    EXPECT_FALSE(DayFolderEnd({"/no/such/file"}).has_value());
-    QTemporaryDir dir;
-    const QDateTime t(QDate(2024, 3, 5), QTime(17, 42, 10, 250));
-    QFile f(dir.filePath("a.jpg"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
-    f.flush();
-    ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
-    f.close();
-    const auto end = DayFolderEnd({"/no/such/first", f.fileName()});
+    const struct {
+        const char* name;
+        const char* time; // nullptr: no capture moment
+    } cases[] = {
+        {"15-19-0_disp-1_pos0x0.jpg", "15:19:00"},     {"9-5-7_disp-2_pos1920x0.jpg", "09:05:07"},
+        {"23-59-59_DISP-1_POS0X0.JPG", "23:59:59"},   {"0-0-0_disp-1_pos0x0.jpg", "00:00:00"},
+        {"copy of 8-30-15_disp-1_pos0x0.jpg", "08:30:15"},
+        {"24-0-0_disp-1_pos0x0.jpg", nullptr},        {"10-60-0_disp-1_pos0x0.jpg", nullptr},
+        {"10-0-60_disp-1_pos0x0.jpg", nullptr},       {"10-0-0_disp-1_pos0x0.png", nullptr},
+        {"10-0-0.jpg", nullptr},                      {"copied", nullptr},
+        {"10-0_disp-1_pos0x0.jpg", nullptr},          {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto t = ScreenshotNameTime(QString::fromUtf8(c.name));
+        if (!c.time)
+            EXPECT_FALSE(t.has_value()) << c.name;
+        else
+            EXPECT_EQ(t.value_or(QTime()).toString("HH:mm:ss"), c.time) << c.name;
+    }
+}
+
+TEST(DurationCalc, DayFolderEndIsTheLatestMomentTheNamesShow)
+{
+    const QDate day(2024, 3, 5);
+    EXPECT_FALSE(DayFolderEnd(day, {}).has_value());
+    EXPECT_FALSE(DayFolderEnd(day, {"/d/copied", "/d/notes.txt"}).has_value());
+    EXPECT_FALSE(DayFolderEnd(QDate(), {"/d/9-0-0_disp-1_pos0x0.jpg"}).has_value());
+    // The latest moment, in whatever order the items come, whatever else the
+    // folder holds; the files need not exist: only names are read.
+    const auto end = DayFolderEnd(day, {"/d/15-19-0_disp-1_pos0x0.jpg", "/d/15-19-0_disp-2_pos1920x0.jpg", "/d/copied",
+                                        "/d/9-0-0_disp-1_pos0x0.jpg", "/d/15-18-50_disp-1_pos0x0.jpg"});
     ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->toMSecsSinceEpoch(), t.toMSecsSinceEpoch());
+    EXPECT_EQ(*end, QDateTime(day, QTime(15, 19, 0)));
 }

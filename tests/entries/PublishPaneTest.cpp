@@ -301,9 +301,11 @@ TEST_F(PublishPaneTest, CalculateDurations)
     QStringList fields;
     for (ksEntryBrowserRow* r : w->Rows)
         fields << r->txtDuration()->text();
-    EXPECT_EQ(fields, (QStringList{"0.75", "0.5", "0.5", " ", "0.5"}));
+    // 10:00 to the capture at 10:15:00 is one step, though its file was
+    // written a second later; the "copied" file is no capture.
+    EXPECT_EQ(fields, (QStringList{"0.75", "0.5", "0.25", " ", "0.5"}));
     EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:00:00|101|40 minutes: three steps|0.75", "2024-03-05 09:40:00|101|kept|0.5",
-                                     "2024-03-05 10:00:00|101|to the last screenshot|0.5",
+                                     "2024-03-05 10:00:00|101|to the last screenshot|0.25",
                                      "2024-03-06 08:00:00|101|no folder that day|0",
                                      "2024-03-07 08:00:00|101|exactly two steps to the folder|0.5"}));
     EXPECT_FALSE(pane->btnCalculate()->isEnabled());
@@ -320,4 +322,32 @@ TEST_F(PublishPaneTest, CalculateDurations)
     w->Rows[0]->txtDuration()->setText("");
     pane->btnCalculate_Action();
     EXPECT_EQ(w->Rows[0]->txtDuration()->text(), "1");
+}
+
+TEST_F(PublishPaneTest, CalculateDurationsEndsAtTheLastCaptureMoment)
+{
+    // Captures every 30 s on two displays, each file written 1.1 s after its
+    // moment, as the capture does; the last moment lies 15 min (Tuesday) and
+    // 15 min 30 s (Wednesday) after the entry.
+    const struct {
+        QDate day;
+        QTime last;
+        const char* expected;
+    } days[] = {{QDate(2024, 3, 5), QTime(15, 19, 0), "0.25"}, {QDate(2024, 3, 6), QTime(15, 19, 30), "0.5"}};
+    for (const auto& d : days) {
+        add(entries::SqlDate(d.day) + " 15:04:00", 101, "captured", 0);
+        for (QTime t(15, 4, 0); t <= d.last; t = t.addSecs(30)) {
+            const QString time = QStringLiteral("%1-%2-%3").arg(t.hour()).arg(t.minute()).arg(t.second());
+            const QDateTime written = QDateTime(d.day, t).addMSecs(1100);
+            screenshot(d.day, time + "_disp-1_pos0x0.jpg", written);
+            screenshot(d.day, time + "_disp-2_pos1920x0.jpg", written.addMSecs(40));
+        }
+    }
+    ksEntryBrowserPublish* pane = show();
+    pane->popPublishTargets()->setCurrentIndex(0);
+    pane->btnCalculate()->click();
+    ASSERT_EQ(w->Rows.size(), 2);
+    EXPECT_EQ(w->Rows[0]->txtDuration()->text(), days[0].expected);
+    EXPECT_EQ(w->Rows[1]->txtDuration()->text(), days[1].expected);
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 15:04:00|101|captured|0.25", "2024-03-06 15:04:00|101|captured|0.5"}));
 }
