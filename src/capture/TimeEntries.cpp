@@ -40,7 +40,8 @@ platform::db::RecordSetPtr TimeEntries::GetEntries(const QDate& firstDay)
     const QString first = firstDay.toString(QStringLiteral("yyyy-MM-dd"));
     const QString last = firstDay.addDays(7).toString(QStringLiteral("yyyy-MM-dd"));
     // Entries without an activity (0, or one that was removed) are listed
-    // too, so that the user can see them and pick one.
+    // too, so that the user can see them and pick one; publishing leaves
+    // them out (entries::PublishableEntries).
     auto ps = CreateQueryKSW(e.TimeDB,
                              QStringLiteral("SELECT *, activities.publish as publish FROM entries LEFT JOIN activities ON "
                                             "activities.id = entries.activityId  WHERE (entry != '' OR duration != 0 OR "

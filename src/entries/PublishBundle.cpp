@@ -1,6 +1,7 @@
 #include "entries/PublishBundle.h"
 
 #include <QMutex>
+#include <QStringList>
 
 namespace entries {
 
@@ -25,6 +26,43 @@ PublishBundleProvider GetPublishBundleProvider()
 {
     QMutexLocker lock(&g_providerMutex);
     return providerSlot();
+}
+
+PublishableWeek PublishableEntries(const platform::db::RecordSetPtr& week)
+{
+    PublishableWeek out;
+    if (!week)
+        return out;
+    // The week's columns are those of entries, then those of activities (the
+    // second "id" is the activity's own), then publish once more. The joined
+    // activity id is null when no activities row matched.
+    const QStringList columns = week->columns();
+    qsizetype activityKey = -1;
+    for (qsizetype i = 0, ids = 0; i < columns.size(); ++i)
+        if (columns[i].compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 && ++ids == 2) {
+            activityKey = i;
+            break;
+        }
+    QVector<QVector<QVariant>> kept;
+    kept.reserve(week->rows().size());
+    for (const QVector<QVariant>& row : week->rows()) {
+        const bool known = activityKey >= 0 && activityKey < row.size() && row[activityKey].isValid() && !row[activityKey].isNull();
+        if (known)
+            kept << row;
+        else
+            ++out.leftOut;
+    }
+    out.records = std::make_shared<platform::db::RecordSet>(columns, std::move(kept));
+    return out;
+}
+
+QString LeftOutNote(qint64 leftOut)
+{
+    if (leftOut <= 0)
+        return QString();
+    if (leftOut == 1)
+        return QStringLiteral("1 entry has no known activity and is left out of publishing.");
+    return QString::number(leftOut) + QStringLiteral(" entries have no known activity and are left out of publishing.");
 }
 
 PublishOutcome EvaluatePublishRun(PublishBundle::HookRun run, bool scriptError, qint64 exitCode, bool msgBoxShown)

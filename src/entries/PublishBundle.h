@@ -51,6 +51,19 @@ constexpr qint64 kNoError = 0;
 constexpr qint64 kSilentError = -1;
 constexpr qint64 kError = 1;
 
+// The entries of a week that go to a publish hook: those whose activity is
+// an activities row. The week as the store lists it also holds entries whose
+// activity is 0 or was removed, so that the user sees them; the outside
+// service never gets them.
+struct PublishableWeek {
+    platform::db::RecordSetPtr records; // same columns as the week, in its order
+    qint64 leftOut = 0;                 // entries without a known activity
+};
+PublishableWeek PublishableEntries(const platform::db::RecordSetPtr& week);
+
+// What the publish pane says about the entries left out; empty for none.
+QString LeftOutNote(qint64 leftOut);
+
 // How a publish run ended, and what the pane tells the user.
 struct PublishOutcome {
     enum class Kind { Failed, Published, Aborted, Unknown };

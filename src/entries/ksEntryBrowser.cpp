@@ -617,7 +617,7 @@ void ksEntryBrowser::DisplayWeek()
     m_anchors->place(Publish, QRect(0, H - kPublishHeight, W, kPublishHeight), ui::LockLeft | ui::LockRight | ui::LockBottom);
     FillRectangle(Publish->Rectangle1(), bgFooterColor);
     Publish->PublishWeekStart = entries::DateFromTotalSeconds(m_popWeek->itemData(weekIndex).toDouble());
-    Publish->WeekRows = WeekRows;
+    Publish->SetWeekRows(WeekRows);
     Publish->show();
 
     // Rows scrolled past the header or the pane go behind them.

@@ -93,6 +93,14 @@ ksEntryBrowserPublish::ksEntryBrowserPublish(ksEntryBrowser* window, QWidget* pa
     m_label5->setTextInteractionFlags(Qt::NoTextInteraction);
     m_anchors->place(m_label5, QRect(325, 15, 75, 20), ui::LockRight | ui::LockBottom);
 
+    m_lblLeftOut = new QLabel(m_rect);
+    m_lblLeftOut->setObjectName(QStringLiteral("lblLeftOut"));
+    m_lblLeftOut->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_lblLeftOut->setWordWrap(true);
+    m_lblLeftOut->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_lblLeftOut->hide();
+    m_anchors->place(m_lblLeftOut, QRect(20, 4, 295, 44), ui::LockLeft | ui::LockRight | ui::LockBottom);
+
     m_btnPublish = makeButton(m_rect, QStringLiteral("btnPublish"), QStringLiteral("Publish Now"));
     m_anchors->place(m_btnPublish, QRect(741, 12, 117, 20), ui::LockRight | ui::LockBottom);
 
@@ -127,6 +135,20 @@ bool ksEntryBrowserPublish::eventFilter(QObject* watched, QEvent* event)
     if ((watched == m_txtNavKeys || watched == m_txtNavKeys1) && event->type() == QEvent::KeyPress)
         m_txtNavKeys->clear();
     return QWidget::eventFilter(watched, event);
+}
+
+void ksEntryBrowserPublish::SetWeekRows(const platform::db::RecordSetPtr& rows)
+{
+    WeekRows = rows;
+    showLeftOut(entries::PublishableEntries(rows).leftOut);
+}
+
+void ksEntryBrowserPublish::showLeftOut(qint64 leftOut)
+{
+    const QString note = entries::LeftOutNote(leftOut);
+    m_lblLeftOut->setText(note);
+    m_lblLeftOut->setToolTip(note);
+    m_lblLeftOut->setVisible(!note.isEmpty());
 }
 
 void ksEntryBrowserPublish::RefreshPublishTargets()
@@ -206,9 +228,15 @@ void ksEntryBrowserPublish::btnPublish_Action()
     platform::db::RecordSetPtr week = e.TimeEntries->GetEntries(PublishWeekStart);
     if (!week)
         return; // the store has shown the database's message; nothing is published
+    // Every entry stays listed, but only those with a known activity leave
+    // the machine: the others have no name or publish flag to send.
+    const entries::PublishableWeek publishable = entries::PublishableEntries(week);
     WeekRows = week;
+    showLeftOut(publishable.leftOut);
+    if (publishable.leftOut > 0)
+        e.Log(kAPP, entries::LeftOutNote(publishable.leftOut), false);
 
-    bundle->SetRecords(week);
+    bundle->SetRecords(publishable.records);
     bundle->SetParams(entries::SqlDate(PublishWeekStart), entries::SqlDate(PublishWeekStart.addDays(6)));
     bundle->SetMsgBoxShown(false);
     // A run that never reports its outcome counts as failed, whatever an

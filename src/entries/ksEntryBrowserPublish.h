@@ -23,6 +23,9 @@ public:
     QDate PublishWeekStart;
     // The shown week's entries as the window read them.
     platform::db::RecordSetPtr WeekRows;
+    // Takes the shown week and says how many of its entries publishing
+    // leaves out.
+    void SetWeekRows(const platform::db::RecordSetPtr& rows);
 
     // The destination index last accepted, shared by every pane of the run.
     static int LastTargetIndex;
@@ -39,6 +42,8 @@ public:
     QFrame* Rectangle1() const { return m_rect; }
     QComboBox* popPublishTargets() const { return m_popPublishTargets; }
     QLabel* Label5() const { return m_label5; }
+    // The note on entries left out of publishing; hidden when there are none.
+    QLabel* lblLeftOut() const { return m_lblLeftOut; }
     QPushButton* btnPublish() const { return m_btnPublish; }
     QPushButton* btnCalculate() const { return m_btnCalculate; }
     QLineEdit* txtNavKeys() const { return m_txtNavKeys; }
@@ -52,10 +57,13 @@ private:
     QFrame* m_rect = nullptr;
     QComboBox* m_popPublishTargets = nullptr;
     QLabel* m_label5 = nullptr;
+    QLabel* m_lblLeftOut = nullptr;
     QPushButton* m_btnPublish = nullptr;
     QPushButton* m_btnCalculate = nullptr;
     QLineEdit* m_txtNavKeys = nullptr;
     QLineEdit* m_txtNavKeys1 = nullptr;
     ui::Anchors* m_anchors = nullptr;
     bool m_filling = false;
+
+    void showLeftOut(qint64 leftOut);
 };

@@ -351,3 +351,47 @@ TEST_F(PublishPaneTest, CalculateDurationsEndsAtTheLastCaptureMoment)
     EXPECT_EQ(w->Rows[1]->txtDuration()->text(), days[1].expected);
     EXPECT_EQ(stored(), (QStringList{"2024-03-05 15:04:00|101|captured|0.25", "2024-03-06 15:04:00|101|captured|0.5"}));
 }
+
+TEST_F(PublishPaneTest, EntriesWithoutAKnownActivityAreListedButNeverPublished)
+{
+    add("2024-03-05 09:00:00", 101, "known", 1);
+    add("2024-03-05 10:00:00", 0, "no activity", 1);
+    add("2024-03-05 11:00:00", 999, "activity removed", 0.5);
+    bundle->script = [](FakeBundle& b) { b.exitCode = 0; };
+    ksEntryBrowserPublish* pane = show();
+    // The browser lists all three; the pane says what publishing leaves out.
+    ASSERT_EQ(w->Rows.size(), 3);
+    EXPECT_FALSE(pane->lblLeftOut()->isHidden());
+    EXPECT_EQ(pane->lblLeftOut()->text(), "2 entries have no known activity and are left out of publishing.");
+
+    pane->popPublishTargets()->setCurrentIndex(0);
+    pane->btnPublish()->click();
+    EXPECT_EQ(recordKeys(), QStringList{"2024-03-05 09:00:00=1"});
+    bundle->records->MoveFirst();
+    EXPECT_EQ(bundle->records->Field("name").toString(), "Coding");
+    EXPECT_EQ(bundle->records->Field("publish").toLongLong(), 1);
+    EXPECT_EQ(prompter.messages().last(), "Publishing complete.");
+    EXPECT_EQ(engine().AppLog.snapshot().filter("2 entries have no known activity").size(), 1);
+
+    // An activity chosen for one of them: it goes with the next publication.
+    const auto choose = [](QComboBox* menu, qint64 id) {
+        for (int i = 0; i < menu->count(); ++i)
+            if (menu->itemData(i).isValid() && menu->itemData(i).toLongLong() == id)
+                menu->setCurrentIndex(i);
+    };
+    choose(w->Rows[1]->popActivity(), 102);
+    ASSERT_EQ(stored().value(1), "2024-03-05 10:00:00|102|no activity|1");
+    pane->popPublishTargets()->setCurrentIndex(1); // a destination chosen again enables "Publish Now"
+    ASSERT_TRUE(pane->btnPublish()->isEnabled());
+    pane->btnPublish()->click();
+    EXPECT_EQ(recordKeys(), (QStringList{"2024-03-05 09:00:00=1", "2024-03-05 10:00:00=1"}));
+    EXPECT_EQ(pane->lblLeftOut()->text(), "1 entry has no known activity and is left out of publishing.");
+    // Nothing left out: no note.
+    choose(w->Rows[2]->popActivity(), 103);
+    ASSERT_EQ(stored().value(2), "2024-03-05 11:00:00|103|activity removed|0.5");
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    w->popWeek()->setCurrentIndex(-1);
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    EXPECT_TRUE(w->Publish->lblLeftOut()->isHidden());
+    EXPECT_TRUE(w->Publish->lblLeftOut()->text().isEmpty());
+}
