@@ -6,11 +6,16 @@
 std::shared_ptr<ksBundle> Engine::GetPublishBundle(const QString& name)
 {
     std::shared_ptr<ksBundle> bundle;
-    const auto tag = PublishTargets::LayOverBundle(GetPublishTargets(), name, [&](const QString& bundleName) -> std::optional<platform::Dictionary> {
+    const auto laid = PublishTargets::LayOverBundle(GetPublishTargets(), name, [&](const QString& bundleName) -> std::optional<platform::Dictionary> {
         bundle = BundleManager ? BundleManager->BundleNamed(bundleName) : nullptr;
         if (!bundle)
             return std::nullopt;
-        return bundle->Settings;
+        return bundle->DeclaredSettings;
     });
-    return tag ? bundle : nullptr;
+    if (!laid)
+        return nullptr;
+    // A table of its own for this target: the bundle's declared defaults stay
+    // as they are for the next target and for new destinations.
+    bundle->SetSettings(laid->settings);
+    return bundle;
 }

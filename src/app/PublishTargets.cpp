@@ -48,6 +48,27 @@ QVariant jsonToVariant(const json& v)
     }
 }
 
+// The value a target stores for the bundle setting k: under k itself (as the
+// preferences window writes it), under k in another case, or under the
+// converted name. A null value counts as none.
+const json* targetValue(const json& settings, const QString& k)
+{
+    const std::string exact = k.toStdString();
+    auto it = settings.find(exact);
+    if (it == settings.end()) {
+        for (auto m = settings.begin(); m != settings.end(); ++m)
+            if (QString::fromStdString(m.key()).compare(k, Qt::CaseInsensitive) == 0) {
+                it = m;
+                break;
+            }
+    }
+    if (it == settings.end())
+        it = settings.find(ConvertSettingName(k).toStdString());
+    if (it == settings.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
 // What is safe to log of the targets: their names and how many settings each has.
 QString describeTargets(const json& targets)
 {
@@ -65,8 +86,9 @@ QString describeTargets(const json& targets)
 }
 } // namespace
 
-std::optional<QString> LayOverBundle(const QString& targetsJson, const QString& name,
-                                     const std::function<std::optional<platform::Dictionary>(const QString& tag)>& findBundleSettings)
+std::optional<LaidOverSettings> LayOverBundle(
+    const QString& targetsJson, const QString& name,
+    const std::function<std::optional<platform::Dictionary>(const QString& tag)>& findDeclaredSettings)
 {
     if (targetsJson.isEmpty()) {
         VIRariva::DebugLog(QStringLiteral("Error getting Publish Targets Data, cannot load publish bundles"), true);
@@ -111,30 +133,28 @@ std::optional<QString> LayOverBundle(const QString& targetsJson, const QString& 
         VIRariva::DebugLog(QStringLiteral("Error locating the selected publish bundle. Please check settings and try again."), true);
         return std::nullopt;
     }
-    std::optional<platform::Dictionary> bundleSettings = findBundleSettings(tag);
-    if (!bundleSettings || bundleSettings->isNil()) {
+    const std::optional<platform::Dictionary> declared = findDeclaredSettings(tag);
+    if (!declared || declared->isNil()) {
         VIRariva::DebugLog(QStringLiteral("Could not locate bundle named ") + tag + QStringLiteral("."), true);
         return std::nullopt;
     }
 
-    const QVector<QVariant> names = bundleSettings->Keys();
-    for (const QVariant& key : names) {
-        const QString k = key.toString();
+    LaidOverSettings out{tag, platform::Dictionary()};
+    const QVector<QVariant> names = declared->Keys();
+    const QVector<QVariant> defaults = declared->Values();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString k = names[i].toString();
         if (k.isEmpty()) {
             VIRariva::DebugLog(QStringLiteral("Error locating the selected publish bundle named ") + tag
                                    + QStringLiteral(". Please check settings and try again. Node name is null."),
                                true);
             return std::nullopt;
         }
-        const QString c = ConvertSettingName(k);
-        const auto member = settings.find(c.toStdString());
-        if (member != settings.end())
-            bundleSettings->setValue(c, jsonToVariant(*member));
-        else
-            bundleSettings->removeIfPresent(c);
+        const json* value = targetValue(settings, k);
+        out.settings.setValue(k, value ? jsonToVariant(*value) : defaults[i]);
     }
-    bundleSettings->setValue(QStringLiteral("publishTargetName"), name);
-    return tag;
+    out.settings.setValue(QStringLiteral("publishTargetName"), name);
+    return out;
 }
 
 } // namespace PublishTargets

@@ -18,13 +18,24 @@ QString JsonErrorForLog(const std::exception& e);
 // first character lower-cased, unless the name itself begins with a blank.
 QString ConvertSettingName(const QString& name);
 
+// The settings a hook of the bundle serving a publish target reads.
+struct LaidOverSettings {
+    QString bundleName;            // the target's "tag"
+    platform::Dictionary settings; // a new table
+};
+
 // Finds the publish target called name (ignoring case) in the publish-targets
-// JSON, asks findBundleSettings for the settings of the bundle that serves it
-// (by the target's "tag"; nullopt when no such bundle is loaded) and lays the
-// target's values over those settings, which are changed in place; adds
-// "publishTargetName". Returns the bundle's name on success. Every problem is
-// reported to the user and gives nullopt. Setting values are never logged.
-std::optional<QString> LayOverBundle(const QString& targetsJson, const QString& name,
-                                     const std::function<std::optional<platform::Dictionary>(const QString& tag)>& findBundleSettings);
+// JSON and asks findDeclaredSettings for the settings the bundle that serves
+// it declares (by the target's "tag"; nullopt when no such bundle is loaded).
+// The result holds every declared setting under the name the bundle gives
+// it, with the value the target stores for it (under that name, as the
+// preferences window writes it, or under its converted name, as older
+// settings files may hold it) or else the bundle's own default, and
+// "publishTargetName". The declared settings are never changed, so one
+// target's values never reach another's run. Every problem is reported to
+// the user and gives nullopt. Setting values are never logged.
+std::optional<LaidOverSettings> LayOverBundle(
+    const QString& targetsJson, const QString& name,
+    const std::function<std::optional<platform::Dictionary>(const QString& tag)>& findDeclaredSettings);
 
 } // namespace PublishTargets

@@ -75,6 +75,7 @@ ksBundle::ksBundle(const QString& infoPlist)
         Name = root->GetString(QStringLiteral("name"), QString());
         UUID = root->GetString(QStringLiteral("uuid"), QString());
         Settings = copyValues(root->child(QStringLiteral("settings")));
+        DeclaredSettings = copyValues(root->child(QStringLiteral("settings")));
         Hooks = copyValues(root->child(QStringLiteral("hooks")));
     }
     Loaded = !Name.isEmpty();

@@ -42,8 +42,11 @@ public:
     QString BundleItem;  // absolute path of the bundle folder
     // Hook name -> script path relative to the bundle folder, "/" separated.
     platform::Dictionary Hooks;
-    // The "settings" dictionary of info.plist.
+    // The settings a hook reads: those of info.plist, with a publish
+    // destination's values laid over them before a publication.
     platform::Dictionary Settings;
+    // The "settings" dictionary of info.plist as declared; never changed.
+    platform::Dictionary DeclaredSettings;
 
     // The script engine; made by the first hook run and reused. Only the
     // thread that runs a hook touches it during the run.

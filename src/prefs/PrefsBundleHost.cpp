@@ -33,10 +33,11 @@ void InstallBundleHost(std::function<ksBundleManager*()> manager,
         const ksBundlePtr b = m ? m->BundleNamed(name) : nullptr;
         if (!b)
             return std::nullopt;
+        // What the bundle declares, not what the last publication laid over it.
         platform::Dictionary copy;
-        if (!b->Settings.isNil()) {
-            const QVector<QVariant> keys = b->Settings.Keys();
-            const QVector<QVariant> values = b->Settings.Values();
+        if (!b->DeclaredSettings.isNil()) {
+            const QVector<QVariant> keys = b->DeclaredSettings.Keys();
+            const QVector<QVariant> values = b->DeclaredSettings.Values();
             for (qsizetype i = 0; i < keys.size(); ++i)
                 copy.setValue(keys[i], values[i]);
         }

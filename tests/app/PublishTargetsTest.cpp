@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "app/PublishTargets.h"
 #include "app/VIRariva.h"
+#include "platform/Variant.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,25 +42,36 @@ TEST(PublishTargets, TargetValuesAreLaidOverTheBundlesOwnSettings)
 {
     Shown shown;
     platform::DebugLogCapture debug;
-    Dictionary settings = bundleSettings({{"Workspace", ""}, {"Project Name", ""}, {"Token", "old"}});
+    Dictionary declared = bundleSettings({{"Workspace", ""}, {"Project Name", ""}, {"Token", "default-token"}});
     QStringList asked;
+    // As the preferences window stores what the user typed: under the bundle's own names.
     const QString json = QStringLiteral(
         R"([{"name":"Home","tag":"other","settings":{}},)"
-        R"({"name":"Work","tag":"Toggle","settings":{"workspace":"Main","projectName":"P1","port":8080,"secure":true,"apiKey":"s3cret-value"}},)"
+        R"({"name":"Work","tag":"Toggle","settings":{"Workspace":"Main","Project Name":"P1","port":8080,"secure":true,"apiKey":"s3cret-value"}},)"
         R"({"name":"work","tag":"Second","settings":{}}])");
     auto result = PublishTargets::LayOverBundle(json, QStringLiteral("work"), [&](const QString& tag) -> std::optional<Dictionary> {
         asked << tag;
-        return settings;
+        return declared;
     });
     ASSERT_TRUE(result);
-    EXPECT_EQ(*result, QStringLiteral("Toggle"));
+    EXPECT_EQ(result->bundleName, QStringLiteral("Toggle"));
     EXPECT_EQ(asked, QStringList{QStringLiteral("Toggle")});
-    // Names without blanks are replaced (or removed), a name with a blank gets a second entry beside it.
-    EXPECT_EQ(settings.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("Main"));
-    EXPECT_EQ(settings.Value(QStringLiteral("Project Name")).toString(), QString());
-    EXPECT_EQ(settings.Value(QStringLiteral("projectName")).toString(), QStringLiteral("P1"));
-    EXPECT_FALSE(settings.HasKey(QStringLiteral("Token")));
-    EXPECT_EQ(settings.Value(QStringLiteral("publishTargetName")).toString(), QStringLiteral("work"));
+    const Dictionary& laid = result->settings;
+    EXPECT_FALSE(laid.sameTable(declared));
+    // Every declared name with the typed value, or its default; nothing else
+    // but the target's name.
+    QStringList keys;
+    for (const QVariant& k : laid.Keys())
+        keys << k.toString();
+    EXPECT_EQ(keys, (QStringList{"Workspace", "Project Name", "Token", "publishTargetName"}));
+    EXPECT_EQ(laid.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("Main"));
+    EXPECT_EQ(laid.Value(QStringLiteral("Project Name")).toString(), QStringLiteral("P1"));
+    EXPECT_EQ(laid.Value(QStringLiteral("Token")).toString(), QStringLiteral("default-token"));
+    EXPECT_EQ(laid.Value(QStringLiteral("publishTargetName")).toString(), QStringLiteral("work"));
+    // The declared settings are left as they were.
+    EXPECT_EQ(declared.Count(), 3);
+    EXPECT_EQ(declared.Value(QStringLiteral("Workspace")).toString(), QString());
+    EXPECT_EQ(declared.Value(QStringLiteral("Project Name")).toString(), QString());
     EXPECT_TRUE(shown.messages.isEmpty());
     // Names and counts are logged, never the values.
     EXPECT_FALSE(debug.lines().join(QLatin1Char('\n')).contains(QLatin1String("s3cret")));
@@ -67,18 +79,51 @@ TEST(PublishTargets, TargetValuesAreLaidOverTheBundlesOwnSettings)
     EXPECT_TRUE(debug.lines().join(QLatin1Char('\n')).contains(QLatin1String("Work (5 settings)")));
 }
 
-TEST(PublishTargets, TwoTargetsOfOneBundleInARowStartFromWhatTheFirstLeft)
+TEST(PublishTargets, EveryStoredFormOfAValueReachesTheDeclaredName)
+{
+    struct Case {
+        const char* name;
+        const char* settings; // the target's "settings" object
+        QString workspace, projectName;
+    };
+    const Case cases[] = {
+        {"the bundle's own names", R"({"Workspace":"Main","Project Name":"P1"})", "Main", "P1"},
+        {"converted names of older files", R"({"workspace":"Main","projectName":"P1"})", "Main", "P1"},
+        {"another case", R"({"WORKSPACE":"Main","project name":"P1"})", "Main", "P1"},
+        {"own name before converted", R"({"projectName":"old","Project Name":"P1"})", "dflt-w", "P1"},
+        {"nothing stored: defaults", R"({})", "dflt-w", "dflt-p"},
+        {"null keeps the default", R"({"Workspace":null,"Project Name":"P1"})", "dflt-w", "P1"},
+        {"numbers and booleans", R"({"Workspace":42,"Project Name":true})", "42", "True"},
+        {"an empty value is a value", R"({"Workspace":"","Project Name":"P1"})", "", "P1"},
+    };
+    for (const Case& c : cases) {
+        Shown shown;
+        const Dictionary declared = bundleSettings({{"Workspace", "dflt-w"}, {"Project Name", "dflt-p"}});
+        const QString json = QStringLiteral(R"([{"name":"T","tag":"B","settings":%1}])").arg(QString::fromUtf8(c.settings));
+        auto r = PublishTargets::LayOverBundle(json, QStringLiteral("T"), [&](const QString&) -> std::optional<Dictionary> { return declared; });
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(platform::variantToText(r->settings.Value(QStringLiteral("Workspace"))), c.workspace) << c.name;
+        EXPECT_EQ(platform::variantToText(r->settings.Value(QStringLiteral("Project Name"))), c.projectName) << c.name;
+        EXPECT_EQ(r->settings.Count(), 3) << c.name;
+        EXPECT_EQ(declared.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("dflt-w")) << c.name;
+        EXPECT_TRUE(shown.messages.isEmpty()) << c.name;
+    }
+}
+
+TEST(PublishTargets, TwoTargetsOfOneBundleInARowEachStartFromTheDefaults)
 {
     Shown shown;
-    Dictionary settings = bundleSettings({{"Workspace", ""}, {"Project Name", ""}});
-    const QString json = QStringLiteral(R"([{"name":"A","tag":"B","settings":{"workspace":"W1","projectName":"P1"}},)"
-                                        R"({"name":"C","tag":"B","settings":{"projectName":"P2"}}])");
-    auto find = [&](const QString&) -> std::optional<Dictionary> { return settings; };
-    ASSERT_TRUE(PublishTargets::LayOverBundle(json, QStringLiteral("A"), find));
-    ASSERT_TRUE(PublishTargets::LayOverBundle(json, QStringLiteral("C"), find));
-    EXPECT_FALSE(settings.HasKey(QStringLiteral("Workspace")));
-    EXPECT_EQ(settings.Value(QStringLiteral("projectName")).toString(), QStringLiteral("P2"));
-    EXPECT_EQ(settings.Value(QStringLiteral("publishTargetName")).toString(), QStringLiteral("C"));
+    Dictionary declared = bundleSettings({{"Workspace", "Default"}, {"Project Name", ""}});
+    const QString json = QStringLiteral(R"([{"name":"A","tag":"B","settings":{"Workspace":"W1","Project Name":"P1"}},)"
+                                        R"({"name":"C","tag":"B","settings":{"Project Name":"P2"}}])");
+    auto find = [&](const QString&) -> std::optional<Dictionary> { return declared; };
+    const auto a = PublishTargets::LayOverBundle(json, QStringLiteral("A"), find);
+    const auto c = PublishTargets::LayOverBundle(json, QStringLiteral("C"), find);
+    ASSERT_TRUE(a && c);
+    EXPECT_EQ(a->settings.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("W1"));
+    EXPECT_EQ(c->settings.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("Default"));
+    EXPECT_EQ(c->settings.Value(QStringLiteral("Project Name")).toString(), QStringLiteral("P2"));
+    EXPECT_EQ(c->settings.Value(QStringLiteral("publishTargetName")).toString(), QStringLiteral("C"));
 }
 
 TEST(PublishTargets, FailuresAreShownAndGiveNoBundle)
@@ -114,26 +159,28 @@ TEST(PublishTargets, FailuresAreShownAndGiveNoBundle)
     }
 }
 
-TEST(PublishTargets, EmptySettingNameStopsButKeepsEarlierChanges)
+TEST(PublishTargets, EmptySettingNameStopsAndChangesNothing)
 {
     Shown shown;
-    Dictionary settings = bundleSettings({{"Workspace", "x"}, {"", "y"}, {"Other", "z"}});
-    auto r = PublishTargets::LayOverBundle(QStringLiteral(R"([{"name":"T","tag":"B","settings":{"workspace":"W"}}])"),
-                                           QStringLiteral("T"), [&](const QString&) -> std::optional<Dictionary> { return settings; });
+    Dictionary declared = bundleSettings({{"Workspace", "x"}, {"", "y"}, {"Other", "z"}});
+    auto r = PublishTargets::LayOverBundle(QStringLiteral(R"([{"name":"T","tag":"B","settings":{"Workspace":"W"}}])"),
+                                           QStringLiteral("T"), [&](const QString&) -> std::optional<Dictionary> { return declared; });
     EXPECT_FALSE(r);
     EXPECT_EQ(shown.messages, QStringList{QStringLiteral("Error locating the selected publish bundle named B. Please check settings and try again. Node name is null.")});
-    EXPECT_EQ(settings.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("W"));
-    EXPECT_EQ(settings.Value(QStringLiteral("Other")).toString(), QStringLiteral("z"));
+    EXPECT_EQ(declared.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(declared.Value(QStringLiteral("Other")).toString(), QStringLiteral("z"));
 }
 
 TEST(PublishTargets, BundleWithoutSettingsGetsOnlyTheTargetName)
 {
     Shown shown;
-    Dictionary settings;
-    ASSERT_TRUE(PublishTargets::LayOverBundle(QStringLiteral(R"([{"name":"T","tag":"B","settings":{"a":1}}])"), QStringLiteral("t"),
-                                              [&](const QString&) -> std::optional<Dictionary> { return settings; }));
-    EXPECT_EQ(settings.Count(), 1);
-    EXPECT_EQ(settings.Value(QStringLiteral("publishTargetName")).toString(), QStringLiteral("t"));
+    Dictionary declared;
+    auto r = PublishTargets::LayOverBundle(QStringLiteral(R"([{"name":"T","tag":"B","settings":{"a":1}}])"), QStringLiteral("t"),
+                                           [&](const QString&) -> std::optional<Dictionary> { return declared; });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->settings.Count(), 1);
+    EXPECT_EQ(r->settings.Value(QStringLiteral("publishTargetName")).toString(), QStringLiteral("t"));
+    EXPECT_EQ(declared.Count(), 0);
 }
 
 } // namespace
@@ -158,20 +205,29 @@ TEST(GetPublishBundle, RealBundleGetsTheTargetsSettings)
                     "\t<key>name</key>\n\t<string>Toggle</string>\n"
                     "\t<key>settings</key>\n\t<dict>\n"
                     "\t\t<key>Workspace</key>\n\t\t<string></string>\n"
-                    "\t\t<key>Project Name</key>\n\t\t<string></string>\n"
+                    "\t\t<key>Project Name</key>\n\t\t<string>Inbox</string>\n"
                     "\t</dict>\n\t<key>hooks</key>\n\t<dict>\n\t</dict>\n</dict>\n</plist>\n");
     }
     f.engine().BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
     ASSERT_TRUE(f.engine().BundleManager->BundleNamed(QStringLiteral("toggle")));
-    f.engine().SetPublishTargets(QStringLiteral(R"([{"name":"Work","tag":"Toggle","settings":{"workspace":"Main","projectName":"P1"}}])"));
+    f.engine().SetPublishTargets(QStringLiteral(R"([{"name":"Work","tag":"Toggle","settings":{"Workspace":"Main","Project Name":"P1"}},)"
+                                                R"({"name":"Side","tag":"Toggle","settings":{"Workspace":"Spare"}}])"));
 
     std::shared_ptr<ksBundle> bundle = f.engine().GetPublishBundle(QStringLiteral("work"));
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle, f.engine().BundleManager->BundleNamed(QStringLiteral("Toggle"))); // the manager's own object
-    EXPECT_EQ(bundle->Settings.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("Main"));
-    EXPECT_EQ(bundle->Settings.Value(QStringLiteral("projectName")).toString(), QStringLiteral("P1"));
-    EXPECT_EQ(bundle->Settings.Value(QStringLiteral("publishTargetName")).toString(), QStringLiteral("work"));
+    EXPECT_EQ(bundle->Setting(QStringLiteral("Workspace")), QStringLiteral("Main"));
+    EXPECT_EQ(bundle->Setting(QStringLiteral("Project Name")), QStringLiteral("P1"));
+    EXPECT_EQ(bundle->Setting(QStringLiteral("publishTargetName")), QStringLiteral("work"));
+    EXPECT_EQ(bundle->Settings.Count(), 3);
     EXPECT_TRUE(shown.messages.isEmpty());
+
+    // The next target of the bundle starts from its declared defaults.
+    ASSERT_EQ(f.engine().GetPublishBundle(QStringLiteral("Side")), bundle);
+    EXPECT_EQ(bundle->Setting(QStringLiteral("Workspace")), QStringLiteral("Spare"));
+    EXPECT_EQ(bundle->Setting(QStringLiteral("Project Name")), QStringLiteral("Inbox"));
+    EXPECT_EQ(bundle->DeclaredSettings.Count(), 2);
+    EXPECT_EQ(bundle->DeclaredSettings.Value(QStringLiteral("Workspace")).toString(), QString());
 
     EXPECT_EQ(f.engine().GetPublishBundle(QStringLiteral("Home")), nullptr);
     EXPECT_EQ(shown.messages, QStringList{QStringLiteral("Error locating the selected publish bundle. Please check settings and try again.")});

@@ -39,11 +39,14 @@ TEST_F(PrefsTest, JobListFromARealBundle)
     ASSERT_TRUE(manager.BundleNamed(QStringLiteral("tracker")));
 
     prefs::InstallBundleHost([&manager] { return &manager; }, [this, &manager](const QString& target) -> ksBundlePtr {
-        const auto name = PublishTargets::LayOverBundle(engine().GetPublishTargets(), target, [&manager](const QString& tag) -> std::optional<platform::Dictionary> {
+        const auto laid = PublishTargets::LayOverBundle(engine().GetPublishTargets(), target, [&manager](const QString& tag) -> std::optional<platform::Dictionary> {
             const ksBundlePtr b = manager.BundleNamed(tag);
-            return b ? std::optional<platform::Dictionary>(b->Settings) : std::nullopt;
+            return b ? std::optional<platform::Dictionary>(b->DeclaredSettings) : std::nullopt;
         });
-        return name ? manager.BundleNamed(*name) : nullptr;
+        const ksBundlePtr b = laid ? manager.BundleNamed(laid->bundleName) : nullptr;
+        if (b)
+            b->SetSettings(laid->settings);
+        return b;
     });
 
     engine().SetPublishTargets(QStringLiteral("[{\"name\":\"Office\",\"tag\":\"Tracker\",\"settings\":{\"workspace\":\"Alpha\"}}]"));
