@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QTabWidget>
 #include <QToolButton>
@@ -298,6 +299,34 @@ void ksPreferences::CreateControls()
         for (qsizetype i = 1; i < chain.size(); ++i)
             setTabOrder(chain[i - 1], chain[i]);
     }
+
+    // The page keys of every tab panel. The controls lie on the window, not
+    // on the panel's pages, so the panel never sees these keys itself.
+    const struct {
+        QKeySequence key;
+        int step;
+    } pageKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1}, // what a keyboard sends for Ctrl+Shift+Tab
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& k : pageKeys) {
+        auto* shortcut = new QShortcut(k.key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int step = k.step;
+        connect(shortcut, &QShortcut::activated, this, [this, step] { stepPage(step); });
+    }
+}
+
+void ksPreferences::stepPage(int step)
+{
+    const int pages = m_TabPanel1->count();
+    if (pages <= 0)
+        return;
+    const int current = std::max(0, m_TabPanel1->currentIndex());
+    m_TabPanel1->setCurrentIndex(((current + step) % pages + pages) % pages);
 }
 
 void ksPreferences::_CreateControls0()
@@ -459,19 +488,27 @@ void ksPreferences::_CreateControls1()
 
     // Out of sight: the focus sink above the content area, and the parked
     // controls of an earlier design.
+    // None of them takes the focus from the keyboard: tabbing past the last
+    // control goes round to the first, never onto a control out of sight.
+    // (The focus sink still takes the focus when the window gives it.)
     m_txtFocus = new QLineEdit(m_body);
     m_txtFocus->setObjectName(QStringLiteral("txtFocus"));
+    m_txtFocus->setFocusPolicy(Qt::NoFocus);
     placeOnPage(m_txtFocus, -1, QRect(44, -101, 80, 22));
 
     m_cbAddTargetType = new QComboBox(m_body);
     m_cbAddTargetType->setObjectName(QStringLiteral("cbAddTargetType"));
     m_cbAddTargetType->setEditable(true);
     m_cbAddTargetType->setCompleter(nullptr);
+    m_cbAddTargetType->setFocusPolicy(Qt::NoFocus);
+    if (QLineEdit* edit = m_cbAddTargetType->lineEdit())
+        edit->setFocusPolicy(Qt::NoFocus);
     placeOnPage(m_cbAddTargetType, -1, QRect(89, 585, 248, 20));
 
     m_btnAddPublishTarget2 = new QPushButton(QStringLiteral("Add Publish Destination"), m_body);
     m_btnAddPublishTarget2->setObjectName(QStringLiteral("btnAddPublishTarget2"));
     m_btnAddPublishTarget2->setAutoDefault(false);
+    m_btnAddPublishTarget2->setFocusPolicy(Qt::NoFocus);
     placeOnPage(m_btnAddPublishTarget2, -1, QRect(356, 586, 170, 20));
     connect(m_btnAddPublishTarget2, &QPushButton::clicked, this, [this] { btnAddPublishTarget_Action(); });
 

@@ -468,3 +468,58 @@ TEST_F(PrefsTest, ScrollsInAWindowSmallerThanItsPages)
     EXPECT_EQ(body->size(), QSize(700, 700));
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
 }
+
+TEST_F(PrefsTest, TabKeepsToVisibleControlsAndTheCtrlKeysSwitchPages)
+{
+    ksPreferences* w = open();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const QList<QWidget*> firsts = {w->txtInterval(), w->popWeekStart(), w->lstActivities()};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        w->TabPanel1()->setCurrentIndex(page);
+        firsts[page]->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(firsts[page]->hasFocus());
+        // Round the page and beyond, both ways: the focus is always on a
+        // control the user can see, inside the window.
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int i = 0; i < 25; ++i) {
+                QWidget* from = QApplication::focusWidget();
+                ASSERT_NE(from, nullptr);
+                QTest::keyClick(from, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QWidget* now = QApplication::focusWidget();
+                ASSERT_NE(now, nullptr) << "after " << i << " presses";
+                EXPECT_TRUE(now->isVisible()) << now->objectName().toStdString();
+                const QRect inWindow(now->mapTo(w, QPoint(0, 0)), now->size());
+                EXPECT_TRUE(w->rect().intersects(inWindow))
+                    << now->objectName().toStdString() << " at " << inWindow.y();
+            }
+        }
+    }
+    // The focus sink still takes the focus when the window hands it over.
+    w->txtFocus()->setFocus();
+    EXPECT_TRUE(w->txtFocus()->hasFocus());
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int from, to;
+    } keys[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 0, 1},
+        {Qt::Key_Tab, Qt::ControlModifier, 2, 0},
+        {Qt::Key_PageDown, Qt::ControlModifier, 1, 2},
+        {Qt::Key_PageDown, Qt::ControlModifier, 2, 0},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0, 2},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2, 1},
+        {Qt::Key_PageUp, Qt::ControlModifier, 1, 0},
+        {Qt::Key_PageUp, Qt::ControlModifier, 0, 2},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString() + " from " + std::to_string(k.from));
+        w->TabPanel1()->setCurrentIndex(k.from);
+        // Wherever the focus is on the page: a field, a list, a pop-up.
+        firsts[k.from]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(firsts[k.from], k.key, k.modifiers);
+        EXPECT_EQ(w->TabPanel1()->currentIndex(), k.to);
+    }
+}
