@@ -440,6 +440,15 @@ TEST(Program, StartsAsAWaylandClientAndCapturesThroughThePortal)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     env.remove(QStringLiteral("DISPLAY"));
     program.process.setProcessEnvironment(env);
+    // The program's windows open on a workspace of their own, so that the
+    // desktop the portal takes shows its own colour, however sway tiles them.
+    ASSERT_FALSE(swaySocket.isEmpty());
+    {
+        QProcess swaymsg;
+        swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-s"), swaySocket,
+                                                  QStringLiteral("for_window [app_id=\"kestrome\"] move container to workspace 9")});
+        ASSERT_TRUE(swaymsg.waitForFinished(10000));
+    }
     ASSERT_TRUE(program.start());
 
     // A Wayland client that runs (no abort for a missing platform plugin).
@@ -484,7 +493,7 @@ TEST(Program, StartsAsAWaylandClientAndCapturesThroughThePortal)
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(1280, 720));
     const QColor expected(QLatin1Char('#') + qEnvironmentVariable("KS_REAL_PORTAL_COLOUR", QStringLiteral("3366cc")));
-    // A corner, away from the log window the program has open.
+    // The desktop's colour: the program's own windows are elsewhere.
     const QColor seen(picture.pixel(picture.width() - 8, picture.height() - 8));
     EXPECT_LE(std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green())
                   + std::abs(seen.blue() - expected.blue()),
