@@ -1,6 +1,7 @@
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "app/PublishAdapter.h"
+#include "app/VIRariva.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
@@ -11,12 +12,14 @@
 #include "entries/EntryBrowserHooks.h"
 #include "prefs/PrefsBundleHost.h"
 #include "prefs/ksPreferences.h"
+#include "propgrid/MarloxPropertyList.h"
 #include "reports/ksReports.h"
 #include "ui/UiHooks.h"
 #include "update/Tembra.h"
 
 #include <QApplication>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -51,6 +54,8 @@ void Kestrome::Open()
         }
     };
     entries::Hooks().showPreferences = showPreferencesTab;
+    // The property grid's messages for the user: logged and shown.
+    MarloxPropertyList::setShownMessage([](const QString& message) { VIRariva::DebugLog(message, true); });
     InstallPublishBundles();
     ksBrowser::ShowActivitiesPreferences = [showPreferencesTab] { showPreferencesTab(2); };
     entries::Hooks().jumpToScreenshot = [](const QDateTime& moment, const QString& text) {
@@ -59,6 +64,10 @@ void Kestrome::Open()
         return b->DoJumpTo(moment, text);
     };
     Engine->Init();
+    // Reports left unsaved when the last session ended are offered at this
+    // start, once the event loop runs: a user who never opens the Reports
+    // window hears of them too.
+    QTimer::singleShot(0, qApp, [] { ksReports::OfferRecoveredReportsAtStart(); });
 }
 
 bool Kestrome::CancelClose()

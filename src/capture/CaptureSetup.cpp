@@ -7,6 +7,7 @@
 #include "capture/Zoruvudiror.h"
 #include "app/Kestrome.h"
 #include "platform/Prompter.h"
+#include "platform/screen/PortalScreenSource.h"
 #include "platform/screen/ScreenSource.h"
 
 namespace capture {
@@ -29,6 +30,11 @@ void CreateTimers(Engine& engine)
         platform::prompter().ErrorBox(message, platform::MessageDialogSpec::Icon::Caution);
     };
     platform::screen::setPortalHooks(std::move(hooks));
+    // The portal is asked now, not at the first tick: it answers on a thread
+    // of its own while the first interval runs, so the first tick has its
+    // displays.
+    if (platform::screen::isWaylandSession())
+        platform::screen::screenSource();
 
     auto service = std::make_unique<Servicetimer>();
     service->setSingleShot(false);

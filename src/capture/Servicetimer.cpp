@@ -234,6 +234,10 @@ void Servicetimer::Event_Action()
         marker = 1380;
         platform::screen::ScreenSource& source = platform::screen::screenSource();
         const QList<platform::screen::Display> displays = source.displays();
+        // The desktop portal has not answered yet: this moment has no picture,
+        // and the log says so as for a display whose grab failed.
+        if (displays.isEmpty() && source.starting())
+            engine.Log(kAPP, QStringLiteral("Could not capture screenshot from display 1"), false);
 
         marker = 1400;
         QList<QRect> rects;

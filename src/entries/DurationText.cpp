@@ -1,5 +1,7 @@
 #include "entries/DurationText.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -107,6 +109,12 @@ std::optional<qint64> ReadDurationText(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
+    // The whole text is the duration: a number with nothing after it but an
+    // hours sign ("1.5h"). "1.5x" is no duration, not 1.5 hours.
+    static const QRegularExpression whole(QStringLiteral(
+        "^[+-]?(?:[0-9]+:[0-9]{1,2}|(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)(?:\\s*[hH])?$"));
+    if (!whole.match(t).hasMatch())
+        return std::nullopt;
     qsizetype i = 0;
     if (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))
         ++i;

@@ -134,7 +134,7 @@ bool ksEntryBrowserRow::eventFilter(QObject* watched, QEvent* event)
         // The focus leaving the field, not the window going to the back or a
         // menu opening: a message box of the save itself must not save again.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && HasUnsavedEdit())
             DoSaveEntry();
     }
     return QWidget::eventFilter(watched, event);
@@ -210,14 +210,21 @@ void ksEntryBrowserRow::DoSaveEntry()
         m_txtDuration->setText(StoredDuration == 0 ? QString() : entries::FormatDurationText(StoredDuration));
     const double hours = double(duration) / double(entries::kDurationScale);
 
+    bool saved = true;
     if (newStart.compare(oldKey.left(16), Qt::CaseInsensitive) == 0)
         store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
     else
-        moveEntry(newStart, oldKey, activityId, hours);
+        saved = moveEntry(newStart, oldKey, activityId, hours);
 
     if (e.TimeDB)
         e.TimeDB->SQLExecute(QStringLiteral("COMMIT"));
     StoredDuration = duration;
+    // What the fields show is stored now; a move that was refused stays
+    // pending, so leaving the field again tries it again.
+    if (saved && !(e.TimeDB && e.TimeDB->Error())) {
+        for (QLineEdit* f : {m_txtEntry, m_txtDate, m_txtStartTime, m_txtDuration})
+            f->setModified(false);
+    }
     if (!read)
         platform::prompter().ErrorBox(entries::DurationRefusedMessage(typedDuration), platform::MessageDialogSpec::Icon::Caution);
 }
@@ -227,28 +234,39 @@ bool ksEntryBrowserRow::IsEditField(const QWidget* w) const
     return w && (w == m_txtEntry || w == m_txtDate || w == m_txtStartTime || w == m_txtDuration);
 }
 
+bool ksEntryBrowserRow::HasUnsavedEdit() const
+{
+    // Set by the user's typing only: what the program puts in a field is
+    // either stored already or saved by the code that puts it there.
+    for (const QLineEdit* f : {m_txtEntry, m_txtDate, m_txtStartTime, m_txtDuration}) {
+        if (f->isModified())
+            return true;
+    }
+    return false;
+}
+
 void ksEntryBrowserRow::SavePendingEdit()
 {
     if (UpdatingEntry || !window())
         return;
-    if (IsEditField(window()->focusWidget()))
+    if (IsEditField(window()->focusWidget()) && HasUnsavedEdit())
         DoSaveEntry();
 }
 
-void ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours)
+bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours)
 {
     Engine& e = engine();
     const auto moved = entries::ParseSqlDateTime(newStart + QLatin1Char(':') + oldKey.right(2));
     if (!moved) {
         platform::prompter().ErrorBox(QStringLiteral("Date format incorrect, please check date and time values"),
                                       platform::MessageDialogSpec::Icon::Caution);
-        return;
+        return false;
     }
     const QString newKey = entries::SqlDateTime(*moved);
     if (newKey == oldKey) {
         // Another spelling of the same moment: stored in place, nothing deleted.
         store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
-        return;
+        return true;
     }
     if (!e.TimeDB)
         throw platform::NilObjectException(QStringLiteral("The time database is not open."));
@@ -260,13 +278,13 @@ void ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     const auto rs = check->SQLSelect();
     if (!rs) {
         e.Log(QStringLiteral("APP"), e.TimeDB->ErrorMessage(), true);
-        return;
+        return false;
     }
     if (rs->IdxField(1).toLongLong() > 0) {
         platform::prompter().ErrorBox(QStringLiteral("Another entry is already stored at ") + newKey
                                           + QStringLiteral(". Please choose another date or start time; the entry was not moved."),
                                       platform::MessageDialogSpec::Icon::Caution);
-        return;
+        return false;
     }
 
     // Stored under the new key and removed from the old one, or neither.
@@ -283,15 +301,16 @@ void ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     if (failed) {
         e.TimeDB->SQLExecute(QStringLiteral("ROLLBACK TO entry_move"));
         e.TimeDB->SQLExecute(QStringLiteral("RELEASE entry_move"));
-        return;
+        return false;
     }
     e.TimeDB->SQLExecute(QStringLiteral("RELEASE entry_move"));
     if (e.TimeDB->Error()) {
         e.Log(QStringLiteral("APP"), QStringLiteral("Error: ") + QString::number(e.TimeDB->ErrorCode()) + QStringLiteral(" - ")
                                          + e.TimeDB->ErrorMessage(), true);
-        return;
+        return false;
     }
     EntryDateTime = *moved;
+    return true;
 }
 
 void ksEntryBrowserRow::btnView_Action()

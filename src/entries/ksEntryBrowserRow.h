@@ -41,9 +41,12 @@ public:
     // that does not read (or is over 24 hours) is refused: the stored one is
     // kept and shown again, and the user is told.
     void DoSaveEntry();
-    // Saves the row when the keyboard focus is in one of its fields: an edit
-    // not yet taken by a focus loss.
+    // Saves the row when the keyboard focus is in one of its fields and the
+    // user changed a field: an edit not yet taken by a focus loss.
     void SavePendingEdit();
+    // True when the user changed a field since the row was filled or last
+    // saved. Leaving a field with nothing changed writes nothing.
+    bool HasUnsavedEdit() const;
     // True when the widget is one of the fields whose focus loss saves.
     bool IsEditField(const QWidget* w) const;
     bool DoKey(const QString& key) { return false; }
@@ -64,7 +67,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours);
+    // False when the entry could not be moved (and stays where it was).
+    bool moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours);
     qint64 activityIdForSave() const;
 
     QLineEdit* m_txtNavKeys = nullptr;

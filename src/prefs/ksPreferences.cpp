@@ -25,13 +25,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -87,7 +88,9 @@ QLineEdit* makeNumberField(QWidget* parent, const QString& name)
     auto* f = new QLineEdit(parent);
     f->setObjectName(name);
     f->setPlaceholderText(QStringLiteral("##"));
-    f->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), f));
+    // No mask: a mask would drop what it does not take ("1e9" would become
+    // "19"). What the user typed stays as typed and is judged when the field
+    // is left.
     return f;
 }
 
@@ -144,19 +147,35 @@ QFrame* makeRectangle(QWidget* parent, const QString& name)
     return r;
 }
 
-// The number a field's text begins with; nullopt when it begins with none
-// (the empty field included).
-std::optional<qint64> fieldNumber(const QLineEdit* field)
+
+// How the text of a number field reads.
+struct FieldReading {
+    enum Kind { Empty, NotWholeNumber, Number } kind = Empty;
+    qint64 value = 0;    // for Number; saturated for runs of digits too long for the type
+};
+
+// A whole number in decimal, blanks around it allowed, with an optional sign.
+// Anything else ("1e9", "12a", "1.5", "0x10") is no number: it is never read
+// as the digits it happens to begin with.
+FieldReading readField(const QString& text)
 {
-    const QString t = field->text().trimmed();
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
     qsizetype i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+    const bool negative = t[0] == QLatin1Char('-');
+    if (negative || t[0] == QLatin1Char('+'))
         ++i;
-    if (i < t.size() && t[i] == QLatin1Char('.'))
-        ++i;
-    if (i >= t.size() || !t[i].isDigit())
-        return std::nullopt;
-    return static_cast<qint64>(platform::textToNumber(t));
+    if (i >= t.size())
+        return {FieldReading::NotWholeNumber};
+    qint64 value = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
+            return {FieldReading::NotWholeNumber};
+        if (value < 1000000000000LL) // far beyond every limit: the rest only makes it larger
+            value = value * 10 + t[i].digitValue();
+    }
+    return {FieldReading::Number, negative ? -value : value};
 }
 
 } // namespace
@@ -280,6 +299,34 @@ void ksPreferences::CreateControls()
         for (qsizetype i = 1; i < chain.size(); ++i)
             setTabOrder(chain[i - 1], chain[i]);
     }
+
+    // The page keys of every tab panel. The controls lie on the window, not
+    // on the panel's pages, so the panel never sees these keys itself.
+    const struct {
+        QKeySequence key;
+        int step;
+    } pageKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1}, // what a keyboard sends for Ctrl+Shift+Tab
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& k : pageKeys) {
+        auto* shortcut = new QShortcut(k.key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int step = k.step;
+        connect(shortcut, &QShortcut::activated, this, [this, step] { stepPage(step); });
+    }
+}
+
+void ksPreferences::stepPage(int step)
+{
+    const int pages = m_TabPanel1->count();
+    if (pages <= 0)
+        return;
+    const int current = std::max(0, m_TabPanel1->currentIndex());
+    m_TabPanel1->setCurrentIndex(((current + step) % pages + pages) % pages);
 }
 
 void ksPreferences::_CreateControls0()
@@ -441,19 +488,27 @@ void ksPreferences::_CreateControls1()
 
     // Out of sight: the focus sink above the content area, and the parked
     // controls of an earlier design.
+    // None of them takes the focus from the keyboard: tabbing past the last
+    // control goes round to the first, never onto a control out of sight.
+    // (The focus sink still takes the focus when the window gives it.)
     m_txtFocus = new QLineEdit(m_body);
     m_txtFocus->setObjectName(QStringLiteral("txtFocus"));
+    m_txtFocus->setFocusPolicy(Qt::NoFocus);
     placeOnPage(m_txtFocus, -1, QRect(44, -101, 80, 22));
 
     m_cbAddTargetType = new QComboBox(m_body);
     m_cbAddTargetType->setObjectName(QStringLiteral("cbAddTargetType"));
     m_cbAddTargetType->setEditable(true);
     m_cbAddTargetType->setCompleter(nullptr);
+    m_cbAddTargetType->setFocusPolicy(Qt::NoFocus);
+    if (QLineEdit* edit = m_cbAddTargetType->lineEdit())
+        edit->setFocusPolicy(Qt::NoFocus);
     placeOnPage(m_cbAddTargetType, -1, QRect(89, 585, 248, 20));
 
     m_btnAddPublishTarget2 = new QPushButton(QStringLiteral("Add Publish Destination"), m_body);
     m_btnAddPublishTarget2->setObjectName(QStringLiteral("btnAddPublishTarget2"));
     m_btnAddPublishTarget2->setAutoDefault(false);
+    m_btnAddPublishTarget2->setFocusPolicy(Qt::NoFocus);
     placeOnPage(m_btnAddPublishTarget2, -1, QRect(356, 586, 170, 20));
     connect(m_btnAddPublishTarget2, &QPushButton::clicked, this, [this] { btnAddPublishTarget_Action(); });
 
@@ -651,34 +706,49 @@ void ksPreferences::numberFieldLostFocus(QLineEdit* field, qint64 low, qint64 hi
             return 0;
         return field == m_txtInterval ? e->GetInterval() : field == m_txtQuality ? e->GetQuality() : e->GetCleanupDays();
     };
-    const std::optional<qint64> typed = fieldNumber(field);
-    if (!typed) {
-        // An empty or unreadable field is no value: clamping it to the lower
-        // limit would store it (two days of screenshots kept, the rest deleted).
-        const QString shown = field->text().trimmed();
+    const QString caption = field == m_txtInterval  ? QStringLiteral("Screenshot interval")
+                            : field == m_txtQuality ? QStringLiteral("Screenshot quality")
+                                                    : QStringLiteral("Cleanup screenshots");
+    const QString typedText = field->text().trimmed();
+    const FieldReading typed = readField(typedText);
+    if (typed.kind != FieldReading::Number) {
+        // An empty field or one that holds no whole number is no value:
+        // clamping it to the lower limit would store it (two days of
+        // screenshots kept, the rest deleted), and reading the digits it
+        // begins with would store a number the user never typed.
         if (!e)
             return;
         const qint64 stored = storedValue();
         field->setText(QString::number(stored));
-        const QString caption = field == m_txtInterval  ? QStringLiteral("Screenshot interval")
-                                : field == m_txtQuality ? QStringLiteral("Screenshot quality")
-                                                        : QStringLiteral("Cleanup screenshots");
-        const QString reason = shown.isEmpty() ? QStringLiteral("is empty") : QStringLiteral("does not hold a number");
+        const QString reason = typed.kind == FieldReading::Empty ? QStringLiteral("is empty")
+                                                                 : QStringLiteral("is not a whole number");
         sendEvent(action, QString::number(stored), kPrefsSet);
         CalculateStorageRequirements();
         platform::prompter().ErrorBox(QStringLiteral("\"%1\" %2, so it was not changed: it stays at %3.\n\n"
-                                                     "Please type a number from %4 to %5.")
-                                          .arg(caption, reason)
+                                                     "Please type a whole number from %4 to %5.")
+                                          .arg(caption, typed.kind == FieldReading::Empty
+                                                            ? reason
+                                                            : QStringLiteral("(%1) %2").arg(typedText, reason))
                                           .arg(stored)
                                           .arg(low)
                                           .arg(high));
         return;
     }
-    if (*typed < low)
-        field->setText(QString::number(low));
-    if (*typed > high)
-        field->setText(QString::number(high));
-    const qint64 value = fieldNumber(field).value_or(low);
+    // Out of range: the closer limit, and the user is told before it is stored.
+    if (typed.value < low || typed.value > high) {
+        const bool below = typed.value < low;
+        const qint64 limit = below ? low : high;
+        field->setText(QString::number(limit));
+        platform::prompter().ErrorBox(
+            QStringLiteral("\"%1\" was changed from %2 to %3, the %4 allowed.\n\nThe range is %5 to %6.")
+                .arg(caption, typedText)
+                .arg(limit)
+                .arg(below ? QStringLiteral("lowest") : QStringLiteral("highest"))
+                .arg(low)
+                .arg(high));
+    }
+    const FieldReading shown = readField(field->text());
+    const qint64 value = shown.kind == FieldReading::Number ? std::clamp(shown.value, low, high) : low;
     if (!e)
         return;
     if (field == m_txtInterval)
@@ -767,9 +837,10 @@ void ksPreferences::btnCheckNow_Action()
 
 void ksPreferences::CalculateStorageRequirements()
 {
-    // The field holds digits only; an empty or zero interval counts as the
+    // A field that holds no whole number, or one below 2, counts as the
     // smallest allowed one rather than dividing by zero.
-    qint64 interval = fieldNumber(m_txtInterval).value_or(0);
+    const FieldReading read = readField(m_txtInterval->text());
+    qint64 interval = read.kind == FieldReading::Number ? read.value : 0;
     if (interval < 2)
         interval = 2;
     const qint64 shots = static_cast<qint64>(std::trunc(86400.0 / static_cast<double>(interval)));

@@ -169,6 +169,8 @@ private:
     // Locks the controls to the window's edges for resizing.
     void anchorControls();
     void setControlVisible(QWidget* control, bool visible);
+    // Shows the next (step 1) or previous (step -1) page, going round.
+    void stepPage(int step);
     void applyPageVisibility();
     void numberFieldLostFocus(QLineEdit* field, qint64 low, qint64 high, const QString& action);
     void sendEvent(const QString& action, const QString& value, const QString& label) const;

@@ -63,6 +63,12 @@ public:
     void UnlockUpdate();
     void UpdateProperty(const QVariant& value, const QString& name) override;
 
+    // Where a message the user must see goes (the application's debug log
+    // with its show flag: the log window and a box). Without one it goes to
+    // the Qt log only. Returns the previous function; safe from any thread.
+    using ShownMessage = std::function<void(const QString& message)>;
+    static ShownMessage setShownMessage(ShownMessage show);
+
     static QString ListItems_ToString(const QList<Pair>& items);
     static QList<Pair> ListItemsFromString(const QString& text);
 

@@ -1,6 +1,8 @@
 // The grid's content as JSON text and as XML text.
 #include "propgrid/MarloxPropertyList.h"
 
+#include <QMutex>
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -11,6 +13,35 @@
 using ordered_json = nlohmann::ordered_json;
 
 namespace {
+
+const QString kNodeNameNullFromJson = QStringLiteral("Node name is null in FromJson procedure.");
+
+QMutex& shownMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+MarloxPropertyList::ShownMessage& shownSlot()
+{
+    static MarloxPropertyList::ShownMessage show;
+    return show;
+}
+
+// A message for the user: to the function the program installed, else to
+// the Qt log.
+void showMessage(const QString& message)
+{
+    MarloxPropertyList::ShownMessage show;
+    {
+        QMutexLocker lock(&shownMutex());
+        show = shownSlot();
+    }
+    if (show)
+        show(message);
+    else
+        qWarning().noquote() << message;
+}
 
 QString fromStd(const std::string& s)
 {
@@ -138,6 +169,14 @@ QList<Pair> MarloxPropertyList::ListItemsFromString(const QString& text)
 
 // ---- JSON ------------------------------------------------------------------
 
+MarloxPropertyList::ShownMessage MarloxPropertyList::setShownMessage(ShownMessage show)
+{
+    QMutexLocker lock(&shownMutex());
+    ShownMessage old = std::move(shownSlot());
+    shownSlot() = std::move(show);
+    return old;
+}
+
 QString MarloxPropertyList::ToJson() const
 {
     if (Headers.isEmpty())
@@ -157,7 +196,8 @@ QString MarloxPropertyList::ToJson() const
                 continue;
             const QString key = settingKey(c->Name);
             if (key.isEmpty()) {
-                qWarning().noquote() << QStringLiteral("Node name is null in ToJson procedure.");
+                // Shown as well: the log window comes up with a box.
+                showMessage(QStringLiteral("Node name is null in ToJson procedure."));
                 return QString();
             }
             if (c->Type == PropertyType::Popup || c->Type == PropertyType::List)
@@ -219,7 +259,7 @@ bool MarloxPropertyList::buildFromJson(const QString& text, QList<PropertyListHe
         if (settings.is_object()) {
             for (auto it = settings.begin(); it != settings.end(); ++it) {
                 if (it.key().empty()) {
-                    error = QStringLiteral("Node name is null in FromJson procedure.");
+                    error = kNodeNameNullFromJson;
                     return false;
                 }
                 header->Children.append(std::make_shared<PropertyListChild>(
@@ -243,8 +283,11 @@ void MarloxPropertyList::FromJson(const QString& text)
     QString error;
     if (!buildFromJson(text, headers, error)) {
         // The whole text is checked first: a text that does not read leaves
-        // the grid as it was.
-        qWarning().noquote() << QStringLiteral("Property grid: JSON text not loaded: %1").arg(error);
+        // the grid as it was. A member without a name is shown to the user.
+        if (error == kNodeNameNullFromJson)
+            showMessage(error);
+        else
+            qWarning().noquote() << QStringLiteral("Property grid: JSON text not loaded: %1").arg(error);
         return;
     }
     replaceHeaders(std::move(headers));

@@ -1180,16 +1180,20 @@ void ksReports::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     ui::FitToScreen(this);
-    if (m_recoveryOffered || g_openingDoc)
-        return;
-    m_recoveryOffered = true;
-    // Once the window stands: the question appears over it.
-    QMetaObject::invokeMethod(this, [this] { OfferRecoveredReports(); }, Qt::QueuedConnection);
+}
+
+void ksReports::OfferRecoveredReportsAtStart()
+{
+    offerRecoveryCopies(nullptr);
 }
 
 void ksReports::OfferRecoveredReports()
 {
-    m_recoveryOffered = true;
+    offerRecoveryCopies(this);
+}
+
+void ksReports::offerRecoveryCopies(ksReports* window)
+{
     if (g_offeringRecovery)
         return;
     const QString folder = RecoveryFolder();
@@ -1206,24 +1210,27 @@ void ksReports::OfferRecoveredReports()
     QStringList lines;
     for (const QFileInfo& c : copies)
         lines << QStringLiteral("\u2022 ") + c.fileName();
-    const QString message = copies.size() == 1
-                                ? QStringLiteral("A report was not saved when the last session ended.")
+    const bool one = copies.size() == 1;
+    const QString message = one ? QStringLiteral("A report was not saved when the last session ended.")
                                 : QStringLiteral("%1 reports were not saved when the last session ended.").arg(copies.size());
-    const QString explanation = QStringLiteral("Their recovery copies are in %1:\n%2\n\nDo you want to reopen them?")
-                                    .arg(QDir::toNativeSeparators(folder), lines.join(QLatin1Char('\n')));
+    const QString explanation =
+        (one ? QStringLiteral("Its recovery copy is in %1:\n%2\n\nDo you want to reopen it?")
+             : QStringLiteral("Their recovery copies are in %1:\n%2\n\nDo you want to reopen them?"))
+            .arg(QDir::toNativeSeparators(folder), lines.join(QLatin1Char('\n')));
     const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Question, message, explanation,
-                                            QStringLiteral("Reopen"), QStringLiteral("Discard"), QString(), this);
+                                            QStringLiteral("Reopen"), QStringLiteral("Discard"), QString(), window);
     if (answer == modGlobals::kAlertNone)
         return; // no answer: they are offered again next time
     for (const QFileInfo& c : copies) {
         const QString copy = c.absoluteFilePath();
         if (answer == modGlobals::kAlertAction) {
-            ksReports* target = this;
-            if (m_ctlDesigner->IsChanged() || !m_ctlDesigner->GetDesigner()->ReportPath().isEmpty()
-                || m_recoveredInto) {
+            // Into the window that asked while it holds nothing of its own;
+            // otherwise (and at start) each copy into a Reports window of its own.
+            ksReports* target = window;
+            if (!target || target->m_ctlDesigner->IsChanged() || !target->m_ctlDesigner->GetDesigner()->ReportPath().isEmpty()
+                || target->m_recoveredInto) {
                 OpeningDocScope opening;
                 target = new ksReports();
-                target->m_recoveryOffered = true;
                 target->show();
             }
             if (!target->openRecoveredReport(copy)) {

@@ -2,7 +2,10 @@
 // icon in the tray, writes its first-start files and ends cleanly on SIGTERM;
 // a second copy refuses to run; a kill at any moment of the first start leaves
 // files that the next start completes.
+#include <QColor>
+#include <QDate>
 #include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +19,7 @@
 #include <iostream>
 #include <random>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -381,3 +385,123 @@ TEST(Program, KillDuringFirstStartLeavesFilesTheNextStartCompletes)
 }
 
 } // namespace
+
+// The program as a native Wayland client of the headless sway of
+// tools/with-wayland-portal.sh, in a network namespace with loopback alone.
+// That desktop has no tray host, so the program says so as it does on X11
+// without one (the log window and a box, which the test closes as the user
+// would); then its first capture tick, five seconds on, writes the picture
+// that the desktop portal took.
+TEST(Program, StartsAsAWaylandClientAndCapturesThroughThePortal)
+{
+    const QString swaySocket = qEnvironmentVariable("KS_REAL_PORTAL_SWAYSOCK");
+    if (qEnvironmentVariableIsEmpty("KS_REAL_PORTAL")) {
+        // Run again inside the desktop: as root in a namespace of its own,
+        // otherwise in a user namespace where the system allows one.
+        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+        const QString inner = QStringLiteral("ip link set lo up && exec bash \"$1\" \"$2\" "
+                                             "--gtest_filter=Program.StartsAsAWaylandClientAndCapturesThroughThePortal");
+        QStringList unshare = {QStringLiteral("-n")};
+        if (::geteuid() != 0)
+            unshare = {QStringLiteral("-r"), QStringLiteral("-n")};
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), unshare + QStringList{QStringLiteral("true")});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            GTEST_SKIP() << "needs a network namespace (unshare -n) to run the program without a network";
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("unshare"),
+                    unshare + QStringList{QStringLiteral("bash"), QStringLiteral("-c"), inner, QStringLiteral("bash"),
+                                          QStringLiteral(KS_WITH_WAYLAND_PORTAL), self});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        if (!child.waitForFinished(150000)) {
+            child.terminate(); // the script ends its desktop
+            child.waitForFinished(10000);
+            FAIL() << "the headless desktop and the program took longer than 150 s:\n"
+                   << QString::fromLocal8Bit(child.readAll()).toStdString();
+        }
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 77) {
+            if (qEnvironmentVariableIsEmpty("CI"))
+                GTEST_SKIP() << out.trimmed().toStdString();
+            FAIL() << out.trimmed().toStdString();
+        }
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QLatin1String("SKIPPED"))) << out.toStdString();
+        return;
+    }
+
+    QTemporaryDir home;
+    const QString folder = folderOf(home);
+    writeNothingToSendPrefs(folder);
+    Program program(home.path());
+    QProcessEnvironment env = program.process.processEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    env.remove(QStringLiteral("DISPLAY"));
+    program.process.setProcessEnvironment(env);
+    // The program's windows open on a workspace of their own, so that the
+    // desktop the portal takes shows its own colour, however sway tiles them.
+    ASSERT_FALSE(swaySocket.isEmpty());
+    {
+        QProcess swaymsg;
+        swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-s"), swaySocket,
+                                                  QStringLiteral("for_window [app_id=\"kestrome\"] move container to workspace 9")});
+        ASSERT_TRUE(swaymsg.waitForFinished(10000));
+    }
+    ASSERT_TRUE(program.start());
+
+    // A Wayland client that runs (no abort for a missing platform plugin).
+    ASSERT_TRUE(program.waitForOutput("== Wexmoor Zoruvudiror ==", 30000)) << program.output.constData();
+    EXPECT_FALSE(program.output.contains("Could not find the Qt platform plugin")) << program.output.constData();
+    // No tray host here: the log window and the box about the tray icon come
+    // up, as on X11 without one, and the start waits for the box. The user
+    // closes it (sway closes the program's windows as their close buttons
+    // would); the start then goes on.
+    ASSERT_FALSE(swaySocket.isEmpty());
+    EXPECT_TRUE(waitFor([&] {
+        QProcess swaymsg;
+        swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-s"), swaySocket,
+                                                  QStringLiteral("[pid=%1] kill").arg(program.process.processId())});
+        swaymsg.waitForFinished(10000);
+        program.process.waitForReadyRead(300);
+        return program.read().contains("Service timer interval");
+    }, 30000)) << program.output.constData();
+    EXPECT_FALSE(program.output.contains("Tray icon is in the system tray"));
+
+    // The first tick (5 s after the start) writes display 1 from the portal's picture.
+    const QString day = QDir(folder).filePath(QStringLiteral("Zoruvudiror/%1/%2/%3")
+                                                  .arg(QDate::currentDate().year())
+                                                  .arg(QDate::currentDate().month())
+                                                  .arg(QDate::currentDate().day()));
+    QStringList shots;
+    EXPECT_TRUE(waitFor([&] {
+        program.process.waitForReadyRead(20);
+        program.read();
+        shots = QDir(day).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        return !shots.isEmpty();
+    }, 40000)) << program.output.constData();
+    ASSERT_FALSE(shots.isEmpty());
+    EXPECT_TRUE(shots.first().contains(QStringLiteral("_disp-1_"))) << shots.first().toStdString();
+    // It is the first tick's picture, and no tick went without one.
+    EXPECT_EQ(program.output.count("ServiceTimer Action"), 1) << program.output.constData();
+    EXPECT_FALSE(program.output.contains("Could not capture screenshot")) << program.output.constData();
+    EXPECT_TRUE(program.output.contains("through the screenshot portal") || program.output.contains("through the screen-cast portal"))
+        << program.output.constData();
+    QImage picture;
+    EXPECT_TRUE(waitFor([&] { return picture.load(QDir(day).filePath(shots.first())); }, 5000));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(1280, 720));
+    const QColor expected(QLatin1Char('#') + qEnvironmentVariable("KS_REAL_PORTAL_COLOUR", QStringLiteral("3366cc")));
+    // The desktop's colour: the program's own windows are elsewhere.
+    const QColor seen(picture.pixel(picture.width() - 8, picture.height() - 8));
+    EXPECT_LE(std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green())
+                  + std::abs(seen.blue() - expected.blue()),
+              24)
+        << seen.name().toStdString();
+
+    program.process.terminate();
+    ASSERT_TRUE(program.process.waitForFinished(15000)) << program.output.constData();
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 0) << program.output.constData();
+}

@@ -39,6 +39,8 @@ TEST(DurationText, FieldReadingRefusesWhatDoesNotReadAndMoreThanADay)
         {":30", kNo},       {"1:75", kNo},      {"1:300", kNo},      {"1.5:30", kNo},    {"24.0001", kNo},  {"24:01", kNo},
         {"25", kNo},        {"99999999", kNo},  {"1e5", kNo},        {"-24:01", kNo},    {"-", kNo},
         {"99999999999999999999999", kNo}, {"-99999999999999999999999", kNo}, {"0000000000000000000001.5", 15000},
+        // Only an hours sign may follow the number: the rest is no duration.
+        {"1.5x", kNo},     {"1:30x", kNo},    {"2h3", kNo},       {"1.5 h", 15000},  {"2 hours", kNo}, {"1,5", kNo},
     };
     for (const auto& c : cases) {
         const auto read = ReadDurationText(QString::fromUtf8(c.text));

@@ -21,6 +21,12 @@ protected:
         EXPECT_EQ(w->Rows.size(), 2);
         row = w->Rows.value(0);
     }
+    // What the user's typing leaves: the text, marked as changed.
+    static void typeText(QLineEdit* field, const QString& text)
+    {
+        field->setText(text);
+        field->setModified(true);
+    }
     static void loseFocus(QWidget* field)
     {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -37,23 +43,35 @@ protected:
 TEST_F(EntryRowTest, SaveInPlaceKeepsTheSeconds)
 {
     ASSERT_TRUE(row);
-    row->txtEntry()->setText("changed");
+    typeText(row->txtEntry(), "changed");
     const struct {
         const char* duration;
         double stored;
-    } durations[] = {{"1.5x", 1.5}, {"", 0}, {"abc", 0}, {"1:30", 1.5}, {"0.3333", 0.3333}, {"2", 2}};
+        const char* shown; // the field afterwards
+    } durations[] = {{"1.5x", 0.5, "0.5"}, {"", 0, ""},          {"abc", 0, ""},
+                     {"1:30", 1.5, "1:30"}, {"0.3333", 0.3333, "0.3333"}, {"2", 2, "2"}};
     for (const auto& d : durations) {
-        row->txtDuration()->setText(d.duration);
+        typeText(row->txtDuration(), d.duration);
         loseFocus(row->txtDuration());
         EXPECT_EQ(stored().first(), QStringLiteral("2024-03-05 09:07:33|102|changed|%1").arg(d.stored)) << d.duration;
+        // Never a stored value beside a text that says something else.
+        EXPECT_EQ(row->txtDuration()->text(), QString::fromLatin1(d.shown)) << d.duration;
     }
     EXPECT_EQ(stored().size(), 2);
-    // Leaving a field without a change still writes.
+    // Leaving a field without a change writes nothing, whichever field.
     const int before = inserts();
     modScreenshots::LogStatementsKSW = true;
+    for (QLineEdit* field : {row->txtEntry(), row->txtDate(), row->txtStartTime(), row->txtDuration()})
+        loseFocus(field);
+    EXPECT_EQ(inserts(), before);
+    // A change does, once.
+    typeText(row->txtEntry(), "changed again");
+    loseFocus(row->txtEntry());
+    EXPECT_EQ(inserts(), before + 1);
     loseFocus(row->txtEntry());
     EXPECT_EQ(inserts(), before + 1);
     // The window going to the back (a message box, another window) is no focus loss of the field.
+    typeText(row->txtEntry(), "pending");
     for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
         QFocusEvent out(QEvent::FocusOut, reason);
         QApplication::sendEvent(row->txtEntry(), &out);
@@ -65,18 +83,58 @@ TEST_F(EntryRowTest, SaveInPlaceKeepsTheSeconds)
     EXPECT_EQ(inserts(), before + 1);
 }
 
+TEST_F(EntryRowTest, TabbingThroughARowWritesOnlyWhatWasChanged)
+{
+    // Every write of the entries table, counted by the database itself.
+    db()->SQLExecute("CREATE TABLE writes(n INTEGER)");
+    db()->SQLExecute("CREATE TRIGGER w1 AFTER INSERT ON entries BEGIN INSERT INTO writes VALUES (1); END");
+    db()->SQLExecute("CREATE TRIGGER w2 AFTER UPDATE ON entries BEGIN INSERT INTO writes VALUES (1); END");
+    const auto writes = [this] {
+        auto rs = db()->SQLSelect("SELECT COUNT(*) FROM writes");
+        return rs ? rs->IdxField(1).toLongLong() : -1;
+    };
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // Real keys: from the text field through date, start time and duration
+    // to the View button and back.
+    row->txtEntry()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(row->txtEntry()->hasFocus());
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), row->btnView());
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), row->txtEntry());
+    EXPECT_EQ(writes(), 0);
+
+    // Typed into the duration, then on through the row: one write.
+    row->txtDuration()->setFocus(Qt::TabFocusReason);
+    row->txtDuration()->selectAll();
+    QTest::keyClicks(row->txtDuration(), "0:45");
+    QTest::keyClick(row->txtDuration(), Qt::Key_Tab);
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|first|0.75");
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(writes(), 1);
+    // Closing the window with the focus in an unchanged field writes nothing either.
+    row->txtEntry()->setFocus(Qt::TabFocusReason);
+    w->close();
+    EXPECT_EQ(writes(), 1);
+}
+
 TEST_F(EntryRowTest, MoveStoresUnderTheNewTimeAndDeletesTheOld)
 {
-    row->txtStartTime()->setText("10:15");
+    typeText(row->txtStartTime(), "10:15");
     loseFocus(row->txtStartTime());
     EXPECT_EQ(stored(), (QStringList{"2024-03-05 10:15:33|102|first|0.5", "2024-03-05 11:00:00|101|second|1"}));
     EXPECT_EQ(row->EntryDateTime, QDateTime(QDate(2024, 3, 5), QTime(10, 15, 33)));
     // Later saves use the new key.
-    row->txtEntry()->setText("again");
+    typeText(row->txtEntry(), "again");
     loseFocus(row->txtEntry());
     EXPECT_EQ(stored().first(), "2024-03-05 10:15:33|102|again|0.5");
     // A new day.
-    row->txtDate()->setText("2024-03-06");
+    typeText(row->txtDate(), "2024-03-06");
     loseFocus(row->txtDate());
     EXPECT_EQ(stored().last(), "2024-03-06 10:15:33|102|again|0.5");
     EXPECT_EQ(stored().size(), 2);
@@ -86,7 +144,7 @@ TEST_F(EntryRowTest, MoveStoresUnderTheNewTimeAndDeletesTheOld)
 TEST_F(EntryRowTest, MoveOntoAnotherEntryIsRefused)
 {
     add("2024-03-05 10:00:33", 103, "occupant", 2);
-    row->txtStartTime()->setText("10:00");
+    typeText(row->txtStartTime(), "10:00");
     loseFocus(row->txtStartTime());
     ASSERT_EQ(prompter.messages().size(), 1);
     EXPECT_TRUE(prompter.messages().first().contains("2024-03-05 10:00:33"));
@@ -103,7 +161,7 @@ TEST_F(EntryRowTest, MoveOntoAnotherEntryIsRefused)
 TEST_F(EntryRowTest, MoveIsOneTransaction)
 {
     db()->SQLExecute("CREATE TRIGGER keep BEFORE DELETE ON entries BEGIN SELECT RAISE(ABORT, 'entries are kept'); END");
-    row->txtStartTime()->setText("10:15");
+    typeText(row->txtStartTime(), "10:15");
     loseFocus(row->txtStartTime());
     // The delete failed: the insert under the new time went with it.
     EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:07:33|102|first|0.5", "2024-03-05 11:00:00|101|second|1"}));
@@ -115,7 +173,7 @@ TEST_F(EntryRowTest, MoveIsOneTransaction)
 TEST_F(EntryRowTest, UnreadableDateStoresNothing)
 {
     for (const char* date : {"2024-02-30", "2024-03-05 ", "5.3.2024"}) {
-        row->txtDate()->setText(date);
+        typeText(row->txtDate(), date);
         loseFocus(row->txtDate());
         EXPECT_EQ(prompter.messages().last(), "Date format incorrect, please check date and time values") << date;
         EXPECT_EQ(prompter.messageIcons().last(), platform::MessageDialogSpec::Icon::Caution) << date;
@@ -172,7 +230,7 @@ TEST_F(EntryRowTest, EscapeSavesOnceAndKeepsTheFocusInTheRow)
     ASSERT_TRUE(row->txtEntry()->hasFocus());
     modScreenshots::LogStatementsKSW = true;
     const int before = inserts();
-    row->txtEntry()->setText("typed");
+    typeText(row->txtEntry(), "typed");
     QTest::keyClick(row->txtEntry(), Qt::Key_Escape);
     EXPECT_TRUE(row->txtNavKeys()->hasFocus());
     EXPECT_EQ(inserts(), before + 1);
@@ -184,7 +242,7 @@ TEST_F(EntryRowTest, EscapeSavesOnceAndKeepsTheFocusInTheRow)
 
 TEST_F(EntryRowTest, ViewSavesThenJumps)
 {
-    row->txtEntry()->setText("viewed");
+    typeText(row->txtEntry(), "viewed");
     row->btnView()->click();
     EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|viewed|0.5");
     ASSERT_EQ(prompter.messages().size(), 1);
@@ -213,8 +271,8 @@ TEST_F(EntryRowTest, DurationThatDoesNotReadKeepsTheStoredOne)
     for (const char* typed : {"abc", "x1", "h1.5", ":30", "1:75", "1.5:30", "24.01", "24:01", "25", "99999999", "1e5", "-25"}) {
         SCOPED_TRACE(typed);
         const qsizetype boxes = prompter.messages().size();
-        row->txtEntry()->setText(QStringLiteral("text with %1").arg(typed));
-        row->txtDuration()->setText(typed);
+        typeText(row->txtEntry(), QStringLiteral("text with %1").arg(typed));
+        typeText(row->txtDuration(), typed);
         loseFocus(row->txtDuration());
         // The other fields are saved; the duration stays as stored and is shown again.
         EXPECT_EQ(stored().first(), QStringLiteral("2024-03-05 09:07:33|102|text with %1|0.5").arg(typed));
@@ -232,13 +290,13 @@ TEST_F(EntryRowTest, DurationThatDoesNotReadKeepsTheStoredOne)
     for (const auto& t : taken) {
         SCOPED_TRACE(t.typed);
         const qsizetype boxes = prompter.messages().size();
-        row->txtDuration()->setText(t.typed);
+        typeText(row->txtDuration(), t.typed);
         loseFocus(row->txtDuration());
         EXPECT_TRUE(stored().first().endsWith(QStringLiteral("|%1").arg(t.stored))) << stored().first().toStdString();
         EXPECT_EQ(prompter.messages().size(), boxes);
     }
     // What is stored now (nothing: Auto) is what a later refusal keeps.
-    row->txtDuration()->setText("many");
+    typeText(row->txtDuration(), "many");
     loseFocus(row->txtDuration());
     EXPECT_TRUE(stored().first().endsWith("|0"));
     EXPECT_EQ(row->txtDuration()->text(), "");

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 #include "ui/WindowFit.h"
 
 extern QList<qint64> g_menuItemsRun;
@@ -77,6 +78,20 @@ TEST_F(PrefsTest, UnmatchedStoredChoicesSelectNoRow)
     EXPECT_EQ(w->popWeekStart()->currentIndex(), -1);
 }
 
+namespace {
+// Records, at the moment a box is shown, what the engine has stored then.
+class SnoopingPrompter : public testsupport::RecordingPrompter {
+public:
+    std::function<void()> onBox;
+    void ErrorBox(const QString& text, platform::MessageDialogSpec::Icon icon) override
+    {
+        if (onBox)
+            onBox();
+        RecordingPrompter::ErrorBox(text, icon);
+    }
+};
+} // namespace
+
 TEST_F(PrefsTest, NumberFieldsHoldTheirRangeAndStore)
 {
     struct Case {
@@ -84,13 +99,27 @@ TEST_F(PrefsTest, NumberFieldsHoldTheirRangeAndStore)
         const char* typed;
         const char* shown;
         qint64 stored;
+        const char* told; // part of the box shown, or nullptr for none
     };
     const Case cases[] = {
-        {"quality", "5", "25", 25},      {"quality", "150", "100", 100}, {"quality", "999", "100", 100},
-        {"quality", "80", "80", 80},     {"interval", "0", "2", 2},
-        {"interval", "1", "2", 2},       {"interval", "999", "999", 999}, {"interval", "050", "050", 50},
-        {"cleanup", "1", "2", 2},        {"cleanup", "120", "120", 120},
+        {"quality", "5", "25", 25, "from 5 to 25, the lowest allowed"},
+        {"quality", "0", "25", 25, "from 0 to 25, the lowest allowed"},
+        {"quality", "101", "100", 100, "from 101 to 100, the highest allowed"},
+        {"quality", "999", "100", 100, "from 999 to 100, the highest allowed"},
+        {"quality", "80", "80", 80, nullptr},
+        {"interval", "0", "2", 2, "\"Screenshot interval\" was changed from 0 to 2, the lowest allowed"},
+        {"interval", "1", "2", 2, "from 1 to 2, the lowest allowed"},
+        {"interval", "-5", "2", 2, "from -5 to 2, the lowest allowed"},
+        {"interval", "1000000", "999", 999, "from 1000000 to 999, the highest allowed"},
+        {"interval", "99999999999999999999999", "999", 999, "to 999, the highest allowed"},
+        {"interval", "999", "999", 999, nullptr},
+        {"interval", "050", "050", 50, nullptr},
+        {"interval", " 40 ", " 40 ", 40, nullptr},
+        {"cleanup", "0", "2", 2, "\"Cleanup screenshots\" was changed from 0 to 2, the lowest allowed"},
+        {"cleanup", "1", "2", 2, "from 1 to 2"},
+        {"cleanup", "120", "120", 120, nullptr},
     };
+    SnoopingPrompter boxes;
     ksPreferences* w = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " '" + c.typed + "'");
@@ -99,6 +128,15 @@ TEST_F(PrefsTest, NumberFieldsHoldTheirRangeAndStore)
         QLineEdit* edit = field == QLatin1String("quality")    ? w->txtQuality()
                           : field == QLatin1String("interval") ? w->txtInterval()
                                                                : w->txtCleanupDays();
+        const auto storedNow = [&] {
+            return edit == w->txtQuality()    ? engine().GetQuality()
+                   : edit == w->txtInterval() ? engine().GetInterval()
+                                              : engine().GetCleanupDays();
+        };
+        const qint64 before = storedNow();
+        qint64 storedAtBox = -1;
+        boxes.onBox = [&] { storedAtBox = storedNow(); };
+        const qsizetype told = boxes.messages().size();
         edit->setText(QString::fromLatin1(c.typed));
         if (edit == w->txtQuality())
             w->txtQuality_LostFocus();
@@ -107,19 +145,25 @@ TEST_F(PrefsTest, NumberFieldsHoldTheirRangeAndStore)
         else
             w->txtCleanupDays_LostFocus();
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
-        const qint64 stored = edit == w->txtQuality()    ? engine().GetQuality()
-                              : edit == w->txtInterval() ? engine().GetInterval()
-                                                         : engine().GetCleanupDays();
-        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(storedNow(), c.stored);
+        const QStringList said = boxes.messages().mid(told);
+        if (c.told) {
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].contains(QString::fromLatin1(c.told))) << said[0].toStdString();
+            // The user hears of it before the changed value is in force.
+            EXPECT_EQ(storedAtBox, before);
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.value(0).toStdString();
+        }
         const QString action = edit == w->txtQuality()    ? QStringLiteral("Quality")
                                : edit == w->txtInterval() ? QStringLiteral("Interval")
                                                           : QStringLiteral("Cleanup Days");
         EXPECT_EQ(events(), QStringList{QStringLiteral("event|%1|App|%2|Preferences-Set").arg(action).arg(c.stored)});
     }
-    // The fields take three digits and nothing else.
+    // What is typed stays as typed: no mask drops a character of it.
     w->txtInterval()->clear();
-    QTest::keyClicks(w->txtInterval(), QStringLiteral("12a34"));
-    EXPECT_EQ(w->txtInterval()->text(), QStringLiteral("123"));
+    QTest::keyClicks(w->txtInterval(), QStringLiteral("1e9"));
+    EXPECT_EQ(w->txtInterval()->text(), QStringLiteral("1e9"));
     EXPECT_EQ(w->txtInterval()->placeholderText(), QStringLiteral("##"));
 }
 
@@ -141,6 +185,10 @@ TEST_F(PrefsTest, AnEmptyOrUnreadableNumberFieldKeepsTheStoredValue)
         {"Cleanup screenshots", w->txtCleanupDays(), "", "45"}, {"Cleanup screenshots", w->txtCleanupDays(), "x5", "45"},
         {"Screenshot interval", w->txtInterval(), "", "30"},    {"Screenshot interval", w->txtInterval(), "  ", "30"},
         {"Screenshot quality", w->txtQuality(), "", "70"},      {"Screenshot quality", w->txtQuality(), "abc", "70"},
+        // Not whole numbers: never read as the digits they begin with.
+        {"Screenshot interval", w->txtInterval(), "1e9", "30"}, {"Cleanup screenshots", w->txtCleanupDays(), "12a", "45"},
+        {"Screenshot quality", w->txtQuality(), "75.5", "70"},  {"Screenshot interval", w->txtInterval(), "-", "30"},
+        {"Screenshot interval", w->txtInterval(), "0x10", "30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.caption) + " '" + c.typed + "'");
@@ -157,6 +205,9 @@ TEST_F(PrefsTest, AnEmptyOrUnreadableNumberFieldKeepsTheStoredValue)
         const QString box = f->prompter.messages().last();
         EXPECT_TRUE(box.contains(QString::fromLatin1(c.caption))) << box.toStdString();
         EXPECT_TRUE(box.contains(QStringLiteral("stays at %1").arg(QString::fromLatin1(c.shown)))) << box.toStdString();
+        if (*c.typed && QString::fromLatin1(c.typed).trimmed().size())
+            EXPECT_TRUE(box.contains(QStringLiteral("(%1) is not a whole number").arg(QString::fromLatin1(c.typed))))
+                << box.toStdString();
         EXPECT_EQ(f->prompter.messageIcons().last(), platform::MessageDialogSpec::Icon::Caution);
     }
     EXPECT_EQ(engine().GetCleanupDays(), 45);
@@ -416,4 +467,59 @@ TEST_F(PrefsTest, ScrollsInAWindowSmallerThanItsPages)
     QApplication::sendPostedEvents();
     EXPECT_EQ(body->size(), QSize(700, 700));
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+}
+
+TEST_F(PrefsTest, TabKeepsToVisibleControlsAndTheCtrlKeysSwitchPages)
+{
+    ksPreferences* w = open();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const QList<QWidget*> firsts = {w->txtInterval(), w->popWeekStart(), w->lstActivities()};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        w->TabPanel1()->setCurrentIndex(page);
+        firsts[page]->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(firsts[page]->hasFocus());
+        // Round the page and beyond, both ways: the focus is always on a
+        // control the user can see, inside the window.
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int i = 0; i < 25; ++i) {
+                QWidget* from = QApplication::focusWidget();
+                ASSERT_NE(from, nullptr);
+                QTest::keyClick(from, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QWidget* now = QApplication::focusWidget();
+                ASSERT_NE(now, nullptr) << "after " << i << " presses";
+                EXPECT_TRUE(now->isVisible()) << now->objectName().toStdString();
+                const QRect inWindow(now->mapTo(w, QPoint(0, 0)), now->size());
+                EXPECT_TRUE(w->rect().intersects(inWindow))
+                    << now->objectName().toStdString() << " at " << inWindow.y();
+            }
+        }
+    }
+    // The focus sink still takes the focus when the window hands it over.
+    w->txtFocus()->setFocus();
+    EXPECT_TRUE(w->txtFocus()->hasFocus());
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int from, to;
+    } keys[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 0, 1},
+        {Qt::Key_Tab, Qt::ControlModifier, 2, 0},
+        {Qt::Key_PageDown, Qt::ControlModifier, 1, 2},
+        {Qt::Key_PageDown, Qt::ControlModifier, 2, 0},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0, 2},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2, 1},
+        {Qt::Key_PageUp, Qt::ControlModifier, 1, 0},
+        {Qt::Key_PageUp, Qt::ControlModifier, 0, 2},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString() + " from " + std::to_string(k.from));
+        w->TabPanel1()->setCurrentIndex(k.from);
+        // Wherever the focus is on the page: a field, a list, a pop-up.
+        firsts[k.from]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(firsts[k.from], k.key, k.modifiers);
+        EXPECT_EQ(w->TabPanel1()->currentIndex(), k.to);
+    }
 }

@@ -65,6 +65,36 @@ TEST_F(FormsTest, JsonWrittenForm)
     EXPECT_TRUE(grid->ToJson().isEmpty());
 }
 
+TEST_F(FormsTest, ANamelessRowOrMemberIsShownToTheUser)
+{
+    // What the program shows in its log window and a box.
+    QStringList shown;
+    MarloxPropertyList::ShownMessage old = MarloxPropertyList::setShownMessage([&shown](const QString& m) { shown << m; });
+    struct Restore {
+        MarloxPropertyList::ShownMessage old;
+        ~Restore() { MarloxPropertyList::setShownMessage(std::move(old)); }
+    } restore{std::move(old)};
+
+    fill();
+    EXPECT_FALSE(grid->ToJson().isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
+    for (const char* name : {"", "   "}) {
+        shown.clear();
+        row(grid->Headers.first(), QString::fromLatin1(name), QStringLiteral("x"), PropertyType::Text);
+        EXPECT_TRUE(grid->ToJson().isEmpty());
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Node name is null in ToJson procedure.")});
+        grid->Headers.first()->Children.removeLast();
+    }
+
+    shown.clear();
+    grid->FromJson(QStringLiteral(R"([{"name":"B","settings":{"":"2"}}])"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Node name is null in FromJson procedure.")});
+    // Other texts that do not read are for the log alone.
+    shown.clear();
+    grid->FromJson(QStringLiteral("not json"));
+    EXPECT_TRUE(shown.isEmpty());
+}
+
 TEST_F(FormsTest, JsonRoundTripRebuildsTextRows)
 {
     fill();

@@ -272,6 +272,8 @@ TEST(ReportsDocuments, SessionEndWritesARecoveryCopyThatTheNextWindowOffers)
         next->OfferRecoveredReports();
         ASSERT_EQ(prompts.dialogs().size(), 1);
         EXPECT_TRUE(prompts.dialogs().front().explanation.contains(copies.front()));
+        EXPECT_TRUE(prompts.dialogs().front().explanation.contains(QStringLiteral("Its recovery copy is in")));
+        EXPECT_TRUE(prompts.dialogs().front().explanation.endsWith(QStringLiteral("Do you want to reopen it?")));
         EXPECT_EQ(QFile::exists(copy), answer == DialogButton::None);
         if (answer == DialogButton::Action) {
             // Reopened as it was: its file, its name, its edit, unsaved.
@@ -288,6 +290,68 @@ TEST(ReportsDocuments, SessionEndWritesARecoveryCopyThatTheNextWindowOffers)
         prompts.queueAnswer(DialogButton::Cancel);
         later->OfferRecoveredReports();
         EXPECT_EQ(prompts.dialogs().size(), answer == DialogButton::None ? 2 : 1);
+    }
+}
+
+TEST(ReportsDocuments, TheStartOffersTheRecoveryCopiesInOneQuestion)
+{
+    using platform::DialogButton;
+    for (const DialogButton answer : {DialogButton::Action, DialogButton::Cancel}) {
+        SCOPED_TRACE(int(answer));
+        ReportsFixture f(true);
+        FilePrompter prompts;
+        // Two sessions' worth of unsaved reports: one untitled, one saved before.
+        const QString saved = QDir(f.folder()).filePath(QStringLiteral("Week.vorlen_report"));
+        for (const bool named : {false, true}) {
+            ksReports* w = f.open();
+            if (named) {
+                prompts.queueSaveAnswer(saved);
+                w->HandleSave();
+            }
+            canvasOf(*w)->AddField(named ? QStringLiteral("activities.name") : QStringLiteral("entries.entry"));
+            w->UpdateToolbar();
+            f.engine().SystemShuttingDown = true;
+            ASSERT_TRUE(tryClose(w));
+            f.engine().SystemShuttingDown = false;
+        }
+        const QStringList copies = recoveryCopies();
+        ASSERT_EQ(copies.size(), 2);
+        for (QWidget* t : QApplication::topLevelWidgets())
+            t->setProperty("before", true);
+
+        // No window is open for it: the start asks once, for both.
+        prompts.queueAnswer(answer);
+        ksReports::OfferRecoveredReportsAtStart();
+        ASSERT_EQ(prompts.dialogs().size(), 1);
+        const platform::MessageDialogSpec asked = prompts.dialogs().front();
+        EXPECT_EQ(asked.message, QStringLiteral("2 reports were not saved when the last session ended."));
+        EXPECT_TRUE(asked.explanation.contains(QStringLiteral("Their recovery copies are in")));
+        EXPECT_TRUE(asked.explanation.endsWith(QStringLiteral("Do you want to reopen them?")));
+        for (const QString& c : copies)
+            EXPECT_TRUE(asked.explanation.contains(c)) << c.toStdString();
+        EXPECT_TRUE(recoveryCopies().isEmpty());
+
+        QList<ksReports*> opened;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<ksReports*>(t); r && !r->property("before").toBool() && r->isVisible())
+                opened << r;
+        if (answer == DialogButton::Action) {
+            // Each in a Reports window of its own, unsaved, as it was.
+            ASSERT_EQ(opened.size(), 2);
+            QStringList paths;
+            for (ksReports* r : opened) {
+                EXPECT_TRUE(r->isWindowModified());
+                paths << r->ctlDesigner()->GetDesigner()->ReportPath();
+                f.windows.push_back(r);
+            }
+            EXPECT_TRUE(paths.contains(saved));
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+        }
+        // Asked once: nothing is left for a Reports window to offer.
+        ksReports* later = f.open();
+        later->OfferRecoveredReports();
+        EXPECT_EQ(prompts.dialogs().size(), 1);
     }
 }
 

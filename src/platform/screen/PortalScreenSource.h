@@ -57,6 +57,7 @@ public:
 
     QList<Display> displays() override;
     QImage grab(const Display& display) override;
+    bool starting() const override { return state() == State::Starting; }
 
     State state() const;
     Path path() const;

@@ -29,6 +29,10 @@ public:
     virtual QImage grab(const Display& display) = 0;
     // Capture has stopped for a while: memory kept for the next grab may go.
     virtual void releaseIdle() {}
+    // True while the source cannot list its displays yet because it still
+    // waits for an answer (the desktop portal), so an empty list does not
+    // mean that there is nothing to capture.
+    virtual bool starting() const { return false; }
 };
 
 // The source in force: the one installed with setScreenSource, otherwise the

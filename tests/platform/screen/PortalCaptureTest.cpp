@@ -66,15 +66,21 @@ TEST_F(PortalCaptureTest, TicksWriteOneFilePerDisplayFromThePortalsPicture)
     platform::screen::ScreenSource* previous = platform::screen::setScreenSource(&source);
     {
         Servicetimer timer;
-        // Before the portal has answered nothing is captured.
+        // Before the portal has answered nothing is captured, and the log
+        // says that this moment has no picture.
+        const QString noPicture = QStringLiteral("Could not capture screenshot from display 1");
         timer.Event_Action();
         ASSERT_TRUE(timer.waitForIdle());
+        const qsizetype early = messages().count(noPicture);
         ASSERT_TRUE(source.waitUntilSettled(10000));
         EXPECT_TRUE(files().isEmpty());
+        // (A portal quicker than the first tick leaves nothing to say.)
+        EXPECT_LE(early, 1);
 
         timer.Event_Action();
         ASSERT_TRUE(timer.waitForIdle());
         QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(messages().count(noPicture), early);
     }
     platform::screen::setScreenSource(previous);
     ASSERT_EQ(files(), (QStringList{"9-30-00_disp-1_pos1920x0.jpg", "9-30-00_disp-2_pos0x0.jpg"}));
@@ -84,7 +90,6 @@ TEST_F(PortalCaptureTest, TicksWriteOneFilePerDisplayFromThePortalsPicture)
     EXPECT_TRUE(near(first.pixel(640, 512), QColor(30, 200, 30)));
     EXPECT_EQ(second.size(), QSize(1920, 1080));
     EXPECT_TRUE(near(second.pixel(960, 540), QColor(200, 30, 30)));
-    EXPECT_FALSE(messages().contains(QStringLiteral("Could not capture screenshot from display 1")));
 }
 
 // The program's own source in a Wayland session: the kept token goes to the
