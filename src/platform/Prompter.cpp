@@ -127,7 +127,8 @@ public:
         }
         return onMainThread([&] {
             QMessageBox box(ownerWindow(spec.parent));
-            box.setWindowModality(Qt::ApplicationModal);
+            // Modal within the window it is given, else for the program.
+            box.setWindowModality(spec.parent ? Qt::WindowModal : Qt::ApplicationModal);
             box.setIcon(boxIcon(spec.icon));
             box.setWindowTitle(spec.title.isEmpty() ? QCoreApplication::applicationName() : spec.title);
             box.setText(spec.message);

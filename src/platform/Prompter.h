@@ -24,8 +24,9 @@ struct MessageDialogSpec {
     QString cancelCaption = QStringLiteral("Cancel");
     bool alternateVisible = false;
     bool cancelVisible = false;
-    // The window the dialog belongs to: it opens centred over it. Empty: the
-    // active window of the program, if any.
+    // The window the dialog belongs to: it opens centred over it, modal
+    // within it. Empty: over the active window of the program, if any, modal
+    // for the whole program.
     QWidget* parent = nullptr;
 };
 
