@@ -158,7 +158,7 @@ public:
         if (!haveGui())
             return Prompter::SaveFileDialog(request);
         return onMainThread([&] {
-            QFileDialog dialog(ownerWindow(nullptr), request.title, startFolder(request.initialFolder, dialogKind(request)));
+            QFileDialog dialog(ownerWindow(request.parent), request.title, startFolder(request.initialFolder, dialogKind(request)));
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
             dialog.setLabelText(QFileDialog::LookIn, request.prompt);
@@ -182,7 +182,7 @@ public:
         if (!haveGui())
             return Prompter::OpenFileDialog(request);
         return onMainThread([&] {
-            QFileDialog dialog(ownerWindow(nullptr), request.title, startFolder(request.initialFolder, dialogKind(request)),
+            QFileDialog dialog(ownerWindow(request.parent), request.title, startFolder(request.initialFolder, dialogKind(request)),
                                request.filter);
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);

@@ -60,6 +60,7 @@ struct SaveFileRequest {
     QString filter;                // Qt's filter form; empty: every file
     bool confirmOverwrite = false; // the dialog itself asks before replacing a file
     QString kind;                  // the kind of file, for the folder last used; empty: the filter
+    QWidget* parent = nullptr;     // the window it opens over; empty: the active one
 };
 
 // The open-file dialog: where it opens, its title and a file-type filter in
@@ -69,6 +70,7 @@ struct OpenFileRequest {
     QString title;
     QString filter;
     QString kind;                  // the kind of file, for the folder last used; empty: the filter
+    QWidget* parent = nullptr;     // the window it opens over; empty: the active one
 };
 
 // Where a file dialog opens: the folder given when it exists (a file's path
