@@ -1,4 +1,5 @@
 #include "DiagnosticsTestSupport.h"
+#include "LayoutChecks.h"
 #include "diagnostics/TextLookup.h"
 #include "ui/SpellChecker.h"
 #include "ui/WindowFit.h"
@@ -295,4 +296,29 @@ TEST(BugReporterWindow, FitsTheScreenAtScaleTwo)
     EXPECT_EQ(w.width(), 600);
     // The buttons stay inside the window.
     EXPECT_TRUE(w.rect().contains(QRect(w.SendButton()->mapTo(&w, QPoint(0, 0)), w.SendButton()->size())));
+}
+
+// On 1280 x 720 at scale 2 (640 x 360) the window scrolls rather than
+// squeezing its controls: the labels, the description and the steps keep
+// their places, on both tabs, and the window's frame is on the screen.
+TEST(BugReporterWindow, NoControlCoversAnotherOnASmallScreen)
+{
+    const QRect area(0, 0, 640, 360);
+    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    FakeSystemInfo sys;
+    BugReporter w;
+    w.show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(w.frameGeometry()));
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        w.Tab()->setCurrentIndex(tab);
+        QCoreApplication::sendPostedEvents();
+        layoutcheck::ExpectNoControlCoversAnother(&w);
+    }
+    w.Tab()->setCurrentIndex(0);
+    EXPECT_EQ(inWindow(w.iDescription(), &w), QRect(40, 134, 520, 136));
+    EXPECT_EQ(inWindow(w.iSteps(), &w), QRect(40, 314, 520, 117));
+    w.hide();
+    ui::setAvailableAreaSource(std::move(old));
 }

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 #include "ui/BusyWheel.h"
 #include "ui/WindowFit.h"
+#include "LayoutChecks.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,6 +9,8 @@
 #include <QScrollBar>
 #include <QMenuBar>
 #include <QMainWindow>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QTest>
 #include <QLabel>
 #include <QScrollArea>
@@ -197,6 +200,23 @@ TEST(WindowFit, AWindowLargerThanTheScreenKeepsItsContentsMinimumAndScrolls)
         EXPECT_GE(list->height(), 500);
         EXPECT_EQ(d.frameGeometry().top(), 0);
     }
+}
+
+// Qt's own Page Setup dialog on 1280 x 720 at scale 2: its paper, size,
+// orientation and margin fields keep their height; the dialog scrolls.
+TEST(WindowFit, PageSetupKeepsItsFieldsOnASmallScreen)
+{
+    const QRect area(0, 0, 640, 360);
+    FakeArea fake(area);
+    ui::FitEveryWindowOnShow();
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog dialog(&printer, nullptr);
+    dialog.show();
+    QApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(dialog.frameGeometry())) << dialog.height();
+    layoutcheck::ExpectNoControlCoversAnother(&dialog);
+    dialog.reject();
+    ui::FitEveryWindowOnShow(false);
 }
 
 TEST(WindowFit, AvailableAreaComesFromTheScreenWithoutASource)

@@ -11,6 +11,8 @@
 #include "update/ZipShell.h"
 #include "ui/WindowFit.h"
 
+#include "LayoutChecks.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -255,6 +257,7 @@ TEST_F(Window, AnErrorOfSeveralLinesIsShownWhole)
     EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
     for (QWidget* button : {static_cast<QWidget*>(w->btnOK), static_cast<QWidget*>(w->btnCancel)})
         EXPECT_FALSE(label->geometry().intersects(button->geometry()));
+    layoutcheck::ExpectNoControlCoversAnother(w);
     w->Cancel();
     QTest::qWait(0);
 }
