@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QLayout>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -145,7 +146,8 @@ private:
 bool scrollLargestPart(QWidget* window, const QRect& area, const QMargins& frame)
 {
     QLayout* layout = window->layout();
-    if (!layout)
+    // A main window's parts are docked, not laid out in a row.
+    if (!layout || qobject_cast<QMainWindow*>(window) || layout->sizeConstraint() == QLayout::SetFixedSize)
         return false;
     const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
     const QSize content = ContentMinimumSize(window);
@@ -311,7 +313,9 @@ void CenterOverOwner(QWidget* dialog)
         return;
     dialog = dialog->window();
     const QWidget* owner = ownerOf(dialog);
-    const QRect over = owner ? owner->frameGeometry() : AvailableArea(dialog);
+    // The owner's frame as the window system has it (the widget's own frame
+    // geometry may not know it yet).
+    const QRect over = owner ? owner->geometry().marginsAdded(WindowFrameMargins(owner)) : AvailableArea(dialog);
     if (!over.isEmpty()) {
         const QMargins frame = WindowFrameMargins(dialog);
         placeClient(dialog, CenteredWindowRect(dialog->size(), frame, over), frame);

@@ -3,23 +3,84 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QThread>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace wmtest {
 namespace {
 
 bool g_running = false;
 
+// Runs a program and returns what it printed (plain POSIX: this also runs
+// before the application object exists).
 QString run(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
+    QString command = program;
+    for (const QString& a : args)
+        command += QStringLiteral(" '") + a + QLatin1Char('\'');
+    command += QStringLiteral(" 2>/dev/null");
+    FILE* pipe = ::popen(command.toLocal8Bit().constData(), "r");
+    if (!pipe)
         return QString();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    QByteArray out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, qsizetype(n));
+    ::pclose(pipe);
+    return QString::fromLocal8Bit(out);
+}
+
+int spawn(const QStringList& args)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString& a : args)
+        bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? int(pid) : 0;
+}
+
+// Whether the process has ended; one that has is reaped and forgotten (0).
+bool exited(int& pid)
+{
+    int status = 0;
+    if (pid != 0 && ::waitpid(pid, &status, WNOHANG) == pid)
+        pid = 0;
+    return pid == 0;
+}
+
+void end(int& pid)
+{
+    if (pid == 0)
+        return;
+    ::kill(pid, SIGTERM);
+    QDeadlineTimer deadline(10000);
+    while (!exited(pid) && !deadline.hasExpired())
+        QThread::msleep(20);
+    if (pid == 0)
+        return;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = 0;
 }
 
 QList<long> numbersAfterEquals(const QString& text)
@@ -56,54 +117,44 @@ WindowManagerDisplay::~WindowManagerDisplay() { stop(); }
 
 bool WindowManagerDisplay::start(int width, int height, QString* error)
 {
-    for (int n = 150; n < 200; ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+    for (int n = 150; n < 200 && m_name.isEmpty(); ++n) {
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
             continue;
         const QString name = QStringLiteral(":%1").arg(n);
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.setStandardOutputFile(QProcess::nullDevice());
-        m_server.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                 QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
-                                                 QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(20000)) {
+        m_server = spawn({QStringLiteral("Xvfb"), name, QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (m_server == 0) {
             *error = QStringLiteral("Xvfb does not start (is it installed?)");
             return false;
         }
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        if (!waitFor([&] { return QFile::exists(socket) || m_server.state() == QProcess::NotRunning; }, 30000)
-            || m_server.state() == QProcess::NotRunning) {
-            m_server.kill();
-            m_server.waitForFinished();
-            continue; // taken meanwhile: the next one
+        // Taken meanwhile by another server: this one exits, try the next.
+        if (!waitFor([&] { return QFile::exists(socket) || exited(m_server); }, 30000) || exited(m_server)) {
+            end(m_server);
+            continue;
         }
         m_name = name;
-        break;
     }
     if (m_name.isEmpty()) {
         *error = QStringLiteral("no free X display");
         return false;
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_name);
-    m_manager.setProcessEnvironment(env);
-    m_manager.setStandardOutputFile(QProcess::nullDevice());
-    m_manager.setStandardErrorFile(QProcess::nullDevice());
-    m_manager.start(QStringLiteral("openbox"), {});
-    if (!m_manager.waitForStarted(20000)) {
+    qputenv("DISPLAY", m_name.toLatin1());
+    m_manager = spawn({QStringLiteral("openbox")});
+    if (m_manager == 0) {
         *error = QStringLiteral("openbox does not start (is it installed?)");
         stop();
         return false;
     }
-    qputenv("DISPLAY", m_name.toLatin1());
     // openbox manages the screen once it names itself on the root window.
     const bool managed = waitFor(
         [&] {
-            return m_manager.state() == QProcess::NotRunning
+            return exited(m_manager)
                 || run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                        .contains(QLatin1String("window id"));
         },
         60000);
-    if (!managed || m_manager.state() == QProcess::NotRunning) {
+    if (!managed || exited(m_manager)) {
         *error = QStringLiteral("openbox does not manage the display");
         stop();
         return false;
@@ -113,15 +164,8 @@ bool WindowManagerDisplay::start(int width, int height, QString* error)
 
 void WindowManagerDisplay::stop()
 {
-    for (QProcess* p : {&m_manager, &m_server}) {
-        if (p->state() == QProcess::NotRunning)
-            continue;
-        p->terminate();
-        if (!p->waitForFinished(10000)) {
-            p->kill();
-            p->waitForFinished();
-        }
-    }
+    end(m_manager);
+    end(m_server);
 }
 
 bool displayRunning() { return g_running; }

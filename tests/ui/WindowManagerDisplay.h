@@ -4,7 +4,6 @@
 // the window manager's _NET_FRAME_EXTENTS and the client's place on the
 // root window, read with xprop and xwininfo, never from Qt.
 #include <QMargins>
-#include <QProcess>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -21,8 +20,8 @@ public:
     QString name() const { return m_name; }
 
 private:
-    QProcess m_server;
-    QProcess m_manager;
+    int m_server = 0;  // process ids
+    int m_manager = 0;
     QString m_name;
 };
 
