@@ -93,9 +93,10 @@ inline void expectTextWhole(const QWidget* w)
         return;
     }
     if (const auto* button = qobject_cast<const QPushButton*>(w)) {
-        if (!button->text().isEmpty())
+        if (!button->text().isEmpty()) {
             EXPECT_GE(w->width(), metrics.horizontalAdvance(QString(button->text()).remove(QLatin1Char('&'))) + 4)
                 << nameOf(w) << ": caption cut";
+        }
         EXPECT_GE(w->height(), metrics.height()) << nameOf(w) << ": caption cut";
         return;
     }

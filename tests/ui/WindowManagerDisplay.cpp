@@ -146,12 +146,14 @@ bool WindowManagerDisplay::start(int width, int height, QString* error)
         stop();
         return false;
     }
-    // openbox manages the screen once it names itself on the root window.
+    // openbox manages the screen once it names itself on the root window and
+    // has told the work area.
     const bool managed = waitFor(
         [&] {
             return exited(m_manager)
-                || run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                       .contains(QLatin1String("window id"));
+                || (run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                        .contains(QLatin1String("window id"))
+                    && !workArea().isEmpty());
         },
         60000);
     if (!managed || exited(m_manager)) {

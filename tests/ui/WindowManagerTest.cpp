@@ -37,12 +37,13 @@ unsigned long xid(const QWidget* w) { return static_cast<unsigned long>(w->winId
 std::optional<QRect> waitForFrameWithin(const QWidget* w, const QRect& area)
 {
     std::optional<QRect> frame;
-    QTest::qWaitFor(
+    const bool within = QTest::qWaitFor(
         [&] {
             frame = frameOf(xid(w));
             return frame && area.contains(*frame);
         },
         kWait);
+    (void)within; // the caller looks at the frame itself
     return frame;
 }
 
