@@ -57,6 +57,22 @@ int clampEdge(int edge, int extent, int low, int highExclusive)
 constexpr const char* kCentreProperty = "ks_centreOverOwner";
 constexpr const char* kFramedProperty = "ks_fittedInFrame";
 constexpr const char* kPlacedProperty = "ks_placedOverOwner";
+// The frame and size the last fit went by: once framed, a window is fitted
+// again only when the window system's frame (or its size) differs.
+constexpr const char* kFitFrameProperty = "ks_fitFrame";
+constexpr const char* kFitSizeProperty = "ks_fitSize";
+
+void noteFit(QWidget* window, const QMargins& frame)
+{
+    window->setProperty(kFitFrameProperty, QVariant::fromValue(frame));
+    window->setProperty(kFitSizeProperty, window->size());
+}
+
+bool fittedWith(const QWidget* window, const QMargins& frame)
+{
+    const QVariant f = window->property(kFitFrameProperty);
+    return f.isValid() && f.value<QMargins>() == frame && window->property(kFitSizeProperty).toSize() == window->size();
+}
 
 bool isDialog(const QWidget* w)
 {
@@ -122,8 +138,11 @@ protected:
                     if (!window || !window->isVisible() || window->size() != painted)
                         return;
                     window->setProperty(kFramedProperty, true);
-                    if (window->property(kCentreProperty).toBool()) {
-                        window->setProperty(kCentreProperty, QVariant());
+                    const bool centre = window->property(kCentreProperty).toBool();
+                    window->setProperty(kCentreProperty, QVariant());
+                    if (fittedWith(window, WindowFrameMargins(window)))
+                        return; // placed with this very frame already
+                    if (centre) {
                         CenterOverOwner(window);
                     } else {
                         FitToScreen(window);
@@ -299,12 +318,13 @@ void FitToScreen(QWidget* window)
         fitted = FitWindowRect(QRect(fitted.topLeft(), size), frame, area);
         fitted.setSize(size);
     }
-    if (fitted == client)
-        return;
-    const QSize minimum = window->minimumSize();
-    if (minimum.width() > fitted.width() || minimum.height() > fitted.height())
-        window->setMinimumSize(qMin(minimum.width(), fitted.width()), qMin(minimum.height(), fitted.height()));
-    placeClient(window, fitted, frame);
+    if (fitted != client) {
+        const QSize minimum = window->minimumSize();
+        if (minimum.width() > fitted.width() || minimum.height() > fitted.height())
+            window->setMinimumSize(qMin(minimum.width(), fitted.width()), qMin(minimum.height(), fitted.height()));
+        placeClient(window, fitted, frame);
+    }
+    noteFit(window, frame);
 }
 
 void CenterOverOwner(QWidget* dialog)

@@ -292,7 +292,8 @@ TEST(BugReporterWindow, FitsTheScreenAtScaleTwo)
     w.show();
     QCoreApplication::sendPostedEvents();
     ui::setAvailableAreaSource(std::move(old));
-    EXPECT_TRUE(area.contains(w.frameGeometry()));
+    const QRect frame = w.frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     EXPECT_EQ(w.width(), 600);
     // The buttons stay inside the window.
     EXPECT_TRUE(w.rect().contains(QRect(w.SendButton()->mapTo(&w, QPoint(0, 0)), w.SendButton()->size())));

@@ -291,7 +291,7 @@ void ccDate::SizeMonthCaption()
         for (int m = 1; m <= 12; ++m)
             month = std::max(month, metrics.horizontalAdvance(m_months.value(m)));
         for (int y = 1980 + kMinMonthIndex / 12; y <= 1980 + kMaxMonthIndex / 12; ++y)
-            year = std::max(year, metrics.horizontalAdvance(u' ' + QString::number(y)));
+            year = std::max(year, metrics.horizontalAdvance(QStringLiteral(" ") + QString::number(y)));
         needed = month + year + 2 * m_lblMonth->margin() + 4;
         if (needed <= roomRight - roomLeft || font.pointSizeF() <= 6)
             break;
