@@ -116,9 +116,10 @@ void BugReporter::SetReason(const QString& text)
 
 void BugReporter::CreateControls()
 {
-    // The controls lie on a body of the designed size; in a window smaller
-    // than that (a small screen) the body scrolls.
-    QWidget* body = ui::ScrollingBody(this, QSize(600, 500));
+    // The controls lie on a body that follows the window down to the height
+    // where the status line (which keeps its place) still shows; in a window
+    // smaller than that (a small screen) the body scrolls.
+    QWidget* body = ui::ScrollingBody(this, QSize(600, 480));
     m_anchors = new ui::Anchors(body);
     using namespace ui;
 

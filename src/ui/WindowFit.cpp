@@ -105,8 +105,28 @@ void placeClient(QWidget* window, const QRect& client, const QMargins& frame)
     window->move(client.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
-// Fits the window once more when it is first painted, that is once the
-// window manager has framed and mapped it: only then is the real frame known.
+// Fits the window again, where its frame or size differ from those it was
+// fitted with, unless it was resized meanwhile (by the program or the user)
+// since expected was taken.
+void refit(QWidget* window, const QSize& expected, bool last)
+{
+    if (!window->isVisible() || window->size() != expected)
+        return;
+    if (last)
+        window->setProperty(kFramedProperty, true);
+    if (fittedWith(window, WindowFrameMargins(window)))
+        return; // placed with this very frame already
+    if (window->property(kCentreProperty).toBool())
+        CenterOverOwner(window);
+    else
+        FitToScreen(window);
+    if (last)
+        window->setProperty(kCentreProperty, QVariant());
+}
+
+// Fits the window once more right after it shows, where the window system
+// tells its frame at once, and when it is first painted, that is once the
+// window manager has framed and mapped it: only then is its frame known.
 class FitOnShow : public QObject {
 public:
     FitOnShow(QWidget* window, bool shown) : QObject(window), m_shown(shown)
@@ -121,34 +141,19 @@ protected:
     {
         if (watched != parent())
             return QObject::eventFilter(watched, event);
-        if (event->type() == QEvent::Show)
+        QPointer<QWidget> window = static_cast<QWidget*>(watched);
+        const QSize now = window->size();
+        if (event->type() == QEvent::Show) {
             m_shown = true;
-        else if (event->type() == QEvent::Hide)
+            QMetaObject::invokeMethod(
+                window, [window, now] { if (window) refit(window, now, false); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Hide) {
             m_shown = false;
-        else if (event->type() == QEvent::Paint && m_shown) {
-            QPointer<QWidget> window = static_cast<QWidget*>(watched);
+        } else if (event->type() == QEvent::Paint && m_shown) {
             window->removeEventFilter(this);
             deleteLater();
-            // A window that was resized meanwhile (by the program or the
-            // user) is left as it is now.
-            const QSize painted = window->size();
             QMetaObject::invokeMethod(
-                window,
-                [window, painted] {
-                    if (!window || !window->isVisible() || window->size() != painted)
-                        return;
-                    window->setProperty(kFramedProperty, true);
-                    const bool centre = window->property(kCentreProperty).toBool();
-                    window->setProperty(kCentreProperty, QVariant());
-                    if (fittedWith(window, WindowFrameMargins(window)))
-                        return; // placed with this very frame already
-                    if (centre) {
-                        CenterOverOwner(window);
-                    } else {
-                        FitToScreen(window);
-                    }
-                },
-                Qt::QueuedConnection);
+                window, [window, now] { if (window) refit(window, now, true); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -356,9 +361,12 @@ QWidget* ScrollingBody(QWidget* window, const QSize& minimum)
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("body"));
     body->setMinimumSize(minimum);
-    body->resize(window->size().expandedTo(minimum));
     scroll->setWidget(body);
     layout->addWidget(scroll);
+    // As large as the window now, so that controls placed on it by their
+    // designed rectangles keep their margins as the window changes size.
+    scroll->resize(window->size());
+    body->resize(window->size().expandedTo(minimum));
     return body;
 }
 

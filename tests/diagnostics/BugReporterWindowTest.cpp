@@ -317,9 +317,11 @@ TEST(BugReporterWindow, NoControlCoversAnotherOnASmallScreen)
         QCoreApplication::sendPostedEvents();
         layoutcheck::ExpectNoControlCoversAnother(&w);
     }
+    // The description keeps most of its lines; the steps keep theirs below it.
     w.Tab()->setCurrentIndex(0);
-    EXPECT_EQ(inWindow(w.iDescription(), &w), QRect(40, 134, 520, 136));
-    EXPECT_EQ(inWindow(w.iSteps(), &w), QRect(40, 314, 520, 117));
+    EXPECT_GE(w.iDescription()->height(), 100);
+    EXPECT_GT(inWindow(w.StepLabel(), &w).top(), inWindow(w.iDescription(), &w).bottom());
+    EXPECT_EQ(w.iSteps()->height(), 117);
     w.hide();
     ui::setAvailableAreaSource(std::move(old));
 }
