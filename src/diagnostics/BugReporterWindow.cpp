@@ -116,19 +116,23 @@ void BugReporter::SetReason(const QString& text)
 
 void BugReporter::CreateControls()
 {
-    m_anchors = new ui::Anchors(this);
+    // The controls lie on a body that follows the window down to the height
+    // where the status line (which keeps its place) still shows; in a window
+    // smaller than that (a small screen) the body scrolls.
+    QWidget* body = ui::ScrollingBody(this, QSize(600, 480));
+    m_anchors = new ui::Anchors(body);
     using namespace ui;
 
-    m_Status = makeLabel(this, QString());
+    m_Status = makeLabel(body, QString());
     m_Status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont small = m_Status->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_Status->setFont(small);
     m_anchors->place(m_Status, QRect(20, 460, 346, 20), LockNone);
 
-    m_SendButton = new QPushButton(kSend(QString()), this);
+    m_SendButton = new QPushButton(kSend(QString()), body);
     m_anchors->place(m_SendButton, QRect(485, 460, 95, 20), LockRight | LockBottom);
-    m_CancelButton = new QPushButton(kCancel(QString()), this);
+    m_CancelButton = new QPushButton(kCancel(QString()), body);
     m_anchors->place(m_CancelButton, QRect(378, 460, 95, 20), LockRight | LockBottom);
     for (QPushButton* b : {m_SendButton, m_CancelButton}) {
         b->setAutoDefault(false);
@@ -142,7 +146,7 @@ void BugReporter::CreateControls()
     m_AutoSendTimer = new QTimer(this);
     m_AutoSendTimer->setInterval(1000);
 
-    auto* tab = new ReportTabPanel(this);
+    auto* tab = new ReportTabPanel(body);
     m_Tab = tab;
     auto* panel0 = new QWidget;
     auto* panel1 = new QWidget;

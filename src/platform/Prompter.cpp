@@ -127,7 +127,8 @@ public:
         }
         return onMainThread([&] {
             QMessageBox box(ownerWindow(spec.parent));
-            box.setWindowModality(Qt::ApplicationModal);
+            // Modal within the window it is given, else for the program.
+            box.setWindowModality(spec.parent ? Qt::WindowModal : Qt::ApplicationModal);
             box.setIcon(boxIcon(spec.icon));
             box.setWindowTitle(spec.title.isEmpty() ? QCoreApplication::applicationName() : spec.title);
             box.setText(spec.message);
@@ -157,7 +158,7 @@ public:
         if (!haveGui())
             return Prompter::SaveFileDialog(request);
         return onMainThread([&] {
-            QFileDialog dialog(ownerWindow(nullptr), request.title, startFolder(request.initialFolder, dialogKind(request)));
+            QFileDialog dialog(ownerWindow(request.parent), request.title, startFolder(request.initialFolder, dialogKind(request)));
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
             dialog.setLabelText(QFileDialog::LookIn, request.prompt);
@@ -181,7 +182,7 @@ public:
         if (!haveGui())
             return Prompter::OpenFileDialog(request);
         return onMainThread([&] {
-            QFileDialog dialog(ownerWindow(nullptr), request.title, startFolder(request.initialFolder, dialogKind(request)),
+            QFileDialog dialog(ownerWindow(request.parent), request.title, startFolder(request.initialFolder, dialogKind(request)),
                                request.filter);
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);

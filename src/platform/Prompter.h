@@ -24,8 +24,9 @@ struct MessageDialogSpec {
     QString cancelCaption = QStringLiteral("Cancel");
     bool alternateVisible = false;
     bool cancelVisible = false;
-    // The window the dialog belongs to: it opens centred over it. Empty: the
-    // active window of the program, if any.
+    // The window the dialog belongs to: it opens centred over it, modal
+    // within it. Empty: over the active window of the program, if any, modal
+    // for the whole program.
     QWidget* parent = nullptr;
 };
 
@@ -59,6 +60,7 @@ struct SaveFileRequest {
     QString filter;                // Qt's filter form; empty: every file
     bool confirmOverwrite = false; // the dialog itself asks before replacing a file
     QString kind;                  // the kind of file, for the folder last used; empty: the filter
+    QWidget* parent = nullptr;     // the window it opens over; empty: the active one
 };
 
 // The open-file dialog: where it opens, its title and a file-type filter in
@@ -68,6 +70,7 @@ struct OpenFileRequest {
     QString title;
     QString filter;
     QString kind;                  // the kind of file, for the folder last used; empty: the filter
+    QWidget* parent = nullptr;     // the window it opens over; empty: the active one
 };
 
 // Where a file dialog opens: the folder given when it exists (a file's path

@@ -537,6 +537,7 @@ QString ksReports::showOpenDialog() const
 {
     platform::OpenFileRequest request;
     request.title = Text(QStringLiteral("mStrings.Load_Report"));
+    request.parent = const_cast<ksReports*>(this);
     if (const auto* type = ProjectFileTypes::VorlenDesigner())
         request.filter = type->Filter();
     return platform::prompter().OpenFileDialog(request);
@@ -755,13 +756,14 @@ void ksReports::HandleExportHTML()
 
 namespace {
 
-bool showPageSetup(platform::PrinterSetup& setup)
+// Qt's page set-up dialog, transient for the Reports window it serves.
+bool showPageSetup(platform::PrinterSetup& setup, QWidget* window)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(setup.PageLayout());
     if (!setup.PrinterName().isEmpty())
         printer.setPrinterName(setup.PrinterName());
-    QPageSetupDialog dialog(&printer, nullptr);
+    QPageSetupDialog dialog(&printer, window);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     setup.setPageLayout(printer.pageLayout());
@@ -783,7 +785,7 @@ void ksReports::HandlePrint()
         setup = std::make_shared<platform::PrinterSetup>();
         setup->MaxHorizontalResolution = kPrintResolution;
         setup->MaxVerticalResolution = kPrintResolution;
-        if (!(PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup)))
+        if (!(PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup, this)))
             return;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -795,7 +797,7 @@ void ksReports::HandlePrint()
     printer.setFromTo(0, 0);
     printer.setCopyCount(1);
     const bool go = PrintDialog ? PrintDialog(printer) : [&] {
-        QPrintDialog dialog(&printer, nullptr);
+        QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
     }();
     if (!go)
@@ -844,7 +846,7 @@ void ksReports::HandlePrintSetup()
     platform::PrinterSetupPtr setup = m_ctlDesigner->PrinterSetup();
     setup->MaxHorizontalResolution = kPrintResolution;
     setup->MaxVerticalResolution = kPrintResolution;
-    if (PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup)) {
+    if (PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup, this)) {
         m_ctlDesigner->MarkChanged(); // the next toolbar refresh keeps the mark
         setWindowModified(true);
     }

@@ -3,12 +3,18 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMetaObject>
 #include <QMutex>
+#include <QLayout>
+#include <QMainWindow>
 #include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariant>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -30,6 +36,12 @@ AvailableAreaSource& sourceSlot()
     return s;
 }
 
+// Where an extent centred in an outer one starts (cut toward zero).
+int CenteredOffset(int outer, int inner)
+{
+    return static_cast<int>(outer / 2.0 - inner / 2.0);
+}
+
 // Clamps the leading edge of an extent into [low, high - extent], preferring
 // the low edge when the extent does not fit (the title bar stays reachable).
 int clampEdge(int edge, int extent, int low, int highExclusive)
@@ -42,11 +54,82 @@ int clampEdge(int edge, int extent, int low, int highExclusive)
     return edge;
 }
 
-// Fits the window once more right after it first shows, with the frame the
-// window system gave it.
+constexpr const char* kCentreProperty = "ks_centreOverOwner";
+constexpr const char* kFramedProperty = "ks_fittedInFrame";
+constexpr const char* kPlacedProperty = "ks_placedOverOwner";
+// The frame and size the last fit went by: once framed, a window is fitted
+// again only when the window system's frame (or its size) differs.
+constexpr const char* kFitFrameProperty = "ks_fitFrame";
+constexpr const char* kFitSizeProperty = "ks_fitSize";
+
+void noteFit(QWidget* window, const QMargins& frame)
+{
+    window->setProperty(kFitFrameProperty, QVariant::fromValue(frame));
+    window->setProperty(kFitSizeProperty, window->size());
+}
+
+bool fittedWith(const QWidget* window, const QMargins& frame)
+{
+    const QVariant f = window->property(kFitFrameProperty);
+    return f.isValid() && f.value<QMargins>() == frame && window->property(kFitSizeProperty).toSize() == window->size();
+}
+
+bool isDialog(const QWidget* w)
+{
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Dialog || type == Qt::Sheet || qobject_cast<const QDialog*>(w) != nullptr;
+}
+
+// The window a dialog belongs to, while it is on the screen.
+QWidget* ownerOf(const QWidget* dialog)
+{
+    QWidget* parent = dialog->parentWidget();
+    if (!parent)
+        return nullptr;
+    parent = parent->window();
+    return parent->isVisible() && !parent->isMinimized() ? parent : nullptr;
+}
+
+// Puts the window's client area at client. A window the window system knows
+// already is placed by its client area (its frame follows); before that,
+// move() places the frame, which the window manager honours when it maps it.
+void placeClient(QWidget* window, const QRect& client, const QMargins& frame)
+{
+    if (window->testAttribute(Qt::WA_WState_Created)) {
+        if (window->geometry() != client)
+            window->setGeometry(client);
+        return;
+    }
+    if (window->size() != client.size())
+        window->resize(client.size());
+    window->move(client.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+// Fits the window again, where its frame or size differ from those it was
+// fitted with, unless it was resized meanwhile (by the program or the user)
+// since expected was taken.
+void refit(QWidget* window, const QSize& expected, bool last)
+{
+    if (!window->isVisible() || window->size() != expected)
+        return;
+    if (last)
+        window->setProperty(kFramedProperty, true);
+    if (fittedWith(window, WindowFrameMargins(window)))
+        return; // placed with this very frame already
+    if (window->property(kCentreProperty).toBool())
+        CenterOverOwner(window);
+    else
+        FitToScreen(window);
+    if (last)
+        window->setProperty(kCentreProperty, QVariant());
+}
+
+// Fits the window once more right after it shows, where the window system
+// tells its frame at once, and when it is first painted, that is once the
+// window manager has framed and mapped it: only then is its frame known.
 class FitOnShow : public QObject {
 public:
-    explicit FitOnShow(QWidget* window) : QObject(window)
+    FitOnShow(QWidget* window, bool shown) : QObject(window), m_shown(shown)
     {
         setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
@@ -56,24 +139,78 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched == parent()) {
-            QPointer<QWidget> window = static_cast<QWidget*>(watched);
+        if (watched != parent())
+            return QObject::eventFilter(watched, event);
+        QPointer<QWidget> window = static_cast<QWidget*>(watched);
+        const QSize now = window->size();
+        if (event->type() == QEvent::Show) {
+            m_shown = true;
+            QMetaObject::invokeMethod(
+                window, [window, now] { if (window) refit(window, now, false); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Hide) {
+            m_shown = false;
+        } else if (event->type() == QEvent::Paint && m_shown) {
             window->removeEventFilter(this);
             deleteLater();
-            // A window that was resized meanwhile (by the program or the
-            // user) is left as it is now.
-            const QSize shown = window->size();
             QMetaObject::invokeMethod(
-                window,
-                [window, shown] {
-                    if (window && window->isVisible() && window->size() == shown)
-                        FitToScreen(window);
-                },
-                Qt::QueuedConnection);
+                window, [window, now] { if (window) refit(window, now, true); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool m_shown;
 };
+
+// A window whose layout needs more room than the area has: its largest
+// part that does not scroll yet (not the row of buttons) is put in a
+// scroll area in its place, so that the window can be as small as the area
+// and the rest of it stays in view. Qt's own dialogs (Page Setup) are made
+// this way. Returns whether it did so.
+bool scrollLargestPart(QWidget* window, const QRect& area, const QMargins& frame)
+{
+    QLayout* layout = window->layout();
+    // A main window's parts are docked, not laid out in a row.
+    if (!layout || qobject_cast<QMainWindow*>(window) || layout->sizeConstraint() == QLayout::SetFixedSize)
+        return false;
+    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize content = ContentMinimumSize(window);
+    if (content.width() <= room.width() && content.height() <= room.height())
+        return false;
+    QWidget* largest = nullptr;
+    int largestArea = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* w = layout->itemAt(i)->widget();
+        if (!w || w->isHidden() || qobject_cast<QDialogButtonBox*>(w) || qobject_cast<QAbstractScrollArea*>(w))
+            continue;
+        const QSize m = w->minimumSizeHint().expandedTo(w->minimumSize());
+        if (m.width() * m.height() > largestArea) {
+            largestArea = m.width() * m.height();
+            largest = w;
+        }
+    }
+    if (!largest)
+        return false;
+    auto* scroll = new QScrollArea(window);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    delete layout->replaceWidget(largest, scroll);
+    scroll->setWidget(largest);
+    scroll->show();
+    layout->activate();
+    return true;
+}
+
+void refitWhenFramed(QWidget* window)
+{
+    // Once fitted in its real frame, the window is the user's to move.
+    if (window->property(kFramedProperty).toBool())
+        return;
+    if (!window->findChild<QObject*>(QLatin1String(FitOnShow::kName), Qt::FindDirectChildrenOnly))
+        new FitOnShow(window, window->isVisible());
+}
 
 } // namespace
 
@@ -123,6 +260,14 @@ QMargins WindowFrameMargins(const QWidget* window)
     if (!window)
         return QMargins();
     if (window->isVisible()) {
+        // The window system's own figure (under X11 the window manager's
+        // _NET_FRAME_EXTENTS), which the widget's frame geometry only
+        // follows after its next move.
+        if (const QWindow* handle = window->windowHandle()) {
+            const QMargins real = handle->frameMargins();
+            if (!real.isNull())
+                return real;
+        }
         const QRect outer = window->frameGeometry();
         const QRect inner = window->geometry();
         const QMargins real(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
@@ -139,31 +284,90 @@ QMargins WindowFrameMargins(const QWidget* window)
     return QMargins(0, qMax(0, title), 0, 0);
 }
 
+QRect CenteredWindowRect(const QSize& client, const QMargins& frame, const QRect& over)
+{
+    const int frameW = client.width() + frame.left() + frame.right();
+    const int frameH = client.height() + frame.top() + frame.bottom();
+    const int fx = over.x() + CenteredOffset(over.width(), frameW);
+    const int fy = over.y() + CenteredOffset(over.height(), frameH);
+    return QRect(QPoint(fx + frame.left(), fy + frame.top()), client);
+}
+
+QSize ContentMinimumSize(const QWidget* window)
+{
+    if (!window || !window->layout())
+        return QSize(0, 0);
+    const QSize m = window->layout()->totalMinimumSize();
+    return QSize(qMax(0, m.width()), qMax(0, m.height()));
+}
+
 void FitToScreen(QWidget* window)
 {
     if (!window)
         return;
     window = window->window();
-    if (!window->isVisible()
-        && !window->findChild<QObject*>(QLatin1String(FitOnShow::kName), Qt::FindDirectChildrenOnly))
-        new FitOnShow(window);
+    refitWhenFramed(window);
     const QRect area = AvailableArea(window);
     if (area.isEmpty())
         return;
     const QMargins frame = WindowFrameMargins(window);
     // pos() is where the frame starts, also before the window is shown.
-    const QPoint framePos = window->pos();
-    const QRect client(framePos + QPoint(frame.left(), frame.top()), window->size());
-    const QRect fitted = FitWindowRect(client, frame, area);
-    if (fitted == client)
+    const QRect client(window->pos() + QPoint(frame.left(), frame.top()), window->size());
+    scrollLargestPart(window, area, frame);
+    QRect fitted = FitWindowRect(client, frame, area);
+    // Never smaller than the content needs: such a window keeps that size,
+    // its title bar on the screen.
+    const QSize content = ContentMinimumSize(window).boundedTo(window->maximumSize());
+    if (fitted.width() < content.width() || fitted.height() < content.height()) {
+        const QSize size = fitted.size().expandedTo(content);
+        fitted = FitWindowRect(QRect(fitted.topLeft(), size), frame, area);
+        fitted.setSize(size);
+    }
+    if (fitted != client) {
+        const QSize minimum = window->minimumSize();
+        if (minimum.width() > fitted.width() || minimum.height() > fitted.height())
+            window->setMinimumSize(qMin(minimum.width(), fitted.width()), qMin(minimum.height(), fitted.height()));
+        placeClient(window, fitted, frame);
+    }
+    noteFit(window, frame);
+}
+
+void CenterOverOwner(QWidget* dialog)
+{
+    if (!dialog)
         return;
-    const QSize minimum = window->minimumSize();
-    if (minimum.width() > fitted.width() || minimum.height() > fitted.height())
-        window->setMinimumSize(qMin(minimum.width(), fitted.width()), qMin(minimum.height(), fitted.height()));
-    if (fitted.size() != client.size())
-        window->resize(fitted.size());
-    if (fitted.topLeft() != client.topLeft())
-        window->move(fitted.topLeft() - QPoint(frame.left(), frame.top()));
+    dialog = dialog->window();
+    const QWidget* owner = ownerOf(dialog);
+    // The owner's frame as the window system has it (the widget's own frame
+    // geometry may not know it yet).
+    const QRect over = owner ? owner->geometry().marginsAdded(WindowFrameMargins(owner)) : AvailableArea(dialog);
+    if (!over.isEmpty()) {
+        const QMargins frame = WindowFrameMargins(dialog);
+        placeClient(dialog, CenteredWindowRect(dialog->size(), frame, over), frame);
+    }
+    FitToScreen(dialog);
+}
+
+QWidget* ScrollingBody(QWidget* window, const QSize& minimum)
+{
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* scroll = new QScrollArea(window);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget();
+    body->setObjectName(QStringLiteral("body"));
+    body->setMinimumSize(minimum);
+    scroll->setWidget(body);
+    layout->addWidget(scroll);
+    // As large as the window now, so that controls placed on it by their
+    // designed rectangles keep their margins as the window changes size.
+    scroll->resize(window->size());
+    body->resize(window->size().expandedTo(minimum));
+    return body;
 }
 
 namespace {
@@ -174,14 +378,34 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow())
             return false;
+        if (event->type() == QEvent::Hide) {
+            // As a dialog does: placed anew each time it shows, unless the
+            // program places it.
+            if (w->property(kPlacedProperty).toBool()) {
+                w->setProperty(kPlacedProperty, QVariant());
+                w->setAttribute(Qt::WA_Moved, false);
+            }
+            return false;
+        }
         const Qt::WindowType type = w->windowType();
-        if (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool)
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet && type != Qt::Tool)
+            return false;
+        // A dialog the program did not place goes over its owner; Qt's own
+        // placement would follow, and it puts the client area where the
+        // frame belongs. Its size may still change as it shows (a message
+        // box sizes itself then): once painted, it is centred again.
+        if (isDialog(w) && !w->testAttribute(Qt::WA_Moved)) {
+            w->setProperty(kCentreProperty, true);
+            w->setProperty(kPlacedProperty, true);
+            CenterOverOwner(w);
+        } else {
             FitToScreen(w);
+        }
         return false;
     }
 };

@@ -30,15 +30,42 @@ QRect AvailableArea(const QWidget* window);
 // once the window has been shown, before that an estimate (a title bar).
 QMargins WindowFrameMargins(const QWidget* window);
 
+// Where a window with the given client size and frame goes so that its frame
+// is centred over the rectangle over. Returns the client rectangle.
+QRect CenteredWindowRect(const QSize& client, const QMargins& frame, const QRect& over);
+
+// The smallest size a window's content can take: its layout's minimum (a
+// scrolling body has a small one), else nothing (0 x 0).
+QSize ContentMinimumSize(const QWidget* window);
+
 // Called by every window when it opens, after it has taken its designed size
-// and place: moves and, where needed, shrinks the window so that it lies
-// within the available screen area. A minimum or fixed size larger than the
-// area is lowered to it. Nothing happens to windows that already fit.
+// and place: moves and, where needed, shrinks the window so that its frame,
+// title bar included, lies within the available screen area. A minimum or
+// fixed size larger than the area is lowered to it, but never below the
+// content's minimum: a window whose content needs more than the screen has
+// keeps that size with its title bar on the screen (windows that must fit
+// small screens put their controls on a ScrollingBody). Nothing happens to
+// windows that already fit. Once the window system has framed the window, it
+// is fitted again with the real frame.
 void FitToScreen(QWidget* window);
+
+// Centres a dialog over the window it belongs to (its parent's window), or
+// over the available screen area when it has none or that one is hidden,
+// then fits it into the area.
+void CenterOverOwner(QWidget* dialog);
+
+// Gives a window a body that scrolls when the window is smaller than
+// minimum: a scroll area fills the window (below its menu bar) and the body
+// returned lies in it, as large as the window but never below minimum. The
+// window's controls go on the body. The window must have no layout yet; its
+// own minimum size is left to the caller.
+QWidget* ScrollingBody(QWidget* window, const QSize& minimum);
 
 // From now on every top-level window and dialog of the program is fitted
 // into the available screen area as it is shown (menus, pop-ups and tool
 // tips are left alone), also those that do not call FitToScreen themselves.
+// A dialog the program has not placed itself opens centred over its owner
+// (CenterOverOwner).
 // Called once by the program after its QApplication is made; false stops it.
 void FitEveryWindowOnShow(bool on = true);
 

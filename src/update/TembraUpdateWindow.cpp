@@ -148,7 +148,7 @@ TembraUpdateWindow::TembraUpdateWindow() : QDialog(nullptr)
     smallBold.setPointSizeF(smallBold.pointSizeF() * 0.85);
     Label1->setFont(smallBold);
     lblInstallMessage = new QLabel(TembraLocale::kDownloadingMessage(), m_body);
-    place(lblInstallMessage, 149, 555, 294, 30);
+    place(lblInstallMessage, 149, 555, 294, kInstallMessageHeight);
     lblInstallMessage->setWordWrap(true);
     lblInstallMessage->hide();
     pbProgress = new QProgressBar(m_body);
@@ -197,8 +197,8 @@ TembraUpdateWindow::TembraUpdateWindow() : QDialog(nullptr)
     btnCancel->move(630, 555);
     for (QWidget* w : std::initializer_list<QWidget*>{btnCancel, btnOK, btnSkipVersion, pumUpdates})
         w->resize(w->width(), 30);
-    setFixedSize(800, 610);
-    m_body->setFixedSize(800, 610);
+    setFixedSize(800, kBodyHeight);
+    m_body->setFixedSize(800, kBodyHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     ui::FitToScreen(this);
@@ -395,10 +395,25 @@ void TembraUpdateWindow::Cancel()
     close();
 }
 
+void TembraUpdateWindow::FitInstallMessage()
+{
+    // As tall as its wrapped text: an error of several lines is read whole.
+    // The window grows below it where the row of buttons leaves no room.
+    const int needed = std::max(kInstallMessageHeight, lblInstallMessage->heightForWidth(lblInstallMessage->width()));
+    lblInstallMessage->resize(lblInstallMessage->width(), needed);
+    const int bottom = std::max(kBodyHeight, lblInstallMessage->geometry().bottom() + 1 + 10);
+    if (bottom != m_body->height()) {
+        m_body->setFixedSize(m_body->width(), bottom);
+        setFixedSize(width(), bottom);
+        ui::FitToScreen(this);
+    }
+}
+
 void TembraUpdateWindow::ShowError(const QString& message)
 {
     const QString text = message.trimmed().isEmpty() ? TembraLocale::kGenericErrorMessage() : message;
     lblInstallMessage->setText(text);
+    FitInstallMessage();
     lblInstallMessage->show();
     pbProgress->hide();
     btnOK->setEnabled(false);

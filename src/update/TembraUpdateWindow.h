@@ -91,7 +91,10 @@ protected:
     void reject() override;
 
 private:
+    static constexpr int kBodyHeight = 610;           // the designed window height
+    static constexpr int kInstallMessageHeight = 30;  // two lines
     TembraUpdateWindow();
+    void FitInstallMessage();
     void setCurrentUpdate(const std::shared_ptr<UpdateInformation>& update);
     void setBackgroundImage(const QImage& image);
     void ChangeBackgroudImage(const std::shared_ptr<UpdateInformation>& update);

@@ -1,4 +1,5 @@
 #include "DiagnosticsTestSupport.h"
+#include "LayoutChecks.h"
 #include "diagnostics/TextLookup.h"
 #include "ui/SpellChecker.h"
 #include "ui/WindowFit.h"
@@ -291,8 +292,36 @@ TEST(BugReporterWindow, FitsTheScreenAtScaleTwo)
     w.show();
     QCoreApplication::sendPostedEvents();
     ui::setAvailableAreaSource(std::move(old));
-    EXPECT_TRUE(area.contains(w.frameGeometry()));
+    const QRect frame = w.frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     EXPECT_EQ(w.width(), 600);
     // The buttons stay inside the window.
     EXPECT_TRUE(w.rect().contains(QRect(w.SendButton()->mapTo(&w, QPoint(0, 0)), w.SendButton()->size())));
+}
+
+// On 1280 x 720 at scale 2 (640 x 360) the window scrolls rather than
+// squeezing its controls: the labels, the description and the steps keep
+// their places, on both tabs, and the window's frame is on the screen.
+TEST(BugReporterWindow, NoControlCoversAnotherOnASmallScreen)
+{
+    const QRect area(0, 0, 640, 360);
+    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    FakeSystemInfo sys;
+    BugReporter w;
+    w.show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(w.frameGeometry()));
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        w.Tab()->setCurrentIndex(tab);
+        QCoreApplication::sendPostedEvents();
+        layoutcheck::ExpectNoControlCoversAnother(&w);
+    }
+    // The description keeps most of its lines; the steps keep theirs below it.
+    w.Tab()->setCurrentIndex(0);
+    EXPECT_GE(w.iDescription()->height(), 100);
+    EXPECT_GT(inWindow(w.StepLabel(), &w).top(), inWindow(w.iDescription(), &w).bottom());
+    EXPECT_EQ(w.iSteps()->height(), 117);
+    w.hide();
+    ui::setAvailableAreaSource(std::move(old));
 }

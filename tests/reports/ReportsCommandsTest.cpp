@@ -192,12 +192,14 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 opened << QString::fromLatin1(d->metaObject()->className());
+                owners << (d->parentWidget() ? d->parentWidget()->window() : nullptr);
                 d->reject();
             }
         });
         m_timer.start();
     }
     QStringList opened;
+    QList<QWidget*> owners; // the window each dialog belongs to
 
 private:
     QTimer m_timer;
@@ -212,6 +214,21 @@ qint64 itemCount(ksReports& w)
 }
 
 } // namespace
+
+// The dialogs of the Reports window belong to it: they open over it and the
+// window manager keeps them above it. Qt's Page Setup is one of them.
+TEST(ReportsCommands, ItsDialogsBelongToTheReportsWindow)
+{
+    ReportsFixture f(true);
+    ModalAnswerer modals;
+    ksReports* w = f.open();
+    ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
+    ASSERT_TRUE(w->RunMenuItem(QStringLiteral("ReportBands")));
+    ASSERT_EQ(modals.opened.size(), 2) << modals.opened.join(u',').toStdString();
+    EXPECT_EQ(modals.opened[0], QStringLiteral("QPageSetupDialog"));
+    for (QWidget* owner : modals.owners)
+        EXPECT_EQ(owner, w);
+}
 
 TEST(ReportsCommands, EveryBoundCommandDoesItsJob)
 {

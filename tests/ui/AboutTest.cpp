@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "LayoutChecks.h"
 #include "ui/Anchors.h"
 
 #include <QGroupBox>
@@ -104,5 +105,20 @@ TEST_F(AboutTest, EscapeAndCtrlWClose)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(ksAbout::Existing(), nullptr);
         EXPECT_FALSE(engine().WindowIsOpen(QStringLiteral("ksAbout")));
+    }
+}
+
+// The About and Log windows on 1280 x 720 at scale 2 (640 x 360): on the
+// screen, no control on another, no text cut.
+TEST_F(AboutTest, NoControlCoversAnotherOnASmallScreen)
+{
+    const QRect area(0, 0, 640, 360);
+    FakeArea fake(area);
+    for (QWidget* w : {static_cast<QWidget*>(ksAbout::Instance()), static_cast<QWidget*>(ksLog::Instance())}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        w->show();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(area.contains(w->frameGeometry()));
+        layoutcheck::ExpectNoControlCoversAnother(w);
     }
 }

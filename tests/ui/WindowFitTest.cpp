@@ -1,13 +1,21 @@
 #include "UiTestSupport.h"
 #include "ui/BusyWheel.h"
 #include "ui/WindowFit.h"
+#include "LayoutChecks.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QScrollBar>
 #include <QMenuBar>
 #include <QMainWindow>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QTest>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QWidget>
 
@@ -80,6 +88,135 @@ TEST(WindowFit, EveryWindowIsFittedAsItShowsButPopupsAreLeftAlone)
     later.setGeometry(500, 300, 400, 300);
     later.show();
     EXPECT_EQ(later.geometry(), QRect(500, 300, 400, 300));
+}
+
+TEST(WindowFit, CentresTheFrameOverTheRectangle)
+{
+    const QMargins frame(1, 20, 1, 6); // openbox's
+    const struct {
+        const char* what;
+        QSize client;
+        QMargins frame;
+        QRect over, expected;
+    } cases[] = {
+        {"smaller", QSize(298, 174), frame, QRect(100, 50, 800, 500), QRect(351, 220, 298, 174)},
+        {"larger than the window it is centred over", QSize(598, 474), frame, QRect(300, 300, 200, 100),
+         QRect(101, 120, 598, 474)},
+        {"no frame", QSize(100, 100), QMargins(), QRect(0, 0, 1280, 720), QRect(590, 310, 100, 100)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::CenteredWindowRect(c.client, c.frame, c.over), c.expected) << c.what;
+}
+
+TEST(WindowFit, ADialogOpensCentredOverItsWindowOrTheScreen)
+{
+    FakeArea fake(QRect(0, 0, 1280, 720));
+    ui::FitEveryWindowOnShow();
+    QWidget owner;
+    owner.setGeometry(100, 50, 800, 500);
+    owner.show();
+    QDialog dialog(&owner);
+    dialog.resize(300, 200);
+    dialog.show();
+    EXPECT_EQ(dialog.frameGeometry().center(), owner.frameGeometry().center());
+    // Placed anew each time it shows, as Qt's dialogs are: over the window
+    // where it is now.
+    dialog.hide();
+    owner.move(300, 150);
+    dialog.show();
+    EXPECT_EQ(dialog.frameGeometry().center(), owner.frameGeometry().center());
+    // Centred, but never off the screen.
+    dialog.hide();
+    owner.setGeometry(1000, 600, 400, 300);
+    dialog.show();
+    EXPECT_TRUE(QRect(0, 0, 1280, 720).contains(dialog.frameGeometry()));
+    // Placed by the program: left there.
+    QDialog placed(&owner);
+    placed.setGeometry(10, 20, 300, 200);
+    placed.show();
+    EXPECT_EQ(placed.geometry(), QRect(10, 20, 300, 200));
+    // No window of its own: the middle of the screen.
+    QDialog alone;
+    alone.resize(300, 200);
+    alone.show();
+    EXPECT_EQ(alone.frameGeometry().center(), QRect(0, 0, 1280, 720).center());
+    ui::FitEveryWindowOnShow(false);
+}
+
+// A window whose content needs more than a 640 x 360 screen (1280 x 720 at
+// scale 2) is not squeezed below it: its content scrolls.
+TEST(WindowFit, AWindowLargerThanTheScreenKeepsItsContentsMinimumAndScrolls)
+{
+    FakeArea fake(QRect(0, 0, 640, 360));
+    {
+        // Controls on a scrolling body (the program's own windows).
+        QWidget w;
+        w.setMinimumSize(600, 500);
+        w.resize(600, 500);
+        QWidget* body = ui::ScrollingBody(&w, QSize(600, 500));
+        auto* label = new QLabel(QStringLiteral("Steps to reproduce:"), body);
+        label->setGeometry(40, 450, 200, 20);
+        ui::FitToScreen(&w);
+        w.show();
+        QApplication::sendPostedEvents();
+        EXPECT_LE(w.height(), 360);
+        EXPECT_GE(body->height(), 500) << "the body keeps its size";
+        EXPECT_EQ(label->geometry(), QRect(40, 450, 200, 20));
+        auto* scroll = w.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    }
+    {
+        // A dialog laid out by Qt (Page Setup is one): its largest part is
+        // put in a scroll area; the buttons stay in view below it.
+        QDialog d;
+        auto* layout = new QVBoxLayout(&d);
+        auto* content = new QWidget;
+        content->setMinimumSize(380, 480);
+        layout->addWidget(content);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        layout->addWidget(buttons);
+        d.show();
+        QApplication::sendPostedEvents();
+        ui::FitToScreen(&d);
+        QApplication::sendPostedEvents();
+        EXPECT_TRUE(QRect(0, 0, 640, 360).contains(d.frameGeometry())) << d.height();
+        EXPECT_GE(content->height(), 480) << "not squeezed";
+        EXPECT_GE(buttons->height(), buttons->minimumSizeHint().height());
+        EXPECT_LE(buttons->geometry().bottom(), d.height());
+        EXPECT_NE(qobject_cast<QScrollArea*>(content->parentWidget()->parentWidget()), nullptr);
+    }
+    {
+        // Content that cannot scroll keeps its size, the title bar on the screen.
+        QDialog d;
+        auto* layout = new QVBoxLayout(&d);
+        auto* list = new QTextEdit;
+        list->setMinimumSize(300, 500);
+        layout->addWidget(list);
+        d.move(100, 100);
+        ui::FitToScreen(&d);
+        d.show();
+        QApplication::sendPostedEvents();
+        EXPECT_GE(list->height(), 500);
+        EXPECT_EQ(d.frameGeometry().top(), 0);
+    }
+}
+
+// Qt's own Page Setup dialog on 1280 x 720 at scale 2: its paper, size,
+// orientation and margin fields keep their height; the dialog scrolls.
+TEST(WindowFit, PageSetupKeepsItsFieldsOnASmallScreen)
+{
+    const QRect area(0, 0, 640, 360);
+    FakeArea fake(area);
+    ui::FitEveryWindowOnShow();
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog dialog(&printer, nullptr);
+    dialog.show();
+    QApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(dialog.frameGeometry())) << dialog.height();
+    layoutcheck::ExpectNoControlCoversAnother(&dialog);
+    dialog.reject();
+    ui::FitEveryWindowOnShow(false);
 }
 
 TEST(WindowFit, AvailableAreaComesFromTheScreenWithoutASource)

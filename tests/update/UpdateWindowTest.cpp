@@ -11,6 +11,8 @@
 #include "update/ZipShell.h"
 #include "ui/WindowFit.h"
 
+#include "LayoutChecks.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -237,6 +239,27 @@ TEST_F(Window, DownloadFailuresShowTheirErrors)
         for (const QString& item : cancelItems)
             EXPECT_FALSE(QFileInfo::exists(item)) << c.what << " " << item.toStdString();
     }
+}
+
+// A download error of several lines is read whole, beside the buttons.
+TEST_F(Window, AnErrorOfSeveralLinesIsShownWhole)
+{
+    offer(QStringLiteral("[%1]").arg(entry(QStringLiteral("1.4"), QStringLiteral("/k.zip"), goodHash())));
+    TembraUpdateWindow* w = window();
+    ASSERT_TRUE(w);
+    w->ShowError(QStringLiteral("The update could not be downloaded: the server closed the connection before the "
+                                "whole file had arrived. Try again later; the updates of the last 30 days are kept "
+                                "on the server, older ones are removed."));
+    QLabel* label = w->lblInstallMessage;
+    QApplication::sendPostedEvents();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GT(label->height(), 30) << "three lines or more";
+    EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
+    for (QWidget* button : {static_cast<QWidget*>(w->btnOK), static_cast<QWidget*>(w->btnCancel)})
+        EXPECT_FALSE(label->geometry().intersects(button->geometry()));
+    layoutcheck::ExpectNoControlCoversAnother(w);
+    w->Cancel();
+    QTest::qWait(0);
 }
 
 TEST_F(Window, AStallTimesOutAndASlowSteadyStreamDoesNot)

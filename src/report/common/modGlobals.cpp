@@ -18,8 +18,9 @@ namespace modGlobals {
 qint64 Alert(AlertTypes type, const QString& message, const QString& explanation, const QString& actionCaption,
              const QString& cancelCaption, const QString& alternateCaption, QWidget* parent)
 {
-    (void)parent;  // the Prompter shows every dialog modal for the application
     platform::MessageDialogSpec spec;
+    // Modal within its window when one is given, else for the application.
+    spec.parent = parent;
     switch (type) {
     case AlertTypes::Stop: spec.icon = platform::MessageDialogSpec::Icon::Stop; break;
     case AlertTypes::Caution: spec.icon = platform::MessageDialogSpec::Icon::Caution; break;
@@ -46,8 +47,8 @@ qint64 Alert(AlertTypes type, const QString& message, const QString& explanation
 
 void MessageBox(const QString& message, const QString& explanation, QWidget* parent)
 {
-    (void)parent;
     platform::MessageDialogSpec spec;
+    spec.parent = parent;
     // Every caller reports an error or a rejected value: the warning icon.
     spec.icon = platform::MessageDialogSpec::Icon::Caution;
     spec.message = message;

@@ -8,6 +8,7 @@
 #include "report/data/TableViewInfo.h"
 #include "report/texts/TextConstants.h"
 #include "ui/Anchors.h"
+#include "ui/WindowFit.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -44,10 +45,15 @@ void winBandEditor::Layout()
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     setSizeGripEnabled(true);
-    m_anchors = new ui::Anchors(this);
+    // The controls lie on a body of the designed size; in a smaller window
+    // (a small screen) the body scrolls rather than the controls running
+    // into each other.
+    resize(690, 512);
+    m_body = ui::ScrollingBody(this, QSize(690, 512));
+    m_anchors = new ui::Anchors(m_body);
     m_anchors->resizeContainer(QSize(690, 512));
 
-    m_lbFields = new QTreeWidget(this);
+    m_lbFields = new QTreeWidget(m_body);
     m_lbFields->setObjectName(QStringLiteral("lbFields"));
     m_lbFields->setColumnCount(1);
     m_lbFields->setHeaderLabels({mStrings::Report_Fields_2()});
@@ -60,7 +66,7 @@ void winBandEditor::Layout()
     m_lbFields->viewport()->installEventFilter(this);
     m_anchors->place(m_lbFields, QRect(20, 14, 269, 406), ui::LockLeft | ui::LockTop | ui::LockBottom);
 
-    m_lbGroups = new QTreeWidget(this);
+    m_lbGroups = new QTreeWidget(m_body);
     m_lbGroups->setObjectName(QStringLiteral("lbGroups"));
     m_lbGroups->setColumnCount(2);
     m_lbGroups->setHeaderLabels(mStrings::Type_Group().split(QLatin1Char('\t')));
@@ -75,25 +81,25 @@ void winBandEditor::Layout()
     m_anchors->place(m_lbGroups, QRect(301, 14, 369, 406),
                      ui::LockLeft | ui::LockTop | ui::LockRight | ui::LockBottom);
 
-    m_label1 = new QLabel(mStrings::Double_click_field_a_fie(), this);
+    m_label1 = new QLabel(mStrings::Double_click_field_a_fie(), m_body);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setWordWrap(true);
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_anchors->place(m_label1, QRect(20, 455, 269, 39), ui::LockLeft | ui::LockTop);
 
-    m_cbLimit = new QCheckBox(mStrings::Limit_to_tables_in_repor(), this);
+    m_cbLimit = new QCheckBox(mStrings::Limit_to_tables_in_repor(), m_body);
     m_cbLimit->setObjectName(QStringLiteral("cbLimit"));
     m_cbLimit->setChecked(true);
     m_anchors->place(m_cbLimit, QRect(20, 423, 176, 20), ui::LockRight | ui::LockBottom);
 
-    m_btnRemoveGroup = new QPushButton(mStrings::Remove_Group(), this);
+    m_btnRemoveGroup = new QPushButton(mStrings::Remove_Group(), m_body);
     m_btnRemoveGroup->setObjectName(QStringLiteral("btnRemoveGroup"));
     m_btnRemoveGroup->setEnabled(false);
     m_btnRemoveGroup->setAutoDefault(false);
     m_btnRemoveGroup->setDefault(false);
     m_anchors->place(m_btnRemoveGroup, QRect(301, 423, 110, 20), ui::LockLeft | ui::LockBottom);
 
-    m_ok = new ccOKCancel(this);
+    m_ok = new ccOKCancel(m_body);
     m_ok->setObjectName(QStringLiteral("ccOKCancel1"));
     m_ok->setAttribute(Qt::WA_TranslucentBackground);
     m_anchors->place(m_ok, QRect(498, 471, 172, 27), ui::LockRight | ui::LockBottom);

@@ -90,6 +90,7 @@ private:
     QCheckBox* m_cbLimit = nullptr;
     QPushButton* m_btnRemoveGroup = nullptr;
     ccOKCancel* m_ok = nullptr;
+    QWidget* m_body = nullptr; // the controls lie on it; it scrolls in a small window
     ui::Anchors* m_anchors = nullptr;
 
     // Row tags: the bands of lbGroups by key, the tables and fields of lbFields.

@@ -270,8 +270,39 @@ void ccDate::Event_Open()
         m_months.append(QString());
     for (int c = 0; c < 7; ++c)
         m_lblday[c]->setText(m_days[c + 1]);
+    SizeMonthCaption();
     m_backdrop = panelPicture();
     update();
+}
+
+void ccDate::SizeMonthCaption()
+{
+    // As wide as its longest caption (the longest month name with the widest
+    // year), centred where it was designed, between the navigation arrows
+    // and the right edge. Where even that room is too small, a smaller type.
+    const int designCentre = 120 + 90 / 2;
+    const int roomLeft = m_lblYaer_Next->geometry().right() + 2;
+    const int roomRight = width() - 2;
+    QFont font = m_lblMonth->font();
+    int needed = 0;
+    for (;;) {
+        const QFontMetrics metrics(font);
+        int month = 0, year = 0;
+        for (int m = 1; m <= 12; ++m)
+            month = std::max(month, metrics.horizontalAdvance(m_months.value(m)));
+        for (int y = 1980 + kMinMonthIndex / 12; y <= 1980 + kMaxMonthIndex / 12; ++y)
+            year = std::max(year, metrics.horizontalAdvance(QStringLiteral(" ") + QString::number(y)));
+        needed = month + year + 2 * m_lblMonth->margin() + 4;
+        if (needed <= roomRight - roomLeft || font.pointSizeF() <= 6)
+            break;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    m_lblMonth->setFont(font);
+    const int w = std::max(90, needed);
+    int left = designCentre - w / 2;
+    left = std::min(left, roomRight - w);
+    left = std::max(left, roomLeft);
+    m_anchors->setGeometry(m_lblMonth, QRect(left, 8, w, 18));
 }
 
 void ccDate::paintEvent(QPaintEvent*)

@@ -130,6 +130,7 @@ private:
     void Layout();
     void CreateControls();
     void Event_Open();
+    void SizeMonthCaption();
     void ScrollBar1_ValueChanged();
     void CalendarPicker_draw_Select_Canvas();
     void setPickedDay(const QDate& date);

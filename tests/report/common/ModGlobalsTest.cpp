@@ -137,6 +137,58 @@ TEST_F(ModGlobalsTest, MessageBoxIsAWarningWithOneButton)
     EXPECT_FALSE(spec.alternateVisible);
 }
 
+// A parent given is the window the box belongs to: modal within it; without
+// one the box is modal for the whole program.
+TEST_F(ModGlobalsTest, TheParentGivenIsTheBoxsWindow)
+{
+    QWidget window;
+    modGlobals::MessageBox("Validation Error", "Invalid Margin", &window);
+    modGlobals::Alert(modGlobals::AlertTypes::Question, "Save?", "", "Save", "Cancel", "Don't Save", &window);
+    modGlobals::MessageBox("Validation Error", "Invalid Margin");
+    ASSERT_EQ(prompter.dialogs.size(), 3u);
+    EXPECT_EQ(prompter.dialogs[0].parent, &window);
+    EXPECT_EQ(prompter.dialogs[1].parent, &window);
+    EXPECT_EQ(prompter.dialogs[2].parent, nullptr);
+}
+
+TEST(ModGlobalsDialog, ABoxWithAParentIsModalWithinItsWindow)
+{
+    struct Restore {
+        platform::Prompter* old = platform::setPrompter(nullptr); // the program's own dialogs
+        ~Restore() { platform::setPrompter(old); }
+    } restore;
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    for (QWidget* parent : {&window, static_cast<QWidget*>(nullptr)}) {
+        SCOPED_TRACE(parent ? "with a parent" : "without");
+        std::optional<Qt::WindowModality> modality;
+        QWidget* owner = &window; // anything but nullptr until seen
+        auto* poll = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll, tries] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box && box->isVisible()) {
+                    modality = box->windowModality();
+                    owner = box->parentWidget();
+                    box->accept();
+                    poll->deleteLater();
+                    return;
+                }
+            }
+            if (++*tries > 500)
+                poll->deleteLater();
+        });
+        poll->start(10);
+        modGlobals::MessageBox("Print failed", "The printer did not start.", parent);
+        ASSERT_TRUE(modality.has_value());
+        EXPECT_EQ(*modality, parent ? Qt::WindowModal : Qt::ApplicationModal);
+        if (parent)
+            EXPECT_EQ(owner, parent);
+    }
+}
+
 namespace outer::inner {
 struct CustomFailure : std::exception {};
 } // namespace outer::inner

@@ -1,11 +1,14 @@
 #include "BandTestSupport.h"
+#include "LayoutChecks.h"
 
 #include "TestSupport.h"
 #include "platform/db/SQLiteDatabase.h"
 #include "report/common/ccOKCancel.h"
 #include "report/data/DBWrapper.h"
 #include "report/design/winBandEditor.h"
+#include "ui/WindowFit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -174,6 +177,28 @@ TEST_F(BandEditor, OpensOnCopiesWithTheReportsTables)
     EXPECT_FALSE(result.has_value());
     EXPECT_EQ(bands[2]->Top(), 98.6) << "the caller's bands are untouched";
     EXPECT_EQ(bands.size(), 5);
+}
+
+// On a large screen and on 1280 x 720 at scale 2 (640 x 360): the hint, the
+// check box and the buttons keep their places and none lies on another; on
+// the small screen the window scrolls to them.
+TEST_F(BandEditor, NoControlCoversAnotherOnASmallScreen)
+{
+    for (const QRect area : {QRect(0, 0, 1920, 1080), QRect(0, 0, 640, 360)}) {
+        SCOPED_TRACE(area.width());
+        auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+        ui::FitEveryWindowOnShow();
+        run([&](winBandEditor& w) {
+            QApplication::sendPostedEvents();
+            EXPECT_TRUE(area.contains(w.frameGeometry()));
+            layoutcheck::ExpectNoControlCoversAnother(&w);
+            EXPECT_EQ(w.cbLimit()->geometry(), QRect(20, 423, 176, 20));
+            EXPECT_EQ(w.Label1()->geometry(), QRect(20, 455, 269, 39));
+            EXPECT_EQ(w.ccOKCancel1()->geometry(), QRect(498, 471, 172, 27));
+        });
+        ui::FitEveryWindowOnShow(false);
+        ui::setAvailableAreaSource(std::move(old));
+    }
 }
 
 TEST_F(BandEditor, GroupsNestAroundTheBodyAndStackOnOK)

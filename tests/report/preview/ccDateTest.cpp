@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QFontMetrics>
 #include <QTest>
 
 namespace {
@@ -232,4 +233,24 @@ TEST_F(CcDateTest, ControlsSitOnTheirGrid)
     picker.resize(300, 201);
     EXPECT_EQ(picker.lblDate()->geometry(), QRect(0, 177, 300, 24));
     EXPECT_EQ(picker.LC(6)->geometry(), QRect(182, 44, 30, 22));
+}
+
+// Every caption of the month heading is shown whole ("Septembre 2030",
+// "Décembre 2099"), right of the arrows and within the picker.
+TEST_F(CcDateTest, TheMonthCaptionShowsEveryMonthWhole)
+{
+    const QRect caption = picker.lblMonth()->geometry();
+    EXPECT_GT(caption.left(), picker.lblYaer_Next()->geometry().right());
+    EXPECT_LE(caption.right(), picker.width() - 1);
+    EXPECT_EQ(caption.top(), 8);
+    EXPECT_GE(caption.width(), 90);
+    const QFontMetrics metrics(picker.lblMonth()->font());
+    EXPECT_TRUE(picker.lblMonth()->font().bold());
+    for (int v = ccDate::kMinMonthIndex; v <= ccDate::kMaxMonthIndex; ++v) {
+        picker.ScrollBar1()->setValue(v);
+        const QString text = picker.lblMonth()->text();
+        ASSERT_FALSE(text.isEmpty());
+        ASSERT_LE(metrics.horizontalAdvance(text), picker.lblMonth()->contentsRect().width()) << text.toStdString();
+        ASSERT_EQ(picker.lblMonth()->geometry(), caption) << "the heading does not move";
+    }
 }
