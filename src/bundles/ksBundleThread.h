@@ -20,6 +20,14 @@ public:
     const QString Hook;
     const bool UseCache;
     const QString LastResult;
+    // Set before start: the run keeps the main thread's step and time budgets,
+    // as a hook that the user waits for (a publication) does.
+    bool KeepMainThreadBudgets = false;
+
+    // Waits, up to timeoutMs in all, for every hook thread that still runs;
+    // for the end of the program, after every hook was told to stop. False
+    // when one was still running at the end.
+    static bool WaitForRunning(int timeoutMs);
 
     bool Complete() const { return m_complete.load(std::memory_order_acquire); }
     // For a creator that answers from the hook cache without running.
