@@ -29,6 +29,13 @@ ksBundleThread::ksBundleThread(ksBundlePtr bundle, const QString& hook, bool use
     threads().insert(this);
 }
 
+ksBundleThread::ksBundleThread(std::function<QString()> job, const QString& hook, QObject* parent)
+    : QThread(parent), Hook(hook), UseCache(false), m_job(std::move(job))
+{
+    QMutexLocker lock(&threadsMutex());
+    threads().insert(this);
+}
+
 ksBundleThread::~ksBundleThread()
 {
     {
@@ -73,7 +80,9 @@ void ksBundleThread::run()
         std::optional<ksHookGuard::MainThreadBudgets> budgets;
         if (KeepMainThreadBudgets)
             budgets.emplace();
-        if (Bundle)
+        if (m_job)
+            result = m_job();
+        else if (Bundle)
             result = Bundle->RunHook(Hook, UseCache, LastResult);
     } catch (const platform::RuntimeException& e) {
         failed = true;

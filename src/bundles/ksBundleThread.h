@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 // Runs one hook of one bundle on its own thread. Pollers on the main thread
 // wait for Complete; Result and the bundle's last status line are in place
@@ -14,6 +15,10 @@ class ksBundleThread : public QThread {
 public:
     ksBundleThread(ksBundlePtr bundle, const QString& hook, bool useCache, const QString& params,
                    QObject* parent = nullptr);
+    // Runs job on the thread in place of one bundle's hook (a hook over every
+    // bundle that has it, one after the other); Bundle is null, and Result is
+    // the text job returns.
+    ksBundleThread(std::function<QString()> job, const QString& hook, QObject* parent = nullptr);
     ~ksBundleThread() override;
 
     const ksBundlePtr Bundle;
@@ -42,6 +47,7 @@ protected:
     void run() override;
 
 private:
+    const std::function<QString()> m_job;
     mutable QMutex m_mutex;
     QString m_result;
     std::atomic<bool> m_complete{false};

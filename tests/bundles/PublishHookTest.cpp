@@ -8,6 +8,7 @@
 #include "app/PublishAdapter.h"
 #include "app/TrayItem.h"
 #include "bundles/ksBundleManager.h"
+#include "bundles/ksBundleThread.h"
 #include "bundles/ksHookGuard.h"
 #include "capture/CaptureSetup.h"
 #include "capture/Servicetimer.h"
@@ -281,6 +282,55 @@ TEST_F(SilentServerPublish, QuittingEndsAWaitWithoutTimeOut)
     EXPECT_FALSE(logHas(QStringLiteral("went on after the request")));
     EXPECT_EQ(entries::EvaluatePublishRun(run, bundle->ScriptError(), bundle->ExitCode(), bundle->MsgBoxShown()).kind,
               entries::PublishOutcome::Kind::Failed);
+}
+
+// A start-up hook that posts to the silent server with a long time-out: the
+// start-up returns while it waits, the event loop runs, and quitting ends the
+// wait as a stopped script.
+TEST_F(SilentServerPublish, AStartupHookWaitingForTheServerHoldsUpNeitherTheStartNorTheEventLoop)
+{
+    const QString url = QStringLiteral("https://127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/api");
+    const QString bundleFolder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Start.ksbundle"));
+    writeFile(QDir(bundleFolder).filePath(QStringLiteral("info.plist")),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+              "\t<key>name</key>\n\t<string>Start</string>\n"
+              "\t<key>settings</key>\n\t<dict>\n\t\t<key>baseURL</key>\n\t\t<string>"
+                  + url.toUtf8()
+                  + "</string>\n\t</dict>\n"
+                    "\t<key>hooks</key>\n\t<dict>\n\t\t<key>app:startup</key>\n\t\t<string>startup.xs</string>\n"
+                    "\t</dict>\n</dict>\n</plist>\n");
+    writeFile(QDir(bundleFolder).filePath(QStringLiteral("startup.xs")),
+              "Dim h As Integer = HttpCreateFromSetting(-1, \"baseURL\")\n"
+              "Dim answer As String = HttpDoPostRequest(h, \"hello\", 60, \"application/json\", \"{}\")\n"
+              "Log(\"went on after the request\")\n");
+    f.writePrefs("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\nfirstRun\t0\n");
+
+    f.engine().Init();
+    // Held by the hook, the start would return only when the request gave up.
+    EXPECT_FALSE(logHas(QStringLiteral("[Script] Start[app:startup] END")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 30000));
+
+    // A main-thread timer fires in the middle of the wait.
+    bool fired = false;
+    bool endedAtTimer = true;
+    QTimer::singleShot(1500, [&] {
+        fired = true;
+        endedAtTimer = logHas(QStringLiteral("[Script] Start[app:startup] END"));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 30000));
+    EXPECT_FALSE(endedAtTimer);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    ksHookGuard::StopAll(); // what quitting does
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logHas(QStringLiteral("[Script] Start[app:startup] END")); }, 30000));
+    EXPECT_LT(stopping.elapsed(), 15000);
+    EXPECT_TRUE(ksBundleThread::WaitForRunning(30000));
+    EXPECT_TRUE(logHas(QStringLiteral("Script runtime error The script of hook app:startup was stopped because the "
+                                      "program is quitting.")));
+    EXPECT_FALSE(logHas(QStringLiteral("went on after the request")));
+    ASSERT_FALSE(f.engine().BundleManager->Bundles.isEmpty());
+    EXPECT_EQ(f.engine().BundleManager->Bundles.first()->StatusLines().last(), QStringLiteral("app:startup done"));
 }
 
 } // namespace
