@@ -2,6 +2,7 @@
 #include "app/AppInfo.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "bundles/ksBundleThread.h"
 #include "reports/ProjectFileTypes.h"
 #include "report/designer/inspector/winConstants.h"
 #include "report/designer/inspector/winInput.h"
@@ -118,6 +119,11 @@ int RunKestrome(int argc, char** argv)
         malloc_trim(0);
     });
     const int code = qapp.exec();
+
+    // Quitting told every hook to stop, a request in wait included; the
+    // engine they log to stays until they have.
+    if (!ksBundleThread::WaitForRunning(10000))
+        platform::DebugLog(QStringLiteral("A hook thread was still running when the program ended."));
 
     if (app.Engine && app.Engine->GA)
         app.Engine->GA->WaitStopped(3000);

@@ -57,9 +57,12 @@ void Engine::Init()
     // 13.
     Log(kAPP, QStringLiteral("Service timer interval is ") + QString::number(Interval) + QStringLiteral(" seconds"), false);
 
-    // 14. Bundles and their start-up hook, on the main thread, without the hook cache.
+    // 14. Bundles and their start-up hook, without the hook cache. The scripts
+    // run one after the other on a worker, with the main thread's budgets, so
+    // that one waiting on the network holds up neither the start nor the
+    // event loop; nothing later waits for them (their result is not used).
     BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), m_appDataFolder);
-    BundleManager->RunHook(QStringLiteral("app:startup"), false);
+    BundleManager->StartHook(QStringLiteral("app:startup"), false);
 
     // 15. First start.
     if (FirstRun == 1) {

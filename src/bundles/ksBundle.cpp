@@ -24,13 +24,32 @@ namespace {
 
 const QString kAPP = QStringLiteral("APP");
 
+bool onMainThread();
+
 void logLine(const QString& line, bool show)
 {
     Kestrome* app = App();
-    if (app && app->Engine)
-        app->Engine->Log(kAPP, line, show);
-    else
+    if (!app || !app->Engine) {
         platform::DebugLog(line);
+        return;
+    }
+    if (show && !onMainThread()) {
+        // On a hook thread the log window opens on the main thread, and the
+        // box goes there through the prompter.
+        app->Engine->Log(kAPP, line, false);
+        if (QCoreApplication* qapp = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                qapp,
+                [] {
+                    Kestrome* a = App();
+                    if (a && a->Engine && a->Engine->hooks.showLogWindow)
+                        a->Engine->hooks.showLogWindow();
+                },
+                Qt::QueuedConnection);
+        platform::prompter().ErrorBox(line, platform::MessageDialogSpec::Icon::Caution);
+        return;
+    }
+    app->Engine->Log(kAPP, line, show);
 }
 
 // A copy of a node's value table that does not share the parser's table.
@@ -202,9 +221,10 @@ QString ksBundle::RunHook(const QString& hook, bool useCache, const QString& par
     ActiveScript->setContext(this);
     ActiveScript->setSource(source);
     // On the main thread a hook must not hold the event loop: it runs with a
-    // step and a time budget. A hook thread keeps no budget; quitting stops
-    // both.
-    const bool mainThread = onMainThread();
+    // step and a time budget, and so does a worker that runs a hook in the
+    // main thread's place. Another hook thread keeps no budget; quitting
+    // stops them all.
+    const bool mainThread = onMainThread() || ksHookGuard::KeepsMainThreadBudgets();
     const qint64 budget = mainThread ? ksHookGuard::MainThreadStepBudget() : 0;
     const qint64 timeBudget = mainThread ? ksHookGuard::MainThreadTimeBudget() : 0;
     if (ActiveScript->limits().maxSteps != budget || ActiveScript->limits().maxMilliseconds != timeBudget) {

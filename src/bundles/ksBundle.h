@@ -211,6 +211,8 @@ private:
     static QString nodeKey(const QVariant& value);
     // The hook's script text as it is compiled.
     QString PrepareScript(const QString& scriptFile) const;
+    // The flag that ends a request of the running script when it is stopped.
+    const std::atomic<bool>* abortFlag() const;
 
     mutable QMutex m_mutex; // m_statusLines, m_hookCache
     QStringList m_statusLines;

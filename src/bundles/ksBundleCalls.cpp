@@ -663,6 +663,12 @@ void ksBundle::HttpSetRequestHeader(qint64 handle, const QString& name, const QS
         socket->RequestHeadersCache.setValue(name, value);
 }
 
+const std::atomic<bool>* ksBundle::abortFlag() const
+{
+    // Stopping the script (quitting) ends its request too.
+    return ActiveScript ? &ActiveScript->interruptFlag() : nullptr;
+}
+
 namespace {
 QString utf8Body(const QByteArray& body)
 {
@@ -688,7 +694,7 @@ QString ksBundle::HttpDoGetRequest(qint64 handle, const QString& path, qint64 ti
     {
         // The request has its own time-out; its wait is not the hook's time.
         platform::XojoScript::Waiting waiting(ActiveScript.get());
-        body = socket->Send("GET", url, timeoutSeconds);
+        body = socket->Send("GET", url, timeoutSeconds, QString(), QByteArray(), abortFlag());
     }
     return body ? utf8Body(*body) : QString();
 }
@@ -707,7 +713,7 @@ QString ksBundle::HttpDoPostRequest(qint64 handle, const QString& path, qint64 t
     std::optional<QByteArray> reply;
     {
         platform::XojoScript::Waiting waiting(ActiveScript.get());
-        reply = socket->Send("POST", url, timeoutSeconds, contentType, body.toUtf8());
+        reply = socket->Send("POST", url, timeoutSeconds, contentType, body.toUtf8(), abortFlag());
     }
     return reply ? utf8Body(*reply) : QString();
 }

@@ -1,12 +1,15 @@
 #include "bundles/ksBundleManager.h"
 
+#include "bundles/ksBundleThread.h"
 #include "bundles/ksHookGuard.h"
 #include "platform/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -22,6 +25,27 @@ QString exceptionText(const std::exception& e)
         return message.isEmpty() ? re->TypeName() : re->TypeName() + QStringLiteral(": ") + message;
     }
     return QString::fromUtf8(e.what());
+}
+
+// The hook on each of the bundles in turn, each given the previous one's
+// result; on whichever thread runs it.
+QString runHookOn(const QVector<ksBundlePtr>& bundles, const QString& hook, bool useCache)
+{
+    QString result;
+    for (const ksBundlePtr& b : bundles) {
+        // A program that quits starts no further hook.
+        if (ksHookGuard::Stopping())
+            break;
+        // A failing bundle must not keep the bundles after it from running.
+        try {
+            result = b->RunHook(hook, useCache, result);
+        } catch (const std::exception& e) {
+            ksBundle::LogApp(QStringLiteral("Error running hook ") + hook + QStringLiteral(" of bundle ") + b->Name
+                             + QStringLiteral(": ") + exceptionText(e));
+        }
+        QThread::yieldCurrentThread();
+    }
+    return result;
 }
 
 } // namespace
@@ -118,19 +142,28 @@ QVector<ksBundlePtr> ksBundleManager::BundlesForHook(const QString& hook) const
 
 QString ksBundleManager::RunHook(const QString& hook, bool useCache)
 {
-    QString result;
-    for (const ksBundlePtr& b : BundlesForHook(hook)) {
-        // A program that quits starts no further hook.
-        if (ksHookGuard::Stopping())
-            break;
-        // A failing bundle must not keep the bundles after it from running.
-        try {
-            result = b->RunHook(hook, useCache, result);
-        } catch (const std::exception& e) {
-            ksBundle::LogApp(QStringLiteral("Error running hook ") + hook + QStringLiteral(" of bundle ") + b->Name
-                             + QStringLiteral(": ") + exceptionText(e));
-        }
-        QThread::yieldCurrentThread();
+    return runHookOn(BundlesForHook(hook), hook, useCache);
+}
+
+void ksBundleManager::StartHook(const QString& hook, bool useCache, std::function<void(const QString&)> done)
+{
+    // The list is taken here, on the main thread; the worker touches only
+    // the bundles in it.
+    const QVector<ksBundlePtr> bundles = BundlesForHook(hook);
+    if (bundles.isEmpty()) {
+        if (done)
+            done(QString());
+        return;
     }
-    return result;
+    auto thread = std::make_shared<ksBundleThread>(
+        [bundles, hook, useCache] { return runHookOn(bundles, hook, useCache); }, hook);
+    thread->KeepMainThreadBudgets = true;
+    QObject::connect(
+        thread.get(), &QThread::finished, QCoreApplication::instance(),
+        [thread, done = std::move(done)] {
+            if (done)
+                done(thread->Result());
+        },
+        Qt::SingleShotConnection);
+    thread->start();
 }

@@ -8,7 +8,7 @@
 // Finds the bundles beside the program ("SharedSupport/Bundles") and those of
 // the user ("Bundles" in the application-data folder), loads them, and runs a
 // hook across every bundle that has it. One instance, made by the engine at
-// start-up; used on the main thread.
+// start-up; used on the main thread (the scripts of StartHook run elsewhere).
 class ksBundleManager {
 public:
     // appFile: the program's executable file. appDataFolder: the user's
@@ -32,6 +32,13 @@ public:
     // bundle's result (the first the empty text); returns the last result. A
     // bundle whose run fails is logged and passes the text on unchanged.
     QString RunHook(const QString& hook, bool useCache);
+    // Runs the hook as RunHook does, one bundle after the other, but on a
+    // worker that keeps the main thread's step and time budgets, and returns
+    // at once: the program goes on while the scripts run or wait (their boxes
+    // and prompts come to the main thread; quitting stops them). done, when
+    // given, gets the last result on the main thread once the last bundle has
+    // ended; at once when no bundle has the hook.
+    void StartHook(const QString& hook, bool useCache, std::function<void(const QString&)> done = {});
 
 private:
     BundleMaker m_maker;

@@ -1,18 +1,60 @@
 #include "bundles/ksBundleThread.h"
 
+#include "bundles/ksHookGuard.h"
 #include "platform/Exceptions.h"
+
+#include <QDeadlineTimer>
+#include <QSet>
+#include <optional>
+
+namespace {
+// Every hook thread that exists; the lock is held while one is waited for.
+QMutex& threadsMutex()
+{
+    static QMutex m;
+    return m;
+}
+QSet<ksBundleThread*>& threads()
+{
+    static QSet<ksBundleThread*> set;
+    return set;
+}
+} // namespace
 
 ksBundleThread::ksBundleThread(ksBundlePtr bundle, const QString& hook, bool useCache, const QString& params,
                                QObject* parent)
     : QThread(parent), Bundle(std::move(bundle)), Hook(hook), UseCache(useCache), LastResult(params)
 {
+    QMutexLocker lock(&threadsMutex());
+    threads().insert(this);
+}
+
+ksBundleThread::ksBundleThread(std::function<QString()> job, const QString& hook, QObject* parent)
+    : QThread(parent), Hook(hook), UseCache(false), m_job(std::move(job))
+{
+    QMutexLocker lock(&threadsMutex());
+    threads().insert(this);
 }
 
 ksBundleThread::~ksBundleThread()
 {
+    {
+        QMutexLocker lock(&threadsMutex());
+        threads().remove(this);
+    }
     // A hook cannot be stopped from outside; wait for it rather than destroy
     // a running thread.
     wait();
+}
+
+bool ksBundleThread::WaitForRunning(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&threadsMutex());
+    bool all = true;
+    for (ksBundleThread* t : std::as_const(threads()))
+        all = t->wait(deadline) && all;
+    return all;
 }
 
 QString ksBundleThread::Result() const
@@ -35,7 +77,12 @@ void ksBundleThread::run()
     bool failed = false;
     // Exceptions never leave a thread's run.
     try {
-        if (Bundle)
+        std::optional<ksHookGuard::MainThreadBudgets> budgets;
+        if (KeepMainThreadBudgets)
+            budgets.emplace();
+        if (m_job)
+            result = m_job();
+        else if (Bundle)
             result = Bundle->RunHook(Hook, UseCache, LastResult);
     } catch (const platform::RuntimeException& e) {
         failed = true;

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 // Runs one hook of one bundle on its own thread. Pollers on the main thread
 // wait for Complete; Result and the bundle's last status line are in place
@@ -14,12 +15,24 @@ class ksBundleThread : public QThread {
 public:
     ksBundleThread(ksBundlePtr bundle, const QString& hook, bool useCache, const QString& params,
                    QObject* parent = nullptr);
+    // Runs job on the thread in place of one bundle's hook (a hook over every
+    // bundle that has it, one after the other); Bundle is null, and Result is
+    // the text job returns.
+    ksBundleThread(std::function<QString()> job, const QString& hook, QObject* parent = nullptr);
     ~ksBundleThread() override;
 
     const ksBundlePtr Bundle;
     const QString Hook;
     const bool UseCache;
     const QString LastResult;
+    // Set before start: the run keeps the main thread's step and time budgets,
+    // as a hook that the user waits for (a publication) does.
+    bool KeepMainThreadBudgets = false;
+
+    // Waits, up to timeoutMs in all, for every hook thread that still runs;
+    // for the end of the program, after every hook was told to stop. False
+    // when one was still running at the end.
+    static bool WaitForRunning(int timeoutMs);
 
     bool Complete() const { return m_complete.load(std::memory_order_acquire); }
     // For a creator that answers from the hook cache without running.
@@ -34,6 +47,7 @@ protected:
     void run() override;
 
 private:
+    const std::function<QString()> m_job;
     mutable QMutex m_mutex;
     QString m_result;
     std::atomic<bool> m_complete{false};

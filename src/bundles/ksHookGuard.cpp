@@ -1,5 +1,6 @@
 #include "bundles/ksHookGuard.h"
 
+#include "platform/UserWait.h"
 #include "platform/script/XojoScript.h"
 
 #include <atomic>
@@ -22,6 +23,20 @@ Slot g_slots[kSlots];
 std::atomic<bool> g_stopping{false};
 std::atomic<qint64> g_mainThreadSteps{kDefaultMainThreadSteps};
 std::atomic<qint64> g_mainThreadMilliseconds{kDefaultMainThreadMilliseconds};
+
+// The hook script running on this thread (the innermost one).
+thread_local platform::XojoScript* t_running = nullptr;
+thread_local bool t_mainThreadBudgets = false;
+
+void userWait(bool begins)
+{
+    if (platform::XojoScript* script = t_running) {
+        if (begins)
+            script->beginWaiting();
+        else
+            script->endWaiting();
+    }
+}
 
 static_assert(std::atomic<platform::XojoScript*>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -70,8 +85,29 @@ void SetMainThreadTimeBudget(qint64 milliseconds) noexcept
     g_mainThreadMilliseconds.store(milliseconds < 0 ? 0 : milliseconds);
 }
 
-Running::Running(platform::XojoScript& script) noexcept
+MainThreadBudgets::MainThreadBudgets() noexcept : m_previous(t_mainThreadBudgets)
 {
+    t_mainThreadBudgets = true;
+}
+
+MainThreadBudgets::~MainThreadBudgets()
+{
+    t_mainThreadBudgets = m_previous;
+}
+
+bool KeepsMainThreadBudgets() noexcept
+{
+    return t_mainThreadBudgets;
+}
+
+Running::Running(platform::XojoScript& script) noexcept : m_previous(t_running)
+{
+    static const bool hooked = [] {
+        platform::setUserWaitHook(&userWait);
+        return true;
+    }();
+    (void)hooked;
+    t_running = &script;
     for (int i = 0; i < kSlots; ++i) {
         platform::XojoScript* expected = nullptr;
         if (g_slots[i].script.compare_exchange_strong(expected, &script)) {
@@ -86,6 +122,7 @@ Running::Running(platform::XojoScript& script) noexcept
 
 Running::~Running()
 {
+    t_running = m_previous;
     if (m_slot < 0)
         return;
     Slot& slot = g_slots[m_slot];

@@ -34,8 +34,27 @@ constexpr qint64 kDefaultMainThreadMilliseconds = 5'000;
 qint64 MainThreadTimeBudget() noexcept;
 void SetMainThreadTimeBudget(qint64 milliseconds) noexcept;
 
+// A worker that runs a hook in the main thread's place (a publication, which
+// the user starts and waits for) keeps the main thread's budgets, so that a
+// runaway script still ends as it would there. Marks the calling thread for
+// the scope's lifetime.
+class MainThreadBudgets {
+public:
+    MainThreadBudgets() noexcept;
+    ~MainThreadBudgets();
+    MainThreadBudgets(const MainThreadBudgets&) = delete;
+    MainThreadBudgets& operator=(const MainThreadBudgets&) = delete;
+
+private:
+    bool m_previous;
+};
+// True on a thread inside a MainThreadBudgets scope.
+bool KeepsMainThreadBudgets() noexcept;
+
 // Registers a running script with StopAll for its lifetime. When StopAll was
-// already called, the script is stopped at once.
+// already called, the script is stopped at once. While it is registered, the
+// time the program waits for the user in any box, prompt or dialog asked for
+// on this thread is not counted against the script's time budget.
 class Running {
 public:
     explicit Running(platform::XojoScript& script) noexcept;
@@ -45,6 +64,7 @@ public:
 
 private:
     int m_slot = -1;
+    platform::XojoScript* m_previous = nullptr;
 };
 
 } // namespace ksHookGuard

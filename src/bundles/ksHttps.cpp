@@ -79,7 +79,8 @@ void ksHttps::SetSecondForTests(qint64 milliseconds)
 }
 
 std::optional<QByteArray> ksHttps::Send(const QByteArray& method, const QString& url, qint64 timeoutSeconds,
-                                        const QString& contentType, const QByteArray& body)
+                                        const QString& contentType, const QByteArray& body,
+                                        const std::atomic<bool>* abortFlag)
 {
     const QUrl secure = SecureURL(url);
     if (secure.isEmpty())
@@ -88,6 +89,7 @@ std::optional<QByteArray> ksHttps::Send(const QByteArray& method, const QString&
     platform::net::HttpRequest request;
     request.method = method;
     request.url = secure;
+    request.abortFlag = abortFlag;
     const bool post = method == "POST";
     if (post)
         request.body = body;

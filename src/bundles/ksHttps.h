@@ -49,8 +49,11 @@ public:
     // time-out). A POST with a blank
     // content type sends no Content-Type header unless the cached headers
     // hold one.
+    // abortFlag, when given, ends the request (with nothing) once it is set,
+    // from any thread: a script that is stopped does not wait on.
     std::optional<QByteArray> Send(const QByteArray& method, const QString& url, qint64 timeoutSeconds,
-                                   const QString& contentType = QString(), const QByteArray& body = QByteArray());
+                                   const QString& contentType = QString(), const QByteArray& body = QByteArray(),
+                                   const std::atomic<bool>* abortFlag = nullptr);
 
     // How long one second of a script's time-out lasts: 1000 ms, shorter in
     // tests (0 or less restores it).

@@ -29,6 +29,11 @@ public:
     // Runs the hook synchronously on the calling thread, without the cache and
     // with an empty params text.
     virtual HookRun RunHook(const QString& hook) = 0;
+    // Starts the hook as RunHook would run it and calls done on the main
+    // thread once it has ended (at once when nothing runs). The program's
+    // bundles run it on a worker, so a script that waits on a server holds
+    // nothing; the default runs RunHook and then done.
+    virtual void StartHook(const QString& hook, std::function<void(HookRun)> done) { done(RunHook(hook)); }
     // Whether the last run failed to compile or raised an error.
     virtual bool ScriptError() const = 0;
     virtual qint64 ExitCode() const = 0;

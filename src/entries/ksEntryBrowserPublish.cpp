@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <nlohmann/json.hpp>
 
@@ -243,17 +244,25 @@ void ksEntryBrowserPublish::btnPublish_Action()
     // earlier run of this bundle left behind.
     bundle->SetExitCode(entries::kError);
 
-    const entries::PublishBundle::HookRun run = bundle->RunHook(QStringLiteral("entry:publish"));
-    const entries::PublishOutcome outcome =
-        entries::EvaluatePublishRun(run, run == entries::PublishBundle::HookRun::Ran && bundle->ScriptError(),
-                                    bundle->ExitCode(), bundle->MsgBoxShown());
-    if (outcome.showLogWindow)
-        showLogWindow(e);
-    if (!outcome.logLine.isEmpty())
-        e.Log(kAPP, outcome.logLine, false);
-    if (!outcome.messageBox.isEmpty())
-        platform::prompter().MessageBox(outcome.messageBox);
+    // The script may wait on a server for a long time: the program goes on
+    // meanwhile, and the outcome is told when it ends. The pane may be gone by
+    // then; the outcome is told all the same.
     m_btnPublish->setEnabled(false);
+    const QPointer<ksEntryBrowserPublish> self(this);
+    bundle->StartHook(QStringLiteral("entry:publish"), [self, bundle](entries::PublishBundle::HookRun run) {
+        Engine& e = engine();
+        const entries::PublishOutcome outcome =
+            entries::EvaluatePublishRun(run, run == entries::PublishBundle::HookRun::Ran && bundle->ScriptError(),
+                                        bundle->ExitCode(), bundle->MsgBoxShown());
+        if (outcome.showLogWindow)
+            showLogWindow(e);
+        if (!outcome.logLine.isEmpty())
+            e.Log(kAPP, outcome.logLine, false);
+        if (!outcome.messageBox.isEmpty())
+            platform::prompter().MessageBox(outcome.messageBox);
+        if (self)
+            self->m_btnPublish->setEnabled(false);
+    });
 }
 
 void ksEntryBrowserPublish::btnCalculate_Action()

@@ -1,5 +1,6 @@
 #include "platform/Prompter.h"
 #include "platform/DebugLog.h"
+#include "platform/UserWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -201,6 +202,69 @@ WidgetPrompter& defaultPrompter()
     return p;
 }
 std::atomic<Prompter*> g_prompter{nullptr};
+std::atomic<UserWaitHook> g_userWaitHook{nullptr};
+
+Prompter& installedPrompter()
+{
+    Prompter* p = g_prompter.load();
+    return p ? *p : defaultPrompter();
+}
+
+// Marks one call of the prompter in force as time spent waiting for the user.
+class UserWaitMark {
+public:
+    UserWaitMark() : m_hook(g_userWaitHook.load())
+    {
+        if (m_hook)
+            m_hook(true);
+    }
+    ~UserWaitMark()
+    {
+        if (m_hook)
+            m_hook(false);
+    }
+    UserWaitMark(const UserWaitMark&) = delete;
+    UserWaitMark& operator=(const UserWaitMark&) = delete;
+
+private:
+    UserWaitHook m_hook;
+};
+
+// What prompter() hands out: every call goes to the prompter in force at that
+// moment, inside a user-wait mark.
+class MarkingPrompter : public Prompter {
+public:
+    void MessageBox(const QString& text) override
+    {
+        UserWaitMark mark;
+        installedPrompter().MessageBox(text);
+    }
+    DialogButton MessageDialog(const MessageDialogSpec& spec) override
+    {
+        UserWaitMark mark;
+        return installedPrompter().MessageDialog(spec);
+    }
+    void ErrorBox(const QString& text, MessageDialogSpec::Icon icon) override
+    {
+        UserWaitMark mark;
+        installedPrompter().ErrorBox(text, icon);
+    }
+    QString InputBox(const InputBoxRequest& request) override
+    {
+        UserWaitMark mark;
+        return installedPrompter().InputBox(request);
+    }
+    QString SaveFileDialog(const SaveFileRequest& request) override
+    {
+        UserWaitMark mark;
+        return installedPrompter().SaveFileDialog(request);
+    }
+    QString OpenFileDialog(const OpenFileRequest& request) override
+    {
+        UserWaitMark mark;
+        return installedPrompter().OpenFileDialog(request);
+    }
+};
 
 } // namespace
 
@@ -237,8 +301,13 @@ void rememberFileDialogFolder(const QString& kind, const QString& chosenPath)
 
 Prompter& prompter()
 {
-    Prompter* p = g_prompter.load();
-    return p ? *p : defaultPrompter();
+    static MarkingPrompter marking;
+    return marking;
+}
+
+void setUserWaitHook(UserWaitHook hook)
+{
+    g_userWaitHook.store(hook);
 }
 
 Prompter* setPrompter(Prompter* p)

@@ -141,6 +141,107 @@ TEST_F(HookGuardTest, MessageBoxesTheUserReadsDoNotCountAgainstTheTimeBudget)
     EXPECT_FALSE(b->ActiveScript->ScriptError());
 }
 
+// Every box, prompt and dialog the program shows for a hook is the user's
+// time, not the hook's: the error box of a handle whose setting is no URL (the
+// script then handles the failure itself), the script's own input box and a
+// save dialog, each read longer than the whole budget. The same holds on a
+// worker that keeps the main thread's budgets, as a publication does.
+TEST_F(HookGuardTest, NoBoxPromptOrDialogOfAHookCountsAgainstTheTimeBudget)
+{
+    class SlowUser : public platform::Prompter {
+    public:
+        SlowUser() { m_previous = platform::setPrompter(this); }
+        ~SlowUser() override { platform::setPrompter(m_previous); }
+        void MessageBox(const QString& text) override { read(text); }
+        void ErrorBox(const QString& text, platform::MessageDialogSpec::Icon) override { read(text); }
+        platform::DialogButton MessageDialog(const platform::MessageDialogSpec& spec) override
+        {
+            read(spec.message);
+            return platform::DialogButton::Action;
+        }
+        QString InputBox(const platform::InputBoxRequest& request) override
+        {
+            read(request.prompt);
+            return QStringLiteral("typed");
+        }
+        QString SaveFileDialog(const platform::SaveFileRequest& request) override
+        {
+            read(request.prompt);
+            return QString(); // cancelled
+        }
+        QStringList shown() const
+        {
+            QMutexLocker lock(&m_mutex);
+            return m_shown;
+        }
+
+    private:
+        void read(const QString& text)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(450));
+            QMutexLocker lock(&m_mutex);
+            m_shown << text;
+        }
+        mutable QMutex m_mutex;
+        QStringList m_shown;
+        platform::Prompter* m_previous = nullptr;
+    };
+    ksHookGuard::SetMainThreadTimeBudget(300);
+    const QString script = QStringLiteral(
+        "Dim h As Integer = HttpCreateFromSetting(-1, \"token\")\n"
+        "If h < 0 Then\n  Status(\"no service\")\nEnd If\n"
+        "Dim answer As String = Input(\"name?\")\n"
+        "Dim f As Integer = Open(\"file\", \"saveas\")\n"
+        "If f < 0 Then\n  Status(\"no file\")\nEnd If\n"
+        "Print answer\nScriptComplete(kNoError)\n");
+    for (const bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "worker with the main thread's budgets" : "main thread");
+        SlowUser user;
+        const QString name = worker ? QStringLiteral("Worker") : QStringLiteral("Main");
+        const QString folder = path(name + QStringLiteral(".ksbundle"));
+        makeBundle(folder, name, {{QStringLiteral("entry:publish"), QStringLiteral("p.xs")}},
+                   {{QStringLiteral("p.xs"), script}}, {{QStringLiteral("token"), QStringLiteral("not a URL")}});
+        auto b = std::make_shared<ksBundle>(QDir(folder).filePath(QStringLiteral("info.plist")));
+        QString result;
+        if (worker) {
+            ksBundleThread thread(b, QStringLiteral("entry:publish"), false, QString());
+            thread.KeepMainThreadBudgets = true;
+            thread.start();
+            ASSERT_TRUE(thread.wait(60000));
+            QCoreApplication::sendPostedEvents(); // the log window it opened
+            result = thread.Result();
+        } else {
+            result = b->RunHook(QStringLiteral("entry:publish"), false, QString());
+        }
+        EXPECT_EQ(result, QStringLiteral("typed\n"));
+        EXPECT_FALSE(b->ActiveScript->ScriptError());
+        EXPECT_EQ(b->ExitCode, 0);
+        EXPECT_TRUE(b->StatusLines().contains(QStringLiteral("[Script] no service")));
+        EXPECT_TRUE(b->StatusLines().contains(QStringLiteral("[Script] no file")));
+        EXPECT_EQ(user.shown().size(), 3) << user.shown().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(user.shown().value(0).startsWith(QStringLiteral("Invalid resource provided to Http object:(setting 'token')")));
+        for (const QString& line : log())
+            EXPECT_FALSE(line.contains(QStringLiteral("ran longer than its limit"))) << line.toStdString();
+    }
+}
+
+// A worker that keeps the main thread's budgets ends a runaway script as the
+// main thread would, with the same message.
+TEST_F(HookGuardTest, AWorkerWithTheMainThreadsBudgetsStopsARunawayScript)
+{
+    ksHookGuard::SetMainThreadTimeBudget(300);
+    ksHookGuard::SetMainThreadStepBudget(0);
+    auto b = scriptBundle(QStringLiteral("Spin"), QStringLiteral("entry:publish"),
+                          QStringLiteral("Dim n As Integer\nWhile True\n  n = n + 1\nWend\n"));
+    ksBundleThread thread(b, QStringLiteral("entry:publish"), false, QString());
+    thread.KeepMainThreadBudgets = true;
+    thread.start();
+    ASSERT_TRUE(thread.wait(60000));
+    EXPECT_TRUE(b->ActiveScript->ScriptError());
+    EXPECT_TRUE(log().contains(QStringLiteral("Script runtime error The script of hook entry:publish was stopped: it ran "
+                                              "longer than its limit of 0.3 seconds on the main thread.")));
+}
+
 TEST_F(HookGuardTest, AHookThreadHasNoBudget)
 {
     // The same loop is cut short on the main thread and runs to its end on a

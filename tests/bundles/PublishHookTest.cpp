@@ -1,14 +1,33 @@
-// A publish run of a real bundle through the program's adapter, on the main
-// thread as the entry browser starts it, with a script that never ends.
+// Publish runs of real bundles through the program's adapter: a script that
+// never ends, and scripts that wait on a loopback HTTPS server that accepts
+// and never answers while the program goes on.
 #include "../app/AppTestSupport.h"
+#include "../capture/CaptureTestSupport.h"
+#include "../common/HttpsTestServer.h"
+#include "app/NamedStrings.h"
 #include "app/PublishAdapter.h"
+#include "app/TrayItem.h"
 #include "bundles/ksBundleManager.h"
+#include "bundles/ksBundleThread.h"
 #include "bundles/ksHookGuard.h"
+#include "capture/CaptureSetup.h"
+#include "capture/Servicetimer.h"
 #include "entries/PublishBundle.h"
+#include "platform/Clock.h"
+#include "platform/net/HttpClient.h"
+#include "ui/ksLog.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +88,249 @@ TEST(PublishHook, ARunawayPublishScriptFailsThePublicationAndLeavesTheBundleUsab
 
     ksHookGuard::SetMainThreadStepBudget(ksHookGuard::kDefaultMainThreadSteps);
     entries::SetPublishBundleProvider({});
+}
+
+// A publication whose script posts to a server that accepted the connection
+// and never answers. The engine keeps its real clock, a capture timer that
+// ticks every second into real files, and the tray menu.
+class SilentServerPublish : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isListening());
+        server.setHandler([](const testsupport::HttpTestRequest&) {
+            testsupport::HttpTestResponse out;
+            out.delayMs = 30 * 60 * 1000; // silent until the server stops
+            return out;
+        });
+        platform::net::HttpClient::addTrustedCaCertificateFile(server.caFile());
+        fakeClock = platform::setClock(nullptr); // the files need the real time
+        f.engine().InitSettings();
+        screens.add(QRect(0, 0, 320, 200));
+    }
+    void TearDown() override
+    {
+        if (f.engine().ServiceTimer) {
+            f.engine().ServiceTimer->stop();
+            if (auto* timer = dynamic_cast<Servicetimer*>(f.engine().ServiceTimer.get()))
+                EXPECT_TRUE(timer->waitForIdle());
+        }
+        ksHookGuard::Resume();
+        entries::SetPublishBundleProvider({});
+        platform::setClock(fakeClock);
+        platform::net::HttpClient::clearTrustedCaCertificateFiles();
+    }
+
+    // The bundle of the destination "Work", whose publish script posts with
+    // the time-out given and then notes that it goes on.
+    entries::PublishBundlePtr publishBundle(int timeoutSeconds)
+    {
+        const QString url = QStringLiteral("https://127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/api");
+        const QString bundleFolder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Post.ksbundle"));
+        writeFile(QDir(bundleFolder).filePath(QStringLiteral("info.plist")),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                  "\t<key>name</key>\n\t<string>Post</string>\n"
+                  "\t<key>settings</key>\n\t<dict>\n\t\t<key>baseURL</key>\n\t\t<string>"
+                      + url.toUtf8()
+                      + "</string>\n\t</dict>\n"
+                        "\t<key>hooks</key>\n\t<dict>\n\t\t<key>entry:publish</key>\n\t\t<string>publish.xs</string>\n"
+                        "\t</dict>\n</dict>\n</plist>\n");
+        writeFile(QDir(bundleFolder).filePath(QStringLiteral("publish.xs")),
+                  "Dim h As Integer = HttpCreateFromSetting(-1, \"baseURL\")\n"
+                  "Dim answer As String = HttpDoPostRequest(h, \"entries\", "
+                      + QByteArray::number(timeoutSeconds)
+                      + ", \"application/json\", \"[]\")\n"
+                        "Status(\"went on after the request: '\" + answer + \"'\")\n"
+                        "ScriptComplete(kNoError)\n");
+        f.engine().BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
+        f.engine().SetPublishTargets(QStringLiteral(R"([{"name":"Work","tag":"Post","settings":{"baseURL":")") + url
+                                     + QStringLiteral(R"("}}])"));
+        InstallPublishBundles();
+        entries::PublishBundlePtr bundle = entries::GetPublishBundleProvider()(QStringLiteral("Work"));
+        if (bundle) {
+            bundle->SetParams(QStringLiteral("2024-03-04"), QStringLiteral("2024-03-10"));
+            bundle->SetExitCode(entries::kError);
+            bundle->SetMsgBoxShown(false);
+        }
+        return bundle;
+    }
+    // The capture files written so far, by the time they were written.
+    QList<QDateTime> captureTimes() const
+    {
+        QList<QDateTime> out;
+        QDirIterator it(QDir(f.folder()).filePath(QStringLiteral("Zoruvudiror")), {QStringLiteral("*.jpg")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.nextFileInfo().lastModified();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool logHas(const QString& text) const
+    {
+        for (const QString& line : f.messages())
+            if (line.contains(text))
+                return true;
+        return false;
+    }
+
+    testsupport::HttpsTestServer server;
+    EngineFixture f;
+    FakeScreenSource screens;
+    platform::Clock* fakeClock = nullptr;
+};
+
+// The wait of a 25-second time-out holds nothing: every capture tick of the
+// wait writes its file on time, a tray command runs, and the publication is
+// told only when the request has given up and the script has gone on.
+TEST_F(SilentServerPublish, TheProgramGoesOnWhileTheScriptWaitsForTheServer)
+{
+    f.engine().SetInterval(1);
+    capture::CreateTimers(f.engine());
+    f.engine().ServiceTimer->setInterval(1000); // from the first tick on
+    f.engine().ForegroundFlags = std::make_unique<NamedStrings>();
+    f.engine().CreateMenu();
+    Win32TrayItem tray;
+    const auto previousPopUp = Win32TrayItem::PopUp;
+    Win32TrayItem::PopUp = [](QMenu* menu) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Show Log"))
+                return a;
+        return nullptr;
+    };
+
+    entries::PublishBundlePtr bundle = publishBundle(25);
+    ASSERT_TRUE(bundle);
+    bool done = false;
+    auto run = entries::PublishBundle::HookRun::NoHook;
+    bundle->StartHook(QStringLiteral("entry:publish"), [&](entries::PublishBundle::HookRun r) {
+        done = true;
+        run = r;
+    });
+    EXPECT_FALSE(done); // the script runs on, elsewhere
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 30000));
+    const QDateTime waitStart = QDateTime::currentDateTime();
+    QElapsedTimer waited;
+    waited.start();
+
+    // A tray command in the middle of the wait: "Show Log" opens the log.
+    bool trayCommandRan = false;
+    bool doneAtTrayCommand = true;
+    QTimer::singleShot(10000, [&] {
+        doneAtTrayCommand = done;
+        tray.Action(101);
+        trayCommandRan = ksLog::Existing() && ksLog::Existing()->isVisible();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 180000));
+    const QDateTime waitEnd = QDateTime::currentDateTime();
+    Win32TrayItem::PopUp = previousPopUp;
+
+    EXPECT_GE(waited.elapsed(), 24000); // the script's own time-out, whole
+    EXPECT_EQ(run, entries::PublishBundle::HookRun::Ran);
+    EXPECT_TRUE(trayCommandRan);
+    EXPECT_FALSE(doneAtTrayCommand);
+    if (ksLog* log = ksLog::Existing())
+        log->close();
+
+    // One tick a second was due during the wait; a held event loop writes
+    // none at all. Gaps are measured generously for a busy machine.
+    QList<QDateTime> during;
+    for (const QDateTime& t : captureTimes())
+        if (t >= waitStart && t <= waitEnd)
+            during << t;
+    EXPECT_GE(during.size(), 12) << "capture files during the wait: " << during.size();
+    qint64 longestGap = 0;
+    QDateTime last = waitStart;
+    for (const QDateTime& t : during) {
+        longestGap = std::max(longestGap, last.msecsTo(t));
+        last = t;
+    }
+    longestGap = std::max(longestGap, last.msecsTo(waitEnd));
+    EXPECT_LE(longestGap, 6000);
+
+    // The request gave up as its time-out says, and the script went on.
+    EXPECT_FALSE(bundle->MsgBoxShown());
+    EXPECT_FALSE(bundle->ScriptError());
+    EXPECT_EQ(bundle->ExitCode(), entries::kNoError);
+    EXPECT_TRUE(logHas(QStringLiteral("[Script] went on after the request: ''")));
+}
+
+// A time-out of 0 waits as long as the server takes; quitting ends that wait
+// at once, and the script ends as a stopped one without going on.
+TEST_F(SilentServerPublish, QuittingEndsAWaitWithoutTimeOut)
+{
+    entries::PublishBundlePtr bundle = publishBundle(0);
+    ASSERT_TRUE(bundle);
+    bool done = false;
+    auto run = entries::PublishBundle::HookRun::NoHook;
+    bundle->StartHook(QStringLiteral("entry:publish"), [&](entries::PublishBundle::HookRun r) {
+        done = true;
+        run = r;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 30000));
+    QTest::qWait(2000);
+    EXPECT_FALSE(done); // still waiting, and nothing else is held
+
+    QElapsedTimer stopping;
+    stopping.start();
+    ksHookGuard::StopAll(); // what quitting and SIGTERM do
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
+    EXPECT_LT(stopping.elapsed(), 15000);
+    EXPECT_EQ(run, entries::PublishBundle::HookRun::Ran);
+    EXPECT_TRUE(bundle->ScriptError());
+    EXPECT_TRUE(logHas(QStringLiteral("Script runtime error The script of hook entry:publish was stopped because the "
+                                      "program is quitting.")));
+    EXPECT_FALSE(logHas(QStringLiteral("went on after the request")));
+    EXPECT_EQ(entries::EvaluatePublishRun(run, bundle->ScriptError(), bundle->ExitCode(), bundle->MsgBoxShown()).kind,
+              entries::PublishOutcome::Kind::Failed);
+}
+
+// A start-up hook that posts to the silent server with a long time-out: the
+// start-up returns while it waits, the event loop runs, and quitting ends the
+// wait as a stopped script.
+TEST_F(SilentServerPublish, AStartupHookWaitingForTheServerHoldsUpNeitherTheStartNorTheEventLoop)
+{
+    const QString url = QStringLiteral("https://127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/api");
+    const QString bundleFolder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Start.ksbundle"));
+    writeFile(QDir(bundleFolder).filePath(QStringLiteral("info.plist")),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+              "\t<key>name</key>\n\t<string>Start</string>\n"
+              "\t<key>settings</key>\n\t<dict>\n\t\t<key>baseURL</key>\n\t\t<string>"
+                  + url.toUtf8()
+                  + "</string>\n\t</dict>\n"
+                    "\t<key>hooks</key>\n\t<dict>\n\t\t<key>app:startup</key>\n\t\t<string>startup.xs</string>\n"
+                    "\t</dict>\n</dict>\n</plist>\n");
+    writeFile(QDir(bundleFolder).filePath(QStringLiteral("startup.xs")),
+              "Dim h As Integer = HttpCreateFromSetting(-1, \"baseURL\")\n"
+              "Dim answer As String = HttpDoPostRequest(h, \"hello\", 60, \"application/json\", \"{}\")\n"
+              "Log(\"went on after the request\")\n");
+    f.writePrefs("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\nfirstRun\t0\n");
+
+    f.engine().Init();
+    // Held by the hook, the start would return only when the request gave up.
+    EXPECT_FALSE(logHas(QStringLiteral("[Script] Start[app:startup] END")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 30000));
+
+    // A main-thread timer fires in the middle of the wait.
+    bool fired = false;
+    bool endedAtTimer = true;
+    QTimer::singleShot(1500, [&] {
+        fired = true;
+        endedAtTimer = logHas(QStringLiteral("[Script] Start[app:startup] END"));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 30000));
+    EXPECT_FALSE(endedAtTimer);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    ksHookGuard::StopAll(); // what quitting does
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logHas(QStringLiteral("[Script] Start[app:startup] END")); }, 30000));
+    EXPECT_LT(stopping.elapsed(), 15000);
+    EXPECT_TRUE(ksBundleThread::WaitForRunning(30000));
+    EXPECT_TRUE(logHas(QStringLiteral("Script runtime error The script of hook app:startup was stopped because the "
+                                      "program is quitting.")));
+    EXPECT_FALSE(logHas(QStringLiteral("went on after the request")));
+    ASSERT_FALSE(f.engine().BundleManager->Bundles.isEmpty());
+    EXPECT_EQ(f.engine().BundleManager->Bundles.first()->StatusLines().last(), QStringLiteral("app:startup done"));
 }
 
 } // namespace

@@ -395,3 +395,42 @@ TEST_F(PublishPaneTest, EntriesWithoutAKnownActivityAreListedButNeverPublished)
     EXPECT_TRUE(w->Publish->lblLeftOut()->isHidden());
     EXPECT_TRUE(w->Publish->lblLeftOut()->text().isEmpty());
 }
+
+// A bundle whose script ends when the test says: the pane starts it, tells
+// nothing and keeps Publish off until it has ended, then tells the outcome;
+// a pane closed meanwhile still has its outcome told.
+TEST_F(PublishPaneTest, TheOutcomeIsToldWhenTheScriptHasEnded)
+{
+    class DeferredBundle : public FakeBundle {
+    public:
+        void StartHook(const QString& hook, std::function<void(HookRun)> done) override
+        {
+            hooks << hook;
+            pending = std::move(done);
+        }
+        std::function<void(HookRun)> pending;
+    };
+    auto deferred = std::make_shared<DeferredBundle>();
+    bundle = deferred;
+    add("2024-03-05 09:00:00", 101, "x", 1);
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "window closed during the run" : "window open");
+        ksEntryBrowserPublish* pane = show();
+        pane->popPublishTargets()->setCurrentIndex(-1);
+        pane->popPublishTargets()->setCurrentIndex(0);
+        ASSERT_TRUE(pane->btnPublish()->isEnabled());
+        const qsizetype boxes = prompter.messages().size();
+        pane->btnPublish()->click();
+        ASSERT_TRUE(deferred->pending);
+        EXPECT_EQ(prompter.messages().size(), boxes);
+        EXPECT_FALSE(pane->btnPublish()->isEnabled());
+        if (closeFirst) {
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        deferred->exitCode = 0;
+        auto done = std::exchange(deferred->pending, nullptr);
+        done(PublishBundle::HookRun::Ran);
+        EXPECT_EQ(prompter.messages().mid(boxes), QStringList{"Publishing complete."});
+    }
+}

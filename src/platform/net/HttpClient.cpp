@@ -36,6 +36,7 @@ struct HttpClient::Impl {
     CURL* handle = nullptr;
     QStringList caFiles;
     std::atomic<bool> aborted{false};
+    const std::atomic<bool>* abortFlag = nullptr; // per exchange
     QMutex callbackMutex;
     std::function<void()> connected;
 
@@ -98,7 +99,7 @@ struct HttpClient::Impl {
     static int onProgress(void* user, curl_off_t downTotal, curl_off_t down, curl_off_t, curl_off_t up)
     {
         auto* self = static_cast<Impl*>(user);
-        if (self->aborted.load())
+        if (self->isAborted())
             return 1;
         if (down != self->lastDown && self->progress)
             self->progress(qint64(down), qint64(downTotal));
@@ -123,8 +124,10 @@ struct HttpClient::Impl {
         }
         if (cb)
             cb();
-        return self->aborted.load() ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+        return self->isAborted() ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
     }
+
+    bool isAborted() const { return aborted.load() || (abortFlag && abortFlag->load()); }
 };
 
 // The curl handle, and curl's (and the TLS library's) set-up with it, comes
@@ -173,7 +176,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
     }
     if (!d->handle)
         return fail(NetError::Other, QStringLiteral("the HTTP client could not be created"));
-    if (d->aborted.load())
+    if (d->aborted.load() || (request.abortFlag && request.abortFlag->load()))
         return fail(NetError::Aborted, QStringLiteral("aborted"));
     const QString scheme = request.url.scheme().toLower();
     if (!request.url.isValid() || request.url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
@@ -290,6 +293,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
     d->lastDown = 0;
     d->lastUp = 0;
     d->stalled = false;
+    d->abortFlag = request.abortFlag;
     d->sinceData.start();
     CURLcode code;
     {
@@ -299,6 +303,8 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
     d->response = nullptr;
     d->sink = nullptr;
     d->progress = nullptr;
+    const bool abortedByCaller = d->isAborted();
+    d->abortFlag = nullptr;
     curl_slist_free_all(headers);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
@@ -320,7 +326,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request)
             e = NetError::Timeout;
             text = QStringLiteral("no data for %1 seconds").arg(double(d->stallMs) / 1000.0);
         }
-        if (d->aborted.load())
+        if (abortedByCaller)
             e = NetError::Aborted;
         response.status = 0;
         response.headers.clear();

@@ -50,6 +50,10 @@ struct HttpRequest {
     // Called on the transferring thread whenever more of the body has come:
     // bytes received so far and the length announced (0 when unknown).
     std::function<void(qint64 received, qint64 total)> downloadProgress;
+    // A flag of the caller's that, once set (from any thread), ends the
+    // exchange as abort() does: at once when it is set before, within about a
+    // second during the wait. Must outlive perform().
+    const std::atomic<bool>* abortFlag = nullptr;
 };
 
 // Why an exchange did not produce a response.

@@ -226,14 +226,26 @@ void XojoScript::Run()
 
 XojoScript::Waiting::Waiting(XojoScript* script) : m_script(script)
 {
-    if (m_script && m_script->m_waitDepth++ == 0)
-        m_startNs = script::monotonicNs();
+    if (m_script)
+        m_script->beginWaiting();
 }
 
 XojoScript::Waiting::~Waiting()
 {
-    if (m_script && --m_script->m_waitDepth == 0)
-        m_script->m_waitedNs += script::monotonicNs() - m_startNs;
+    if (m_script)
+        m_script->endWaiting();
+}
+
+void XojoScript::beginWaiting()
+{
+    if (m_waitDepth++ == 0)
+        m_waitStartNs = script::monotonicNs();
+}
+
+void XojoScript::endWaiting()
+{
+    if (m_waitDepth > 0 && --m_waitDepth == 0)
+        m_waitedNs += script::monotonicNs() - m_waitStartNs;
 }
 
 bool XojoScript::CompilerError(const XojoScriptLocation&, qint64, const Dictionary&) { return false; }

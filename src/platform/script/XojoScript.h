@@ -101,6 +101,9 @@ public:
     void Interrupt() { m_interrupt.store(true, std::memory_order_release); }
     void ClearInterrupt() { m_interrupt.store(false, std::memory_order_release); }
     bool isInterrupted() const { return m_interrupt.load(std::memory_order_acquire); }
+    // The interrupt flag itself, for a wait inside a call of the script (a
+    // network request) that must end when the script is stopped.
+    const std::atomic<bool>& interruptFlag() const { return m_interrupt; }
 
     void setLimits(const Limits& limits);
     Limits limits() const { return m_limits; }
@@ -120,10 +123,13 @@ public:
 
     private:
         XojoScript* m_script;
-        qint64 m_startNs = 0;
     };
     // The time the current run spent in Waiting scopes, in nanoseconds.
     qint64 waitedNs() const { return m_waitedNs; }
+    // The two ends of a Waiting scope, for a caller that cannot hold one
+    // (they nest; every begin is followed by one end on the same thread).
+    void beginWaiting();
+    void endWaiting();
 
 protected:
     // Each compile error. Answer true to stop reporting further errors of this
@@ -150,6 +156,7 @@ private:
     Limits m_limits;
     StopReasons m_stopReason = StopReasons::None;
     qint64 m_waitedNs = 0;
+    qint64 m_waitStartNs = 0;
     int m_waitDepth = 0;
 };
 

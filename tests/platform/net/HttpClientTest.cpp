@@ -7,7 +7,9 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace platform::net;
 using testsupport::HttpsTestServer;
@@ -247,6 +249,49 @@ TEST(AsyncHttpClient, DeliversConnectedAndFinishedOnTheOwnerThread)
     const auto response = finished.first().first().value<HttpResponse>();
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, QByteArray("ok then"));
+}
+
+// The caller's abort flag: set before, nothing is sent; set from another
+// thread while the server holds the answer back (no time-out at all), the
+// exchange ends soon as Aborted, and a later one on the same client is sent.
+TEST(HttpClient, TheCallersAbortFlagEndsAWaitWithoutTimeOut)
+{
+    HttpsTestServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setHandler([](const HttpTestRequest& req) {
+        HttpTestResponse r;
+        r.delayMs = req.path == "/silent" ? 10 * 60 * 1000 : 0;
+        return r;
+    });
+    HttpClient client;
+    client.addCaCertificateFile(server.caFile());
+    std::atomic<bool> stop{true};
+    HttpRequest request = post(server.url(QStringLiteral("/silent")), "x");
+    request.timeoutMs = 0;
+    request.connectTimeoutMs = 0;
+    request.abortFlag = &stop;
+    EXPECT_EQ(client.perform(request).error, NetError::Aborted);
+    EXPECT_EQ(server.connectionCount(), 0);
+
+    stop = false;
+    QElapsedTimer timer;
+    std::thread stopper([&] {
+        if (server.waitForRequests(1, 30000)) {
+            timer.start();
+            stop = true;
+        }
+    });
+    const HttpResponse response = client.perform(request);
+    stopper.join();
+    EXPECT_EQ(response.error, NetError::Aborted);
+    ASSERT_TRUE(timer.isValid());
+    EXPECT_LT(timer.elapsed(), 10000);
+
+    request.url = server.url(QStringLiteral("/answers"));
+    request.abortFlag = nullptr;
+    const HttpResponse later = client.perform(request);
+    EXPECT_TRUE(later.ok()) << later.errorText.toStdString();
+    EXPECT_EQ(later.body, QByteArray("OK"));
 }
 
 TEST(AsyncHttpClient, DestroyingWhileRunningAbortsPromptly)
