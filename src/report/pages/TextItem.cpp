@@ -87,12 +87,33 @@ void TextItem::ApplyTextStyle(platform::Graphics& g) const
     g.setTextSize(size < 1 ? 1.0 : size);
 }
 
-double TextItem::CalculateTextHeight() const
+platform::TextStyle TextItem::MeasureStyle() const
 {
     const std::shared_ptr<QImage> picture = picString();
     platform::Graphics g(*picture);
     ApplyTextStyle(g);
-    const double measured = g.TextHeight(m_sText, m_dWidth);
+    return g.textStyle();
+}
+
+QList<platform::TextLayout::Line> TextItem::WrappedLines() const
+{
+    return platform::TextLayout::Lines(m_sText, MeasureStyle(), m_dWidth);
+}
+
+bool TextItem::Wraps(const QList<platform::TextLayout::Line>& lines)
+{
+    qsizetype paragraphs = 0;
+    for (const platform::TextLayout::Line& line : lines)
+        paragraphs += line.paragraphEnd ? 1 : 0;
+    return lines.size() > paragraphs;
+}
+
+double TextItem::CalculateTextHeight() const
+{
+    // The lines the renderers draw, one line height each.
+    const platform::TextStyle style = MeasureStyle();
+    const double measured = double(platform::TextLayout::Lines(m_sText, style, m_dWidth).size())
+        * platform::TextLayout::LineHeight(style);
     const double result = std::max(m_dHeight, measured + 2.0);
     if (oBackgroundRect)
         oBackgroundRect->setHeight(result);

@@ -4,6 +4,7 @@
 #include "platform/graphics/Barcode.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TextLayout.h"
 #include "report/pages/BarcodeItem.h"
 #include "report/pages/GroupItem.h"
 #include "report/pages/ImageItem.h"
@@ -434,8 +435,11 @@ void HTMLRenderer::PlainText(const TextItem& item, const View& view)
     QString html = QStringLiteral("<DIV ^S style=\"")
         + QStringLiteral("position: absolute; top:^Ypt; left:^Xpt; width:^Wpt; height:^Hpt; text-align:^A")
         + QStringLiteral(";overflow-x:hidden") + QStringLiteral(" ;overflow-y:hidden");
-    if (item.WrapLines())
-        html += QStringLiteral(";word-break:normal;white-space:pre-wrap;word-wrap:break-word");
+    // A text that wraps is written in the very lines its height was measured
+    // in, and the browser breaks none of them again.
+    const bool ownLines = item.WrapLines();
+    if (ownLines)
+        html += QStringLiteral(";white-space:pre");
     else
         html += QStringLiteral(";white-space:nowrap");
     html += QStringLiteral("\">^1</DIV>");
@@ -453,7 +457,33 @@ void HTMLRenderer::PlainText(const TextItem& item, const View& view)
             css = QLatin1String(known);
     }
     replaceFirst(html, QStringLiteral("^A"), css);
-    replaceFirst(html, QStringLiteral("^1"), escapeText(BuildEncoding(item.Text())));
+    if (!ownLines) {
+        replaceFirst(html, QStringLiteral("^1"), escapeText(BuildEncoding(item.Text())));
+    } else {
+        QStringList shown;
+        const bool justify = css == QLatin1String("justify");
+        for (const platform::TextLayout::Line& line : item.WrappedLines()) {
+            const QString t = escapeText(line.text);
+            // A justified line keeps its spread: the last line of a
+            // paragraph is the only one left unspread.
+            // The pieces of a word too wide for the box start at its left edge.
+            if (line.piece)
+                shown << QStringLiteral("<span style=\"display:block;text-align:left\">") + t + QStringLiteral("</span>");
+            else if (justify && !line.paragraphEnd)
+                shown << QStringLiteral("<span style=\"display:block;text-align-last:justify\">") + t
+                        + QStringLiteral("</span>");
+            else
+                shown << t;
+        }
+        QString body;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            body += shown.at(i);
+            // A block already ends its line.
+            if (i + 1 < shown.size() && !shown.at(i).endsWith(QLatin1String("</span>")))
+                body += QStringLiteral("<br />");
+        }
+        replaceFirst(html, QStringLiteral("^1"), body);
+    }
     m_arsHTML.append(html);
 }
 

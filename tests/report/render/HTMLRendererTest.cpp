@@ -144,7 +144,7 @@ TEST(HTMLRenderer, HostileReportValuesCannotInjectMarkup)
     Page page(600, 400);
     page.Style()->setTextFont(QStringLiteral("Evil;}</style><script>alert(1)</script><style>"));
     page.Style()->setValue(QStringLiteral("TextAlign"), QStringLiteral("left;}</style><script>x()</script>"));
-    auto t = std::make_shared<TextItem>(QStringLiteral("a<b & c\r\nd</DIV><script>y()</script>"), 0, 0, 100, 20);
+    auto t = std::make_shared<TextItem>(QStringLiteral("a<b & c\r\nd</DIV><script>y()</script>"), 0, 0, 400, 20);
     t->Style()->setTextFont(QStringLiteral("Bad\"onmouseover=\"z()"));
     t->Style()->setValue(QStringLiteral("TextAlign"), QStringLiteral("right\"><script>"));
     t->setWrapLines(true);
@@ -156,7 +156,8 @@ TEST(HTMLRenderer, HostileReportValuesCannotInjectMarkup)
     EXPECT_TRUE(e.html.contains(QStringLiteral("font-family: Evilstylescriptalert1scriptstyle;")));
     ASSERT_EQ(e.items.size(), 1);
     EXPECT_TRUE(e.items[0].contains(QStringLiteral("text-align:left;")));
-    EXPECT_TRUE(e.items[0].contains(QStringLiteral(";word-break:normal;white-space:pre-wrap;word-wrap:break-word\">")));
+    // Written in its measured lines, which the browser breaks no further.
+    EXPECT_TRUE(e.items[0].contains(QStringLiteral(";white-space:pre\">")));
     EXPECT_TRUE(e.items[0].endsWith(
         QStringLiteral(">a&lt;b &amp; c<br />d&lt;/DIV&gt;&lt;script&gt;y()&lt;/script&gt;</DIV>")));
 }
