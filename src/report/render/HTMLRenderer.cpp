@@ -524,27 +524,20 @@ void HTMLRenderer::Barcode(const BarcodeItem& item, const View& view)
     OutputBounds(view, item.Bounds(), x, y, w, h);
     if (w == 0 || h == 0)
         return;
-    // Drawn at 300 pixels per inch and shown stretched over the box.
-    constexpr double kDpi = 300.0 / 72.0;
-    QImage picture(int(std::ceil(double(w) * kDpi)), int(std::ceil(double(h) * kDpi)), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::white);
-    {
-        platform::Graphics g(picture);
-        g.setForeColor(styleColor(resolve(item.Style(), u"LineColor", opaqueBlack), opaqueBlack));
-        platform::TextStyle text;
-        text.family = styleText(resolve(item.Style(), u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
-        g.setTextStyle(text);
-        const qint64 format = item.BarcodeFormat();
-        const int symbology = (format >= 0 && format <= 0xFFFF) ? int(format) : -1;
-        platform::barcode::Draw(g, symbology, item.Text(), 0, 0, picture.width(), picture.height());
-    }
-    QString html = QStringLiteral("<IMG STYLE=\"position:absolute; TOP:^Ypt; LEFT:^Xpt; WIDTH:^Wpt; HEIGHT:^Hpt;\" "
-                                  "SRC=\"data:image/png;base64,^1\" alt=\"\">");
+    // Vectors, as on every other output: an SVG element over the box, its
+    // human-readable text as text.
+    const QColor fore = styleColor(resolve(item.Style(), u"LineColor", opaqueBlack), opaqueBlack);
+    const QString family =
+        SafeFontName(styleText(resolve(item.Style(), u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial")));
+    const qint64 format = item.BarcodeFormat();
+    const int symbology = (format >= 0 && format <= 0xFFFF) ? int(format) : -1;
+    QString html = QStringLiteral("<DIV style=\"position:absolute; top:^Ypt; left:^Xpt; width:^Wpt; height:^Hpt;\">");
     replaceFirst(html, QStringLiteral("^Y"), QString::number(y));
     replaceFirst(html, QStringLiteral("^X"), QString::number(x));
     replaceFirst(html, QStringLiteral("^W"), QString::number(w));
     replaceFirst(html, QStringLiteral("^H"), QString::number(h));
-    replaceFirst(html, QStringLiteral("^1"), PictureBase64(picture));
+    html += platform::barcode::Svg(symbology, item.Text(), double(w), double(h), fore, family);
+    html += QStringLiteral("</DIV>");
     m_arsHTML.append(html);
 }
 
