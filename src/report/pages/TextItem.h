@@ -62,13 +62,14 @@ public:
     // True when WrappedLines breaks the text anywhere but at its line ends.
     bool WrapsAtWidth() const { return Wraps(WrappedLines()); }
     static bool Wraps(const QList<platform::TextLayout::Line>& lines);
+    // The style the item is measured in: its own style set alone.
+    platform::TextStyle MeasureStyle() const;
 
 protected:
     bool LookupProperty(const QString& name, QVariant& value) const override;
 
 private:
     double CalculateTextHeight() const;
-    platform::TextStyle MeasureStyle() const;
 
     bool m_AutoAdjustHeight = false;
     mutable std::shared_ptr<QImage> m_picString;

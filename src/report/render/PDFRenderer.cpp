@@ -345,8 +345,7 @@ void Renderer::PlainText(const TextItem& item, const View& view)
     }
     // A wrapped text is written in the very lines its height was measured in,
     // one line at a time, so that the PDF's own layout never breaks it
-    // elsewhere: a line wider than the box (a word that is never broken)
-    // gets a box of its own width.
+    // elsewhere: a line wider than the box gets a box of its own width.
     platform::TextStyle measure;
     measure.family = font;
     measure.size = size;
@@ -355,6 +354,7 @@ void Renderer::PlainText(const TextItem& item, const View& view)
     measure.underline = (style & platform::PdfDocument::StyleUnderline) != 0;
     const double lineHeight = platform::TextLayout::LineHeight(measure);
     const double bottom = double(y + h);
+    const bool fitsByMeasure = measure == item.MeasureStyle() && double(w) >= item.Width();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const platform::TextLayout::Line& line = lines.at(i);
         const double top = double(y) + double(i) * lineHeight;
@@ -362,7 +362,6 @@ void Renderer::PlainText(const TextItem& item, const View& view)
             break;   // the PDF shows only lines that end inside the box
         if (line.text.isEmpty())
             continue;
-        const double lineWidth = platform::TextLayout::StringWidth(line.text, measure);
         if (align == platform::PdfDocument::AlignJustify && !line.paragraphEnd && !line.piece) {
             const QStringList words = line.text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
             QList<double> widths;
@@ -387,6 +386,9 @@ void Renderer::PlainText(const TextItem& item, const View& view)
         // The pieces of a word too wide for the box start at its left edge.
         int lineAlign = align == platform::PdfDocument::AlignJustify || line.piece ? platform::PdfDocument::AlignLeft : align;
         double boxWidth = double(w);
+        // Lines measured in this very look fit the box by construction; in
+        // another look (a size or font from an enclosing style) they may not.
+        const double lineWidth = fitsByMeasure ? 0 : platform::TextLayout::StringWidth(line.text, measure);
         if (lineWidth > boxWidth) {
             lineAlign = platform::PdfDocument::AlignLeft;
             boxWidth = lineWidth * 1.25 + 10;
