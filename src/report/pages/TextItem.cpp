@@ -89,15 +89,32 @@ void TextItem::ApplyTextStyle(platform::Graphics& g) const
 
 platform::TextStyle TextItem::MeasureStyle() const
 {
-    const std::shared_ptr<QImage> picture = picString();
-    platform::Graphics g(*picture);
-    ApplyTextStyle(g);
-    return g.textStyle();
+    // What ApplyTextStyle sets on a context, without one.
+    const StyleSet* s = m_oStyle.get();
+    platform::TextStyle style;
+    style.bold = styleBool(ResolveStyle(s, u"TextBold", false), false);
+    style.italic = styleBool(ResolveStyle(s, u"TextItalic", false), false);
+    style.underline = styleBool(ResolveStyle(s, u"TextUnderline", false), false);
+    style.family = styleText(ResolveStyle(s, u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
+    const double size = styleDouble(ResolveStyle(s, u"TextSize", 13.0), 13.0);
+    style.size = size < 1 ? 1.0 : size;
+    return style;
 }
 
 QList<platform::TextLayout::Line> TextItem::WrappedLines() const
 {
-    return platform::TextLayout::Lines(m_sText, MeasureStyle(), m_dWidth);
+    // Measured while the run lays out its pages, asked again by every
+    // renderer that draws the item: the last answer is kept.
+    const platform::TextStyle style = MeasureStyle();
+    QMutexLocker lock(&m_linesLock);
+    if (!m_lines || m_lines->text != m_sText || m_lines->width != m_dWidth || !(m_lines->style == style)) {
+        lock.unlock();
+        auto fresh = std::make_shared<LinesCache>(
+            LinesCache{m_sText, m_dWidth, style, platform::TextLayout::Lines(m_sText, style, m_dWidth)});
+        lock.relock();
+        m_lines = std::move(fresh);
+    }
+    return m_lines->lines;
 }
 
 bool TextItem::Wraps(const QList<platform::TextLayout::Line>& lines)
@@ -111,9 +128,7 @@ bool TextItem::Wraps(const QList<platform::TextLayout::Line>& lines)
 double TextItem::CalculateTextHeight() const
 {
     // The lines the renderers draw, one line height each.
-    const platform::TextStyle style = MeasureStyle();
-    const double measured = double(platform::TextLayout::Lines(m_sText, style, m_dWidth).size())
-        * platform::TextLayout::LineHeight(style);
+    const double measured = double(WrappedLines().size()) * platform::TextLayout::LineHeight(MeasureStyle());
     const double result = std::max(m_dHeight, measured + 2.0);
     if (oBackgroundRect)
         oBackgroundRect->setHeight(result);

@@ -3,6 +3,7 @@
 #include "report/pages/Item.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QImage>
 #include <QStringConverter>
 #include <optional>
@@ -70,6 +71,15 @@ protected:
 
 private:
     double CalculateTextHeight() const;
+
+    struct LinesCache {
+        QString text;
+        double width;
+        platform::TextStyle style;
+        QList<platform::TextLayout::Line> lines;
+    };
+    mutable QMutex m_linesLock;
+    mutable std::shared_ptr<const LinesCache> m_lines;
 
     bool m_AutoAdjustHeight = false;
     mutable std::shared_ptr<QImage> m_picString;

@@ -355,6 +355,23 @@ void Renderer::PlainText(const TextItem& item, const View& view)
     const double lineHeight = platform::TextLayout::LineHeight(measure);
     const double bottom = double(y + h);
     const bool fitsByMeasure = measure == item.MeasureStyle() && double(w) >= item.Width();
+    bool pieces = false;
+    for (const platform::TextLayout::Line& line : lines)
+        pieces = pieces || line.piece;
+    if (fitsByMeasure && align != platform::PdfDocument::AlignJustify
+        && (!pieces || align == platform::PdfDocument::AlignLeft)) {
+        // Every line fits the box: one text with a line end after each,
+        // which the PDF's layout keeps as they are.
+        QStringList texts;
+        for (const platform::TextLayout::Line& line : lines)
+            texts << line.text;
+        // Left-aligned lines get a point to spare, against rounding at the
+        // box's very edge; it moves nothing.
+        const double slack = align == platform::PdfDocument::AlignLeft ? 1.0 : 0.0;
+        m_oPDF->SetTextRect(double(x), double(y), double(w) + slack, double(h));
+        m_oPDF->WriteFText(align, texts.join(QLatin1Char('\n')));
+        return;
+    }
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const platform::TextLayout::Line& line = lines.at(i);
         const double top = double(y) + double(i) * lineHeight;
