@@ -101,20 +101,26 @@ platform::TextStyle TextItem::MeasureStyle() const
     return style;
 }
 
-QList<platform::TextLayout::Line> TextItem::WrappedLines() const
+std::shared_ptr<const TextItem::LinesCache> TextItem::measuredLines() const
 {
     // Measured while the run lays out its pages, asked again by every
     // renderer that draws the item: the last answer is kept.
     const platform::TextStyle style = MeasureStyle();
-    QMutexLocker lock(&m_linesLock);
-    if (!m_lines || m_lines->text != m_sText || m_lines->width != m_dWidth || !(m_lines->style == style)) {
-        lock.unlock();
-        auto fresh = std::make_shared<LinesCache>(
-            LinesCache{m_sText, m_dWidth, style, platform::TextLayout::Lines(m_sText, style, m_dWidth)});
-        lock.relock();
-        m_lines = std::move(fresh);
+    {
+        QMutexLocker lock(&m_linesLock);
+        if (m_lines && m_lines->text == m_sText && m_lines->width == m_dWidth && m_lines->style == style)
+            return m_lines;
     }
-    return m_lines->lines;
+    auto fresh = std::make_shared<const LinesCache>(LinesCache{m_sText, m_dWidth, style,
+        platform::TextLayout::Lines(m_sText, style, m_dWidth), platform::TextLayout::LineHeight(style)});
+    QMutexLocker lock(&m_linesLock);
+    m_lines = fresh;
+    return fresh;
+}
+
+QList<platform::TextLayout::Line> TextItem::WrappedLines() const
+{
+    return measuredLines()->lines;
 }
 
 bool TextItem::Wraps(const QList<platform::TextLayout::Line>& lines)
@@ -128,7 +134,8 @@ bool TextItem::Wraps(const QList<platform::TextLayout::Line>& lines)
 double TextItem::CalculateTextHeight() const
 {
     // The lines the renderers draw, one line height each.
-    const double measured = double(WrappedLines().size()) * platform::TextLayout::LineHeight(MeasureStyle());
+    const std::shared_ptr<const LinesCache> laid = measuredLines();
+    const double measured = double(laid->lines.size()) * laid->lineHeight;
     const double result = std::max(m_dHeight, measured + 2.0);
     if (oBackgroundRect)
         oBackgroundRect->setHeight(result);

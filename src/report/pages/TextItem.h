@@ -77,7 +77,9 @@ private:
         double width;
         platform::TextStyle style;
         QList<platform::TextLayout::Line> lines;
+        double lineHeight;
     };
+    std::shared_ptr<const LinesCache> measuredLines() const;
     mutable QMutex m_linesLock;
     mutable std::shared_ptr<const LinesCache> m_lines;
 
