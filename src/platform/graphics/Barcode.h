@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QString>
 
 namespace platform {
@@ -18,6 +19,13 @@ bool IsValidSymbology(int symbology);
 // draws a grey box with libzint's reason instead. Returns the reason, or an
 // empty text when the barcode was drawn. Never throws.
 QString Draw(Graphics& g, int symbology, const QString& text, double x, double y, double w, double h);
+
+// The barcode as an SVG element w by h units (points) large, for pages that
+// show vectors as markup: the same bars, hexagons and rings that Draw draws,
+// filled in fore on white, and its human-readable text as SVG text in the
+// font family. Data that does not encode gives a grey box with the reason as
+// text. Every text and attribute value is escaped. Never throws.
+QString Svg(int symbology, const QString& text, double w, double h, const QColor& fore, const QString& family);
 
 // The reason libzint gives for refusing the text, or an empty text when it
 // encodes.

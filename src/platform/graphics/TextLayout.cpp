@@ -179,6 +179,76 @@ double TextLayout::TextHeight(const QString& text, const TextStyle& style, doubl
     return withLayout(text, style, wrapWidth, Qt::AlignLeft, [](const Laid& l) { return l.height; });
 }
 
+QList<TextLayout::Line> TextLayout::Lines(const QString& text, const TextStyle& style, double wrapWidth)
+{
+    // One unwrapped layout of the whole text: each of its lines is one
+    // paragraph, and the width of a run of words is read from the cursor
+    // positions of that layout, so breaking costs one layout however many
+    // words the text holds.
+    return withLayout(text, style, 0, Qt::AlignLeft, [wrapWidth](const Laid& l) {
+        QList<Line> lines;
+        const QString& laid = l.layout->text();
+        const int count = l.layout->lineCount();
+        for (int i = 0; i < count; ++i) {
+            const QTextLine row = l.layout->lineAt(i);
+            const int from = row.textStart();
+            int to = from + row.textLength();
+            if (to > from && laid.at(to - 1) == QChar::LineSeparator)
+                --to;
+            // Words at single spaces: two spaces in a row hold an empty word.
+            QList<int> starts{from};
+            for (int p = from; p < to; ++p)
+                if (laid.at(p) == QLatin1Char(' '))
+                    starts.append(p + 1);
+            const auto wordEnd = [&](qsizetype w) { return w + 1 < starts.size() ? starts[w + 1] - 1 : to; };
+            const auto x = [&](int pos) { return row.cursorToX(pos) / kReference; };
+            const auto addLine = [&](qsizetype firstWord, qsizetype lastWord, bool end) {
+                const int a = starts[firstWord];
+                lines.append(Line{laid.mid(a, wordEnd(lastWord) - a).trimmed(), end});
+            };
+            const qsizetype words = starts.size();
+            qsizetype first = 0;
+            for (qsizetype w = 0; wrapWidth > 0 && w < words; ++w) {
+                // A word that does not fit goes to the next line.
+                if (w > first && x(int(wordEnd(w))) - x(starts[first]) > wrapWidth) {
+                    addLine(first, w - 1, false);
+                    first = w;
+                }
+                // A word wider than the width on its own is cut into pieces
+                // that fit, each on a line of its own: nothing of it is lost.
+                if (w == first && x(int(wordEnd(w))) - x(starts[w]) > wrapWidth) {
+                    int a = starts[w];
+                    const int e = int(wordEnd(w));
+                    for (;;) {
+                        int b = a + 1;
+                        while (b < e && laid.at(b).isLowSurrogate())
+                            ++b;
+                        for (int next = b; next < e;) {
+                            ++next;
+                            while (next < e && laid.at(next).isLowSurrogate())
+                                ++next;
+                            if (x(next) - x(a) > wrapWidth)
+                                break;
+                            b = next;
+                        }
+                        const bool last = b >= e;
+                        lines.append(Line{laid.mid(a, b - a), last && w + 1 == words, true, !last});
+                        if (last)
+                            break;
+                        a = b;
+                    }
+                    first = w + 1;
+                }
+            }
+            if (first < words)
+                addLine(first, words - 1, true);
+        }
+        if (lines.isEmpty())
+            lines.append(Line{QString(), true});
+        return lines;
+    });
+}
+
 void TextLayout::Draw(QPainter& painter, const QString& text, const TextStyle& style, double x, double baselineY,
     double wrapWidth, Qt::Alignment alignment)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <QList>
 #include <QPointF>
 #include <QString>
 #include <Qt>
@@ -39,6 +40,22 @@ public:
     // wrapWidth of 0 or less breaks only at line ends. An empty text is one
     // line high.
     static double TextHeight(const QString& text, const TextStyle& style, double wrapWidth);
+    // The text broken into lines no wider than wrapWidth, the report's way:
+    // at line ends, and between words at single spaces. A word wider than
+    // wrapWidth is cut into pieces that fit, each on a line of its own
+    // (piece), so that nothing of it is lost; continues marks a piece that
+    // the next line goes on with. Lines are trimmed; paragraphEnd marks the
+    // last line before a line end and the last line of the text. A wrapWidth
+    // of 0 or less breaks only at line ends; an empty text is one empty line.
+    // Measuring a wrapped text and drawing it both go through these lines.
+    struct Line {
+        QString text;
+        bool paragraphEnd = false;
+        bool piece = false;
+        bool continues = false;
+        bool operator==(const Line&) const = default;
+    };
+    static QList<Line> Lines(const QString& text, const TextStyle& style, double wrapWidth);
     // Draws the text with its first baseline at (x, baselineY) in the
     // painter's current pen colour. With a wrapWidth above 0 lines are broken
     // at that width and aligned inside it (Qt::AlignLeft, AlignHCenter,

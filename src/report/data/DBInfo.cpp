@@ -660,7 +660,7 @@ void DBInfo::AddWhereConditions(Generator& gen) const
         const TableField tf = splitConditionField(c->Field);
         // The answer given at run time is used for this statement only; the
         // condition keeps its stored value.
-        gen.AddSimpleWhere(tf.table, tf.field, QVariant(c->EffectiveValue()), clauseFor(c->Operator), logicFor(c->AndOr));
+        gen.AddSimpleWhere(tf.table, tf.field, c->EffectiveSQLValue(), clauseFor(c->Operator), logicFor(c->AndOr));
     }
 }
 
@@ -715,7 +715,7 @@ QString readableWhere(const QVector<QueryConditionPtr>& aroQueryConditions, cons
         const QueryCondition& c = *aroQueryConditions[i];
         const TableField tf = splitConditionField(c.Field);
         SQLGeneratorZRP::FieldInfo f(tf.table, tf.field, QString(), QString());
-        f.Value = QVariant(c.EffectiveValue());
+        f.Value = c.EffectiveSQLValue();
         f.Clause = clauseFor(c.Operator);
         return f.MakeWhere(false);
     };
@@ -739,7 +739,7 @@ SQLGeneratorZRP::BoundSQL boundWhere(const QVector<QueryConditionPtr>& aroQueryC
         const QueryCondition& c = *aroQueryConditions[i];
         const TableField tf = splitConditionField(c.Field);
         SQLGeneratorZRP::FieldInfo f(tf.table, tf.field, QString(), QString());
-        f.Value = c.EffectiveValue();
+        f.Value = c.EffectiveSQLValue();
         f.Clause = clauseFor(c.Operator);
         return f.BoundWhere(out.values);
     };

@@ -3,6 +3,8 @@
 #include "platform/Variant.h"
 #include "report/data/JsonUtil.h"
 
+#include <QDateTime>
+
 namespace OXB_DatabaseKit {
 
 using json::Json;
@@ -113,7 +115,7 @@ QString QueryCondition::PreparedString() const
 
 QString QueryCondition::PreparedValue() const
 {
-    const QString b = bIsRuntime ? platform::variantToText(Tag) : Value;
+    const QString b = bIsRuntime ? platform::variantToText(AnswerForSQL(Tag)) : Value;
     if (is(Operator, "Starts With"))
         return b + QLatin1Char('%');
     if (is(Operator, "Contains"))
@@ -125,14 +127,38 @@ QString QueryCondition::PreparedValue() const
     return b;
 }
 
+QVariant QueryCondition::AnswerForSQL(const QVariant& answer)
+{
+    if (!answer.isValid() || answer.isNull())
+        return QVariant(QString());
+    switch (answer.typeId()) {
+    case QMetaType::Bool:
+        // SQLite has no Boolean: it stores 1 and 0, never "True" or "False".
+        return QVariant::fromValue<qint64>(answer.toBool() ? 1 : 0);
+    case QMetaType::QDateTime:
+        return answer.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return answer.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return answer.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default:
+        return platform::variantToText(answer);
+    }
+}
+
 QString QueryCondition::EffectiveValue() const
 {
+    return platform::variantToText(EffectiveSQLValue());
+}
+
+QVariant QueryCondition::EffectiveSQLValue() const
+{
     if (bIsRuntime) {
-        const QString answer = Tag.isValid() && !Tag.isNull() ? platform::variantToText(Tag) : QString();
-        if (!answer.isEmpty())
+        const QVariant answer = AnswerForSQL(Tag);
+        if (!platform::variantToText(answer).isEmpty())
             return answer;
     }
-    return Value;
+    return QVariant(Value);
 }
 
 bool QueryCondition::IsUnansweredOptional() const

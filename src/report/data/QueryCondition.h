@@ -47,6 +47,13 @@ public:
     // The value a statement compares with: the run-time answer when there is
     // one, else the stored Value. The stored Value is never changed by a run.
     QString EffectiveValue() const;
+    // The same value as a statement takes it: a yes/no answer as 1 or 0, a
+    // date, time or date-time answer as the text the database stores.
+    QVariant EffectiveSQLValue() const;
+    // A run-time answer in the form SQLite stores it: a Boolean as the integer
+    // 1 or 0, a date-time as "yyyy-MM-dd HH:mm:ss", a date as "yyyy-MM-dd", a
+    // time as "HH:mm:ss"; anything else as its text.
+    static QVariant AnswerForSQL(const QVariant& answer);
     // An optional run-time condition without an answer: it does not filter.
     bool IsUnansweredOptional() const;
 };

@@ -87,12 +87,55 @@ void TextItem::ApplyTextStyle(platform::Graphics& g) const
     g.setTextSize(size < 1 ? 1.0 : size);
 }
 
+platform::TextStyle TextItem::MeasureStyle() const
+{
+    // What ApplyTextStyle sets on a context, without one.
+    const StyleSet* s = m_oStyle.get();
+    platform::TextStyle style;
+    style.bold = styleBool(ResolveStyle(s, u"TextBold", false), false);
+    style.italic = styleBool(ResolveStyle(s, u"TextItalic", false), false);
+    style.underline = styleBool(ResolveStyle(s, u"TextUnderline", false), false);
+    style.family = styleText(ResolveStyle(s, u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
+    const double size = styleDouble(ResolveStyle(s, u"TextSize", 13.0), 13.0);
+    style.size = size < 1 ? 1.0 : size;
+    return style;
+}
+
+std::shared_ptr<const TextItem::LinesCache> TextItem::measuredLines() const
+{
+    // Measured while the run lays out its pages, asked again by every
+    // renderer that draws the item: the last answer is kept.
+    const platform::TextStyle style = MeasureStyle();
+    {
+        QMutexLocker lock(&m_linesLock);
+        if (m_lines && m_lines->text == m_sText && m_lines->width == m_dWidth && m_lines->style == style)
+            return m_lines;
+    }
+    auto fresh = std::make_shared<const LinesCache>(LinesCache{m_sText, m_dWidth, style,
+        platform::TextLayout::Lines(m_sText, style, m_dWidth), platform::TextLayout::LineHeight(style)});
+    QMutexLocker lock(&m_linesLock);
+    m_lines = fresh;
+    return fresh;
+}
+
+QList<platform::TextLayout::Line> TextItem::WrappedLines() const
+{
+    return measuredLines()->lines;
+}
+
+bool TextItem::Wraps(const QList<platform::TextLayout::Line>& lines)
+{
+    qsizetype paragraphs = 0;
+    for (const platform::TextLayout::Line& line : lines)
+        paragraphs += line.paragraphEnd ? 1 : 0;
+    return lines.size() > paragraphs;
+}
+
 double TextItem::CalculateTextHeight() const
 {
-    const std::shared_ptr<QImage> picture = picString();
-    platform::Graphics g(*picture);
-    ApplyTextStyle(g);
-    const double measured = g.TextHeight(m_sText, m_dWidth);
+    // The lines the renderers draw, one line height each.
+    const std::shared_ptr<const LinesCache> laid = measuredLines();
+    const double measured = double(laid->lines.size()) * laid->lineHeight;
     const double result = std::max(m_dHeight, measured + 2.0);
     if (oBackgroundRect)
         oBackgroundRect->setHeight(result);

@@ -1,7 +1,9 @@
 #pragma once
+#include "platform/graphics/TextLayout.h"
 #include "report/pages/Item.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QImage>
 #include <QStringConverter>
 #include <optional>
@@ -54,11 +56,32 @@ public:
     // Sets g's text attributes from the item's own style set alone.
     void ApplyTextStyle(platform::Graphics& g) const;
 
+    // The text broken into lines at the item's width, in the style it is
+    // measured in: the lines whose height Bounds grows to. Every renderer that
+    // wraps the text draws these lines, so no line is lost and none is added.
+    QList<platform::TextLayout::Line> WrappedLines() const;
+    // True when WrappedLines breaks the text anywhere but at its line ends.
+    bool WrapsAtWidth() const { return Wraps(WrappedLines()); }
+    static bool Wraps(const QList<platform::TextLayout::Line>& lines);
+    // The style the item is measured in: its own style set alone.
+    platform::TextStyle MeasureStyle() const;
+
 protected:
     bool LookupProperty(const QString& name, QVariant& value) const override;
 
 private:
     double CalculateTextHeight() const;
+
+    struct LinesCache {
+        QString text;
+        double width;
+        platform::TextStyle style;
+        QList<platform::TextLayout::Line> lines;
+        double lineHeight;
+    };
+    std::shared_ptr<const LinesCache> measuredLines() const;
+    mutable QMutex m_linesLock;
+    mutable std::shared_ptr<const LinesCache> m_lines;
 
     bool m_AutoAdjustHeight = false;
     mutable std::shared_ptr<QImage> m_picString;

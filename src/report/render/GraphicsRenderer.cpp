@@ -3,6 +3,7 @@
 #include "platform/DebugLog.h"
 #include "platform/graphics/Barcode.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TextLayout.h"
 #include "report/pages/BarcodeItem.h"
 #include "report/pages/GroupItem.h"
 #include "report/pages/ImageItem.h"
@@ -21,21 +22,11 @@ enum ShapeKind { KindRect, KindRoundRect, KindOval };
 const QColor opaqueBlack(0, 0, 0);
 const QColor clearBlack(0, 0, 0, 0);
 
-bool isBlank(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
-
 QString toLF(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
-}
-
-bool hasLineEnd(const QString& text)
-{
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
 // Horizontal placement of a line of the measured width inside the box.
@@ -271,30 +262,32 @@ void GraphicsRenderer::PlainText(const TextItem& item, const View& view)
     const QColor color = styleColor(resolve(item, u"TextColor", opaqueBlack), opaqueBlack);
     const QString align = styleText(resolve(item, u"TextAlign", QString()), QString());
     const bool justify = align.compare(QLatin1String("justify"), Qt::CaseInsensitive) == 0;
-    qint64 lineTop = top;
     const QString text = BuildEncoding(item.Text());
     const double textWidth = m_g.StringWidth(text);
 
-    if (item.WrapLines() && textWidth > view.Scale * item.Width()) {
-        const QStringList lines = TextParagraphCalculate(item, view.Scale);
-        const double wrapAt = view.Scale * item.Width();
+    // A wrapped text is drawn in the very lines its height was measured in:
+    // broken at the item's own width and size, whatever the scale.
+    const QList<platform::TextLayout::Line> lines = item.WrapLines() ? item.WrappedLines() : QList<platform::TextLayout::Line>();
+    if (TextItem::Wraps(lines)) {
+        const double lineHeight = m_g.TextHeight();
+        const double ascent = m_g.TextAscent();
+        std::unique_ptr<platform::Graphics> clip = m_g.Clip(left, top, width, height);
+        clip->setForeColor(color);
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QString& line = lines.at(i);
-            const bool gap = line == QLatin1String("\n");
-            if (!gap) {
-                const qint64 x = placeLine(align, left, width, m_g.StringWidth(line));
-                std::unique_ptr<platform::Graphics> clip = m_g.Clip(left, top, width, height);
-                clip->setForeColor(color);
-                const double y = m_g.TextAscent() + double(lineTop - top);
-                const bool spread = justify && i + 1 < lines.size() && !isBlank(lines.at(i + 1));
-                if (spread)
-                    TextJustify(*clip, line, x - left, qint64(y), width);
-                else
-                    clip->DrawString(line, double(x - left), y, double(width));
-            }
-            // A paragraph gap takes one empty line.
-            const double advance = gap ? m_g.TextHeight() : m_g.TextHeight(line, wrapAt);
-            lineTop = qint64(double(lineTop) + advance);
+            const platform::TextLayout::Line& line = lines.at(i);
+            const double y = ascent + double(i) * lineHeight;
+            if (line.text.isEmpty())
+                continue;   // a paragraph gap takes one empty line
+            if (y - ascent >= double(height))
+                break;      // below the box: clipped away
+            // The pieces of a word too wide for the box start at its left
+            // edge, as that word would; they and the last line of a
+            // paragraph are never spread.
+            const qint64 x = line.piece ? left : placeLine(align, left, width, m_g.StringWidth(line.text));
+            if (justify && !line.paragraphEnd && !line.piece)
+                TextJustify(*clip, line.text, x - left, qint64(y), width);
+            else
+                clip->DrawString(line.text, double(x - left), y, 0);
         }
         return;
     }
@@ -313,7 +306,7 @@ void GraphicsRenderer::PlainText(const TextItem& item, const View& view)
     if (justify)
         TextJustify(*clip, cut, x - left, qint64(y), width);
     else
-        clip->DrawString(cut, double(x - left), y, double(width));
+        clip->DrawString(cut, double(x - left), y, 0);
 }
 
 QStringList GraphicsRenderer::TextSplitStringHotfix(const QString& text, const QString& separator)
@@ -323,29 +316,20 @@ QStringList GraphicsRenderer::TextSplitStringHotfix(const QString& text, const Q
 
 QStringList GraphicsRenderer::TextParagraphCalculate(const TextItem& item, double scale)
 {
+    // The shared line breaker, at this context's size and the scaled width; a
+    // blank line between paragraphs is a paragraph gap ("\n").
     ApplyTextStyle(m_g, item);
-    const QStringList words = TextSplitStringHotfix(item.Text(), QStringLiteral(" "));
-    const double limit = item.Width() * scale;
+    const QList<platform::TextLayout::Line> lines =
+        platform::TextLayout::Lines(BuildEncoding(item.Text()), m_g.textStyle(), item.Width() * scale);
+    // The pieces of a word too wide for the width are one entry here.
     QStringList result;
-    QStringList current;
-    for (const QString& word : words) {
-        current.append(word);
-        if (m_g.StringWidth(current.join(QLatin1Char(' '))) > limit) {
-            current.removeLast();
-            if (!current.isEmpty())
-                result.append(current.join(QLatin1Char(' ')).trimmed());
-            current = QStringList{word};
-        }
-    }
-    result.append(current.join(QLatin1Char(' ')).trimmed());
-
-    for (qsizetype i = result.size() - 1; i >= 0; --i) {
-        if (!hasLineEnd(result.at(i)))
-            continue;
-        const QStringList pieces = TextSplitStringHotfix(toLF(result.at(i)), QStringLiteral("\n"));
-        result.removeAt(i);
-        for (qsizetype p = 0; p < pieces.size(); ++p)
-            result.insert(i + p, isBlank(pieces.at(p)) ? QStringLiteral("\n") : pieces.at(p));
+    bool goesOn = false;
+    for (const platform::TextLayout::Line& line : lines) {
+        if (goesOn)
+            result.last() += line.text;
+        else
+            result.append(line.text.isEmpty() && lines.size() > 1 ? QStringLiteral("\n") : line.text);
+        goesOn = line.continues;
     }
     return result;
 }

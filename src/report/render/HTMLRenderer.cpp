@@ -4,6 +4,7 @@
 #include "platform/graphics/Barcode.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TextLayout.h"
 #include "report/pages/BarcodeItem.h"
 #include "report/pages/GroupItem.h"
 #include "report/pages/ImageItem.h"
@@ -434,8 +435,11 @@ void HTMLRenderer::PlainText(const TextItem& item, const View& view)
     QString html = QStringLiteral("<DIV ^S style=\"")
         + QStringLiteral("position: absolute; top:^Ypt; left:^Xpt; width:^Wpt; height:^Hpt; text-align:^A")
         + QStringLiteral(";overflow-x:hidden") + QStringLiteral(" ;overflow-y:hidden");
-    if (item.WrapLines())
-        html += QStringLiteral(";word-break:normal;white-space:pre-wrap;word-wrap:break-word");
+    // A text that wraps is written in the very lines its height was measured
+    // in, and the browser breaks none of them again.
+    const bool ownLines = item.WrapLines();
+    if (ownLines)
+        html += QStringLiteral(";white-space:pre");
     else
         html += QStringLiteral(";white-space:nowrap");
     html += QStringLiteral("\">^1</DIV>");
@@ -453,7 +457,33 @@ void HTMLRenderer::PlainText(const TextItem& item, const View& view)
             css = QLatin1String(known);
     }
     replaceFirst(html, QStringLiteral("^A"), css);
-    replaceFirst(html, QStringLiteral("^1"), escapeText(BuildEncoding(item.Text())));
+    if (!ownLines) {
+        replaceFirst(html, QStringLiteral("^1"), escapeText(BuildEncoding(item.Text())));
+    } else {
+        QStringList shown;
+        const bool justify = css == QLatin1String("justify");
+        for (const platform::TextLayout::Line& line : item.WrappedLines()) {
+            const QString t = escapeText(line.text);
+            // A justified line keeps its spread: the last line of a
+            // paragraph is the only one left unspread.
+            // The pieces of a word too wide for the box start at its left edge.
+            if (line.piece)
+                shown << QStringLiteral("<span style=\"display:block;text-align:left\">") + t + QStringLiteral("</span>");
+            else if (justify && !line.paragraphEnd)
+                shown << QStringLiteral("<span style=\"display:block;text-align-last:justify\">") + t
+                        + QStringLiteral("</span>");
+            else
+                shown << t;
+        }
+        QString body;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            body += shown.at(i);
+            // A block already ends its line.
+            if (i + 1 < shown.size() && !shown.at(i).endsWith(QLatin1String("</span>")))
+                body += QStringLiteral("<br />");
+        }
+        replaceFirst(html, QStringLiteral("^1"), body);
+    }
     m_arsHTML.append(html);
 }
 
@@ -494,27 +524,20 @@ void HTMLRenderer::Barcode(const BarcodeItem& item, const View& view)
     OutputBounds(view, item.Bounds(), x, y, w, h);
     if (w == 0 || h == 0)
         return;
-    // Drawn at 300 pixels per inch and shown stretched over the box.
-    constexpr double kDpi = 300.0 / 72.0;
-    QImage picture(int(std::ceil(double(w) * kDpi)), int(std::ceil(double(h) * kDpi)), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::white);
-    {
-        platform::Graphics g(picture);
-        g.setForeColor(styleColor(resolve(item.Style(), u"LineColor", opaqueBlack), opaqueBlack));
-        platform::TextStyle text;
-        text.family = styleText(resolve(item.Style(), u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
-        g.setTextStyle(text);
-        const qint64 format = item.BarcodeFormat();
-        const int symbology = (format >= 0 && format <= 0xFFFF) ? int(format) : -1;
-        platform::barcode::Draw(g, symbology, item.Text(), 0, 0, picture.width(), picture.height());
-    }
-    QString html = QStringLiteral("<IMG STYLE=\"position:absolute; TOP:^Ypt; LEFT:^Xpt; WIDTH:^Wpt; HEIGHT:^Hpt;\" "
-                                  "SRC=\"data:image/png;base64,^1\" alt=\"\">");
+    // Vectors, as on every other output: an SVG element over the box, its
+    // human-readable text as text.
+    const QColor fore = styleColor(resolve(item.Style(), u"LineColor", opaqueBlack), opaqueBlack);
+    const QString family =
+        SafeFontName(styleText(resolve(item.Style(), u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial")));
+    const qint64 format = item.BarcodeFormat();
+    const int symbology = (format >= 0 && format <= 0xFFFF) ? int(format) : -1;
+    QString html = QStringLiteral("<DIV style=\"position:absolute; top:^Ypt; left:^Xpt; width:^Wpt; height:^Hpt;\">");
     replaceFirst(html, QStringLiteral("^Y"), QString::number(y));
     replaceFirst(html, QStringLiteral("^X"), QString::number(x));
     replaceFirst(html, QStringLiteral("^W"), QString::number(w));
     replaceFirst(html, QStringLiteral("^H"), QString::number(h));
-    replaceFirst(html, QStringLiteral("^1"), PictureBase64(picture));
+    html += platform::barcode::Svg(symbology, item.Text(), double(w), double(h), fore, family);
+    html += QStringLiteral("</DIV>");
     m_arsHTML.append(html);
 }
 

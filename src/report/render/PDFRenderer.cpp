@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/graphics/Barcode.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/pdf/PdfDocument.h"
 #include "report/pages/BarcodeItem.h"
 #include "report/pages/GroupItem.h"
@@ -336,8 +337,82 @@ void Renderer::PlainText(const TextItem& item, const View& view)
         platform::DebugLog(QStringLiteral("DynaPDF Font Error Code: ") + QString::number(handle));
         m_oPDF->SetFont(QStringLiteral("Arial Unicode MS"), style, size, true, 39);
     }
-    m_oPDF->SetTextRect(double(x), double(y), double(w), double(h));
-    m_oPDF->WriteFText(align, item.Text());
+    const QList<platform::TextLayout::Line> lines = item.WrapLines() ? item.WrappedLines() : QList<platform::TextLayout::Line>();
+    if (!TextItem::Wraps(lines)) {
+        m_oPDF->SetTextRect(double(x), double(y), double(w), double(h));
+        m_oPDF->WriteFText(align, item.Text());
+        return;
+    }
+    // A wrapped text is written in the very lines its height was measured in,
+    // one line at a time, so that the PDF's own layout never breaks it
+    // elsewhere: a line wider than the box gets a box of its own width.
+    platform::TextStyle measure;
+    measure.family = font;
+    measure.size = size;
+    measure.bold = (style & platform::PdfDocument::StyleBold) != 0;
+    measure.italic = (style & platform::PdfDocument::StyleItalic) != 0;
+    measure.underline = (style & platform::PdfDocument::StyleUnderline) != 0;
+    const double lineHeight = platform::TextLayout::LineHeight(measure);
+    const double bottom = double(y + h);
+    const bool fitsByMeasure = measure == item.MeasureStyle() && double(w) >= item.Width();
+    bool pieces = false;
+    for (const platform::TextLayout::Line& line : lines)
+        pieces = pieces || line.piece;
+    if (fitsByMeasure && align != platform::PdfDocument::AlignJustify
+        && (!pieces || align == platform::PdfDocument::AlignLeft)) {
+        // Every line fits the box: one text with a line end after each,
+        // which the PDF's layout keeps as they are.
+        QStringList texts;
+        for (const platform::TextLayout::Line& line : lines)
+            texts << line.text;
+        // Left-aligned lines get a point to spare, against rounding at the
+        // box's very edge; it moves nothing.
+        const double slack = align == platform::PdfDocument::AlignLeft ? 1.0 : 0.0;
+        m_oPDF->SetTextRect(double(x), double(y), double(w) + slack, double(h));
+        m_oPDF->WriteFText(align, texts.join(QLatin1Char('\n')));
+        return;
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const platform::TextLayout::Line& line = lines.at(i);
+        const double top = double(y) + double(i) * lineHeight;
+        if (top + lineHeight > bottom + 1e-6)
+            break;   // the PDF shows only lines that end inside the box
+        if (line.text.isEmpty())
+            continue;
+        if (align == platform::PdfDocument::AlignJustify && !line.paragraphEnd && !line.piece) {
+            const QStringList words = line.text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+            QList<double> widths;
+            double sum = 0;
+            for (const QString& word : words) {
+                widths.append(platform::TextLayout::StringWidth(word, measure));
+                sum += widths.last();
+            }
+            const double gap = words.size() > 1 ? (double(w) - sum) / double(words.size() - 1) : -1;
+            if (gap >= 0) {
+                double pos = double(x);
+                for (qsizetype k = 0; k < words.size(); ++k) {
+                    if (!words.at(k).isEmpty()) {
+                        m_oPDF->SetTextRect(pos, top, std::max(double(x + w) - pos, widths.at(k) + 1), bottom - top);
+                        m_oPDF->WriteFText(platform::PdfDocument::AlignLeft, words.at(k));
+                    }
+                    pos += widths.at(k) + gap;
+                }
+                continue;
+            }
+        }
+        // The pieces of a word too wide for the box start at its left edge.
+        int lineAlign = align == platform::PdfDocument::AlignJustify || line.piece ? platform::PdfDocument::AlignLeft : align;
+        double boxWidth = double(w);
+        // Lines measured in this very look fit the box by construction; in
+        // another look (a size or font from an enclosing style) they may not.
+        const double lineWidth = fitsByMeasure ? 0 : platform::TextLayout::StringWidth(line.text, measure);
+        if (lineWidth > boxWidth) {
+            lineAlign = platform::PdfDocument::AlignLeft;
+            boxWidth = lineWidth * 1.25 + 10;
+        }
+        m_oPDF->SetTextRect(double(x), top, boxWidth, bottom - top);
+        m_oPDF->WriteFText(lineAlign, line.text);
+    }
 }
 
 } // namespace ZRP_VorlenDynaPDF

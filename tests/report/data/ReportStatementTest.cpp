@@ -568,3 +568,55 @@ TEST(ReportStatement, ATimeDatabaseReportRunsWithItsManualKey)
     w.Close();
     EXPECT_EQ(fileChecksum(path), before);
 }
+
+// Run-time answers of the date, time, date-time and yes/no rows reach SQL in
+// the form SQLite stores them, in the readable text and in the bound values:
+// both statements find the same rows.
+TEST(ReportStatement, TypedRunTimeAnswersCompareAsTheDatabaseStoresThem)
+{
+    QTemporaryDir dir;
+    const QString path = makeDatabase(dir, QStringLiteral("visits.db"), {
+        QStringLiteral("CREATE TABLE visits (id INTEGER PRIMARY KEY, at DATETIME, day DATE, clock TIME, billed BOOLEAN, "
+                       "note TEXT)"),
+        QStringLiteral("INSERT INTO visits (at, day, clock, billed, note) VALUES "
+                       "('2026-12-17 09:00:00', '2026-12-17', '09:00:00', 0, 'early'), "
+                       "('2026-12-17 10:00:00', '2026-12-17', '10:00:00', 1, 'ten'), "
+                       "('2026-12-18 08:00:00', '2026-12-18', '08:00:00', 1, 'next')"),
+    });
+    DBWrapper w(QStringLiteral("SQLite"));
+    w.setSQLiteDatabaseFile(path);
+    w.LoadSchema(nullptr, false);
+    const QDateTime half(QDate(2026, 12, 17), QTime(9, 30, 0, 250)); // what the date-time row stores
+    struct Case {
+        const char* field;
+        const char* op;
+        QVariant answer;
+        const char* term;     // the term of the readable text
+        QStringList notes;    // the rows both statements find
+    } cases[] = {
+        {"visits.at", ">=", half, "'visits'.'at' >= '2026-12-17 09:30:00'", {"ten", "next"}},
+        {"visits.at", "<", half, "'visits'.'at' < '2026-12-17 09:30:00'", {"early"}},
+        {"visits.at", "=", QDateTime(QDate(2026, 12, 17), QTime(10, 0)), "'visits'.'at' = '2026-12-17 10:00:00'", {"ten"}},
+        {"visits.day", "=", QDate(2026, 12, 17), "'visits'.'day' = '2026-12-17'", {"early", "ten"}},
+        {"visits.clock", ">", QTime(9, 30, 15, 500), "'visits'.'clock' > '09:30:15'", {"ten"}},
+        {"visits.billed", "=", true, "'visits'.'billed' = 1", {"ten", "next"}},
+        {"visits.billed", "=", false, "'visits'.'billed' = 0", {"early"}},
+        {"visits.billed", "<>", true, "'visits'.'billed' <> 1", {"early"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        auto cond = condition(QString::fromLatin1(c.field), QString::fromLatin1(c.op), QStringLiteral("?"));
+        cond->Type = QStringLiteral("SQLite|Unknown");
+        cond->bIsRuntime = true;
+        cond->Tag = c.answer;
+        w.oDBInfo->aroQueryConditions = {cond};
+        const ReportQuery q = w.oDBInfo->BuildReportQuery(
+            {band(QStringLiteral("Body"), {QStringLiteral("visits.note")}, QStringLiteral("visits.id"))});
+        ASSERT_TRUE(q.error.isEmpty()) << q.error.toStdString();
+        EXPECT_TRUE(q.displaySQL.contains(QLatin1String("WHERE ") + QLatin1String(c.term))) << q.displaySQL.toStdString();
+        EXPECT_EQ(firstColumn(rowsOf(w.db(), q.statement)), c.notes);
+        EXPECT_EQ(firstColumn(rowsOf(w.db(), readable(q))), c.notes);
+        EXPECT_EQ(cond->Value, QStringLiteral("?"));
+    }
+    w.Close();
+}

@@ -10,6 +10,8 @@
 #include "report/pages/TextItem.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -144,7 +146,7 @@ TEST(HTMLRenderer, HostileReportValuesCannotInjectMarkup)
     Page page(600, 400);
     page.Style()->setTextFont(QStringLiteral("Evil;}</style><script>alert(1)</script><style>"));
     page.Style()->setValue(QStringLiteral("TextAlign"), QStringLiteral("left;}</style><script>x()</script>"));
-    auto t = std::make_shared<TextItem>(QStringLiteral("a<b & c\r\nd</DIV><script>y()</script>"), 0, 0, 100, 20);
+    auto t = std::make_shared<TextItem>(QStringLiteral("a<b & c\r\nd</DIV><script>y()</script>"), 0, 0, 400, 20);
     t->Style()->setTextFont(QStringLiteral("Bad\"onmouseover=\"z()"));
     t->Style()->setValue(QStringLiteral("TextAlign"), QStringLiteral("right\"><script>"));
     t->setWrapLines(true);
@@ -156,7 +158,8 @@ TEST(HTMLRenderer, HostileReportValuesCannotInjectMarkup)
     EXPECT_TRUE(e.html.contains(QStringLiteral("font-family: Evilstylescriptalert1scriptstyle;")));
     ASSERT_EQ(e.items.size(), 1);
     EXPECT_TRUE(e.items[0].contains(QStringLiteral("text-align:left;")));
-    EXPECT_TRUE(e.items[0].contains(QStringLiteral(";word-break:normal;white-space:pre-wrap;word-wrap:break-word\">")));
+    // Written in its measured lines, which the browser breaks no further.
+    EXPECT_TRUE(e.items[0].contains(QStringLiteral(";white-space:pre\">")));
     EXPECT_TRUE(e.items[0].endsWith(
         QStringLiteral(">a&lt;b &amp; c<br />d&lt;/DIV&gt;&lt;script&gt;y()&lt;/script&gt;</DIV>")));
 }
@@ -237,19 +240,51 @@ TEST(HTMLRenderer, PicturesAreDataUrisThatDecodeBack)
     EXPECT_FALSE(longLine.match(e.html).hasMatch());
 }
 
-TEST(HTMLRenderer, BarcodesArePictures)
+TEST(HTMLRenderer, BarcodesAreVectorsWithTheirTextAsText)
 {
     QTemporaryDir dir;
     Page page(600, 400);
     auto code = std::make_shared<BarcodeItem>(10, 10, 300, 100);
-    code->setBarcodeFormat(20);
+    code->setBarcodeFormat(20);   // Code 128, with its text under the bars
     code->setText(QStringLiteral("HTML-17"));
     page.Append(code);
+    // Markup in the data and in the font name stays text.
+    auto hostile = std::make_shared<BarcodeItem>(10, 150, 300, 100);
+    hostile->setBarcodeFormat(20);
+    hostile->setText(QStringLiteral("<b>&\"x'"));
+    hostile->Style()->setTextFont(QStringLiteral("Arial\"><script>"));
+    page.Append(hostile);
+    auto refused = std::make_shared<BarcodeItem>(10, 300, 300, 60);
+    refused->setBarcodeFormat(13);   // EAN takes digits only
+    refused->setText(QStringLiteral("<no>"));
+    page.Append(refused);
     const Exported e = exportPage(page, dir.filePath(QStringLiteral("p.html")));
-    ASSERT_EQ(e.items.size(), 1);
-    EXPECT_TRUE(e.items[0].startsWith(QStringLiteral("<IMG STYLE=\"position:absolute; TOP:10pt; LEFT:10pt; WIDTH:300pt; HEIGHT:100pt;\"")));
-    const QImage picture = decodeDataUri(e.items.join(CRLF));
-    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(e.items.size(), 3);
+    EXPECT_TRUE(e.items[0].startsWith(QStringLiteral(
+        "<DIV style=\"position:absolute; top:10pt; left:10pt; width:300pt; height:100pt;\"><svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "width=\"300pt\" height=\"100pt\" viewBox=\"0 0 300 100\">")))
+        << e.items[0].left(300).toStdString();
+    EXPECT_TRUE(e.items[0].contains(QRegularExpression(QStringLiteral("<text [^>]*>HTML-17</text>"))));
+    EXPECT_TRUE(e.items[0].contains(QStringLiteral("<rect x=")));
+    EXPECT_TRUE(e.items[1].contains(QStringLiteral(">&lt;b&gt;&amp;&quot;x&#39;</text>"))) << e.items[1].toStdString();
+    EXPECT_FALSE(e.items[1].contains(QStringLiteral("<b>")));
+    EXPECT_FALSE(e.items[1].contains(QStringLiteral("<script")));
+    EXPECT_TRUE(e.items[2].contains(QStringLiteral("fill=\"#C0C0C0\"")));
+    EXPECT_FALSE(e.items[2].contains(QStringLiteral("<no>")));
+    for (const QString& item : e.items)
+        EXPECT_FALSE(item.contains(QStringLiteral("data:image"))) << item.left(200).toStdString();
+
+    // The vectors are the barcode: drawn from the SVG, a reader reads it.
+    const qsizetype from = e.items[0].indexOf(QStringLiteral("<svg"));
+    const qsizetype to = e.items[0].indexOf(QStringLiteral("</svg>")) + 6;
+    QSvgRenderer svg(e.items[0].mid(from, to - from).toUtf8());
+    ASSERT_TRUE(svg.isValid());
+    QImage picture(1200, 400, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        svg.render(&painter);
+    }
     if (!testtools::has(QStringLiteral("zbarimg")))
         GTEST_SKIP() << "zbarimg is not installed";
     const QString png = dir.filePath(QStringLiteral("code.png"));

@@ -250,6 +250,67 @@ TEST(RunEndToEndTest, RunTimeParametersFilterThroughTheBoundStatement)
     EXPECT_EQ(stored[0]->Value, QStringLiteral("?")); // the answer never replaces the stored value
 }
 
+// A date-time and a yes/no question answered as the prompt's rows store their
+// answers (a QDateTime, a bool) filter a real run over a real file.
+TEST(RunEndToEndTest, DateTimeAndYesNoAnswersFilterTheRun)
+{
+    QTemporaryDir dir;
+    const QString path = makeDatabase(dir, QStringLiteral("visits.db"), {
+        QStringLiteral("CREATE TABLE visits (id INTEGER PRIMARY KEY, at DATETIME, billed BOOLEAN, note TEXT)"),
+        QStringLiteral("INSERT INTO visits (at, billed, note) VALUES ('2026-12-17 09:00:00', 1, 'early'), "
+                       "('2026-12-17 10:00:00', 1, 'ten'), ('2026-12-17 11:00:00', 0, 'eleven'), "
+                       "('2026-12-18 08:00:00', 1, 'next')"),
+    });
+    auto source = openWrapper(path);
+    ReportBuilder b;
+    BandPtr body = b.band(QStringLiteral("Body"), 0, 0, 16);
+    ReportBuilder::field(body, QStringLiteral("visits.note"), 0, 0);
+    platform::JSONItem report = b.build();
+    const auto ask = [](const char* field, const char* op, const char* type, const char* label) {
+        platform::JSONItem c;
+        c.setValue(QStringLiteral("field"), QString::fromLatin1(field));
+        c.setValue(QStringLiteral("operator"), QString::fromLatin1(op));
+        c.setValue(QStringLiteral("value"), QStringLiteral("?"));
+        c.setValue(QStringLiteral("type"), QString::fromLatin1(type));
+        c.setValue(QStringLiteral("andOr"), QStringLiteral("AND"));
+        c.setValue(QStringLiteral("isruntime"), true);
+        c.setValue(QStringLiteral("userlabel"), QString::fromLatin1(label));
+        return c.toVariant();
+    };
+    platform::JSONItem conditions = platform::JSONItem::newArray();
+    conditions.Append(ask("visits.at", ">=", "SQLite|DateTime", "From"));
+    conditions.Append(ask("visits.at", "<", "SQLite|DateTime", "Until"));
+    conditions.Append(ask("visits.billed", "=", "SQLite|Boolean", "Billed"));
+    report.setValue(QStringLiteral("WhereConditions"), conditions.toVariant());
+
+    struct Case {
+        QTime from, until;
+        bool billed;
+        QStringList notes;
+    } cases[] = {
+        {QTime(9, 30), QTime(23, 0), true, {"ten"}},
+        {QTime(9, 30), QTime(23, 0), false, {"eleven"}},
+        {QTime(8, 0), QTime(9, 30), true, {"early"}},
+        {QTime(10, 0), QTime(10, 0), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toString().toStdString() + " " + c.until.toString().toStdString());
+        ReportZRP run(source, report);
+        const auto& stored = source->oDBInfo->aroQueryConditions;
+        ASSERT_EQ(stored.size(), 3);
+        stored[0]->Tag = QDateTime(QDate(2026, 12, 17), c.from);
+        stored[1]->Tag = QDateTime(QDate(2026, 12, 17), c.until);
+        stored[2]->Tag = c.billed;
+        Host host;
+        run.CreateReport(source, &host);
+        EXPECT_TRUE(host.of(QStringLiteral("error")).isEmpty()) << host.of(QStringLiteral("error")).join('|').toStdString();
+        QStringList notes;
+        for (const auto& r : run.Rows())
+            notes << textsOf(*r).join(QLatin1Char(' '));
+        EXPECT_EQ(notes, c.notes);
+    }
+}
+
 QString largeDatabase(const QTemporaryDir& dir, int rows)
 {
     QStringList statements = timeSchema();

@@ -1,0 +1,276 @@
+// One growing text through every renderer: the preview and the printer
+// (GraphicsRenderer), the PDF and the HTML export draw the very lines the
+// text's height was measured in, inside the measured box, none lost.
+#include "report/render/GraphicsRenderer.h"
+#include "report/render/HTMLRenderer.h"
+#include "report/render/PDFRenderer.h"
+
+#include "ToolRun.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/TextLayout.h"
+#include "report/pages/Page.h"
+#include "report/pages/Render.h"
+#include "report/pages/StyleSet.h"
+#include "report/pages/TextItem.h"
+
+#include <QMap>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextItem>
+#include <gtest/gtest.h>
+
+using namespace ZRP_Vorlen;
+
+namespace wrappedtext {
+
+// A paint device that keeps every text drawn on it with its baseline.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Piece {
+        double x, baseline;
+        QString text;
+        double width;
+    };
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* owner) : QPaintEngine(QPaintEngine::AllFeatures), m_owner(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            const QPointF at = painter()->combinedTransform().map(p);
+            const double scale = painter()->combinedTransform().m11();
+            m_owner->pieces.append({at.x(), at.y(), item.text(), item.width() * scale});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        TextRecorder* m_owner;
+    };
+    TextRecorder() : m_engine(this) {}
+    QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&m_engine); }
+    QList<Piece> pieces;
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 2000;
+        case PdmHeight: return 2000;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 72;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    Engine m_engine;
+};
+
+// Words at about one height are one line; a line is its words in order.
+QStringList linesOf(QList<TextRecorder::Piece> pieces, double tolerance)
+{
+    std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) {
+        return a.baseline < b.baseline - 0.01 || (std::abs(a.baseline - b.baseline) <= 0.01 && a.x < b.x);
+    });
+    // Pieces that touch are one piece of text; a gap between them is a space.
+    QStringList out;
+    double last = -1e9, end = 0;
+    for (const auto& p : pieces) {
+        if (p.baseline - last > tolerance)
+            out.append(p.text);
+        else
+            out.last() += (p.x > end + 0.5 ? QStringLiteral(" ") : QString()) + p.text;
+        last = p.baseline;
+        end = p.x + p.width;
+    }
+    for (QString& line : out)
+        line = line.simplified();
+    return out;
+}
+
+const QString kText = QStringLiteral(
+    "Plan the budget-for-Q2-Q3 review with finance-and-operations, then\n"
+    "an extraordinarilylongwordthatfitsnowhere and x-y-z here\n"
+    "\n"
+    "last: call the client-side team");
+
+std::shared_ptr<TextItem> growing(double width, const QString& align)
+{
+    auto item = std::make_shared<TextItem>(kText, 20, 30, width, 14);
+    item->Style()->setTextFont(QStringLiteral("Liberation Sans"));
+    item->Style()->setTextSize(10);
+    if (!align.isEmpty())
+        item->Style()->setValue(QStringLiteral("TextAlign"), align);
+    item->setWrapLines(true);
+    item->setAutoAdjustHeight(true);
+    return item;
+}
+
+// The lines every renderer must show: the measured ones, gaps left out.
+QStringList expectedLines(const TextItem& item)
+{
+    QStringList out;
+    for (const auto& line : item.WrappedLines())
+        if (!line.text.isEmpty())
+            out << line.text.simplified();
+    return out;
+}
+
+platform::TextStyle styleOf(double size)
+{
+    platform::TextStyle s;
+    s.family = QStringLiteral("Liberation Sans");
+    s.size = size;
+    return s;
+}
+
+QString unescape(QString s)
+{
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return s;
+}
+
+} // namespace wrappedtext
+
+using namespace wrappedtext;
+
+TEST(WrappedText, EveryRendererDrawsTheMeasuredLines)
+{
+    QTemporaryDir dir;
+    const platform::TextStyle measure = styleOf(10);
+    const double lineHeight = platform::TextLayout::LineHeight(measure);
+    for (const double width : {60.0, 110.0, 170.0, 230.0}) {
+        for (const QString& align : {QString(), QStringLiteral("right"), QStringLiteral("justify")}) {
+            SCOPED_TRACE(QStringLiteral("width %1 %2").arg(width).arg(align).toStdString());
+            const auto item = growing(width, align);
+            const QStringList expected = expectedLines(*item);
+            // The text wraps, at its hyphenated words too, and the box is
+            // grown to every line of it.
+            ASSERT_GT(expected.size(), 3);
+            const double boxHeight = item->Bounds().Height();
+            EXPECT_GE(boxHeight, double(item->WrappedLines().size()) * lineHeight);
+            // Every character of the text is on one of the lines.
+            const QRegularExpression blanks(QStringLiteral("\\s+"));
+            EXPECT_EQ(expected.join(QString()).remove(blanks), QString(kText).remove(blanks));
+
+            Page page(612, 792);
+            page.Append(item);
+            const auto pageWith = [&] {
+                auto other = std::make_shared<Page>(612, 792);
+                other->Append(growing(width, align));
+                return other;
+            };
+
+            // Preview and print, at several scales.
+            for (const double scale : {1.0, 1.5, 300.0 / 72.0}) {
+                TextRecorder device;
+                QPainter painter(&device);
+                platform::Graphics g(&painter, 2000, 2000);
+                GraphicsRenderer renderer(g);
+                View view;
+                view.Scale = scale;
+                Render(&page, &renderer, view);
+                painter.end();
+                EXPECT_EQ(linesOf(device.pieces, lineHeight * scale / 2), expected) << "scale " << scale;
+                const double descent = (lineHeight - platform::TextLayout::Ascent(measure)) * scale;
+                for (const auto& p : device.pieces)
+                    EXPECT_LE(p.baseline + descent, std::ceil((30 + boxHeight) * scale) + 0.5) << p.text.toStdString();
+            }
+
+            // PDF, read back with poppler.
+            if (testtools::has(QStringLiteral("pdftotext"))) {
+                const QString pdf = dir.filePath(QStringLiteral("wrapped.pdf"));
+                Document doc;
+                doc.AppendPage(pageWith());
+                ZRP_VorlenDynaPDF::Renderer out(pdf);
+                View view;
+                view.Scale = 1;
+                doc.Render(&out, view);
+                const auto r = testtools::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+                const QRegularExpression re(QStringLiteral(
+                    "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+                QList<TextRecorder::Piece> words;
+                for (auto it = re.globalMatch(r.out); it.hasNext();) {
+                    const auto m = it.next();
+                    // Words are always apart: a zero width puts a space before each.
+                    words.append({m.captured(1).toDouble(), m.captured(4).toDouble(), unescape(m.captured(5)), -1});
+                    EXPECT_LE(m.captured(4).toDouble(), 30 + boxHeight + 1);
+                }
+                EXPECT_EQ(linesOf(words, lineHeight / 2), expected);
+            }
+
+            // HTML: the lines as written, and the browser breaks none again.
+            const QString html = dir.filePath(QStringLiteral("wrapped.html"));
+            HTMLRenderer out(html);
+            View view;
+            view.Scale = 1;
+            const auto htmlPage = pageWith();
+            Render(htmlPage.get(), &out, view);
+            const QString written = out.GetHTML();
+            const QRegularExpression div(QStringLiteral("<DIV [^>]*white-space:pre\">(.*)</DIV>"));
+            const auto m = div.match(written);
+            ASSERT_TRUE(m.hasMatch()) << written.toStdString();
+            QString body = m.captured(1);
+            body.replace(QRegularExpression(QStringLiteral("<span[^>]*>")), QString());
+            body.replace(QLatin1String("</span>"), QLatin1String("<br />"));
+            QStringList shown;
+            for (const QString& line : body.split(QLatin1String("<br />")))
+                if (!line.isEmpty())
+                    shown << unescape(line).simplified();
+            EXPECT_EQ(shown, expected);
+        }
+    }
+}
+
+// The lines of the shared breaker: at single spaces, never inside a word, a
+// word too wide alone on its line, line ends kept, lines trimmed.
+TEST(WrappedText, LinesBreakBetweenWordsOnly)
+{
+    const platform::TextStyle s = styleOf(10);
+    const auto w = [&](const char* t) { return platform::TextLayout::StringWidth(QString::fromLatin1(t), s); };
+    using L = platform::TextLayout::Line;
+    struct Case {
+        const char* text;
+        double width;
+        QList<L> lines;
+    } cases[] = {
+        {"alpha beta gamma", w("alpha beta") + 0.5, {{"alpha beta", false}, {"gamma", true}}},
+        {"budget-for-Q2-Q3 plan", w("budget-for-Q2-Q3") + 0.5, {{"budget-for-Q2-Q3", false}, {"plan", true}}},
+        {"one two\r\n\r\nthree", 1000, {{"one two", true}, {"", true}, {"three", true}}},
+        {"one\rtwo\nthree", 1000, {{"one", true}, {"two", true}, {"three", true}}},
+        {"end \n", 1000, {{"end", true}, {"", true}}},
+        {"", 50, {{"", true}}},
+        {"no wrap at all here", 0, {{"no wrap at all here", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::TextLayout::Lines(QString::fromLatin1(c.text), s, c.width), c.lines);
+    }
+
+    // A word too wide for the width: cut into pieces that fit, each alone on
+    // its line, the words around it on lines of their own.
+    const double width = w("a extra");
+    const QList<L> lines = platform::TextLayout::Lines(QStringLiteral("a extraordinarily b"), s, width);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.first(), (L{"a", false, false, false}));
+    EXPECT_EQ(lines.last(), (L{"b", true, false, false}));
+    QString joined;
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].piece);
+        EXPECT_EQ(lines[i].continues, i + 2 < lines.size());
+        EXPECT_LE(platform::TextLayout::StringWidth(lines[i].text, s), width + 0.01) << lines[i].text.toStdString();
+        joined += lines[i].text;
+    }
+    EXPECT_EQ(joined, QStringLiteral("extraordinarily"));
+}
