@@ -111,13 +111,55 @@ TEST_F(WinPreferencesTest, PasswordIsKeptAsBase64AndReadsBackUnchanged)
     EXPECT_FALSE(prefsText().contains("ServerPassword"));
     restart();
     winPreferences again;
+    settle();
     EXPECT_EQ(fields(again).at(3)->text(), password);
+}
+
+// The credential store may take seconds to answer (or never do, on a desktop
+// without one): the window opens and closes at once, and a password typed
+// before the store's answer is the one kept.
+TEST_F(WinPreferencesTest, TheWindowNeverWaitsForTheCredentialStore)
+{
+    const QString older = winPreferences::encodePassword(QStringLiteral("older"));
+    store.entries.insert(QStringLiteral("Kestrome/ServerPassword"), older);
+    store.held = true;
+    {
+        winPreferences w;
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return store.callsWaiting == 1; }));  // the read, unanswered
+        EXPECT_TRUE(fields(w).at(3)->text().isEmpty());
+        store.release();
+        ASSERT_TRUE(waitFor([&] { return fields(w).at(3)->text() == QStringLiteral("older"); }));
+        EXPECT_FALSE(w.lblPasswordRunOnly()->isVisible());
+    }
+    restart();
+    {
+        winPreferences w;
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return store.callsWaiting == 1; }));
+        const int answered = store.answers;
+        fields(w).at(3)->clear();
+        QTest::keyClicks(fields(w).at(3), QStringLiteral("typed-early"));
+        w.ccOKCancelInstance()->pbLeft()->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(store.answers, answered);  // neither the read nor the save has been answered
+        store.release();                     // the read answers, with the older password
+        ASSERT_TRUE(waitFor([&] { return store.answers == answered + 1 && store.callsWaiting == 1; }));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(fields(w).at(3)->text(), QStringLiteral("typed-early"));
+        EXPECT_EQ(store.entries.value(QStringLiteral("Kestrome/ServerPassword")), older);
+    }
+    store.release();  // the save
+    settle();
+    EXPECT_EQ(store.entries.value(QStringLiteral("Kestrome/ServerPassword")),
+              winPreferences::encodePassword(QStringLiteral("typed-early")));
 }
 
 TEST_F(WinPreferencesTest, WithoutCredentialStoreTheWindowSaysThePasswordIsForThisRun)
 {
     store.available = false;
     winPreferences w;
+    settle();
     EXPECT_TRUE(w.lblPasswordRunOnly()->isVisibleTo(&w));
     fields(w).at(3)->setText(QStringLiteral("secret"));
     w.ccOKCancelInstance()->pbLeft()->click();
