@@ -11,6 +11,8 @@
 #include "report/designer/inspector/dlgMargins.h"
 #include <QLineEdit>
 #include <QScreen>
+#include "report/design/PrintBand.h"
+#include "report/design/PrintText.h"
 #include "report/designer/canvas/DesignCanvas.h"
 #include "report/designer/host/ccOXB_Scroller.h"
 #include "report/designer/panel/CanvasDesignSurface.h"
@@ -679,4 +681,102 @@ TEST(ReportsCommands, MarginsDialogChangesThePageMarginsAsOneUndoStep)
     escape.stop();
     EXPECT_EQ(surface->LeftMargin(), left);
     EXPECT_EQ(w->ctlDesigner()->UndoCount(), before);
+}
+
+namespace {
+
+OXB_PrintKit::DesignCanvas* canvasIn(ksReports& w)
+{
+    auto* s = dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(w.ctlDesigner()->GetDesigner());
+    return s ? s->Canvas() : nullptr;
+}
+
+OXB_PrintKit::BandPtr headerOf(ksReports& w)
+{
+    for (const auto& b : w.ctlDesigner()->Bands())
+        if (b && b->BandType() == QLatin1String("Header"))
+            return b;
+    return nullptr;
+}
+
+std::shared_ptr<OXB_PrintKit::PrintText> textWith(const OXB_PrintKit::BandPtr& band, const QString& data)
+{
+    for (const auto& item : band->Items())
+        if (auto text = std::dynamic_pointer_cast<OXB_PrintKit::PrintText>(item))
+            if (text->Data == data)
+                return text;
+    return nullptr;
+}
+
+// What a text item looks like.
+QString lookOf(const OXB_PrintKit::PrintText& t)
+{
+    return QStringLiteral("%1 %2pt bold=%3 italic=%4 underline=%5 align=%6 fore=%7 fill=%8")
+        .arg(t.TextFont).arg(t.TextSize).arg(t.Bold).arg(t.Italic).arg(t.Underline).arg(t.Alignment)
+        .arg(t.ForeColor().name(QColor::HexArgb), t.FillColor().name(QColor::HexArgb));
+}
+
+// The items of the band that the last paste made (they are selected).
+QList<std::shared_ptr<OXB_PrintKit::PrintText>> pastedTexts(ksReports& w)
+{
+    QList<std::shared_ptr<OXB_PrintKit::PrintText>> out;
+    for (const auto& item : canvasIn(w)->SelectedItems())
+        if (auto text = std::dynamic_pointer_cast<OXB_PrintKit::PrintText>(item))
+            out << text;
+    return out;
+}
+
+} // namespace
+
+// A text item's own look (changed on the item, never saved into a style)
+// travels with it: pasted into the same report, another window, and another
+// window after the copied report was closed.
+TEST(ReportsCommands, APastedTextItemLooksLikeTheCopiedOne)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* a = f.open();
+    a->show();
+    const auto title = textWith(headerOf(*a), QStringLiteral("Report Title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->TextSize, 16);
+    EXPECT_TRUE(title->Bold);
+    EXPECT_EQ(title->Alignment, 2);
+    title->Italic = true;
+    title->setForeColor(QColor(0xC0, 0x10, 0x20));
+    const QString look = lookOf(*title);
+
+    canvasIn(*a)->DeselectAllItems();
+    canvasIn(*a)->SelectItem(title);
+    ASSERT_TRUE(a->RunMenuItem(QStringLiteral("EditCopy")));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat(QStringLiteral("VorlenClipboardType")));
+    EXPECT_FALSE(data->data(QStringLiteral("VorlenClipboardType")).contains("\"DefaultStyle\""))
+        << data->data(QStringLiteral("VorlenClipboardType")).toStdString();
+    EXPECT_EQ(lookOf(*title), look);  // copying changes nothing of the original's look
+
+    ASSERT_TRUE(a->RunMenuItem(QStringLiteral("EditPaste")));
+    ASSERT_EQ(pastedTexts(*a).size(), 1);
+    EXPECT_NE(pastedTexts(*a)[0], title);
+    EXPECT_EQ(lookOf(*pastedTexts(*a)[0]), look);
+    EXPECT_EQ(pastedTexts(*a)[0]->Data, QStringLiteral("Report Title"));
+
+    ksReports* b = f.open();
+    b->show();
+    canvasIn(*b)->SelectBand(headerOf(*b));
+    ASSERT_TRUE(b->RunMenuItem(QStringLiteral("EditPaste")));
+    ASSERT_EQ(pastedTexts(*b).size(), 1);
+    EXPECT_EQ(lookOf(*pastedTexts(*b)[0]), look);
+
+    // The copied report closes (its changes thrown away); the clipboard still pastes the same look.
+    prompts.queueAnswer(platform::DialogButton::Alternate);
+    ASSERT_TRUE(tryClose(a));
+    delete a;
+    ksReports* c = f.open();
+    c->show();
+    canvasIn(*c)->SelectBand(headerOf(*c));
+    ASSERT_TRUE(c->RunMenuItem(QStringLiteral("EditPaste")));
+    ASSERT_EQ(pastedTexts(*c).size(), 1);
+    EXPECT_EQ(lookOf(*pastedTexts(*c)[0]), look);
+    EXPECT_EQ(pastedTexts(*c)[0]->Left(), 5);  // the copied place, 5 to the right and down
 }

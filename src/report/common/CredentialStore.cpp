@@ -1,9 +1,13 @@
 #include "report/common/CredentialStore.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QMutex>
 #include <QThread>
 #include <QTimer>
+#include <QWaitCondition>
 #include <atomic>
+#include <deque>
 #include <memory>
 
 #include <qt6keychain/keychain.h>
@@ -60,6 +64,94 @@ KeychainCredentialStore& defaultStore()
 }
 std::atomic<CredentialStore*> g_store{nullptr};
 
+// The thread that makes every call to the store, one after another.
+class CredentialThread {
+public:
+    ~CredentialThread() { stop(); }
+
+    void post(std::function<void()> work)
+    {
+        QMutexLocker lock(&m_lock);
+        m_queue.push_back(std::move(work));
+        ++m_posted;
+        if (!m_thread) {
+            m_thread.reset(QThread::create([this] { loop(); }));
+            m_thread->setObjectName(QStringLiteral("credential store"));
+            m_thread->start();
+            // The store's calls need the application object; finish them
+            // while it is there.
+            QCoreApplication* app = QCoreApplication::instance();
+            if (app && !m_quitHooked) {
+                m_quitHooked = true;
+                QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { stop(); });
+            }
+        }
+        m_wake.wakeAll();
+    }
+
+    bool waitIdle(int timeoutMs)
+    {
+        QMutexLocker lock(&m_lock);
+        const quint64 target = m_posted;
+        QDeadlineTimer deadline(timeoutMs);
+        while (m_done < target)
+            if (!m_idle.wait(&m_lock, deadline))
+                return m_done >= target;
+        return true;
+    }
+
+    void stop()
+    {
+        std::unique_ptr<QThread> thread;
+        {
+            QMutexLocker lock(&m_lock);
+            m_stopping = true;
+            m_wake.wakeAll();
+            thread = std::move(m_thread);
+        }
+        if (thread)
+            thread->wait();
+        QMutexLocker lock(&m_lock);
+        m_stopping = false;
+    }
+
+private:
+    void loop()
+    {
+        QMutexLocker lock(&m_lock);
+        for (;;) {
+            while (m_queue.empty() && !m_stopping)
+                m_wake.wait(&m_lock);
+            if (m_queue.empty())
+                return; // stopping, and nothing left to do
+            std::function<void()> work = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            work();
+            lock.relock();
+            ++m_done;
+            m_idle.wakeAll();
+        }
+    }
+
+    QMutex m_lock;
+    QWaitCondition m_wake;
+    QWaitCondition m_idle;
+    std::deque<std::function<void()>> m_queue;
+    std::unique_ptr<QThread> m_thread;
+    quint64 m_posted = 0;
+    quint64 m_done = 0;
+    bool m_stopping = false;
+    bool m_quitHooked = false;
+};
+
+CredentialThread& credentialThread()
+{
+    (void)defaultStore(); // made first, so that it outlives the thread's last calls
+    static CredentialThread t;
+    return t;
+}
+
 } // namespace
 
 CredentialStore::Result KeychainCredentialStore::read(const QString& service, const QString& account, QString* secret)
@@ -98,6 +190,16 @@ CredentialStore* setCredentialStore(CredentialStore* store)
 {
     CredentialStore* old = g_store.exchange(store);
     return old ? old : &defaultStore();
+}
+
+void runOnCredentialThread(std::function<void()> work)
+{
+    credentialThread().post(std::move(work));
+}
+
+bool waitForCredentialThread(int timeoutMs)
+{
+    return credentialThread().waitIdle(timeoutMs);
 }
 
 } // namespace reportcommon

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 namespace reportcommon {
 
@@ -20,7 +21,8 @@ public:
 
 // The desktop's credential store through QtKeychain (the secret service on
 // Linux). Each call waits for its answer on a helper thread of its own, at most
-// a few seconds; no plain-text fallback is used.
+// a few seconds; no plain-text fallback is used. The call blocks its caller, so
+// callers on the main thread go through runOnCredentialThread.
 class KeychainCredentialStore : public CredentialStore {
 public:
     Result read(const QString& service, const QString& account, QString* secret) override;
@@ -31,5 +33,14 @@ public:
 CredentialStore& credentialStore();
 // Installs a store (not owned) and returns the previous one; nullptr restores the default.
 CredentialStore* setCredentialStore(CredentialStore* store);
+
+// Runs `work` on the one thread that talks to the credential store, after
+// everything posted before it; the caller does not wait. `work` may block on
+// the store. Work still queued when the application quits is run before the
+// thread ends (a desktop store answers or gives up within a few seconds).
+void runOnCredentialThread(std::function<void()> work);
+// Waits until everything posted so far has run, at most `timeoutMs`; true
+// when it has (tests, and the end of the run).
+bool waitForCredentialThread(int timeoutMs);
 
 } // namespace reportcommon

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
 #include <QStandardPaths>
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -26,12 +27,23 @@ using json = nlohmann::ordered_json;
 
 const QString kPasswordName = QStringLiteral("ServerPassword");
 
+struct Waiter {
+    QPointer<QObject> context;
+    std::function<void()> then;
+};
+
 struct State {
     QMutex lock;
     QString appName;
     std::optional<std::vector<Pref>> prefs;  // the store, from its first use on
     bool passwordRunOnly = false;
     QString setAsideFile;
+    // The password's read from the credential store, started by the first use.
+    quint64 run = 0;                 // a new run (tests) ignores the answers of the last
+    bool passwordKnown = false;      // the read answered, or a password was set
+    bool passwordSetInRun = false;   // a password set in this run wins over the read's answer
+    bool runOnlyLogged = false;
+    std::vector<Waiter> waiters;
 };
 
 State& state()
@@ -112,6 +124,8 @@ Pref* findLocked(State& s, const QString& name)
     return nullptr;
 }
 
+void passwordKnownLocked(State& s);
+
 void setLocked(State& s, const QString& name, const QString& type, const QVariant& value)
 {
     if (Pref* p = findLocked(s, name))
@@ -174,6 +188,64 @@ std::optional<std::vector<Pref>> parseStore(const QByteArray& text)
     return prefs;
 }
 
+// Runs the callers waiting for the password, on the main thread.
+void runWaiters()
+{
+    State& s = state();
+    std::vector<Waiter> waiters;
+    {
+        QMutexLocker lock(&s.lock);
+        if (!s.passwordKnown)
+            return;
+        waiters.swap(s.waiters);
+    }
+    for (Waiter& w : waiters)
+        if (w.context)
+            w.then();
+}
+
+// Marks the password known and wakes its waiters on the main thread.
+void passwordKnownLocked(State& s)
+{
+    if (s.passwordKnown)
+        return;
+    s.passwordKnown = true;
+    if (!s.waiters.empty())
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, &runWaiters, Qt::QueuedConnection);
+}
+
+// Records the credential store's answer; says once per run when there is none.
+void storeAnsweredLocked(State& s, reportcommon::CredentialStore::Result r)
+{
+    s.passwordRunOnly = (r != reportcommon::CredentialStore::Result::Ok &&
+                         r != reportcommon::CredentialStore::Result::NotFound);
+    if (s.passwordRunOnly && !s.runOnlyLogged) {
+        s.runOnlyLogged = true;
+        platform::DebugLog(QStringLiteral("No credential store answered: the mail-server password is kept in memory "
+                                          "for this run only."));
+    }
+}
+
+void startPasswordReadLocked(State& s)
+{
+    const quint64 run = s.run;
+    const QString service = appNameLocked(s);
+    reportcommon::runOnCredentialThread([run, service] {
+        QString secret;
+        const auto r = reportcommon::credentialStore().read(service, kPasswordName, &secret);
+        State& s = state();
+        QMutexLocker lock(&s.lock);
+        if (s.run != run || !s.prefs)
+            return;
+        // The read runs before any save of this run, whose answers follow it.
+        storeAnsweredLocked(s, r);
+        if (r == reportcommon::CredentialStore::Result::Ok && !s.passwordSetInRun)
+            setLocked(s, kPasswordName, QStringLiteral("String"), secret);
+        passwordKnownLocked(s);
+    });
+}
+
 // Creates and fills the store on its first use. Returns true when the data
 // folder was missing (the caller shows the message once the lock is free).
 bool ensureLoadedLocked(State& s)
@@ -181,6 +253,7 @@ bool ensureLoadedLocked(State& s)
     if (s.prefs)
         return false;
     s.prefs.emplace();
+    startPasswordReadLocked(s);
     const QString path = preferencesPathLocked(s);
     if (path.isEmpty())
         return true;
@@ -200,11 +273,6 @@ bool ensureLoadedLocked(State& s)
     s.prefs->erase(std::remove_if(s.prefs->begin(), s.prefs->end(),
                                   [](const Pref& p) { return p.Name.compare(kPasswordName, Qt::CaseInsensitive) == 0; }),
                    s.prefs->end());
-    QString secret;
-    const auto r = reportcommon::credentialStore().read(appNameLocked(s), kPasswordName, &secret);
-    s.passwordRunOnly = (r == reportcommon::CredentialStore::Result::Unavailable);
-    if (r == reportcommon::CredentialStore::Result::Ok)
-        setLocked(s, kPasswordName, QStringLiteral("String"), secret);
     return false;
 }
 
@@ -306,6 +374,10 @@ void SetPref(const QString& name, const QString& type, const QVariant& value)
         QMutexLocker lock(&s.lock);
         missing = ensureLoadedLocked(s);
         setLocked(s, name, type, value);
+        if (name.compare(kPasswordName, Qt::CaseInsensitive) == 0) {
+            s.passwordSetInRun = true;
+            passwordKnownLocked(s);
+        }
     }
     if (missing)
         showFolderMissing();
@@ -346,9 +418,20 @@ bool WritePrefs()
             if (!ok)
                 platform::DebugLog(QStringLiteral("The report preferences could not be saved: ") + error);
             if (password) {
-                const auto r = reportcommon::credentialStore().write(appNameLocked(s), kPasswordName,
-                                                                     platform::variantToText(password->Value));
-                s.passwordRunOnly = (r != reportcommon::CredentialStore::Result::Ok);
+                // Handed over without waiting: a store that does not answer
+                // holds no one up, and the password stays in memory meanwhile.
+                const quint64 run = s.run;
+                const QString service = appNameLocked(s);
+                const QString secret = platform::variantToText(password->Value);
+                reportcommon::runOnCredentialThread([run, service, secret] {
+                    const auto r = reportcommon::credentialStore().write(service, kPasswordName, secret);
+                    State& s = state();
+                    QMutexLocker lock(&s.lock);
+                    if (s.run == run)
+                        storeAnsweredLocked(s, r == reportcommon::CredentialStore::Result::NotFound
+                                                   ? reportcommon::CredentialStore::Result::Unavailable
+                                                   : r);
+                });
             }
         }
     }
@@ -363,6 +446,39 @@ bool PasswordIsKeptForThisRunOnly()
     QMutexLocker lock(&s.lock);
     ensureLoadedLocked(s);
     return s.passwordRunOnly;
+}
+
+bool PasswordKnown()
+{
+    State& s = state();
+    bool missing = false;
+    bool known = false;
+    {
+        QMutexLocker lock(&s.lock);
+        missing = ensureLoadedLocked(s);
+        known = s.passwordKnown;
+    }
+    if (missing)
+        showFolderMissing();
+    return known;
+}
+
+void WhenPasswordKnown(QObject* context, std::function<void()> then)
+{
+    State& s = state();
+    bool missing = false;
+    bool known = false;
+    {
+        QMutexLocker lock(&s.lock);
+        missing = ensureLoadedLocked(s);
+        known = s.passwordKnown;
+        if (!known)
+            s.waiters.push_back(Waiter{QPointer<QObject>(context), std::move(then)});
+    }
+    if (missing)
+        showFolderMissing();
+    if (known && then)
+        then();
 }
 
 QString SetAsideFile()
@@ -380,6 +496,11 @@ void ResetForTesting()
     s.prefs.reset();
     s.passwordRunOnly = false;
     s.setAsideFile.clear();
+    ++s.run;
+    s.passwordKnown = false;
+    s.passwordSetInRun = false;
+    s.runOnlyLogged = false;
+    s.waiters.clear();
 }
 
 } // namespace PreferencesModule

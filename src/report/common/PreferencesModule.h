@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <functional>
+
+class QObject;
 
 // The report engine's own settings store and the names of its per-user
 // folders. Settings are named, typed values ("String", "Boolean", "Integer",
@@ -8,7 +11,9 @@
 // and written whole to "<AppName> Preferences.json" in the report engine's
 // data folder on request. The mail-server password (ServerPassword) never goes into
 // that file: it lives in the desktop's credential store, or for the run only
-// where the desktop has none.
+// where the desktop has none. The store is asked on a thread of its own: the
+// first use of the settings starts the read, and saving hands the password
+// over without waiting for the answer.
 //
 // Every operation takes one lock for its whole work, so the store may be used
 // from any thread; message boxes are shown after the lock is released.
@@ -57,9 +62,18 @@ void SetPref(const QString& name, const QString& type, const QVariant& value);
 // credential store. Returns false when the file could not be written.
 bool WritePrefs();
 
-// True when the desktop has no credential store, so that the password is kept
-// for this run only.
+// True when the desktop's credential store did not answer (or refused), so that
+// the password is kept for this run only. False until the store has answered.
 bool PasswordIsKeptForThisRunOnly();
+
+// True once the password is known for this run: the credential store has
+// answered this run's read, or a password was set in this run. Until then
+// GetPref gives no ServerPassword. The first use of the settings starts the read.
+bool PasswordKnown();
+// Calls `then` once the password is known: before returning when it already
+// is, otherwise later on the main thread, from its event loop (not at all
+// when `context`, an object of the main thread, is gone by then).
+void WhenPasswordKnown(QObject* context, std::function<void()> then);
 
 // The name under which a preferences file that could not be read was kept
 // aside during this run's load; empty when none was.

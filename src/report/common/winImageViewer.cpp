@@ -177,14 +177,15 @@ void winImageViewer::Handle_Delete()
         return;
     const QString path = selected.first()->data(0, kPathRole).toString();
 
-    // Cancel is the default button; Delete takes the alternate place, never the
-    // place the Escape key or the close box answers, so only a click on Delete
-    // deletes.
+    // Cancel takes the place that the Escape key and the close box answer,
+    // so that dismissing the question does nothing at all; Delete sits in the
+    // alternate place, which neither they nor the Return key answer, so only a
+    // click on Delete deletes.
     const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Question, mStrings::Remove_Image(),
-                                            mStrings::Do_wish_to_delete_the_im(), mStrings::Cancel(),
-                                            mStrings::Go_To_Images_Folder(), mStrings::Delete(), this);
+                                            mStrings::Do_wish_to_delete_the_im(), mStrings::Go_To_Images_Folder(),
+                                            mStrings::Cancel(), mStrings::Delete(), this);
     switch (answer) {
-    case modGlobals::kAlertAction:  // Cancel
+    case modGlobals::kAlertCancel:  // Cancel, Escape, the close box
         return;
     case modGlobals::kAlertAlternate: {  // Delete: one file, never a folder
         const QFileInfo info(path);
@@ -192,7 +193,7 @@ void winImageViewer::Handle_Delete()
             QFile::remove(path);
         break;
     }
-    case modGlobals::kAlertCancel: {  // Go To Images Folder
+    case modGlobals::kAlertAction: {  // Go To Images Folder
         OpenFolderHandler open;
         {
             QMutexLocker l(&handlers().lock);

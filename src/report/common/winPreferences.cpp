@@ -96,6 +96,7 @@ winPreferences::winPreferences(QWidget* parent)
     connect(m_txtServerPort, &QLineEdit::textChanged, this, &winPreferences::txtServerPort_TextChange);
     connect(m_txtServerUserName, &QLineEdit::textChanged, this, &winPreferences::txtServerUserName_TextChange);
     connect(m_txtServerPassword, &QLineEdit::textChanged, this, &winPreferences::txtServerPassword_TextChange);
+    connect(m_txtServerPassword, &QLineEdit::textEdited, this, [this] { m_passwordEdited = true; });
     connect(m_okCancel, &ccOKCancel::OKClicked, this, &winPreferences::ccOKCancelInstance_OKClicked);
     connect(m_okCancel, &ccOKCancel::CancelClicked, this, &winPreferences::ccOKCancelInstance_CancelClicked);
 
@@ -146,8 +147,18 @@ void winPreferences::loadControls()
     m_txtServerAddress->setText(platform::variantToText(PreferencesModule::GetPref(QStringLiteral("ServerAddress"))));
     m_txtServerPort->setText(platform::variantToText(PreferencesModule::GetPref(QStringLiteral("ServerPort"))));
     m_txtServerUserName->setText(platform::variantToText(PreferencesModule::GetPref(QStringLiteral("ServerUserName"))));
-    m_txtServerPassword->setText(decodePassword(platform::variantToText(PreferencesModule::GetPref(QStringLiteral("ServerPassword")))));
+    // The password comes from the credential store, which may take its time
+    // to answer: the window is usable meanwhile, and a password typed before
+    // the answer stays.
+    m_lblPasswordRunOnly->setVisible(false);
+    PreferencesModule::WhenPasswordKnown(this, [this] { loadPassword(); });
+}
 
+void winPreferences::loadPassword()
+{
+    if (!m_passwordEdited)
+        m_txtServerPassword->setText(
+            decodePassword(platform::variantToText(PreferencesModule::GetPref(QStringLiteral("ServerPassword")))));
     m_lblPasswordRunOnly->setVisible(PreferencesModule::PasswordIsKeptForThisRunOnly());
 }
 
@@ -195,8 +206,8 @@ void winPreferences::txtServerPassword_TextChange()
 
 void winPreferences::ccOKCancelInstance_OKClicked()
 {
+    // The password goes to the credential store in the background.
     PreferencesModule::WritePrefs();
-    m_lblPasswordRunOnly->setVisible(PreferencesModule::PasswordIsKeptForThisRunOnly());
     accept();
 }
 

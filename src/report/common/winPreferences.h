@@ -52,6 +52,7 @@ private:
     void ccOKCancelInstance_OKClicked();
     void ccOKCancelInstance_CancelClicked();
     void loadControls();
+    void loadPassword();
 
     QGroupBox* m_grpEmailSettings;
     QLabel* m_lblEmailServer;
@@ -68,5 +69,6 @@ private:
     QCheckBox* m_chkUseSecureConnection;
     QCheckBox* m_chkSortDBColumns;
     ccOKCancel* m_okCancel;
+    bool m_passwordEdited = false; // typed by the user since the window opened
 
 };

@@ -7,6 +7,7 @@
 #include "report/texts/ReportTexts.h"
 #include "report/texts/TextConstants.h"
 #include "ui/ProjectPictures.h"
+#include "ui/SpellChecker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -230,6 +231,7 @@ void dlgDynamicParametersSetup::CreateControls()
     txtQuery->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtQuery->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtQuery->setTabChangesFocus(true);
+    new ui::SpellChecker(txtQuery);
     lblInstructions1 = label(cvsQuery, "lblInstructions1", mStrings::The_SQL_Query_Must_Bring_back(), false,
                              QRect(90, 72, 419, 42));
     lblInstructions1->setWordWrap(true);

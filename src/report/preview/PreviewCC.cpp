@@ -727,10 +727,24 @@ void PreviewCC::SaveAsCSV()
 
 void PreviewCC::EMailPDF()
 {
+    // The password may still be on its way from the credential store: go on
+    // once it is there, without holding the window up.
+    if (!PreferencesModule::PasswordKnown()) {
+        if (!m_mailWaitsForPassword) {
+            m_mailWaitsForPassword = true;
+            PreferencesModule::WhenPasswordKnown(this, [this] {
+                m_mailWaitsForPassword = false;
+                EMailPDF();
+            });
+        }
+        return;
+    }
     const QString address = PreferencesModule::GetPref(QStringLiteral("ServerAddress")).toString();
     const qint64 port = PreferencesModule::GetPref(QStringLiteral("ServerPort")).toLongLong();
     const QString user = PreferencesModule::GetPref(QStringLiteral("ServerUserName")).toString();
-    const QString password = PreferencesModule::GetPref(QStringLiteral("ServerPassword")).toString();
+    // The settings keep the password in its Base64 form.
+    const QString password =
+        winPreferences::decodePassword(PreferencesModule::GetPref(QStringLiteral("ServerPassword")).toString());
     const bool secure = PreferencesModule::GetPref(QStringLiteral("EMailSecureConnection"))
                             .toString()
                             .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;

@@ -219,6 +219,7 @@ private:
     AddressPrompt m_addressPrompt;
     Launcher m_launcher;
     std::function<void()> m_showPreferences;
+    bool m_mailWaitsForPassword = false;
 
     // Updates that arrived while a handler was still at work (a modal box
     // shown from ReportError runs the event loop): handled after it, in order.

@@ -1,5 +1,7 @@
 #include "ReportCommonTestSupport.h"
 
+#include "platform/DebugLog.h"
+
 #include <QFileInfo>
 #include <QThread>
 #include <nlohmann/json.hpp>
@@ -156,6 +158,7 @@ TEST_F(PreferencesModuleTest, RoundTripKeepsTypesAndKeepsThePasswordOutOfTheFile
     EXPECT_TRUE(root[1]["data"].is_number_integer());
     EXPECT_EQ(root[1]["data"].get<int>(), 5);
     EXPECT_TRUE(root[2]["data"].is_string());
+    settle();
     EXPECT_EQ(store.entries.value("Kestrome/ServerPassword"), QStringLiteral("c2VjcmV0LXBhc3M="));
     EXPECT_EQ(QFileInfo(prefsPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
 
@@ -168,6 +171,7 @@ TEST_F(PreferencesModuleTest, RoundTripKeepsTypesAndKeepsThePasswordOutOfTheFile
     EXPECT_EQ(type.toLongLong(), 5);
     EXPECT_EQ(PreferencesModule::GetPref("ServerAddress").toString(), QStringLiteral("smtp.example.test"));
     EXPECT_EQ(PreferencesModule::GetPref("ConnectionFavorites").toString(), QStringLiteral("a,x||b,y"));
+    settle();
     EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), QStringLiteral("c2VjcmV0LXBhc3M="));
     EXPECT_FALSE(PreferencesModule::PasswordIsKeptForThisRunOnly());
 }
@@ -258,26 +262,84 @@ TEST_F(PreferencesModuleTest, FileWrittenByHandReadsAsText)
 
 TEST_F(PreferencesModuleTest, WithoutCredentialStoreThePasswordLivesForTheRunOnly)
 {
+    platform::DebugLogCapture log;
+    const QString once = QStringLiteral("No credential store answered: the mail-server password is kept in memory "
+                                        "for this run only.");
     store.available = false;
     PreferencesModule::SetPref("ServerPassword", "String", QStringLiteral("cnVub25seQ=="));
+    settle();
     EXPECT_TRUE(PreferencesModule::PasswordIsKeptForThisRunOnly());
-    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_TRUE(PreferencesModule::WritePrefs());
+        settle();
+    }
     EXPECT_FALSE(prefsText().contains("cnVub25seQ=="));
     EXPECT_FALSE(prefsText().contains("ServerPassword"));
     EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), QStringLiteral("cnVub25seQ=="));
     EXPECT_TRUE(PreferencesModule::PasswordIsKeptForThisRunOnly());
+    EXPECT_EQ(log.lines().count(once), 1) << log.lines().join(u'\n').toStdString();
 
     restart();
+    loadAndSettle();
     EXPECT_TRUE(PreferencesModule::GetPref("ServerPassword").isNull());
+    EXPECT_EQ(log.lines().count(once), 2);  // once in each run
 
     // Once the desktop has its store again, the next save keeps the password there.
     store.available = true;
     restart();
     PreferencesModule::SetPref("ServerPassword", "String", QStringLiteral("YmFjaw=="));
+    settle();
     EXPECT_FALSE(PreferencesModule::PasswordIsKeptForThisRunOnly());
     ASSERT_TRUE(PreferencesModule::WritePrefs());
+    settle();
     restart();
+    loadAndSettle();
     EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), QStringLiteral("YmFjaw=="));
+    EXPECT_EQ(log.lines().count(once), 2);
+}
+
+// A desktop store that takes its time (or never answers) holds up neither the
+// first use of the settings nor a save; the answers are taken when they come.
+TEST_F(PreferencesModuleTest, ASlowCredentialStoreHoldsNoOneUp)
+{
+    store.entries.insert(QStringLiteral("Kestrome/ServerPassword"), QStringLiteral("c3RvcmVk"));
+    store.held = true;
+    int known = 0;
+    QObject context;
+    PreferencesModule::WhenPasswordKnown(&context, [&] { ++known; });
+    EXPECT_TRUE(waitFor([&] { return store.callsWaiting == 1; }));
+    EXPECT_FALSE(PreferencesModule::PasswordKnown());
+    EXPECT_TRUE(PreferencesModule::GetPref("ServerPassword").isNull());
+    PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail"));
+    ASSERT_TRUE(PreferencesModule::WritePrefs());  // nothing of the password to hand over yet
+    EXPECT_EQ(known, 0);
+
+    store.release();
+    EXPECT_TRUE(waitFor([&] { return known == 1; }));
+    EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), QStringLiteral("c3RvcmVk"));
+
+    // A password set before the store's answer is the one that counts.
+    restart();
+    PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail"));
+    EXPECT_TRUE(waitFor([&] { return store.callsWaiting == 1; }));
+    PreferencesModule::SetPref("ServerPassword", "String", QStringLiteral("dHlwZWQ="));
+    EXPECT_TRUE(PreferencesModule::PasswordKnown());
+    ASSERT_TRUE(PreferencesModule::WritePrefs());  // queued behind the read
+    EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), QStringLiteral("dHlwZWQ="));
+    store.release(2);
+    settle();
+    EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), QStringLiteral("dHlwZWQ="));
+    EXPECT_EQ(store.entries.value("Kestrome/ServerPassword"), QStringLiteral("dHlwZWQ="));
+
+    // A waiter that is gone when the answer comes is not called.
+    restart();
+    {
+        QObject gone;
+        PreferencesModule::WhenPasswordKnown(&gone, [&] { ADD_FAILURE() << "called for a deleted context"; });
+    }
+    store.release();
+    settle();
+    EXPECT_TRUE(PreferencesModule::PasswordKnown());
 }
 
 TEST_F(PreferencesModuleTest, StoreIsSafeFromSeveralThreads)

@@ -5,25 +5,52 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QMutex>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace reporttest {
 
+// Lets the event loop run until `done`, at most half a minute.
+inline bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 30000)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
 // A credential store in memory, with or without a working desktop store.
+// With `held` set, every call waits until the test lets it answer (release),
+// as a desktop store that is slow to answer does.
 class FakeCredentialStore : public reportcommon::CredentialStore {
 public:
     bool available = true;
     QMap<QString, QString> entries;  // "service/account" -> secret
     int writes = 0;
+    std::atomic<bool> held{false};
+    std::atomic<int> callsWaiting{0};
+    std::atomic<int> answers{0};
+
+    void release(int calls = 1) { m_gate.release(calls); }
 
     Result read(const QString& service, const QString& account, QString* secret) override
     {
+        hold();
         QMutexLocker l(&m_lock);
+        ++answers;
         if (!available)
             return Result::Unavailable;
         const auto it = entries.constFind(service + u'/' + account);
@@ -34,7 +61,9 @@ public:
     }
     Result write(const QString& service, const QString& account, const QString& secret) override
     {
+        hold();
         QMutexLocker l(&m_lock);
+        ++answers;
         ++writes;
         if (!available)
             return Result::Unavailable;
@@ -43,7 +72,16 @@ public:
     }
 
 private:
+    void hold()
+    {
+        if (!held)
+            return;
+        ++callsWaiting;
+        m_gate.tryAcquire(1, 60000);
+        --callsWaiting;
+    }
     QMutex m_lock;
+    QSemaphore m_gate;
 };
 
 // Records every dialog and answers with the buttons queued in `answers`
@@ -93,6 +131,12 @@ protected:
     }
     void TearDown() override
     {
+        // No call of this test's store may still be on its way.
+        if (store.held) {
+            store.held = false;
+            store.release(100);
+        }
+        EXPECT_TRUE(reportcommon::waitForCredentialThread(60000));
         PreferencesModule::ResetForTesting();
         platform::setPrompter(m_oldPrompter);
         reportcommon::setCredentialStore(m_oldStore);
@@ -102,6 +146,20 @@ protected:
 
     // Starts a new run: the store is loaded again from the file.
     void restart() { PreferencesModule::ResetForTesting(); }
+    // Lets the credential store answer what was asked of it so far, and the
+    // main thread take the answers.
+    static void settle()
+    {
+        ASSERT_TRUE(reportcommon::waitForCredentialThread(60000));
+        QCoreApplication::sendPostedEvents();
+    }
+    // Starts the settings' first use and waits for the password's read.
+    static void loadAndSettle()
+    {
+        (void)PreferencesModule::PasswordKnown();
+        settle();
+        ASSERT_TRUE(PreferencesModule::PasswordKnown());
+    }
 
     QString dataFolder() const { return QDir(m_home.path()).filePath(QStringLiteral("Kestrome")); }
     QString prefsPath() const { return QDir(dataFolder()).filePath(QStringLiteral("Kestrome Preferences.json")); }

@@ -9,8 +9,11 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <nlohmann/json.hpp>
 
@@ -111,13 +114,55 @@ TEST_F(WinPreferencesTest, PasswordIsKeptAsBase64AndReadsBackUnchanged)
     EXPECT_FALSE(prefsText().contains("ServerPassword"));
     restart();
     winPreferences again;
+    settle();
     EXPECT_EQ(fields(again).at(3)->text(), password);
+}
+
+// The credential store may take seconds to answer (or never do, on a desktop
+// without one): the window opens and closes at once, and a password typed
+// before the store's answer is the one kept.
+TEST_F(WinPreferencesTest, TheWindowNeverWaitsForTheCredentialStore)
+{
+    const QString older = winPreferences::encodePassword(QStringLiteral("older"));
+    store.entries.insert(QStringLiteral("Kestrome/ServerPassword"), older);
+    store.held = true;
+    {
+        winPreferences w;
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return store.callsWaiting == 1; }));  // the read, unanswered
+        EXPECT_TRUE(fields(w).at(3)->text().isEmpty());
+        store.release();
+        ASSERT_TRUE(waitFor([&] { return fields(w).at(3)->text() == QStringLiteral("older"); }));
+        EXPECT_FALSE(w.lblPasswordRunOnly()->isVisible());
+    }
+    restart();
+    {
+        winPreferences w;
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return store.callsWaiting == 1; }));
+        const int answered = store.answers;
+        fields(w).at(3)->clear();
+        QTest::keyClicks(fields(w).at(3), QStringLiteral("typed-early"));
+        w.ccOKCancelInstance()->pbLeft()->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(store.answers, answered);  // neither the read nor the save has been answered
+        store.release();                     // the read answers, with the older password
+        ASSERT_TRUE(waitFor([&] { return store.answers == answered + 1 && store.callsWaiting == 1; }));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(fields(w).at(3)->text(), QStringLiteral("typed-early"));
+        EXPECT_EQ(store.entries.value(QStringLiteral("Kestrome/ServerPassword")), older);
+    }
+    store.release();  // the save
+    settle();
+    EXPECT_EQ(store.entries.value(QStringLiteral("Kestrome/ServerPassword")),
+              winPreferences::encodePassword(QStringLiteral("typed-early")));
 }
 
 TEST_F(WinPreferencesTest, WithoutCredentialStoreTheWindowSaysThePasswordIsForThisRun)
 {
     store.available = false;
     winPreferences w;
+    settle();
     EXPECT_TRUE(w.lblPasswordRunOnly()->isVisibleTo(&w));
     fields(w).at(3)->setText(QStringLiteral("secret"));
     w.ccOKCancelInstance()->pbLeft()->click();
@@ -232,8 +277,9 @@ TEST_F(WinImageViewerTest, OnlyAClickOnDeleteDeletes)
     winImageViewer w;
     w.lst()->setCurrentItem(w.lst()->topLevelItem(1));
 
-    // Escape or the close box (no button), Cancel, Go To Images Folder.
-    prompter.answers = {DialogButton::None, DialogButton::Action, DialogButton::Cancel};
+    // No button (a box that could not be shown), Cancel (also Escape and the
+    // close box), Go To Images Folder.
+    prompter.answers = {DialogButton::None, DialogButton::Cancel, DialogButton::Action};
     w.Handle_Delete();
     EXPECT_EQ(selected(w), QStringLiteral("a.png"));  // rebuilt
     w.lst()->setCurrentItem(w.lst()->topLevelItem(1));
@@ -248,15 +294,68 @@ TEST_F(WinImageViewerTest, OnlyAClickOnDeleteDeletes)
     EXPECT_EQ(q.icon, platform::MessageDialogSpec::Icon::Question);
     EXPECT_EQ(q.message, QStringLiteral("Remove Image?"));
     EXPECT_EQ(q.explanation, QStringLiteral("Do wish to delete the image from the stored images folder?"));
-    EXPECT_EQ(q.actionCaption, QStringLiteral("Cancel"));  // the default button
+    EXPECT_EQ(q.actionCaption, QStringLiteral("Go To Images Folder"));
     EXPECT_EQ(q.alternateCaption, QStringLiteral("Delete"));
-    EXPECT_EQ(q.cancelCaption, QStringLiteral("Go To Images Folder"));
+    EXPECT_EQ(q.cancelCaption, QStringLiteral("Cancel"));  // what Escape and the close box answer
+    EXPECT_TRUE(q.alternateVisible);
+    EXPECT_TRUE(q.cancelVisible);
 
     w.lst()->setCurrentItem(w.lst()->topLevelItem(1));
     prompter.answers = {DialogButton::Alternate};
     w.Handle_Delete();
     EXPECT_EQ(rows(w), QStringList{"a.png"});
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("b.png")));
+}
+
+// The program's own question box, answered with keys and its close box as a
+// user does.
+TEST_F(WinImageViewerTest, EscapeOrClosingTheQuestionDeletesAndOpensNothing)
+{
+    picture("a.png", "PNG", Qt::red);
+    picture("b.png", "PNG", Qt::blue);
+    winImageViewer w;
+    w.show();
+    platform::Prompter* fake = platform::setPrompter(nullptr);
+
+    enum class Way { Escape, CloseBox, Return };
+    struct Case { const char* what; Way way; bool opens; };
+    const Case cases[] = {
+        {"Escape", Way::Escape, false},
+        {"close box", Way::CloseBox, false},
+        {"Return answers Go To Images Folder, never Delete", Way::Return, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        w.lst()->setCurrentItem(w.lst()->topLevelItem(1));
+        QStringList buttons;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            answer.stop();
+            for (QAbstractButton* b : box->buttons())
+                if (b->isVisible())
+                    buttons << b->text();
+            if (c.way == Way::Escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (c.way == Way::Return)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->close();
+        });
+        answer.start();
+        w.Handle_Delete();
+        answer.stop();
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{"Cancel", "Delete", "Go To Images Folder"}));
+        EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("b.png")));
+        EXPECT_EQ(rows(w), (QStringList{"a.png", "b.png"}));
+        EXPECT_EQ(opened, c.opens ? QStringList{folder} : QStringList());
+    }
+    platform::setPrompter(fake);
 }
 
 TEST_F(WinImageViewerTest, DeletingAFolderNamedLikeAPictureLeavesItAlone)

@@ -2,6 +2,7 @@
 
 #include "report/common/ccOKCancel.h"
 #include "report/designer/dlgDynamicParametersSetup.h"
+#include "ui/SpellChecker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,6 +63,7 @@ TEST_F(ParameterSetup, OpensWithTheConditionAndTheDefaultInterfaceTypeWhenNoneIs
     EXPECT_FALSE(d->btnRemove->isEnabled());
     EXPECT_EQ(d->txtUserLabel->maxLength(), 100);
     EXPECT_EQ(d->txtUserLabel->toolTip(), QStringLiteral("This is the label the user will see at runtime"));
+    EXPECT_NE(ui::SpellChecker::of(d->txtQuery), nullptr);  // the query text is spell-checked
     pressOK(*d);
     EXPECT_FALSE(d->isVisible());
     EXPECT_TRUE(ask.explanations().isEmpty());

@@ -4,7 +4,15 @@
 #include "ToolRun.h"
 
 #include "platform/DebugLog.h"
+#include "report/common/ccOKCancel.h"
+#include "report/common/winPreferences.h"
+#include "report/pages/Render.h"
+#include "report/render/PDFRenderer.h"
 #include "report/render/ZRP_VorlenViewer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -33,7 +41,8 @@ protected:
         ReportSettingsTest::SetUp();
         ASSERT_TRUE(s_certificates->ok()) << s_certificates->error().toStdString();
         // The password is the credential store's, as the settings window left it.
-        store.entries.insert(QStringLiteral("Kestrome/ServerPassword"), kPassword);
+        store.entries.insert(QStringLiteral("Kestrome/ServerPassword"), winPreferences::encodePassword(kPassword));
+        loadAndSettle();
         preview = std::make_unique<PreviewCC>();
         preview->setAddressPrompt([this](const QString& preset) -> std::optional<QString> {
             presets << preset;
@@ -223,12 +232,15 @@ TEST_F(PreviewMailTest, ChecksBeforeAnythingIsSent)
         "considered secure. Please select a new connection type from the preferences window.");
 
     store.entries.clear(); // no password either
+    restart();
+    loadAndSettle();
     preview->EMailPDF();
     EXPECT_EQ(dialogTexts(), QStringList{missing});
     EXPECT_TRUE(presets.isEmpty());
 
-    PreferencesModule::ResetForTesting();
-    store.entries.insert(QStringLiteral("Kestrome/ServerPassword"), kPassword);
+    restart();
+    store.entries.insert(QStringLiteral("Kestrome/ServerPassword"), winPreferences::encodePassword(kPassword));
+    loadAndSettle();
     for (const qint64 type : {0, 2}) {
         prompter.dialogs.clear();
         serverSettings(2525, type, true);
@@ -311,4 +323,98 @@ TEST_F(PreviewMailTest, ALoginThatIsNoAddressSendsTheReport)
         << prompter.boxes[0].toStdString();
     EXPECT_FALSE(server.wire().contains("spy@example.org"));
     EXPECT_EQ(server.events(QStringLiteral("message")).size(), 1);
+}
+
+namespace {
+// Types a text key by key, letters outside ASCII as the keyboard sends them.
+void type(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(field, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+// A PDF without the moments cairo stamps into it, which differ between two
+// writes of the same document.
+QByteArray withoutDates(QByteArray pdf)
+{
+    static const QRegularExpression date(QStringLiteral("\\(D:[0-9]{14}[^)]*\\)"));
+    return QString::fromLatin1(pdf).replace(date, QStringLiteral("(D:)")).toLatin1();
+}
+} // namespace
+
+// The settings as a user gives them: typed into the preferences window, which
+// keeps the password in its encoded form, and a server that takes only the
+// real password. In the run that typed them and in the next one, where the
+// password comes back from the credential store.
+TEST_F(PreviewMailTest, SettingsTypedInThePreferencesWindowLogInAndThePdfArrivesWhole)
+{
+    const QString login = QStringLiteral("jdoe");
+    const QString typed = QStringLiteral("p\u00e4ss w0rd+/=");  // non-ASCII and Base64's own characters
+    SmtpTestServer server(SmtpTestServer::Mode::StartTls, *s_certificates, login, typed);
+    ASSERT_TRUE(server.isListening()) << server.error().toStdString();
+    trustTestCa();
+    store.entries.clear();
+    restart();
+    {
+        winPreferences w;
+        w.show();
+        settle();
+        const QList<QLineEdit*> fields = w.findChildren<QLineEdit*>();  // address, port, user, password
+        ASSERT_EQ(fields.size(), 4);
+        type(fields[0], QStringLiteral("127.0.0.1"));
+        type(fields[1], QString::number(server.port()));
+        type(fields[2], login);
+        type(fields[3], typed);
+        w.chkUseSecureConnection()->click();
+        EXPECT_EQ(w.findChild<QComboBox*>()->currentText(), QStringLiteral("TLS v1.2"));
+        w.ccOKCancelInstance()->pbLeft()->click();
+        ASSERT_EQ(w.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(PreferencesModule::GetPref(QStringLiteral("ServerPassword")).toString(), winPreferences::encodePassword(typed));
+
+    // The PDF as the panel writes it, to compare with what arrives.
+    ZRP_VorlenDynaPDF::Renderer local;
+    ZRP_Vorlen::View view;
+    view.ViewLeft = 0;
+    view.ViewTop = 0;
+    view.Scale = 1.0;
+    preview->ctlViewer()->Document()->Render(&local, view);
+    ASSERT_FALSE(local.m_sBuffer.isEmpty());
+
+    for (const bool nextRun : {false, true}) {
+        SCOPED_TRACE(nextRun ? "next run" : "same run");
+        if (nextRun) {
+            settle();
+            EXPECT_EQ(store.entries.value(QStringLiteral("Kestrome/ServerPassword")), winPreferences::encodePassword(typed));
+            restart();  // the password now comes from the credential store, in the background
+        }
+        prompter.boxes.clear();
+        preview->bMailSent = false;
+        preview->EMailPDF();
+        ASSERT_TRUE(waitForOutcome());
+        EXPECT_TRUE(preview->bMailSent) << (prompter.boxes.empty() ? "" : prompter.boxes[0].toStdString());
+
+        const auto auths = server.events(QStringLiteral("auth"));
+        ASSERT_EQ(auths.size(), nextRun ? 2 : 1);
+        EXPECT_EQ(auths.back()[QStringLiteral("login")].toString(), login);
+        EXPECT_EQ(auths.back()[QStringLiteral("password")].toString(), typed);
+        EXPECT_TRUE(auths.back()[QStringLiteral("ok")].toBool());
+        const auto messages = server.events(QStringLiteral("message"));
+        ASSERT_EQ(messages.size(), nextRun ? 2 : 1);
+        EXPECT_TRUE(messages.back()[QStringLiteral("tls")].toBool());
+        EXPECT_TRUE(messages.back()[QStringLiteral("defects")].toArray().isEmpty());
+        const QJsonArray attachments = messages.back()[QStringLiteral("attachments")].toArray();
+        ASSERT_EQ(attachments.size(), 1);
+        const QByteArray arrived = server.file(attachments[0][QStringLiteral("file")].toString());
+        EXPECT_TRUE(arrived.startsWith("%PDF-"));
+        EXPECT_TRUE(arrived.trimmed().endsWith("%%EOF"));
+        EXPECT_EQ(arrived.size(), local.m_sBuffer.size());
+        EXPECT_TRUE(withoutDates(arrived) == withoutDates(local.m_sBuffer));
+    }
 }

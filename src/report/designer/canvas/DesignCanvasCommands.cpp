@@ -41,6 +41,15 @@ const QString& clipboardType()
 }
 QString lineEnd() { return QStringLiteral("\n"); }
 BandPtr bandOf(const PrintItemPtr& item) { return std::static_pointer_cast<PrintBand>(item->Band()); }
+
+// Text items that are about to be copied, as a band of their own for the style
+// sheet.
+class CopiedTextItems : public IStyledBand {
+public:
+    QVector<StyledItemPtr> items;
+    QVector<StyledItemPtr> StyledItems() const override { return items; }
+    QString StyleScript() const override { return QString(); }
+};
 } // namespace
 
 // ---- text metrics
@@ -572,6 +581,18 @@ void DesignCanvas::HandleEditCopy()
     const PrintItemList selection = SelectedItems();
     if (selection.isEmpty())
         return;
+    // A text item's record names its look by a style. Font, size, emphasis,
+    // alignment and colours changed on the item itself are folded into a
+    // named style of the sheet first, as saving the report does, so that a
+    // paste into any report of this run looks the same as the original.
+    auto copiedTexts = std::make_shared<CopiedTextItems>();
+    for (const PrintItemPtr& item : selection)
+        if (IsItemCopyable(item))
+            if (auto text = std::dynamic_pointer_cast<PrintText>(item))
+                copiedTexts->items.append(text);
+    if (!copiedTexts->items.isEmpty())
+        ExtractReportStyles(StyledBandList{copiedTexts});
+
     platform::JSONItem array = platform::JSONItem::newArray();
     qint64 count = 0;
     for (const PrintItemPtr& item : selection) {

@@ -317,9 +317,14 @@ void DesignerCC::Open()
 void DesignerCC::UpdateWindowTitle(const QString& text)
 {
     QString title = QStringLiteral("Vorlen Designer");
-    if (oDBWrapper)
-        title += QStringLiteral(" (") + oDBWrapper->Type + QStringLiteral(": ") + oDBWrapper->DatabaseName()
-                 + QLatin1Char(')');
+    if (oDBWrapper) {
+        // The title names the database that is connected: a file that did
+        // not open (refused, gone, no database) is none.
+        const platform::db::DatabasePtr db = oDBWrapper->db();
+        const bool unopened = sameText(oDBWrapper->Type, "sqlite") && (!db || !db->isConnected());
+        const QString name = unopened ? QStringLiteral("*** NO DATABASE FILE SELECTED ***") : oDBWrapper->DatabaseName();
+        title += QStringLiteral(" (") + oDBWrapper->Type + QStringLiteral(": ") + name + QLatin1Char(')');
+    }
     if (!text.trimmed().isEmpty())
         title += QStringLiteral(" - ") + text;
     if (TitleChange)
@@ -599,10 +604,22 @@ bool DesignerCC::SaveReport()
     }
     if (file.isEmpty())
         return false;
-    if (!writeReport(file, false))
-        return false;
-    m_surface->setReportPath(storedReference(file));
+    // The definition carries the name of the file it is written to, also on
+    // the first save of a new report.
+    const QString oldName = m_surface->ReportName();
     m_surface->setReportName(QFileInfo(file).fileName());
+    bool written = false;
+    try {
+        written = writeReport(file, false);
+    } catch (...) {
+        m_surface->setReportName(oldName);
+        throw;
+    }
+    if (!written) {
+        m_surface->setReportName(oldName);
+        return false;
+    }
+    m_surface->setReportPath(storedReference(file));
     afterSave();
     if (PerformUpdateToolbar)
         PerformUpdateToolbar();
@@ -1098,8 +1115,12 @@ void DesignerCC::ConnectSQLite(const QString& file)
         return;
     }
     source->setSQLiteDatabaseFile(chosen);
-    if (!source->Connect())
+    if (!source->Connect()) {
         modGlobals::MessageBox(mStrings::connection_error(), source->ConnectFailureText());
+        // A refused file is not the report's database: a later save keeps
+        // the file the report named.
+        source->setSQLiteDatabaseFile(file);
+    }
     install();
 }
 

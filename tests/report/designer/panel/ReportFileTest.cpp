@@ -6,6 +6,7 @@
 #include "report/data/QueryCondition.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <nlohmann/json.hpp>
 
 using namespace paneltest;
@@ -121,8 +122,10 @@ TEST_F(ReportFileTest, SaveWritesIndentedAndSaveAsCompactAndBothLoadAlike)
     EXPECT_EQ(panel->UndoCount(), 0);
     EXPECT_FALSE(panel->IsChanged());
     EXPECT_TRUE(titles.last().endsWith(" - orders.vorlen_report"));
+    // The first save of a new report names the file it went to.
+    EXPECT_TRUE(indented.contains("\"Name\":\"orders.vorlen_report\"")) << indented.left(200).toStdString();
 
-    // A second save writes the same file without asking; its Name is now set.
+    // A second save writes the same file without asking, under the same Name.
     surface.changeMargins(20);
     EXPECT_TRUE(panel->IsChanged());
     ASSERT_TRUE(panel->SaveReport());
@@ -521,12 +524,17 @@ TEST_F(ReportFileTest, AnSQLiteFileThatIsGoneAsksForAnother)
     const QByteArray moved = definition([](Json& j) {
         j["Connection"]["dbFile"] = OXB_DatabaseKit::Base64Lines(QByteArrayLiteral("/nowhere/x.db")).toStdString();
     });
+    const QString none = QStringLiteral("(sqlite: *** NO DATABASE FILE SELECTED ***)");
     ask.files.push_back(QString()); // cancelled
     EXPECT_TRUE(openText(moved));
     EXPECT_EQ(ask.fileDialogs, 1);
+    // The title shows what is connected: nothing, not the file that is gone.
+    EXPECT_TRUE(titles.last().contains(none)) << titles.last().toStdString();
     ask.files.push_back(dbPath);
     EXPECT_TRUE(openText(moved));
     EXPECT_EQ(panel->oDBWrapper->ListTablesAndViews().size(), 3);
+    EXPECT_TRUE(titles.last().contains(QStringLiteral("(sqlite: ") + QFileInfo(dbPath).fileName() + u')'))
+        << titles.last().toStdString();
     // A chosen file that is no database at all is called what it is.
     const QString noise = dir.filePath(QStringLiteral("noise.db"));
     QByteArray bytes(4096, '\0');
@@ -540,6 +548,11 @@ TEST_F(ReportFileTest, AnSQLiteFileThatIsGoneAsksForAnother)
     EXPECT_EQ(ask.dialogs.first().message, "Connection Error");
     EXPECT_TRUE(ask.dialogs.first().explanation.startsWith("This file is not an SQLite database."))
         << ask.dialogs.first().explanation.toStdString();
+    // The refused file is neither named as connected nor taken into the
+    // report: a save keeps the file the report named.
+    EXPECT_FALSE(titles.last().contains(QStringLiteral("noise.db"))) << titles.last().toStdString();
+    EXPECT_TRUE(titles.last().contains(none)) << titles.last().toStdString();
+    EXPECT_EQ(panel->oDBWrapper->SQLiteDatabaseFile(), QStringLiteral("/nowhere/x.db"));
 }
 
 // ---------------------------------------------------------------- hostile files
