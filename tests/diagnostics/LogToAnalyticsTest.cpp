@@ -203,11 +203,17 @@ TEST(LogToAnalytics, TheQueueIsBounded)
     options.maxQueued = 3;
     options.allowed = [] { return false; };
     options.log = [&](const QString& line) { logged << line; };
-    LogToAnalytics ga(options);
-    for (int i = 0; i < 6; ++i)
-        ga.AddPageView(QStringLiteral("p"));
-    EXPECT_EQ(ga.queuedCount(), 3);
-    EXPECT_EQ(logged.size(), 1);
+    const LogToAnalytics::Settings saved = LogToAnalytics::settings();
+    LogToAnalytics::settings().propertyId = QStringLiteral("73019264-5");
+    LogToAnalytics::settings().collectUrl = QStringLiteral("https://127.0.0.1:9/collect");
+    {
+        LogToAnalytics ga(options);
+        for (int i = 0; i < 6; ++i)
+            ga.AddPageView(QStringLiteral("p"));
+        EXPECT_EQ(ga.queuedCount(), 3);
+        EXPECT_EQ(logged.size(), 1);
+    }
+    LogToAnalytics::settings() = saved;
 }
 
 TEST(LogToAnalytics, QuitWhileSleepingPostsWhatIsQueuedAndEnds)
