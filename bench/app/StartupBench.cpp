@@ -7,6 +7,8 @@
 // check at start turned off. BM_StartUpUpdateCheck shows what the check at
 // start (on by default) adds: it opens libcurl and the TLS libraries, and here,
 // where no update feed can be reached, it leaves its error question open.
+#include "IsolatedStart.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -26,7 +28,8 @@ QProcess* startProgram(const QString& home)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::MergedChannels);
-    p->start(QStringLiteral(KESTROME_BINARY), {});
+    // Only ever in a network namespace with loopback alone.
+    testsupport::startIsolated(*p, QStringLiteral(KESTROME_BINARY));
     return p;
 }
 
@@ -76,6 +79,10 @@ void secondStart(benchmark::State& state, bool updateCheckAtStart, const char* r
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         state.SkipWithError("needs an X display with a tray host");
+        return;
+    }
+    if (!testsupport::isolationAvailable()) {
+        state.SkipWithError("no network namespace with loopback alone can be made here (unshare -n)");
         return;
     }
     QTemporaryDir home;
@@ -178,7 +185,11 @@ void BM_ResidentAround4KCapture(benchmark::State& state)
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QStringLiteral(KESTROME_BINARY), {});
+        if (!testsupport::startIsolated(*p, QStringLiteral(KESTROME_BINARY))) {
+            state.SkipWithError("no network namespace with loopback alone can be made here (unshare -n)");
+            delete p;
+            return;
+        }
         if (!waitForTray(p, 20000)) {
             state.SkipWithError("no tray icon");
             stop(p);

@@ -67,7 +67,10 @@ int RunKestrome(int argc, char** argv)
     // own that go back to the system when freed, instead of staying in the
     // heap between ticks as glibc's rising threshold would leave them.
     mallopt(M_MMAP_THRESHOLD, 512 * 1024);
-    Engine::AnalyticsFactory = [] {
+    Engine::AnalyticsFactory = []() -> std::shared_ptr<AnalyticsSink> {
+        // A build that names no analytics destination has no sender at all.
+        if (!LogToAnalytics::Configured())
+            return nullptr;
         auto ga = std::make_shared<LogToAnalytics>();
         ga->start();
         return std::shared_ptr<AnalyticsSink>(ga);

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include "diagnostics/BugReporter.h"
+#include "diagnostics/LogToAnalytics.h"
 
 namespace {
 const QString kAPP = QStringLiteral("APP");
@@ -72,6 +73,11 @@ void Engine::Init()
         if (GA)
             GA->AddPageView(QStringLiteral("First Run"));
     }
+
+    // Usage analytics and bug reports go only to hosts the build names.
+    for (const QString& line : {LogToAnalytics::NotConfiguredMessage(), BugReporter::NoEndpointMessage()})
+        if (!line.isEmpty())
+            Log(kAPP, line, false);
 
     // 16. Update check at start, in the background, unless the build has no
     // feed of its own or the user turned it off in the preferences (the tray

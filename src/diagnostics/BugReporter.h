@@ -35,12 +35,12 @@ public:
     // ---- values that are fixed per build; tests point them elsewhere
     struct Settings {
         // The defaults of the program settings "bugReportHost" (host[:port])
-        // and "bugReportPath".
-        QString endpointHost = QStringLiteral("bugs.wexmoor.example");
+        // and "bugReportPath": the host and path of the build setting
+        // KS_BUGREPORT_URL. Without it the host is empty: no report is sent.
+        QString endpointHost;
         QString endpointPath = QStringLiteral("/bugreporter.php");
-        QStringList probeSites = {QStringLiteral("www.debian.org"), QStringLiteral("www.wikipedia.org"),
-                                  QStringLiteral("www.mozilla.org"), QStringLiteral("www.kernel.org"),
-                                  QStringLiteral("www.gnu.org")};
+        // The sites the connectivity check looks up (KS_BUGREPORT_PROBE_SITES).
+        QStringList probeSites;
         QString supportEmail = QStringLiteral("support@wexmoor.example");
         // Where the crash hooks leave their record; empty: "LastCrash.record"
         // in the application-data folder.
@@ -50,7 +50,11 @@ public:
     // The bug endpoint: "https://" + host + path, from the program settings
     // "bugReportHost" and "bugReportPath" (defaults above). A host that is no
     // plain host[:port] is not used: the default is, and the log says so.
+    // Empty when neither names a host.
     static QString endpointUrl();
+    // The start-up log line of a build without a bug-report address; empty
+    // when it has one.
+    static QString NoEndpointMessage();
 
     // ---- what the window asks of the system; tests replace these
     struct Seams {
@@ -166,6 +170,7 @@ public:
     static QString kFeatureRequestEmpty(const QString& language = QString());
     static QString kFileSaved(const QString& language = QString());
     static QString kInternetTrouble(const QString& language = QString());
+    static QString kNoBugReportAddress(const QString& language = QString());
     static QString kNameLabel(const QString& language = QString());
     static QString kProblemDescription(const QString& language = QString());
     static QString kProduct(const QString& language = QString());

@@ -162,12 +162,6 @@ void showExceptionReport(const QString& message, const QStringList* stack)
 
 } // namespace
 
-BugReporter::Settings& BugReporter::settings()
-{
-    static Settings s;
-    return s;
-}
-
 BugReporter::Seams& BugReporter::seams()
 {
     static Seams s{

@@ -4,6 +4,7 @@
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "app/NamedStrings.h"
+#include "diagnostics/DiagnosticsSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/Prompter.h"
@@ -59,13 +60,47 @@ QUrl endpointFrom(const QString& host, QString path)
 
 } // namespace
 
+BugReporter::Settings& BugReporter::settings()
+{
+    static Settings s = [] {
+        Settings built;
+        // The build's address, when it is a plain https one; a path of its own
+        // replaces the default path.
+        const QString text = QString::fromUtf8(diagnostics::build::kBugReportURL).trimmed();
+        const QUrl url(text, QUrl::StrictMode);
+        if (!text.isEmpty() && url.isValid() && url.scheme() == QLatin1String("https") && url.userInfo().isEmpty()
+            && !url.hasQuery() && !url.hasFragment()) {
+            const QString host = url.host().contains(QLatin1Char(':')) ? u'[' + url.host() + u']' : url.host();
+            const QString port = url.port() >= 0 ? u':' + QString::number(url.port()) : QString();
+            const QString path = url.path(QUrl::FullyEncoded);
+            if (!endpointFrom(host + port, path.isEmpty() ? built.endpointPath : path).isEmpty()) {
+                built.endpointHost = host + port;
+                if (!path.isEmpty() && path != QLatin1String("/"))
+                    built.endpointPath = path;
+            }
+        }
+        for (const QString& site : QString::fromUtf8(diagnostics::build::kBugReportProbeSites).split(QLatin1Char(';')))
+            if (!site.trimmed().isEmpty())
+                built.probeSites << site.trimmed();
+        return built;
+    }();
+    return s;
+}
+
 QString BugReporter::endpointUrl()
 {
     // The report holds personal data and the whole log: HTTPS only.
     const QString host = programSetting(QStringLiteral("bugReportHost"), settings().endpointHost);
     const QString path = programSetting(QStringLiteral("bugReportPath"), settings().endpointPath);
+    if (host.isEmpty())
+        return QString();
     QUrl url = endpointFrom(host, path);
     if (url.isEmpty()) {
+        if (settings().endpointHost.isEmpty()) {
+            appLog(QStringLiteral("The bug report address in the settings is not usable (bugReportHost, bugReportPath); "
+                                  "this build has no address of its own, so reports can only be saved"));
+            return QString();
+        }
         appLog(QStringLiteral("The bug report address in the settings is not usable (bugReportHost, bugReportPath); "
                               "the default is used"));
         url = endpointFrom(settings().endpointHost, settings().endpointPath);
@@ -73,14 +108,31 @@ QString BugReporter::endpointUrl()
     return url.toString(QUrl::FullyEncoded);
 }
 
+QString BugReporter::NoEndpointMessage()
+{
+    if (!endpointUrl().isEmpty())
+        return QString();
+    return QStringLiteral("Bug reports are not sent: this build has no bug-report address (KS_BUGREPORT_URL is not "
+                          "set), so no host is looked up and a report can only be saved to a file");
+}
+
 void BugReporter::CheckSending()
 {
+    // Without an address nothing is looked up: there is nowhere to send to.
+    if (endpointUrl().isEmpty()) {
+        m_SendButton->setText(kSave());
+        return;
+    }
+    // At least three sites must answer; of a shorter list, all of them (a
+    // build that names none sends without asking).
+    const QStringList& sites = settings().probeSites;
+    const int needed = int(qMin<qsizetype>(3, sites.size()));
     int answered = 0;
     // Every site is asked, also once the outcome is clear.
-    for (const QString& site : settings().probeSites)
+    for (const QString& site : sites)
         if (seams().lookupHost(site))
             ++answered;
-    if (answered >= 3) {
+    if (answered >= needed) {
         HaveInternet = true;
         m_SendButton->setText(kSend());
     } else {
@@ -96,7 +148,9 @@ void BugReporter::SendButton_Action()
         m_iDescription->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (seams().altKeyDown() || !HaveInternet)
+    if (seams().altKeyDown())
+        DoSave();
+    else if (!HaveInternet && !endpointUrl().isEmpty())
         DoSave();
     else
         DoSend();
@@ -104,10 +158,16 @@ void BugReporter::SendButton_Action()
 
 void BugReporter::DoSend()
 {
+    const QString endpoint = endpointUrl();
+    if (endpoint.isEmpty()) {
+        platform::prompter().MessageBox(kNoBugReportAddress());
+        DoSave();
+        return;
+    }
     const QStringList lines = MakeReport();
     platform::net::HttpRequest request;
     request.method = "POST";
-    request.url = QUrl(endpointUrl());
+    request.url = QUrl(endpoint);
     request.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "application/x-www-form-urlencoded"));
     request.body = platform::net::formUrlEncode({{QStringLiteral("text"), lines.join(kLineEnd)}, {QStringLiteral("reason"), ReasonText}});
     m_sock->start(request);

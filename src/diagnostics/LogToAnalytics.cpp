@@ -9,11 +9,13 @@
 #include "platform/Variant.h"
 #include "platform/net/HttpClient.h"
 #include "ui/ParseParams.h"
+#include "diagnostics/DiagnosticsSettings.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 
 #include <atomic>
 
@@ -42,8 +44,33 @@ QString LogToAnalytics::kErrorSend(const QString& language)
 
 LogToAnalytics::Settings& LogToAnalytics::settings()
 {
-    static Settings s;
+    static Settings s = [] {
+        Settings built;
+        built.propertyId = QString::fromUtf8(diagnostics::build::kAnalyticsPropertyId).trimmed();
+        built.collectUrl = QString::fromUtf8(diagnostics::build::kAnalyticsCollectURL).trimmed();
+        for (const QString& account : QString::fromUtf8(diagnostics::build::kAnalyticsDeveloperAccounts).split(QLatin1Char(';')))
+            if (!account.trimmed().isEmpty())
+                built.developerAccounts << account.trimmed();
+        return built;
+    }();
     return s;
+}
+
+bool LogToAnalytics::Configured()
+{
+    const Settings& s = settings();
+    if (s.propertyId.trimmed().isEmpty())
+        return false;
+    const QUrl url(s.collectUrl, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+QString LogToAnalytics::NotConfiguredMessage()
+{
+    if (Configured())
+        return QString();
+    return QStringLiteral("No usage analytics: this build names no analytics property and https collection address "
+                          "(KS_ANALYTICS_PROPERTY_ID and KS_ANALYTICS_COLLECT_URL are not set), so nothing is sent");
 }
 
 LogToAnalytics::LogToAnalytics() : LogToAnalytics(Options{}) {}
@@ -103,6 +130,8 @@ platform::Dictionary LogToAnalytics::CreateRequestDict()
 
 void LogToAnalytics::AddEvent(const QString& action, const QString& category, const QString& value, const QString& label)
 {
+    if (!Configured())
+        return;
     platform::Dictionary hit = CreateRequestDict();
     hit.setValue(QStringLiteral("t"), QStringLiteral("event"));
     hit.setValue(QStringLiteral("ec"), category);
@@ -116,6 +145,8 @@ void LogToAnalytics::AddEvent(const QString& action, const QString& category, co
 
 void LogToAnalytics::AddPageView(const QString& pageName)
 {
+    if (!Configured())
+        return;
     platform::Dictionary hit = CreateRequestDict();
     hit.setValue(QStringLiteral("t"), QStringLiteral("pageview"));
     hit.setValue(QStringLiteral("dp"), QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1Char('/') + pageName);
@@ -124,6 +155,8 @@ void LogToAnalytics::AddPageView(const QString& pageName)
 
 void LogToAnalytics::AddTiming(const QString& category, const QString& variable, qint64 seconds, const QString& label)
 {
+    if (!Configured())
+        return;
     platform::Dictionary hit = CreateRequestDict();
     hit.setValue(QStringLiteral("t"), QStringLiteral("timing"));
     hit.setValue(QStringLiteral("utc"), category);
@@ -234,6 +267,8 @@ void LogToAnalytics::writeLog(const QString& message)
 
 void LogToAnalytics::PostData(const platform::Dictionary& hit)
 {
+    if (!Configured())
+        return;
     if (!analyticsAllowed()) {
         if (!m_disabledLogged.exchange(true))
             writeLog(QStringLiteral("App analytics disabled"));

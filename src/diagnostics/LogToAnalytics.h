@@ -22,15 +22,24 @@ class HttpClient;
 // from its own thread, one HTTPS POST per hit over one reused connection,
 // while the user allows analytics. Every reply and every failure goes to the
 // application log; a failure never ends the thread.
+//
+// Where hits go is fixed per build (KS_ANALYTICS_PROPERTY_ID,
+// KS_ANALYTICS_COLLECT_URL): a build that names no property or no https
+// collection address queues nothing and posts nothing.
 class LogToAnalytics : public QThread, public AnalyticsSink {
 public:
-    // Values fixed per build; tests point them elsewhere.
+    // Values fixed per build (empty unless the build sets them); tests point
+    // them elsewhere.
     struct Settings {
-        QString propertyId = QStringLiteral("73019264-5");
-        QStringList developerAccounts = {QStringLiteral("wexmoor-dev"), QStringLiteral("kestrome-dev")};
-        QString collectUrl = QStringLiteral("https://www.google-analytics.com/collect");
+        QString propertyId;          // sent as "UA-" + propertyId
+        QStringList developerAccounts;
+        QString collectUrl;
     };
     static Settings& settings();
+    // True when settings() name a property and an https collection address.
+    static bool Configured();
+    // The start-up log line of a build without analytics; empty when it has them.
+    static QString NotConfiguredMessage();
 
     struct Options {
         std::chrono::milliseconds cycle{2000}; // the pause between two rounds of posts

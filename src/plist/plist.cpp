@@ -1,4 +1,5 @@
 #include "plist/plist.h"
+#include "plist/plistBinary.h"
 #include "plist/plistHooks.h"
 #include "plist/plistLineReader.h"
 #include "platform/AtomicFile.h"
@@ -82,23 +83,28 @@ void plist::Load(const QString& file, const QString& secondFile)
                  + in.errorString());
         return;
     }
-    plistLineReader reader = plistLineReader::fromUtf8(in.readAll());
+    const QByteArray bytes = in.readAll();
     in.close();
+    plistLineReader reader = plistLineReader::fromUtf8(bytes);
 
     if (reader.readLine().startsWith(QStringLiteral("bplist"), Qt::CaseInsensitive)) {
-        // A binary property list. There is no converter for it on this
-        // system, so it reads as no property list at all. Nothing is written
-        // beside it: the folder may be a bundle's or not ours to write, and a
-        // copy that cannot be converted would only be left behind. A save
-        // goes to the temporary copy's name, never over the original.
+        // A binary property list: converted to its XML text in memory and
+        // read from that. Nothing is written beside the file (the folder may
+        // be a bundle's, or not ours to write), and the file itself is never
+        // replaced: a save goes to the temporary copy's name.
         isBinary = true;
         org = info.absoluteFilePath();
         savePath = temporaryCopyPath(readPath);
-        plistLog(QStringLiteral("Cannot read the binary property list ") + org
-                 + QStringLiteral(": no converter for binary property lists is available on this system."));
-        error = true;
-        errorMessage = QStringLiteral("Not a plist file");
-        return;
+        QByteArray xml;
+        QString why;
+        if (!plistBinary::toXml(bytes, &xml, &why)) {
+            plistLog(QStringLiteral("Cannot read the binary property list ") + org + QStringLiteral(": ") + why
+                     + u'.');
+            error = true;
+            errorMessage = QStringLiteral("Not a plist file");
+            return;
+        }
+        reader = plistLineReader::fromUtf8(xml);
     }
     reader.rewind();
     readText(reader);
@@ -152,9 +158,7 @@ void plist::Save(bool cleanup)
         plistLog(QStringLiteral("Could not save the property list ") + savePath + QStringLiteral(": ") + why);
     } else if (isBinary) {
         plistLog(QStringLiteral("The binary property list ") + org
-                 + QStringLiteral(" is left unchanged: no converter for binary property lists is available "
-                                  "on this system; the text was written to ")
-                 + savePath + u'.');
+                 + QStringLiteral(" is left unchanged; its text was written to ") + savePath + u'.');
     }
     if (cleanup)
         Cleanup();

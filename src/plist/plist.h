@@ -12,8 +12,9 @@ class plistLineReader;
 //
 // Loading never throws for a missing or unreadable file; `error` and
 // `errorMessage` tell how it went, and `root` exists in every case.
-// Binary property lists cannot be converted on this system: they load as
-// "Not a plist file" and a save never replaces them.
+// A binary property list is converted to its XML text in memory and read from
+// that; one that does not convert loads as "Not a plist file". The binary file
+// itself is never replaced: its save goes to the temporary copy's name.
 class plist {
 public:
     // Loads file.

@@ -1,7 +1,10 @@
 // The whole program in a real X display with a tray host: it starts, puts its
 // icon in the tray, writes its first-start files and ends cleanly on SIGTERM;
 // a second copy refuses to run; a kill at any moment of the first start leaves
-// files that the next start completes.
+// files that the next start completes; a default start sends nothing and looks
+// no host up. Every start is inside a network namespace with loopback alone.
+#include "IsolatedStart.h"
+
 #include <QColor>
 #include <QDate>
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <functional>
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
+#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -56,14 +61,23 @@ public:
     ~Program()
     {
         if (process.state() != QProcess::NotRunning) {
+            // A wrapper's child (the traced program) goes first.
+            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(process.processId()));
+            if (children.open(QIODevice::ReadOnly))
+                for (const QByteArray& pid : children.readAll().simplified().split(' '))
+                    if (pid.toInt() > 0)
+                        ::kill(pid.toInt(), SIGKILL);
             process.kill();
             process.waitForFinished(5000);
         }
     }
-    bool start()
+    // Starts the program, or wrapper with the program as its last argument.
+    bool start(const QStringList& wrapper = {})
     {
-        process.start(QStringLiteral(KESTROME_BINARY), {});
-        return process.waitForStarted(10000);
+        const QString binary = QStringLiteral(KESTROME_BINARY);
+        const bool started = wrapper.isEmpty() ? testsupport::startIsolated(process, binary)
+                                               : testsupport::startIsolated(process, wrapper.first(), wrapper.mid(1) << binary);
+        return started && process.waitForStarted(10000);
     }
     QByteArray& read()
     {
@@ -126,15 +140,21 @@ QStringList tablesOf(const QString& dbPath)
     return out;
 }
 
-bool needsDisplay()
+// Why the real program cannot be started here; empty when it can.
+std::string cannotStart()
 {
-    return qEnvironmentVariableIsEmpty("DISPLAY");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return "needs an X display with a tray host (tools/with-tray-display.sh)";
+    QString why;
+    if (!testsupport::isolationAvailable(&why))
+        return why.toStdString();
+    return std::string();
 }
 
 TEST(Program, StartsInTheTrayAndQuitsOnSigterm)
 {
-    if (needsDisplay())
-        GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
+    if (const std::string why = cannotStart(); !why.empty())
+        GTEST_SKIP() << why;
     QTemporaryDir home;
     // Usage analytics off, so the program sends nothing anywhere; the file has
     // nothing else, so every other setting starts from its default.
@@ -163,8 +183,8 @@ TEST(Program, StartsInTheTrayAndQuitsOnSigterm)
 // program does not carry their pages (network, archive, crypto and PipeWire).
 TEST(Program, IdleProgramHasNotMappedTheLibrariesItOpensOnUse)
 {
-    if (needsDisplay())
-        GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
+    if (const std::string why = cannotStart(); !why.empty())
+        GTEST_SKIP() << why;
     QTemporaryDir home;
     const QString folder = folderOf(home);
     writeNothingToSendPrefs(folder);
@@ -177,6 +197,141 @@ TEST(Program, IdleProgramHasNotMappedTheLibrariesItOpensOnUse)
     ASSERT_TRUE(maps.contains("libQt6Core")) << maps.constData();
     for (const char* library : {"libcurl", "libcrypto", "libssl", "libzip", "libQt6Network", "libpipewire"})
         EXPECT_FALSE(maps.contains(library)) << library << " is mapped";
+}
+
+// What a trace of the program shows that reaches beyond the machine: every
+// connection or datagram to an address other than loopback, a local socket
+// other than the X server's or D-Bus's, anything to port 53, and every file a
+// name lookup reads. Empty when there is none.
+QStringList outsideReach(const QByteArray& trace)
+{
+    static const QRegularExpression inet(QStringLiteral("sin_port=htons\\((\\d+)\\), sin_addr=inet_addr\\(\"([^\"]*)\"\\)"));
+    static const QRegularExpression inet6(QStringLiteral("sin6_port=htons\\((\\d+)\\).*inet_pton\\(AF_INET6, \"([^\"]*)\""));
+    static const QRegularExpression unixPath(QStringLiteral("sun_path=(@?\"[^\"]*\")"));
+    QStringList found;
+    for (const QByteArray& raw : trace.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.contains(QStringLiteral("openat(")) || line.contains(QStringLiteral("open("))) {
+            for (const char* file : {"\"/etc/hosts\"", "\"/etc/resolv.conf\"", "\"/etc/gai.conf\""})
+                if (line.contains(QLatin1String(file)))
+                    found << QStringLiteral("name lookup: ") + line;
+            continue;
+        }
+        if (!line.contains(QStringLiteral("sa_family=")))
+            continue; // a send on a connected socket, or no address at all
+        if (line.contains(QStringLiteral("sa_family=AF_NETLINK")) || line.contains(QStringLiteral("sa_family=AF_UNSPEC")))
+            continue; // the kernel itself
+        if (line.contains(QStringLiteral("sa_family=AF_UNIX"))) {
+            const QString path = unixPath.match(line).captured(1);
+            if (path.contains(QStringLiteral("/tmp/.X11-unix/X")) || path.contains(QStringLiteral("dbus")))
+                continue;
+            // The name-service cache is asked for user names too; a host
+            // lookup shows itself by the files it reads and port 53.
+            if (path == QStringLiteral("\"/var/run/nscd/socket\"") || path == QStringLiteral("\"/run/nscd/socket\""))
+                continue;
+            found << QStringLiteral("local socket: ") + line;
+            continue;
+        }
+        QRegularExpressionMatch m = inet.match(line);
+        if (!m.hasMatch())
+            m = inet6.match(line);
+        if (!m.hasMatch()) {
+            found << QStringLiteral("unknown address: ") + line;
+            continue;
+        }
+        const int port = m.captured(1).toInt();
+        const QString address = m.captured(2);
+        const bool loopback = address.startsWith(QStringLiteral("127.")) || address == QStringLiteral("::1")
+                              || address.startsWith(QStringLiteral("::ffff:127."));
+        if (port == 53)
+            found << QStringLiteral("name lookup: ") + line;
+        else if (!loopback)
+            found << QStringLiteral("outside address: ") + line;
+    }
+    return found;
+}
+
+// Sends SIGTERM to the traced program (strace's child) and waits for both.
+bool endTracedProgram(Program& traced)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(traced.process.processId()));
+    if (children.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& pid : children.readAll().simplified().split(' '))
+            if (pid.toInt() > 0)
+                ::kill(pid.toInt(), SIGTERM);
+    }
+    if (traced.process.waitForFinished(30000))
+        return true;
+    traced.process.kill();
+    traced.process.waitForFinished(5000);
+    return false;
+}
+
+// A default start (no settings file: usage analytics on) of a build that
+// names no analytics or bug-report host: nothing connects or sends anywhere
+// but loopback, the X server and D-Bus, no host name is looked up, and the
+// log says why. Then the program crashes, and the next start opens the bug
+// reporter with the crash: it looks up nothing either.
+TEST(Program, ADefaultStartSendsNothingAndLooksNothingUp)
+{
+    if (const std::string why = cannotStart(); !why.empty())
+        GTEST_SKIP() << why;
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        GTEST_SKIP() << "needs strace (tools/install-deps.sh)";
+    if (KS_BUILD_NAMES_OUTSIDE_HOSTS || KS_BUILD_HAS_UPDATE_FEED)
+        GTEST_SKIP() << "this build names analytics, bug-report or update hosts of its own";
+    QTemporaryDir home;
+    QTemporaryDir traces;
+    const QString folder = folderOf(home);
+    auto strace = [&](const QString& name) {
+        return QStringList{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-s"),
+                           QStringLiteral("256"), QStringLiteral("-e"),
+                           QStringLiteral("trace=connect,sendto,sendmsg,sendmmsg,open,openat"), QStringLiteral("-o"),
+                           QDir(traces.path()).filePath(name)};
+    };
+
+    {
+        Program program(home.path());
+        ASSERT_TRUE(program.start(strace(QStringLiteral("first.trace"))));
+        ASSERT_TRUE(program.waitForOutput(kStartedLine, 60000)) << program.output.constData();
+        // The hits of a first start are queued by now; give the sender
+        // several of its rounds and the capture timer its first tick.
+        QThread::msleep(8000);
+        program.read();
+        EXPECT_TRUE(program.output.contains("No usage analytics: this build names no analytics property"))
+            << program.output.constData();
+        EXPECT_TRUE(program.output.contains("Bug reports are not sent: this build has no bug-report address"))
+            << program.output.constData();
+        EXPECT_FALSE(program.output.contains("GA: ")) << program.output.constData();
+        // A crash: the next start offers its report.
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(program.process.processId()));
+        ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+        const int pid = children.readAll().simplified().split(' ').value(0).toInt();
+        ASSERT_GT(pid, 0);
+        ::kill(pid, SIGSEGV);
+        ASSERT_TRUE(program.process.waitForFinished(30000));
+    }
+    ASSERT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("LastCrash.record"))));
+    {
+        Program program(home.path());
+        ASSERT_TRUE(program.start(strace(QStringLiteral("second.trace"))));
+        ASSERT_TRUE(program.waitForOutput(kStartedLine, 60000)) << program.output.constData();
+        // The report window opens as soon as the event loop runs.
+        EXPECT_TRUE(waitFor([] {
+            QProcess p;
+            p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("BugReporter")});
+            return p.waitForFinished(10000) && !p.readAllStandardOutput().trimmed().isEmpty();
+        }, 30000)) << "the bug reporter did not open\n" << program.read().constData();
+        QThread::msleep(3000);
+        EXPECT_TRUE(endTracedProgram(program)) << program.read().constData();
+    }
+    for (const char* name : {"first.trace", "second.trace"}) {
+        const QByteArray trace = contents(QDir(traces.path()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(trace.contains("connect(")) << name << ": the trace holds no connection at all (not even X)";
+        const QStringList reach = outsideReach(trace);
+        EXPECT_TRUE(reach.isEmpty()) << name << ":\n" << reach.join(u'\n').toStdString();
+    }
 }
 
 // Runs xdotool with the arguments; its standard output, trimmed.
@@ -194,8 +349,8 @@ QString xdotool(const QStringList& args, int timeoutMs = 10000)
 
 TEST(Program, TrayCommandReportsOpensTheReportsWindow)
 {
-    if (needsDisplay())
-        GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
+    if (const std::string why = cannotStart(); !why.empty())
+        GTEST_SKIP() << why;
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs xdotool (tools/install-deps.sh)";
     QTemporaryDir home;
@@ -250,8 +405,8 @@ TEST(Program, TrayCommandReportsOpensTheReportsWindow)
 
 TEST(Program, SecondCopyRefusesAndTouchesNoFile)
 {
-    if (needsDisplay())
-        GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
+    if (const std::string why = cannotStart(); !why.empty())
+        GTEST_SKIP() << why;
     QTemporaryDir home;
     const QString folder = folderOf(home);
     writeNoAnalyticsPrefs(folder);
@@ -308,8 +463,8 @@ TEST(Program, SecondCopyRefusesAndTouchesNoFile)
 // KESTROME_KILL_SEED repeats a run.
 TEST(Program, KillDuringFirstStartLeavesFilesTheNextStartCompletes)
 {
-    if (needsDisplay())
-        GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
+    if (const std::string why = cannotStart(); !why.empty())
+        GTEST_SKIP() << why;
     const int rounds = qEnvironmentVariableIsSet("KESTROME_KILL_ROUNDS") ? qEnvironmentVariableIntValue("KESTROME_KILL_ROUNDS") : 30;
     const unsigned seed = qEnvironmentVariableIsSet("KESTROME_KILL_SEED") ? unsigned(qEnvironmentVariableIntValue("KESTROME_KILL_SEED"))
                                                                            : std::random_device{}();

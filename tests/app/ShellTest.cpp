@@ -5,6 +5,8 @@
 #include "app/TrayItem.h"
 #include "app/wScreenshots.h"
 #include "browser/ksBrowser.h"
+#include "diagnostics/BugReporter.h"
+#include "diagnostics/LogToAnalytics.h"
 #include "reports/ksReports.h"
 #include "HttpsTestServer.h"
 #include "platform/net/HttpClient.h"
@@ -345,6 +347,11 @@ TEST(StartUp, FirstAndSecondStartOverOneFolder)
                                 QStringLiteral("Version: 1.3.2        (build 162)")};
     EXPECT_EQ(log.mid(0, 3), banner);
     EXPECT_TRUE(log.contains(QStringLiteral("Service timer interval is 60 seconds")));
+    // A build that names no analytics or bug-report host says so, once each.
+    if (!LogToAnalytics::Configured())
+        EXPECT_EQ(log.count(LogToAnalytics::NotConfiguredMessage()), 1);
+    if (BugReporter::settings().endpointHost.isEmpty())
+        EXPECT_EQ(log.count(BugReporter::NoEndpointMessage()), 1);
     // The update check comes last and runs in the background; a build
     // without a feed of its own has none, and says why.
     if (Tembra::UpdateChecker::BuildHasFeed())

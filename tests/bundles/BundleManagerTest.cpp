@@ -2,6 +2,8 @@
 #include "bundles/ksBundleManager.h"
 #include "platform/Exceptions.h"
 
+#include <QProcess>
+
 namespace {
 
 class ManagerTest : public BundleFixture {
@@ -182,23 +184,52 @@ TEST_F(ManagerTest, UnreadableDescriptionsAreNotLoaded)
 
 TEST_F(ManagerTest, LoadingWritesNothingIntoABundleFolder)
 {
-    // A binary description cannot be read, and reading it (at every start)
-    // leaves no copy or other file behind; a read-only installed bundle
-    // folder loads as well as a writable one.
-    const QString binary = QDir(sharedBundles()).filePath(QStringLiteral("Binary.ksbundle"));
-    writeFile(QDir(binary).filePath(QStringLiteral("info.plist")), QByteArray("bplist00\xd1\x01\x02Tname", 16));
+    // A binary description (as Python's plistlib writes it) loads like its
+    // XML form, and reading it (at every start) leaves no copy or other file
+    // behind; read-only installed bundle folders load as well as writable ones.
+    const QString binary = makeBundle(QDir(sharedBundles()).filePath(QStringLiteral("Binary.ksbundle")),
+                                      QString::fromUtf8("Binär"), {{QStringLiteral("app:startup"), QStringLiteral("b.xs")}},
+                                      {{QStringLiteral("b.xs"), QStringLiteral("Print \"binary\"\n")}},
+                                      {{QStringLiteral("Workspace"), QStringLiteral("Main")}});
+    const QString info = QDir(binary).filePath(QStringLiteral("info.plist"));
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import plistlib, sys\n"
+                                 "value = plistlib.load(open(sys.argv[1], 'rb'))\n"
+                                 "open(sys.argv[1], 'wb').write(plistlib.dumps(value, fmt=plistlib.FMT_BINARY, sort_keys=False))\n"),
+                  info});
+    ASSERT_TRUE(python.waitForFinished(120000)) << python.errorString().toStdString();
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    auto contents = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray description = contents(info);
+    ASSERT_TRUE(description.startsWith("bplist00"));
     const QString good = makeBundle(QDir(sharedBundles()).filePath(QStringLiteral("Good.ksbundle")), QStringLiteral("Good"),
                                     {{QStringLiteral("app:startup"), QStringLiteral("s.xs")}},
                                     {{QStringLiteral("s.xs"), QStringLiteral("Print \"ok\"\n")}});
-    ASSERT_TRUE(QFile::setPermissions(good, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    ASSERT_TRUE(QFile::setPermissions(good, readOnly));
+    ASSERT_TRUE(QFile::setPermissions(binary, readOnly));
     for (int start = 0; start < 2; ++start) {
         ksBundleManager m(appFile(), QString());
-        EXPECT_EQ(names(m.Bundles), QStringList{QStringLiteral("Good")});
-        EXPECT_EQ(m.RunHook(QStringLiteral("app:startup"), false), QStringLiteral("ok\n"));
+        EXPECT_EQ(names(m.Bundles), (QStringList{QString::fromUtf8("Binär"), QStringLiteral("Good")}));
+        const ksBundlePtr fromBinary = m.BundleNamed(QString::fromUtf8("Binär"));
+        ASSERT_NE(fromBinary, nullptr);
+        EXPECT_EQ(fromBinary->UUID, QString::fromUtf8("1234-Binär"));
+        EXPECT_EQ(fromBinary->Settings.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("Main"));
+        EXPECT_EQ(fromBinary->RunHook(QStringLiteral("app:startup"), false, QString()), QStringLiteral("binary\n"));
+        EXPECT_EQ(m.BundleNamed(QStringLiteral("Good"))->RunHook(QStringLiteral("app:startup"), false, QString()),
+                  QStringLiteral("ok\n"));
     }
-    QFile::setPermissions(good, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QFileDevice::Permissions writable = readOnly | QFileDevice::WriteOwner;
+    QFile::setPermissions(good, writable);
+    QFile::setPermissions(binary, writable);
+    EXPECT_EQ(contents(info), description);
     const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
-    EXPECT_EQ(QDir(binary).entryList(all), QStringList{QStringLiteral("info.plist")});
+    EXPECT_EQ(QDir(binary).entryList(all, QDir::Name), (QStringList{QStringLiteral("b.xs"), QStringLiteral("info.plist")}));
     EXPECT_EQ(QDir(good).entryList(all, QDir::Name), (QStringList{QStringLiteral("info.plist"), QStringLiteral("s.xs")}));
 }
 

@@ -1,6 +1,8 @@
 // The whole program in a real X display with start-up hooks that never end
 // on their own: the program still starts, the bundles after a runaway one
 // still run, and SIGTERM ends the program while a hook is running.
+#include "IsolatedStart.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,7 +58,8 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(KESTROME_BINARY), {});
+        // Only ever in a network namespace with loopback alone.
+        isolated = testsupport::startIsolated(process, QStringLiteral(KESTROME_BINARY));
     }
     ~Program()
     {
@@ -76,12 +79,15 @@ public:
     QTemporaryDir home;
     QProcess process;
     QByteArray output;
+    bool isolated = false;
 };
 
 TEST(ProgramHooks, SigtermEndsTheProgramWhileAStartupHookRuns)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
+    if (QString why; !testsupport::isolationAvailable(&why))
+        GTEST_SKIP() << why.toStdString();
     // Each turn of the loop is one slow call, so the loop stays far inside
     // the step budget: only the signal can end it.
     Program p([](const QString& bundles) {
@@ -108,6 +114,8 @@ TEST(ProgramHooks, ARunawayStartupHookDoesNotKeepTheProgramOrTheLaterBundles)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display with a tray host (tools/with-tray-display.sh)";
+    if (QString why; !testsupport::isolationAvailable(&why))
+        GTEST_SKIP() << why.toStdString();
     Program p([](const QString& bundles) {
         startupBundle(bundles, QStringLiteral("A1"), "While True\nWend\n");
         startupBundle(bundles, QStringLiteral("B2"), "Log(\"second bundle ran\")\n");

@@ -367,6 +367,64 @@ TEST(BugReportSending, TheAddressComesFromTheProgramSettings)
     EXPECT_EQ(BugReporter::endpointUrl(), QStringLiteral("https://default.invalid/bugreporter.php"));
 }
 
+TEST(BugReportSending, WithoutAnAddressNothingIsLookedUpAndSendOffersSave)
+{
+    // This build's own values name nothing unless its configuration set them.
+    if (QByteArray(KS_TEST_BUGREPORT_URL).isEmpty()) {
+        EXPECT_EQ(BugReporter::settings().endpointHost, QString());
+        EXPECT_EQ(BugReporter::settings().endpointPath, QStringLiteral("/bugreporter.php"));
+        EXPECT_TRUE(BugReporter::settings().probeSites.isEmpty());
+    }
+    SendingFixture f;
+    f.answer(200, "OK");
+    const QString server = BugReporter::settings().endpointHost;
+    BugReporter::settings().endpointHost.clear();
+    EXPECT_EQ(BugReporter::endpointUrl(), QString());
+    EXPECT_TRUE(BugReporter::NoEndpointMessage().contains(QStringLiteral("KS_BUGREPORT_URL")));
+
+    f.seams.looked.clear();
+    const QString path = f.savePath(QStringLiteral("Report.txt"));
+    f.seams.saveAnswers = {QString(), path};
+    {
+        BugReporter w;
+        w.CheckSending();
+        EXPECT_TRUE(f.seams.looked.isEmpty()) << "no site is looked up";
+        EXPECT_FALSE(w.HaveInternet);
+        EXPECT_EQ(w.SendButton()->text(), BugReporter::kSave());
+        QSignalSpy closed(&w, &QDialog::finished);
+        // Send says why and offers to save; the user first cancels the dialog.
+        w.SendButton()->click();
+        EXPECT_EQ(f.fx.prompter.messages(), QStringList{BugReporter::kNoBugReportAddress()});
+        EXPECT_EQ(f.seams.suggestedNames, QStringList{QStringLiteral("Report.txt")});
+        EXPECT_EQ(closed.count(), 0);
+        w.SendButton()->click();
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_TRUE(readFile(path).startsWith("Reason: "));
+        EXPECT_EQ(f.fx.prompter.messages().size(), 3);
+    }
+    // The automatic send does the same.
+    {
+        f.seams.saveAnswers = {QString()};
+        BugReporter w;
+        w.CheckSending();
+        w.AutoSendTimer_Action();
+        EXPECT_EQ(f.fx.prompter.messages().size(), 4);
+        EXPECT_EQ(f.fx.prompter.messages().last(), BugReporter::kNoBugReportAddress());
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(f.server.requests().isEmpty());
+    EXPECT_TRUE(f.seams.looked.isEmpty());
+
+    // An unusable address in the program settings gives none either; a
+    // usable one is used.
+    f.fx.engine().Prefs = std::make_unique<NamedStrings>();
+    f.fx.engine().Prefs->Set(QStringLiteral("bugReportHost"), QStringLiteral("evil.example/steal?x="));
+    EXPECT_EQ(BugReporter::endpointUrl(), QString());
+    f.fx.engine().Prefs->Set(QStringLiteral("bugReportHost"), server);
+    EXPECT_EQ(BugReporter::endpointUrl(), QStringLiteral("https://") + server + QStringLiteral("/bugreporter.php"));
+    f.fx.engine().Prefs.reset();
+}
+
 // A feature request is its text: Send (online) and Save (offline) refuse an
 // empty or blank one, say why and wait for the text; once typed it goes.
 TEST(BugReportSending, AnEmptyFeatureRequestIsNeitherSentNorSaved)

@@ -197,6 +197,33 @@ TEST(BugReporterWindow, ConnectivityNeedsThreeOfTheFiveSites)
     }
 }
 
+TEST(BugReporterWindow, AShorterListOfSitesMustAllAnswer)
+{
+    FakeSystemInfo sys;
+    ReporterSeams seams;
+    const struct {
+        QStringList sites;
+        int answering;
+        bool online;
+    } cases[] = {
+        {{QStringLiteral("a.test"), QStringLiteral("b.test")}, 2, true},
+        {{QStringLiteral("a.test"), QStringLiteral("b.test")}, 1, false},
+        {{QStringLiteral("a.test")}, 1, true},
+        {{QStringLiteral("a.test")}, 0, false},
+        {{}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sites.join(u',').toStdString() + " " + std::to_string(c.answering));
+        BugReporter::settings().probeSites = c.sites;
+        seams.online(c.answering);
+        seams.looked.clear();
+        BugReporter w;
+        w.CheckSending();
+        EXPECT_EQ(w.HaveInternet, c.online);
+        EXPECT_EQ(seams.looked, c.sites);
+    }
+}
+
 TEST(BugReporterWindow, PresetCompanyAndEmail)
 {
     FakeSystemInfo sys;

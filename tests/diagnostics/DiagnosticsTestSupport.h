@@ -105,6 +105,9 @@ public:
             saveAnswers.pop_front();
             return answer;
         };
+        // A build with an address: one on loopback that refuses (the tests
+        // that post start a server of their own).
+        BugReporter::settings().endpointHost = QStringLiteral("127.0.0.1:9");
         BugReporter::settings().probeSites = {QStringLiteral("a.test"), QStringLiteral("b.test"), QStringLiteral("c.test"),
                                               QStringLiteral("d.test"), QStringLiteral("e.test")};
         BugReporter::settings().supportEmail = QStringLiteral("help@example.org");

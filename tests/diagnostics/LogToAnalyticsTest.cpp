@@ -22,6 +22,7 @@ public:
         : m_settings(LogToAnalytics::settings())
     {
         platform::net::HttpClient::addTrustedCaCertificateFile(server.caFile());
+        LogToAnalytics::settings().propertyId = QStringLiteral("73019264-5");
         LogToAnalytics::settings().collectUrl = server.url(QStringLiteral("/collect")).toString();
         LogToAnalytics::settings().developerAccounts = {QStringLiteral("Dev-Account")};
         LogToAnalytics::Options options;
@@ -202,11 +203,17 @@ TEST(LogToAnalytics, TheQueueIsBounded)
     options.maxQueued = 3;
     options.allowed = [] { return false; };
     options.log = [&](const QString& line) { logged << line; };
-    LogToAnalytics ga(options);
-    for (int i = 0; i < 6; ++i)
-        ga.AddPageView(QStringLiteral("p"));
-    EXPECT_EQ(ga.queuedCount(), 3);
-    EXPECT_EQ(logged.size(), 1);
+    const LogToAnalytics::Settings saved = LogToAnalytics::settings();
+    LogToAnalytics::settings().propertyId = QStringLiteral("73019264-5");
+    LogToAnalytics::settings().collectUrl = QStringLiteral("https://127.0.0.1:9/collect");
+    {
+        LogToAnalytics ga(options);
+        for (int i = 0; i < 6; ++i)
+            ga.AddPageView(QStringLiteral("p"));
+        EXPECT_EQ(ga.queuedCount(), 3);
+        EXPECT_EQ(logged.size(), 1);
+    }
+    LogToAnalytics::settings() = saved;
 }
 
 TEST(LogToAnalytics, QuitWhileSleepingPostsWhatIsQueuedAndEnds)
@@ -251,6 +258,7 @@ TEST(LogToAnalytics, ReadsTheEngineSwitchesAndLogsToTheEngine)
     HttpsTestServer server;
     platform::net::HttpClient::addTrustedCaCertificateFile(server.caFile());
     const LogToAnalytics::Settings saved = LogToAnalytics::settings();
+    LogToAnalytics::settings().propertyId = QStringLiteral("73019264-5");
     LogToAnalytics::settings().collectUrl = server.url(QStringLiteral("/collect")).toString();
     {
         LogToAnalytics::Options options;
@@ -269,4 +277,47 @@ TEST(LogToAnalytics, ReadsTheEngineSwitchesAndLogsToTheEngine)
     EXPECT_EQ(server.requests().size(), 1);
     LogToAnalytics::settings() = saved;
     platform::net::HttpClient::clearTrustedCaCertificateFiles();
+}
+
+TEST(LogToAnalytics, ABuildThatNamesNoDestinationQueuesAndPostsNothing)
+{
+    // This build's own values name nothing unless its configuration set them.
+    if (QByteArray(KS_TEST_ANALYTICS_PROPERTY_ID).isEmpty() || QByteArray(KS_TEST_ANALYTICS_COLLECT_URL).isEmpty()) {
+        EXPECT_FALSE(LogToAnalytics::Configured());
+        EXPECT_TRUE(LogToAnalytics::NotConfiguredMessage().contains(QStringLiteral("KS_ANALYTICS_COLLECT_URL")));
+    }
+    // A property without an https address, or the other way round, is no
+    // destination: with the user's switch on, nothing is queued, posted or
+    // logged.
+    AnalyticsFixture f;
+    f.ga->start();
+    const QString https = LogToAnalytics::settings().collectUrl;
+    QString http = https;
+    http.replace(QStringLiteral("https:"), QStringLiteral("http:"));
+    const struct {
+        const char* property;
+        QString url;
+    } cases[] = {{"", https}, {"  ", https}, {"73019264-5", QString()}, {"73019264-5", http}, {"73019264-5", QStringLiteral("collect")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + c.url.toStdString());
+        LogToAnalytics::settings().propertyId = QString::fromLatin1(c.property);
+        LogToAnalytics::settings().collectUrl = c.url;
+        EXPECT_FALSE(LogToAnalytics::Configured());
+        EXPECT_FALSE(LogToAnalytics::NotConfiguredMessage().isEmpty());
+        f.ga->AddPageView(QStringLiteral("First Run"));
+        f.ga->AddEvent(QStringLiteral("Startup"), QStringLiteral("App"), QStringLiteral("1"), QStringLiteral("Startup"));
+        f.ga->AddTiming(QStringLiteral("App"), QStringLiteral("start"), 2, QString());
+        EXPECT_EQ(f.ga->queuedCount(), 0);
+    }
+    EXPECT_TRUE(f.ga->QuitAndWait(5000));
+    EXPECT_TRUE(f.server.requests().isEmpty());
+    EXPECT_TRUE(f.log().isEmpty()) << f.log().join(u'\n').toStdString();
+
+    // Both named: the same calls are queued.
+    LogToAnalytics::settings().propertyId = QStringLiteral("73019264-5");
+    LogToAnalytics::settings().collectUrl = https;
+    EXPECT_TRUE(LogToAnalytics::Configured());
+    EXPECT_TRUE(LogToAnalytics::NotConfiguredMessage().isEmpty());
+    f.ga->AddPageView(QStringLiteral("First Run"));
+    EXPECT_EQ(f.ga->queuedCount(), 1);
 }

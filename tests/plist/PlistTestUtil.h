@@ -1,6 +1,7 @@
 #pragma once
 #include "plist/plist.h"
 #include "plist/plistDict.h"
+#include "plist/plistHooks.h"
 #include "plist/plistLineReader.h"
 
 #include <QFile>
@@ -44,6 +45,14 @@ inline QByteArray readFile(const QString& path)
         return QByteArray();
     return f.readAll();
 }
+
+// Collects the property-list log lines while it lives.
+struct LogCapture {
+    QStringList lines;
+    plistLogHook previous;
+    LogCapture() { previous = setPlistLogHook([this](const QString& l) { lines << l; }); }
+    ~LogCapture() { setPlistLogHook(previous); }
+};
 
 // A file object over a file that does not exist yet: an empty, owned root.
 struct EmptyPlist {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+using plisttest::LogCapture;
 using plisttest::readFile;
 using plisttest::writeFile;
 
@@ -25,13 +26,6 @@ const QByteArray kBundle = kHeader
       "\t<key>hooks</key>\n\t<dict>\n\t\t<key>entry:publish</key>\n\t\t<string>scripts/publish.xojo_script</string>\n"
       "\t\t<key>app:startup</key>\n\t\t<string>scripts/start.xojo_script</string>\n\t</dict>\n"
       "</dict>\n</plist>\n";
-
-struct LogCapture {
-    QStringList lines;
-    plistLogHook previous;
-    LogCapture() { previous = setPlistLogHook([this](const QString& l) { lines << l; }); }
-    ~LogCapture() { setPlistLogHook(previous); }
-};
 
 } // namespace
 
@@ -97,7 +91,7 @@ TEST(PlistFile, HeaderAndFrame)
     }
 }
 
-TEST(PlistFile, BinaryPropertyListsAreNotReadAndNeverReplaced)
+TEST(PlistFile, ABinaryFileThatDoesNotConvertIsNotReadAndNeverReplaced)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("info.plist"));
