@@ -81,6 +81,8 @@ function(ks_add_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   set_property(GLOBAL APPEND PROPERTY KS_FUZZ_TARGETS ${name})
+  # Compiled with other flags than the shared precompiled headers.
+  set_target_properties(${name} PROPERTIES KS_FUZZ_INSTRUMENTED ON)
 endfunction()
 
 # Called once at the end of the top-level CMakeLists, before ks_apply_pch: an
