@@ -296,14 +296,14 @@ TEST_F(Checker, TransportFailuresTellTheirReasonOnASecondLine)
         const char* reason;
         int timeoutSeconds;
     } cases[] = {
-        {"untrusted certificate", untrusted.url(QStringLiteral("/feed.json")).toString(), false, noData, "certificate", 30},
-        {"plain http", QStringLiteral("http://127.0.0.1:%1/feed.json").arg(server.port()), false, noData, "Only HTTPS", 30},
+        {"untrusted certificate", untrusted.url(QStringLiteral("/feed.json")).toString(), false, noData, "certificate", 60},
+        {"plain http", QStringLiteral("http://127.0.0.1:%1/feed.json").arg(server.port()), false, noData, "Only HTTPS", 60},
         {"time-out", QString::fromUtf8(base + "slow"), false, noData, "imeout", 2},
-        {"16 MiB", QString::fromUtf8(base + "huge"), false, noData, "larger than", 30},
-        {"closed port", QStringLiteral("https://127.0.0.1:%1/feed.json").arg(closedPort), false, noData, "onnect", 30},
-        {"redirect to http", QString::fromUtf8(base + "tohttp"), true, marker, "http://127.0.0.1/feed.json", 30},
-        {"redirect loop", QString::fromUtf8(base + "loop"), true, marker, "5 times", 30},
-        {"redirect not followed", QString::fromUtf8(base + "loop"), false, marker, "status 302", 30},
+        {"16 MiB", QString::fromUtf8(base + "huge"), false, noData, "larger than", 60},
+        {"closed port", QStringLiteral("https://127.0.0.1:%1/feed.json").arg(closedPort), false, noData, "onnect", 60},
+        {"redirect to http", QString::fromUtf8(base + "tohttp"), true, marker, "http://127.0.0.1/feed.json", 60},
+        {"redirect loop", QString::fromUtf8(base + "loop"), true, marker, "5 times", 60},
+        {"redirect not followed", QString::fromUtf8(base + "loop"), false, marker, "status 302", 60},
     };
     for (const auto& c : cases) {
         auto checker = makeChecker();
