@@ -18,6 +18,9 @@ function(ks_add_test name)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   target_link_libraries(${name} PRIVATE ks_testmain ${T_LIBS})
+  if(KS_SANITIZE)
+    ks_sanitize_test_options(${name} ${T_LIBS})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -113,7 +114,14 @@ MarloxPropertyList::MarloxPropertyList(QWidget* parent) : QTreeWidget(parent)
             });
 }
 
-MarloxPropertyList::~MarloxPropertyList() = default;
+MarloxPropertyList::~MarloxPropertyList()
+{
+    // Cell editors live in the viewport, which QWidget deletes after this
+    // object's members are gone: their handlers here must not run on them.
+    for (QLineEdit* field : viewport()->findChildren<QLineEdit*>())
+        disconnect(field, nullptr, this, nullptr);
+    mActiveCell = nullptr;
+}
 
 bool MarloxPropertyList::event(QEvent* event)
 {

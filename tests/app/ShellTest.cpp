@@ -295,10 +295,11 @@ TEST(Carbon, NoMacOsHere)
 
 // Records, at each analytics hit, which parts of the engine exist already:
 // the settings step sends the start-up events, the first-start step (after
-// the time database, the stores and the bundles) the page view.
+// the time database, the stores and the bundles) the page view. It looks at
+// the engine it is pointed at: a test that starts a new engine points it there.
 class StepRecorder : public RecordingAnalytics {
 public:
-    explicit StepRecorder(Engine& e) : engine(e) {}
+    explicit StepRecorder(Engine& e) : engine(&e) {}
     void AddEvent(const QString& action, const QString& category, const QString& value, const QString& label) override
     {
         RecordingAnalytics::AddEvent(action, category, value, label);
@@ -312,21 +313,21 @@ public:
     QString parts() const
     {
         QStringList p;
-        if (engine.Win32TrayMenu)
+        if (engine->Win32TrayMenu)
             p << QStringLiteral("menu");
-        if (engine.Tray)
+        if (engine->Tray)
             p << QStringLiteral("tray");
-        if (engine.ServiceTimer)
+        if (engine->ServiceTimer)
             p << QStringLiteral("timer");
-        if (engine.TimeDB)
+        if (engine->TimeDB)
             p << QStringLiteral("db");
-        if (engine.Zoruvudiror)
+        if (engine->Zoruvudiror)
             p << QStringLiteral("stores");
-        if (engine.BundleManager)
+        if (engine->BundleManager)
             p << QStringLiteral("bundles");
         return p.join(QLatin1Char(','));
     }
-    Engine& engine;
+    Engine* engine;
     QStringList seen;
 };
 
@@ -369,10 +370,13 @@ TEST(StartUp, FirstAndSecondStartOverOneFolder)
     // Second start over the same folder.
     const QByteArray prefs = f.readPrefs();
     f.analytics->hits.clear();
+    recorder->seen.clear();
     f.app.Engine = std::make_unique<Engine>();
+    recorder->engine = f.app.Engine.get();
     f.app.Engine->GA = f.analytics;
     f.app.Engine->hooks.showLogWindow = [] {};
     f.app.Engine->Init();
+    EXPECT_EQ(recorder->seen, QStringList{QStringLiteral("Startup:menu,tray")});
     EXPECT_EQ(f.readPrefs(), prefs);
     EXPECT_EQ(f.analytics->hits, QStringList{QStringLiteral("event|Startup|App|1|Startup")});
     if (!Tembra::UpdateChecker::BuildHasFeed())

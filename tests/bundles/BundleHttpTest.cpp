@@ -169,15 +169,16 @@ TEST_F(HttpTest, StalledServerAndUntrustedCertificateGiveEmptyText)
 
 // The time-out counts from the last data that arrived: a large reply that
 // keeps coming well past it is read whole; one that stops is given up about
-// that long after it stopped.
+// that long after it stopped. The pieces come twenty times as often as the
+// time-out, so that a slow build on a busy machine keeps them well inside it.
 TEST_F(HttpTest, TimeoutCountsFromTheLastDataThatArrived)
 {
-    const QByteArray body = QByteArray("abcdefghij").repeated(300);
+    const QByteArray body = QByteArray("abcdefghij").repeated(450);
     server.setHandler([&](const HttpTestRequest& r) {
         HttpTestResponse out;
         out.body = body;
         out.chunkBytes = 150;
-        out.chunkIntervalMs = 90; // 20 pieces: about 1.7 s
+        out.chunkIntervalMs = 100; // 30 pieces: at least 2.9 s
         if (r.path.endsWith("stall"))
             out.stallAfterBytes = 450;
         return out;
@@ -200,40 +201,43 @@ TEST_F(HttpTest, TimeoutCountsFromTheLastDataThatArrived)
         SCOPED_TRACE(std::string(c.post ? "POST " : "GET ") + c.path);
         QElapsedTimer t;
         t.start();
-        const QString got = c.post ? b->HttpDoPostRequest(h, QString::fromLatin1(c.path), 1, QStringLiteral("text/plain"),
+        const QString got = c.post ? b->HttpDoPostRequest(h, QString::fromLatin1(c.path), 2, QStringLiteral("text/plain"),
                                                           QStringLiteral("x"))
-                                   : b->HttpDoGetRequest(h, QString::fromLatin1(c.path), 1);
+                                   : b->HttpDoGetRequest(h, QString::fromLatin1(c.path), 2);
         const qint64 took = t.elapsed();
         if (c.whole) {
             EXPECT_EQ(got, QString::fromLatin1(body));
-            EXPECT_GT(took, 1500);
+            EXPECT_GT(took, 2500); // longer than the time-out
         } else {
             EXPECT_EQ(got, QString());
-            EXPECT_GE(took, 900);
-            EXPECT_LT(took, 4000);
+            EXPECT_GE(took, 1900);
+            // Given up on the silence, long before the whole reply or the
+            // overall cap would have come.
+            EXPECT_LT(took, 20000);
         }
     }
     EXPECT_EQ(server.requests().size(), 4);
 }
 
-// "N seconds without data": with N = 3, a reply that sends one byte every two
-// seconds is never three seconds silent and is read whole. (A second lasts
-// 200 ms here.)
+// "N seconds without data": with N = 3, a reply that sends one byte every
+// quarter of a second for almost five seconds is never three seconds silent
+// and is read whole, though it lasts longer than the three seconds.
 TEST_F(HttpTest, ATrickleNeverSilentForTheTimeoutIsReadWhole)
 {
-    ksHttps::SetSecondForTests(200);
     server.setHandler([](const HttpTestRequest&) {
         HttpTestResponse out;
-        out.body = "abcd";
+        out.body = "abcdefghijklmnopqrst";
         out.chunkBytes = 1;
-        out.chunkIntervalMs = 400;
+        out.chunkIntervalMs = 250;
         return out;
     });
     auto b = bundle(QString(), {{QStringLiteral("api"), base()}});
     const qint64 h = b->HttpCreateFromSetting(-1, QStringLiteral("api"));
     ASSERT_EQ(h, 0);
-    EXPECT_EQ(b->HttpDoGetRequest(h, QStringLiteral("trickle"), 3), QStringLiteral("abcd"));
-    ksHttps::SetSecondForTests(0);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(b->HttpDoGetRequest(h, QStringLiteral("trickle"), 3), QStringLiteral("abcdefghijklmnopqrst"));
+    EXPECT_GT(t.elapsed(), 3000);
 }
 
 // A blank content type puts no Content-Type header on the POST; a header the

@@ -65,7 +65,10 @@ TEST_F(HookGuardTest, ARunawayStartupHookEndsAsAnErrorAndTheLaterBundlesRun)
         QStringLiteral("Dim i As Integer\nWhile True\n  i = i + 1\nWend\n"),
         QStringLiteral("Do\n  Call Status2(\"k\", Nil)\nLoop\n"),
     };
-    ksHookGuard::SetMainThreadStepBudget(200000);
+    // A step budget far below what the time budget allows even in a slow
+    // (sanitizer) build on a busy machine: the steps are what end each loop.
+    ksHookGuard::SetMainThreadStepBudget(20000);
+    ksHookGuard::SetMainThreadTimeBudget(120000);
     for (const QString& loop : loops) {
         m_mark = app->Engine->AppLog.size();
         QDir(path(QStringLiteral("data/Bundles"))).removeRecursively();
@@ -75,7 +78,7 @@ TEST_F(HookGuardTest, ARunawayStartupHookEndsAsAnErrorAndTheLaterBundlesRun)
         // The manager's run on the main thread, as the engine starts it.
         EXPECT_EQ(m.RunHook(kStartup, false), QStringLiteral("c after \n")) << loop.toStdString();
         EXPECT_EQ(logCount(QStringLiteral("Script runtime error The script of hook app:startup was stopped: it ran "
-                                          "longer than its limit of 200000 steps on the main thread.")),
+                                          "longer than its limit of 20000 steps on the main thread.")),
                   1)
             << loop.toStdString();
         EXPECT_EQ(logCount(QStringLiteral("[Script] C ran")), 1) << loop.toStdString();

@@ -5,9 +5,30 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 using namespace diagnostics;
+
+namespace {
+
+// glibc's allocator counts what the program holds; another one in its place
+// (a sanitizer's, or one preloaded) leaves glibc's counters at 0.
+bool anotherAllocatorInPlace()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+    return true;
+#endif
+#endif
+    return qEnvironmentVariableIsSet("LD_PRELOAD");
+}
+
+char* volatile heldBlock = nullptr;
+
+} // namespace
 
 TEST(SystemInformation, LinuxSourcesGiveSaneFigures)
 {
@@ -47,7 +68,12 @@ TEST(SystemInformation, LinuxSourcesGiveSaneFigures)
     EXPECT_GT(pm.pageFaultCount, 0);
 
     EXPECT_TRUE(sys.CommandLine().contains(QStringLiteral("test_diagnostics")));
-    EXPECT_GT(sys.RuntimeMemoryUsed(), 0);
+    constexpr std::size_t held = 4 << 20;
+    heldBlock = static_cast<char*>(std::malloc(held));
+    const double used = sys.RuntimeMemoryUsed();
+    std::free(heldBlock);
+    if (!anotherAllocatorInPlace() || used != 0)
+        EXPECT_GE(used, double(held));
     EXPECT_GT(sys.RuntimeObjectCount(), 0);
 
     // The loopback interface, with its address, mask and hardware address.

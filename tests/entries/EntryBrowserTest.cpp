@@ -93,7 +93,8 @@ TEST_F(EntryBrowserTest, OneWindowOnePageViewUntilClosed)
     EXPECT_FALSE(w->lblNoSelection()->isHidden());
     EXPECT_TRUE(w->ScrollBar1()->isHidden());
     setContentSize(w, QSize(1000, 600));
-    QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(w, &activate);
     EXPECT_FALSE(w->Header);
     EXPECT_FALSE(w->Publish);
     EXPECT_TRUE(w->ScrollBar1()->isHidden());

@@ -286,27 +286,30 @@ TEST_F(Checker, TransportFailuresTellTheirReasonOnASecondLine)
     });
     const QString noData = QStringLiteral("No update data was available.");
     const QString marker = QStringLiteral("The update packet signature marker was incorrect.");
+    // Only the time-out case is meant to run out of time: the others, the
+    // 16 MiB reply above all, have time to spare in a slow build.
     const struct {
         const char* what;
         QString url;
         bool redirects;
         QString first;
         const char* reason;
+        int timeoutSeconds;
     } cases[] = {
-        {"untrusted certificate", untrusted.url(QStringLiteral("/feed.json")).toString(), false, noData, "certificate"},
-        {"plain http", QStringLiteral("http://127.0.0.1:%1/feed.json").arg(server.port()), false, noData, "Only HTTPS"},
-        {"time-out", QString::fromUtf8(base + "slow"), false, noData, "imeout"},
-        {"16 MiB", QString::fromUtf8(base + "huge"), false, noData, "larger than"},
-        {"closed port", QStringLiteral("https://127.0.0.1:%1/feed.json").arg(closedPort), false, noData, "onnect"},
-        {"redirect to http", QString::fromUtf8(base + "tohttp"), true, marker, "http://127.0.0.1/feed.json"},
-        {"redirect loop", QString::fromUtf8(base + "loop"), true, marker, "5 times"},
-        {"redirect not followed", QString::fromUtf8(base + "loop"), false, marker, "status 302"},
+        {"untrusted certificate", untrusted.url(QStringLiteral("/feed.json")).toString(), false, noData, "certificate", 60},
+        {"plain http", QStringLiteral("http://127.0.0.1:%1/feed.json").arg(server.port()), false, noData, "Only HTTPS", 60},
+        {"time-out", QString::fromUtf8(base + "slow"), false, noData, "imeout", 2},
+        {"16 MiB", QString::fromUtf8(base + "huge"), false, noData, "larger than", 60},
+        {"closed port", QStringLiteral("https://127.0.0.1:%1/feed.json").arg(closedPort), false, noData, "onnect", 60},
+        {"redirect to http", QString::fromUtf8(base + "tohttp"), true, marker, "http://127.0.0.1/feed.json", 60},
+        {"redirect loop", QString::fromUtf8(base + "loop"), true, marker, "5 times", 60},
+        {"redirect not followed", QString::fromUtf8(base + "loop"), false, marker, "status 302", 60},
     };
     for (const auto& c : cases) {
         auto checker = makeChecker();
         checker->UpdateURL = c.url;
         checker->AllowRedirection = c.redirects;
-        checker->TimeoutSeconds = 1;
+        checker->TimeoutSeconds = c.timeoutSeconds;
         prompter.queueAnswer(platform::DialogButton::Cancel);
         checker->Execute();
         EXPECT_EQ(checker->Result(), UpdateChecker::Failed) << c.what;

@@ -33,7 +33,10 @@ struct FaceEntry {
 };
 
 QMutex g_facesLock;
-QHash<QString, FaceEntry> g_faces;
+// Never destroyed: the faces stay for the whole run, and a table torn down at
+// exit would leave them (and cairo's and HarfBuzz's data under them) with no
+// owner.
+QHash<QString, FaceEntry>& g_faces = *new QHash<QString, FaceEntry>;
 
 QByteArray sfntTable(FT_Face face, FT_ULong tag)
 {

@@ -1,9 +1,9 @@
 // Compile-and-run fuzz entry point: any bytes as a script, with a step budget
 // and small memory caps so that every input ends quickly. Beyond not crashing,
 // the engine must account for what it did: a compile that fails says why (at a
-// place inside the source), a compile that succeeds runs to Complete, and a
-// second run, on the same engine and on a fresh one, does exactly what the
-// first did (fresh variables every run, nothing left over).
+// place inside the source), a compile that succeeds runs to Complete or to its
+// step budget, and a second run, on the same engine and on a fresh one, does
+// exactly what the first did (fresh variables every run, nothing left over).
 #include "platform/script/XojoScript.h"
 
 #include <QStringList>
@@ -97,8 +97,11 @@ QString scriptFuzzCheck(const QByteArray& bytes)
     if (!s.badLocation.isEmpty())
         return s.badLocation;
     const bool compiled = s.compileErrors == 0;
-    if (compiled && s.State() != platform::XojoScript::States::Complete)
-        return QStringLiteral("a script that compiled did not end as Complete");
+    // The step budget ending a long script is a correct end too.
+    const bool budgetStop = s.State() == platform::XojoScript::States::Aborted
+                            && s.StopReason() == platform::XojoScript::StopReasons::StepBudget;
+    if (compiled && s.State() != platform::XojoScript::States::Complete && !budgetStop)
+        return QStringLiteral("a script that compiled ended neither as Complete nor by its step budget");
     if (!compiled && s.State() != platform::XojoScript::States::Ready)
         return QStringLiteral("a script that did not compile left the engine out of Ready");
     if (!compiled && s.events.size() != s.compileErrors)

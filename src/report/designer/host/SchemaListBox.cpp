@@ -59,6 +59,13 @@ SchemaListBox::SchemaListBox(QWidget* parent) : QTreeWidget(parent)
     });
 }
 
+SchemaListBox::~SchemaListBox()
+{
+    // QWidget deletes the model after this object's members are gone, and the
+    // model resets itself on the way out: its signals must not reach them.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 void SchemaListBox::setHandlers(SchemaListHandlers* handlers)
 {
     m_handlers = handlers;

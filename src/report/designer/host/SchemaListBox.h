@@ -123,6 +123,7 @@ class SchemaListBox : public QTreeWidget {
     Q_OBJECT
 public:
     explicit SchemaListBox(QWidget* parent = nullptr);
+    ~SchemaListBox() override;
 
     void setHandlers(SchemaListHandlers* handlers);
 

@@ -1,0 +1,4 @@
+Dim n As Integer
+Do
+  n = n + 1
+Loop

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the program and every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build/sanitize (its own folder, next to
+# build/release) and runs the whole suite there. Leaks are looked for in the
+# tests of the non-widget parts (see cmake/KsSanitize.cmake); any report fails
+# its test. Prints how long the build and the run took.
+#   KS_COMPILER_LAUNCHER=ccache tools/sanitize.sh   compiler launcher (optional)
+#   KS_JOBS=4 tools/sanitize.sh                     parallel jobs (default: cores, at most 8)
+#   tools/sanitize.sh -R Report                     further arguments go to ctest
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/tools/install-deps.sh"
+build="$root/build/sanitize"
+
+if [ ! -f "$build/build.ninja" ]; then
+  launcher=()
+  if [ -n "${KS_COMPILER_LAUNCHER:-}" ]; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER="$KS_COMPILER_LAUNCHER" -DCMAKE_C_COMPILER_LAUNCHER="$KS_COMPILER_LAUNCHER")
+  fi
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKS_SANITIZE=ON -DKS_BUILD_BENCH=OFF "${launcher[@]}"
+fi
+jobs="${KS_JOBS:-$(nproc)}"
+[ "$jobs" -gt 8 ] && jobs=8
+
+start=$SECONDS
+cmake --build "$build" -j "$jobs"
+built=$SECONDS
+
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+chmod 700 "$XDG_RUNTIME_DIR"
+status=0
+bash "$root/tools/with-tray-display.sh" \
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 1200 "$@" || status=$?
+ran=$SECONDS
+
+echo "sanitize: build $(( (built - start) / 60 )) min $(( (built - start) % 60 )) s," \
+  "tests $(( (ran - built) / 60 )) min $(( (ran - built) % 60 )) s"
+if [ "$status" -eq 0 ]; then
+  echo "sanitize: clean (ASan, UBSan, LeakSanitizer for the non-widget tests)"
+else
+  echo "sanitize: FAILED (see the reports above)" >&2
+fi
+exit "$status"
