@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include "LayoutChecks.h"
 #include "ui/WindowFit.h"
 
 extern QList<qint64> g_menuItemsRun;
@@ -416,4 +417,24 @@ TEST_F(PrefsTest, ScrollsInAWindowSmallerThanItsPages)
     QApplication::sendPostedEvents();
     EXPECT_EQ(body->size(), QSize(700, 700));
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+}
+
+// 1280 x 720 at scale 2 (640 x 360): on every page, no control on another,
+// none off its page, no text cut. Still failing: on Application Settings the
+// "Every" label lies on the interval field; on Activities and on Entry
+// Publishing the + and - buttons lie on their list and on each other.
+TEST_F(PrefsTest, DISABLED_NoControlCoversAnotherOnAnyPageOfASmallScreen)
+{
+    const QRect area(0, 0, 640, 360);
+    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    ksPreferences* w = open();
+    QApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(w->frameGeometry()));
+    for (int page = 0; page < w->TabPanel1()->count(); ++page) {
+        SCOPED_TRACE(w->TabPanel1()->tabText(page).toStdString());
+        w->TabPanel1()->setCurrentIndex(page);
+        QApplication::sendPostedEvents();
+        layoutcheck::ExpectNoControlCoversAnother(w);
+    }
+    ui::setAvailableAreaSource(std::move(old));
 }
