@@ -321,7 +321,7 @@ void ksPreferences::_CreateControls0()
     m_Label8 = makeLabel(m_body, QStringLiteral("Label8"), QStringLiteral("days"));
     placeOnPage(m_Label8, 0, QRect(313, 108, 100, 20));
     m_Label3 = makeLabel(m_body, QStringLiteral("Label3"), QStringLiteral("Every"));
-    placeOnPage(m_Label3, 0, QRect(226, 39, 45, 20));
+    placeOnPage(m_Label3, 0, QRect(226, 39, 40, 20));
     m_Label2 = makeLabel(m_body, QStringLiteral("Label2"), QStringLiteral("seconds."));
     placeOnPage(m_Label2, 0, QRect(310, 39, 100, 20));
 

@@ -419,22 +419,36 @@ TEST_F(PrefsTest, ScrollsInAWindowSmallerThanItsPages)
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
 }
 
-// 1280 x 720 at scale 2 (640 x 360): on every page, no control on another,
-// none off its page, no text cut. Still failing: on Application Settings the
-// "Every" label lies on the interval field; on Activities and on Entry
-// Publishing the + and - buttons lie on their list and on each other.
-TEST_F(PrefsTest, DISABLED_NoControlCoversAnotherOnAnyPageOfASmallScreen)
+namespace {
+
+// Shows the given pages on 1280 x 720 at scale 2 (640 x 360) and checks each
+// as a user reads it: no control on another, none off its page, no text cut.
+void expectPagesLaidOutOnASmallScreen(const QList<int>& pages)
 {
     const QRect area(0, 0, 640, 360);
     auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
-    ksPreferences* w = open();
+    ksPreferences* w = ksPreferences::Instance();
     QApplication::sendPostedEvents();
     EXPECT_TRUE(area.contains(w->frameGeometry()));
-    for (int page = 0; page < w->TabPanel1()->count(); ++page) {
+    for (int page : pages) {
         SCOPED_TRACE(w->TabPanel1()->tabText(page).toStdString());
         w->TabPanel1()->setCurrentIndex(page);
         QApplication::sendPostedEvents();
         layoutcheck::ExpectNoControlCoversAnother(w);
     }
     ui::setAvailableAreaSource(std::move(old));
+}
+
+} // namespace
+
+TEST_F(PrefsTest, NoControlCoversAnotherOnTheSettingsPageOfASmallScreen)
+{
+    expectPagesLaidOutOnASmallScreen({0});
+}
+
+// Still failing: on Entry Publishing and on Activities the + and - buttons
+// share their borders with each other and with the list above them.
+TEST_F(PrefsTest, DISABLED_NoControlCoversAnotherOnTheListPagesOfASmallScreen)
+{
+    expectPagesLaidOutOnASmallScreen({1, 2});
 }
