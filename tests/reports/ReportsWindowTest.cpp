@@ -358,6 +358,7 @@ TEST(ReportsWindow, ItsDialogsLeaveNoControlCoveringAnotherOnASmallScreen)
         {"winDuplicateRight", [] { return new OXB_PrintKit::winDuplicateRight; }},
         {"dlgParameterAskUser", [] { return new dlgParameterAskUser; }},
         {"winImageViewer", [] { return new winImageViewer; }},
+        {"winDBConnection", [] { return new winDBConnection; }},
     });
 }
 
@@ -369,8 +370,7 @@ TEST(ReportsWindow, ItsDialogsLeaveNoControlCoveringAnotherOnASmallScreen)
 //   past the right and bottom edges (no scrolling body);
 // - the constants editor: its + and - buttons lie on each other;
 // - the relations window: its relations list is squeezed to a sliver and its
-//   buttons lie on the fields lists;
-// - the database connection window: its connection type captions are cut.
+//   buttons lie on the fields lists.
 TEST(ReportsWindow, DISABLED_RemainingWindowsLeaveNoControlCoveringAnotherOnASmallScreen)
 {
     {
@@ -386,6 +386,5 @@ TEST(ReportsWindow, DISABLED_RemainingWindowsLeaveNoControlCoveringAnotherOnASma
         {"winStyleEditor", [] { return new OXB_PrintKit::winStyleEditor; }},
         {"winConstants", [] { return new OXB_PropertyListKit::winConstants; }},
         {"winDBRelations", [] { return new winDBRelations; }},
-        {"winDBConnection", [] { return new winDBConnection; }},
     });
 }
