@@ -448,7 +448,7 @@ TEST_F(PrefsTest, NoControlCoversAnotherOnTheSettingsPageOfASmallScreen)
 
 // Still failing: on Entry Publishing and on Activities the + and - buttons
 // share their borders with each other and with the list above them.
-TEST_F(PrefsTest, DISABLED_NoControlCoversAnotherOnTheListPagesOfASmallScreen)
+TEST_F(PrefsTest, NoControlCoversAnotherOnTheListPagesOfASmallScreen)
 {
     expectPagesLaidOutOnASmallScreen({1, 2});
 }
