@@ -442,7 +442,7 @@ TEST_F(InputBoxTest, LabelsAreNeverCut)
 // control on another, none off the dialog, no text cut. Still failing: the
 // prompt keeps its one-line height over the list row and the dialog is not
 // kept on the screen.
-TEST_F(InputBoxTest, DISABLED_NoControlCoversAnotherOnASmallScreen)
+TEST_F(InputBoxTest, NoControlCoversAnotherOnASmallScreen)
 {
     const QRect area(0, 0, 640, 360);
     FakeArea fake(area);
