@@ -446,8 +446,8 @@ TEST_F(PrefsTest, NoControlCoversAnotherOnTheSettingsPageOfASmallScreen)
     expectPagesLaidOutOnASmallScreen({0});
 }
 
-// Still failing: on Entry Publishing and on Activities the + and - buttons
-// share their borders with each other and with the list above them.
+// Entry Publishing and Activities: the + and - buttons abut each other and
+// the list above them, sharing no pixel.
 TEST_F(PrefsTest, NoControlCoversAnotherOnTheListPagesOfASmallScreen)
 {
     expectPagesLaidOutOnASmallScreen({1, 2});

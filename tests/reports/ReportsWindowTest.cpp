@@ -362,26 +362,23 @@ TEST(ReportsWindow, ItsDialogsLeaveNoControlCoveringAnotherOnASmallScreen)
     });
 }
 
-// Still failing on a 640 x 360 screen, each for a redesign of its layout
-// rather than a local mend:
-// - the Reports window: its two status lines keep their design width (658)
-//   past the window's right edge and lie on each other;
-// - the style editor: its list and Done button keep their design places
-//   past the right and bottom edges (no scrolling body);
-// - the constants editor: its + and - buttons lie on each other;
-// - the relations window: its relations list is squeezed to a sliver and its
-//   buttons lie on the fields lists.
-TEST(ReportsWindow, DISABLED_RemainingWindowsLeaveNoControlCoveringAnotherOnASmallScreen)
+// The Reports window, in both its views, on a 640 x 360 screen.
+TEST(ReportsWindow, LeavesNoControlCoveringAnotherOnASmallScreen)
 {
-    {
+    // Each view in a window of its own: the check closes the window.
+    for (qint64 view : {0, 1}) {
+        SCOPED_TRACE(view);
         ReportsFixture f;
         ksReports* w = f.open();
-        for (qint64 view : {0, 1}) {
-            SCOPED_TRACE(view);
-            w->SwitchView(view);
-            expectLaidOutOnASmallScreen(w);
-        }
+        w->SwitchView(view);
+        expectLaidOutOnASmallScreen(w);
     }
+}
+
+// The style editor, the constants editor and the relations window on a
+// 640 x 360 screen.
+TEST(ReportsWindow, ItsEditorsLeaveNoControlCoveringAnotherOnASmallScreen)
+{
     expectEachLaidOutOnASmallScreen({
         {"winStyleEditor", [] { return new OXB_PrintKit::winStyleEditor; }},
         {"winConstants", [] { return new OXB_PropertyListKit::winConstants; }},

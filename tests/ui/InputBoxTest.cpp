@@ -439,9 +439,7 @@ TEST_F(InputBoxTest, LabelsAreNeverCut)
 }
 
 // 1280 x 720 at scale 2 (640 x 360), with its pop-up and both labels: no
-// control on another, none off the dialog, no text cut. Still failing: the
-// prompt keeps its one-line height over the list row and the dialog is not
-// kept on the screen.
+// control on another, none off the dialog, no text cut.
 TEST_F(InputBoxTest, NoControlCoversAnotherOnASmallScreen)
 {
     const QRect area(0, 0, 640, 360);
