@@ -124,6 +124,7 @@ void wBundle::Event_Open()
         s_cascadeTop = 50;
     }
     m_anchors->resizeContainer(QSize(width(), kClosedHeight));
+    m_text->setVisible(false); // closed up: no room for the output
     ui::FitToScreen(this);
     LastOutLine = -1;
     m_watcher->start();
@@ -141,6 +142,7 @@ void wBundle::DisclosureTriangle1_Action()
     const bool open = m_triangle->isChecked();
     m_triangle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     m_anchors->resizeContainer(QSize(width(), open ? kOpenHeight : kClosedHeight));
+    m_text->setVisible(open);
 }
 
 QWidget* wBundle::activitiesList() const

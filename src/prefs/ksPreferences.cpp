@@ -368,7 +368,7 @@ void ksPreferences::_CreateControls0()
     m_Label8 = makeLabel(m_body, QStringLiteral("Label8"), QStringLiteral("days"));
     placeOnPage(m_Label8, 0, QRect(313, 108, 100, 20));
     m_Label3 = makeLabel(m_body, QStringLiteral("Label3"), QStringLiteral("Every"));
-    placeOnPage(m_Label3, 0, QRect(226, 39, 45, 20));
+    placeOnPage(m_Label3, 0, QRect(226, 39, 40, 20));
     m_Label2 = makeLabel(m_body, QStringLiteral("Label2"), QStringLiteral("seconds."));
     placeOnPage(m_Label2, 0, QRect(310, 39, 100, 20));
 
@@ -403,10 +403,10 @@ void ksPreferences::_CreateControls0()
     m_btnAddActivity->setGeometry(0, 0, 26, 22);
     connect(m_btnAddActivity, &QToolButton::clicked, this, [this] { btnAddActivity_Action(); });
     m_btnRemoveActivity = makeBevel(m_Rectangle1, QStringLiteral("btnRemoveActivity"), QStringLiteral("-"));
-    m_btnRemoveActivity->setGeometry(25, 0, 26, 22);
+    m_btnRemoveActivity->setGeometry(26, 0, 26, 22);
     connect(m_btnRemoveActivity, &QToolButton::clicked, this, [this] { btnRemoveActivity_Action(); });
     m_btnActivityActions = makeGear(m_Rectangle1, QStringLiteral("btnActivityActions"));
-    m_btnActivityActions->setGeometry(50, 0, 30, 22);
+    m_btnActivityActions->setGeometry(52, 0, 30, 22);
     m_btnActivityActions->hide();
     connect(m_btnActivityActions, &QToolButton::customContextMenuRequested, this, [this](const QPoint& p) {
         QMenu menu;
@@ -414,7 +414,7 @@ void ksPreferences::_CreateControls0()
     });
 
     m_lstActivities = makeList(m_body, QStringLiteral("lstActivities"), 1);
-    placeOnPage(m_lstActivities, 2, QRect(40, 70, 160, 366));
+    placeOnPage(m_lstActivities, 2, QRect(40, 70, 160, 365));
     connect(m_lstActivities, &QTreeWidget::itemSelectionChanged, this, [this] { lstActivities_Change(); });
 
     m_chkActPublish = new QCheckBox(QStringLiteral("Publish this activity"), m_body);
@@ -444,16 +444,16 @@ void ksPreferences::_CreateControls1()
     placeOnPage(m_Label17, 1, QRect(324, 70, 158, 20));
 
     m_lstPublishTargets = makeList(m_body, QStringLiteral("lstPublishTargets"), 1);
-    placeOnPage(m_lstPublishTargets, 1, QRect(40, 137, 160, 299));
+    placeOnPage(m_lstPublishTargets, 1, QRect(40, 137, 160, 298));
     connect(m_lstPublishTargets, &QTreeWidget::itemSelectionChanged, this, [this] { lstPublishTargets_Change(); });
 
     m_Rectangle2 = makeRectangle(m_body, QStringLiteral("Rectangle2"));
     placeOnPage(m_Rectangle2, 1, QRect(40, 435, 160, 22));
     m_btnRemovePublishTarget = makeBevel(m_Rectangle2, QStringLiteral("btnRemovePublishTarget"), QStringLiteral("-"));
-    m_btnRemovePublishTarget->setGeometry(25, 0, 26, 22);
+    m_btnRemovePublishTarget->setGeometry(26, 0, 26, 22);
     connect(m_btnRemovePublishTarget, &QToolButton::clicked, this, [this] { btnRemovePublishTarget_Action(); });
     m_btnPublishTargetActions = makeGear(m_Rectangle2, QStringLiteral("btnPublishTargetActions"));
-    m_btnPublishTargetActions->setGeometry(50, 0, 30, 22);
+    m_btnPublishTargetActions->setGeometry(52, 0, 30, 22);
     m_btnPublishTargetActions->hide();
     connect(m_btnPublishTargetActions, &QToolButton::customContextMenuRequested, this, [this](const QPoint& p) {
         QMenu menu;

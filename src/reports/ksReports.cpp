@@ -211,7 +211,9 @@ void ksReports::Layout()
     m_anchors->place(m_pwStatus, QRect(2, 677, 16, 16), ui::LockLeft | ui::LockBottom);
     m_pwStatus->setVisible(false);
     m_lblLoadStatus = new QLabel(m_body);
-    m_anchors->place(m_lblLoadStatus, QRect(20, 676, 658, 17), ui::LockLeft | ui::LockBottom);
+    // The load status takes the width up to the band coordinates, so that the
+    // two never lie on each other when the window is narrow.
+    m_anchors->place(m_lblLoadStatus, QRect(20, 676, 918, 17), ui::LockLeft | ui::LockRight | ui::LockBottom);
     m_lblBandCoordinates = new QLabel(m_body);
     m_anchors->place(m_lblBandCoordinates, QRect(950, 676, 230, 17), ui::LockRight | ui::LockBottom);
 

@@ -36,11 +36,12 @@ protected:
     }
 };
 
+// The main screen's available area (as the window fitting sees it, so that
+// a small screen is taken into account).
 QRect mainScreenAvailable()
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* s = screens.isEmpty() ? QGuiApplication::primaryScreen() : screens.first();
-    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect area = ui::AvailableArea(nullptr);
+    return area.isEmpty() ? QRect(0, 0, 1024, 768) : area;
 }
 
 // The top-left corner that centres a window of the given size over window,
@@ -182,6 +183,9 @@ void InputBox::Prepare(const platform::InputBoxRequest& r)
     const qint64 fontSize = qBound(qint64(7), r.fontSize, qint64(72));
     const QString fontName = modVisualBasic::DoesFontExist(r.fontName) ? r.fontName : GetDefaultFont();
 
+    // The prompt fills the top of the dialog down to its designed distance
+    // from the bottom edge (a list row below shortens it again).
+    m_anchors->place(m_lblPrompt, QRect(20, 20, width() - 40, height() - 20 - (kDesignHeight - 77)), ui::LockAll);
     if (r.parent)
         setDialogSize(QSize(static_cast<int>(r.parent->width() / 3.0 * 2.0), height()));
     const int W = width();
@@ -226,6 +230,22 @@ void InputBox::Prepare(const platform::InputBoxRequest& r)
         for (const QString& item : *r.list)
             m_popList->addItem(item);
         m_popList->setCurrentIndex(-1);
+        // The prompt ends above the list row; a prompt that needs more lines
+        // than that room pushes the rows below it down.
+        const int gap = 4;
+        const int room = m_lblListLabel->y() - gap - m_lblPrompt->y();
+        const int need = m_lblPrompt->heightForWidth(m_lblPrompt->width());
+        if (need > room) {
+            const int extra = need - room;
+            setDialogSize(QSize(W, height() + extra));
+            for (QWidget* w : {static_cast<QWidget*>(m_lblListLabel), static_cast<QWidget*>(m_popList)})
+                m_anchors->setGeometry(w, w->geometry().translated(0, extra));
+        }
+        QRect prompt = m_lblPrompt->geometry();
+        prompt.setHeight(m_lblListLabel->y() - gap - prompt.y());
+        // Kept at that height should the dialog be made smaller (a small
+        // screen), so that it never loses its lines.
+        m_anchors->place(m_lblPrompt, prompt, ui::LockLeft | ui::LockTop | ui::LockRight);
         const int edge = m_lblListLabel->x();
         // A label whose text needs more than its third of the row takes what
         // it needs from the pop-up, so that it is never cut.
@@ -248,6 +268,11 @@ void InputBox::Prepare(const platform::InputBoxRequest& r)
         const int designed = static_cast<int>(W / 3.0 - edge);
         const int labelWidth = labelWidthFor(m_lblValueLabel, designed);
         m_anchors->setWidth(m_lblValueLabel, labelWidth);
+        // The label stays level with its field, which moves down as the
+        // dialog grows.
+        m_anchors->place(m_lblValueLabel,
+                         QRect(m_lblValueLabel->x(), m_txtValue->y() + 1, labelWidth, m_lblValueLabel->height()),
+                         ui::LockLeft | ui::LockBottom);
         QRect g = m_txtValue->geometry();
         g.setLeft(m_lblValueLabel->width() + 2 * edge);
         g.setWidth(static_cast<int>(W / 3.0 * 2.0 - 2 * edge) - (labelWidth - designed));

@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 #include "../common/WheelTurns.h"
+#include "LayoutChecks.h"
+#include "ui/WindowFit.h"
 #include "browser/ksBrowser.h"
 #include "browser/ksBrowserModel.h"
 #include "capture/ActivityLists.h"
@@ -984,6 +986,22 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
         previousOwnRow = ownRow;
         previousCrowded = crowded;
     }
+}
+
+// Opened on 1280 x 720 at scale 2 (640 x 360): no control on another, none
+// off its area, no text cut.
+TEST_F(BrowserWindowTest, NoControlCoversAnotherOnASmallScreen)
+{
+    day(kDay).addMinutes(QTime(9, 0), 2, {QRect(0, 0, 640, 360)});
+    const QRect area(0, 0, 640, 360);
+    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    ksBrowser* b = open();
+    b->Show();
+    QApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(b->frameGeometry()));
+    // The picture runs to the window's edges, its frame one point past them.
+    layoutcheck::ExpectNoControlCoversAnother(b, {b->ImageView()});
+    ui::setAvailableAreaSource(std::move(old));
 }
 
 // Tabbing through Entry and Duration, as a user does on the way elsewhere, is

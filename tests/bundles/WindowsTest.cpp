@@ -4,6 +4,7 @@
 #include "bundles/wBundle.h"
 #include "bundles/wBundleManager.h"
 #include "ui/SpellChecker.h"
+#include "LayoutChecks.h"
 #include "ui/WindowFit.h"
 
 #include <QCheckBox>
@@ -346,4 +347,37 @@ TEST_F(ManagerWindowTest, ShowsItsMenuBarChecksSpellingAndClosesWithEscapeOrCtrl
         EXPECT_EQ(wBundleManager::Existing(), nullptr);
         EXPECT_FALSE(app->Engine->WindowIsOpen(QStringLiteral("wBundleManager")));
     }
+}
+
+// 1280 x 720 at scale 2 (640 x 360): the progress window closed up and open,
+// and the Bundle Manager with a bundle and a hook chosen: no control on
+// another, none off its area, no text cut.
+TEST_F(ProgressWindowTest, NoControlCoversAnotherOnASmallScreen)
+{
+    const QRect area(0, 0, 640, 360);
+    auto oldArea = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    wBundle* w = open();
+    QCoreApplication::sendPostedEvents();
+    for (bool disclosed : {false, true}) {
+        SCOPED_TRACE(disclosed ? "open" : "closed up");
+        w->DisclosureTriangle1()->setChecked(disclosed);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(area.contains(w->frameGeometry()));
+        layoutcheck::ExpectNoControlCoversAnother(w);
+    }
+    ui::setAvailableAreaSource(std::move(oldArea));
+}
+
+TEST_F(ManagerWindowTest, NoControlCoversAnotherOnASmallScreen)
+{
+    const QRect area(0, 0, 640, 360);
+    auto oldArea = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    wBundleManager* w = wBundleManager::Instance();
+    QCoreApplication::sendPostedEvents();
+    choose(w, 0);
+    chooseHook(w, QStringLiteral("entry:publish"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(w->frameGeometry()));
+    layoutcheck::ExpectNoControlCoversAnother(w);
+    ui::setAvailableAreaSource(std::move(oldArea));
 }

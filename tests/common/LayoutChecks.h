@@ -52,6 +52,10 @@ inline QList<QWidget*> visibleControls(QWidget* window)
         // A body that scrolls is the area the controls lie on, not a control.
         if (qobject_cast<QAbstractScrollArea*>(w) && w->objectName() == QLatin1String("scroll"))
             continue;
+        // Parked wholly outside the area it lies on (a focus helper, a control
+        // only its keys use): out of sight, it covers nothing.
+        if (w->parentWidget() && !w->parentWidget()->rect().intersects(w->geometry()))
+            continue;
         controls << w;
     }
     return controls;
@@ -106,13 +110,15 @@ inline void expectTextWhole(const QWidget* w)
 
 // Every visible control lies within the area it is on (the window, a tab
 // page, a scrolling body), none covers another, and its text is whole.
-inline void ExpectNoControlCoversAnother(QWidget* window)
+// edgeToEdge: controls meant to reach past the edge of their area (a picture
+// whose frame is hidden beyond the window's edge); they may cover nothing.
+inline void ExpectNoControlCoversAnother(QWidget* window, const QList<const QWidget*>& edgeToEdge = {})
 {
     const QList<QWidget*> controls = visibleControls(window);
     ASSERT_FALSE(controls.isEmpty());
     for (QWidget* w : controls) {
         const QWidget* on = w->parentWidget();
-        EXPECT_TRUE(on->rect().contains(w->geometry()))
+        EXPECT_TRUE(edgeToEdge.contains(w) || on->rect().contains(w->geometry()))
             << nameOf(w) << " runs off the area it lies on (" << w->x() << "," << w->y() << " " << w->width() << "x"
             << w->height() << " on " << on->width() << "x" << on->height() << ")";
         expectTextWhole(w);

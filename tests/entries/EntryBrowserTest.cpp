@@ -3,6 +3,7 @@
 #include "entries/EntryBrowserToolbar.h"
 #include "entries/ksEntryBrowserHeader.h"
 #include "ui/SegmentedControl.h"
+#include "LayoutChecks.h"
 #include "ui/WindowFit.h"
 
 #include <QApplication>
@@ -546,4 +547,21 @@ TEST_F(EntryBrowserTest, FocusInAHiddenRowScrollsItIntoTheBand)
     const int value = w->ScrollBar1()->value();
     first->txtEntry()->setFocus(Qt::BacktabFocusReason);
     EXPECT_EQ(w->ScrollBar1()->value(), value);
+}
+
+// 1280 x 720 at scale 2 (640 x 360), a week chosen: no control on another,
+// none off its area, no text cut.
+TEST_F(EntryBrowserTest, NoControlCoversAnotherOnASmallScreen)
+{
+    add("2024-03-05 09:07:33", 102, "first", 0);
+    add("2024-03-05 10:00:00", 101, "second", 1.5);
+    const QRect area(0, 0, 640, 360);
+    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    ksEntryBrowser* w = ksEntryBrowser::ShowEntryBrowser();
+    QApplication::sendPostedEvents();
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    QApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(w->frameGeometry()));
+    layoutcheck::ExpectNoControlCoversAnother(w);
+    ui::setAvailableAreaSource(std::move(old));
 }

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
+#include "LayoutChecks.h"
 #include "ui/WindowFit.h"
 
 extern QList<qint64> g_menuItemsRun;
@@ -522,4 +523,38 @@ TEST_F(PrefsTest, TabKeepsToVisibleControlsAndTheCtrlKeysSwitchPages)
         QTest::keyClick(firsts[k.from], k.key, k.modifiers);
         EXPECT_EQ(w->TabPanel1()->currentIndex(), k.to);
     }
+}
+
+namespace {
+
+// Shows the given pages on 1280 x 720 at scale 2 (640 x 360) and checks each
+// as a user reads it: no control on another, none off its page, no text cut.
+void expectPagesLaidOutOnASmallScreen(const QList<int>& pages)
+{
+    const QRect area(0, 0, 640, 360);
+    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    ksPreferences* w = ksPreferences::Instance();
+    QApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(w->frameGeometry()));
+    for (int page : pages) {
+        SCOPED_TRACE(w->TabPanel1()->tabText(page).toStdString());
+        w->TabPanel1()->setCurrentIndex(page);
+        QApplication::sendPostedEvents();
+        layoutcheck::ExpectNoControlCoversAnother(w);
+    }
+    ui::setAvailableAreaSource(std::move(old));
+}
+
+} // namespace
+
+TEST_F(PrefsTest, NoControlCoversAnotherOnTheSettingsPageOfASmallScreen)
+{
+    expectPagesLaidOutOnASmallScreen({0});
+}
+
+// Entry Publishing and Activities: the + and - buttons abut each other and
+// the list above them, sharing no pixel.
+TEST_F(PrefsTest, NoControlCoversAnotherOnTheListPagesOfASmallScreen)
+{
+    expectPagesLaidOutOnASmallScreen({1, 2});
 }

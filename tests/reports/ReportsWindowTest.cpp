@@ -1,5 +1,21 @@
 #include "ReportsTestSupport.h"
 
+#include "LayoutChecks.h"
+#include "report/common/winImageViewer.h"
+#include "report/common/winPreferences.h"
+#include "report/design/winStyleEditor.h"
+#include "report/designer/canvas/winDuplicateRight.h"
+#include "report/designer/dlgDynamicParametersSetup.h"
+#include "report/designer/inspector/dlgMargins.h"
+#include "report/designer/inspector/winConstants.h"
+#include "report/designer/inspector/winEditTextProperty.h"
+#include "report/designer/inspector/winInput.h"
+#include "report/designer/winDBConnection.h"
+#include "report/designer/winDBFilter.h"
+#include "report/designer/winDBRelations.h"
+#include "report/preview/dlgParameterAskUser.h"
+#include "ui/WindowFit.h"
+
 #include "platform/db/SQLiteDatabase.h"
 #include "report/common/PreferencesModule.h"
 #include "report/preview/PreviewCC.h"
@@ -11,7 +27,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace reportstest;
 
@@ -292,4 +310,78 @@ TEST(ReportsWindow, SavedReportOpensIntoAnUnchangedWindowAndResetsOpeningDoc)
     other->OpenDocument(QDir(f.folder()).filePath(QStringLiteral("gone.vorlen_report")));
     EXPECT_EQ(prompts.openDialogs.size(), 2);
     EXPECT_FALSE(ksReports::OpeningDoc());
+}
+
+namespace {
+
+// Shows the window as the program shows every window (fitted to a 640 x 360
+// screen, 1280 x 720 at scale 2) and checks it as a user reads it.
+void expectLaidOutOnASmallScreen(QWidget* w)
+{
+    const QRect area(0, 0, 640, 360);
+    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    ui::FitEveryWindowOnShow();
+    w->show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    layoutcheck::ExpectNoControlCoversAnother(w);
+    w->close();
+    ui::FitEveryWindowOnShow(false);
+    ui::setAvailableAreaSource(std::move(old));
+}
+
+using DialogFactory = std::pair<const char*, std::function<QWidget*()>>;
+
+void expectEachLaidOutOnASmallScreen(const std::vector<DialogFactory>& dialogs)
+{
+    ReportsFixture f;
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> d(make());
+        expectLaidOutOnASmallScreen(d.get());
+    }
+}
+
+} // namespace
+
+// The report engine's dialogs on 1280 x 720 at scale 2 (640 x 360): no
+// control on another, none off its area, no text cut.
+TEST(ReportsWindow, ItsDialogsLeaveNoControlCoveringAnotherOnASmallScreen)
+{
+    expectEachLaidOutOnASmallScreen({
+        {"winPreferences", [] { return new winPreferences; }},
+        {"dlgDynamicParametersSetup", [] { return new dlgDynamicParametersSetup; }},
+        {"winInput", [] { return new OXB_PropertyListKit::winInput; }},
+        {"dlgMargins", [] { return new OXB_PropertyListKit::dlgMargins; }},
+        {"winEditTextProperty", [] { return new OXB_PropertyListKit::winEditTextProperty; }},
+        {"winDBFilter", [] { return new winDBFilter; }},
+        {"winDuplicateRight", [] { return new OXB_PrintKit::winDuplicateRight; }},
+        {"dlgParameterAskUser", [] { return new dlgParameterAskUser; }},
+        {"winImageViewer", [] { return new winImageViewer; }},
+        {"winDBConnection", [] { return new winDBConnection; }},
+    });
+}
+
+// The Reports window, in both its views, on a 640 x 360 screen.
+TEST(ReportsWindow, LeavesNoControlCoveringAnotherOnASmallScreen)
+{
+    // Each view in a window of its own: the check closes the window.
+    for (qint64 view : {0, 1}) {
+        SCOPED_TRACE(view);
+        ReportsFixture f;
+        ksReports* w = f.open();
+        w->SwitchView(view);
+        expectLaidOutOnASmallScreen(w);
+    }
+}
+
+// The style editor, the constants editor and the relations window on a
+// 640 x 360 screen.
+TEST(ReportsWindow, ItsEditorsLeaveNoControlCoveringAnotherOnASmallScreen)
+{
+    expectEachLaidOutOnASmallScreen({
+        {"winStyleEditor", [] { return new OXB_PrintKit::winStyleEditor; }},
+        {"winConstants", [] { return new OXB_PropertyListKit::winConstants; }},
+        {"winDBRelations", [] { return new winDBRelations; }},
+    });
 }

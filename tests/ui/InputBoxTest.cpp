@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "LayoutChecks.h"
 #include "ui/InputBox.h"
 #include "ui/modVisualBasic.h"
 
@@ -435,4 +436,23 @@ TEST_F(InputBoxTest, LabelsAreNeverCut)
             EXPECT_NEAR(row.field->geometry().right() + 1, W - 20, 1) << parentWidth;
         }
     }
+}
+
+// 1280 x 720 at scale 2 (640 x 360), with its pop-up and both labels: no
+// control on another, none off the dialog, no text cut.
+TEST_F(InputBoxTest, NoControlCoversAnotherOnASmallScreen)
+{
+    const QRect area(0, 0, 640, 360);
+    FakeArea fake(area);
+    InputBox* box = InputBox::Instance();
+    platform::InputBoxRequest r = request(QStringLiteral("Where should the entries of this week go?"));
+    r.list = QStringList{QStringLiteral("One"), QStringLiteral("Two")};
+    r.listLabel = QStringLiteral("Destination Type:");
+    r.valueLabel = QStringLiteral("Name:");
+    box->Prepare(r);
+    box->show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(box->frameGeometry()));
+    layoutcheck::ExpectNoControlCoversAnother(box);
+    box->hide();
 }

@@ -6,6 +6,7 @@
 #include "report/design/StyleCanvases.h"
 #include "report/texts/TextConstants.h"
 #include "ui/SegmentedControl.h"
+#include "ui/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,6 +80,9 @@ winStyleEditor::winStyleEditor(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(mStrings::Style_Editor());
     setFixedSize(759, 505);
+    // The controls lie on a body of the designed size, which scrolls when a
+    // small screen makes the window smaller.
+    m_body = ui::ScrollingBody(this, QSize(759, 505));
     setWindowFlags((windowFlags() | Qt::WindowCloseButtonHint)
                    & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
     CreateControls();
@@ -104,8 +108,8 @@ winStyleEditor::winStyleEditor(QWidget* parent) : QDialog(parent)
 void winStyleEditor::place(QWidget* w, int left, int top, int width, int height)
 {
     QPoint origin;
-    if (QWidget* p = w->parentWidget(); p && p != this)
-        origin = p->mapTo(this, QPoint(0, 0));
+    if (QWidget* p = w->parentWidget(); p && p != m_body)
+        origin = p->mapTo(m_body, QPoint(0, 0));
     w->setGeometry(left - origin.x(), top - origin.y(), width, height);
 }
 
@@ -143,7 +147,7 @@ QLineEdit* winStyleEditor::makeNumberField(QWidget* parent, int l, int t, bool k
 
 void winStyleEditor::CreateControls()
 {
-    m_lst = new QTreeWidget(this);
+    m_lst = new QTreeWidget(m_body);
     m_lst->setObjectName(QStringLiteral("lst"));
     place(m_lst, 28, 20, 272, 431);
     m_lst->setColumnCount(2);
@@ -159,14 +163,14 @@ void winStyleEditor::CreateControls()
     m_lst->setSortingEnabled(false);
     connect(m_lst, &QTreeWidget::itemSelectionChanged, this, [this] { lst_Change(); });
 
-    m_seg = new ui::SegmentedControl(this);
+    m_seg = new ui::SegmentedControl(m_body);
     m_seg->setObjectName(QStringLiteral("segAddEditDelete"));
     m_seg->setSegments({QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete")});
     m_seg->setSelectionStyle(ui::SegmentedControl::SelectionStyle::None);
     place(m_seg, 28, 463, 3 * 53, 24);
     connect(m_seg, &ui::SegmentedControl::Action, this, [this](int index) { segAddEditDelete_Action(index); });
 
-    m_cvsControls = new QWidget(this);
+    m_cvsControls = new QWidget(m_body);
     m_cvsControls->setObjectName(QStringLiteral("cvsControls"));
     place(m_cvsControls, 312, 34, 438, 428);
 
@@ -267,7 +271,7 @@ void winStyleEditor::CreateControls()
     m_taSample->setReadOnly(true);
     m_taSample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    m_btnDone = new QPushButton(mStrings::Done(), this);
+    m_btnDone = new QPushButton(mStrings::Done(), m_body);
     place(m_btnDone, 670, 474, 80, 20);
     m_btnDone->setAutoDefault(false);
     connect(m_btnDone, &QPushButton::clicked, this, [this] { accept(); });

@@ -108,6 +108,7 @@ private:
     ColorCanvas* makeSwatch(QWidget* parent, int l, int t);
     QLineEdit* makeNumberField(QWidget* parent, int l, int t, bool keyFilter);
 
+    QWidget* m_body = nullptr;
     QTreeWidget* m_lst = nullptr;
     ui::SegmentedControl* m_seg = nullptr;
     QWidget* m_cvsControls = nullptr;

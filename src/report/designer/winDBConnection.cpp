@@ -1,4 +1,6 @@
 #include "report/designer/winDBConnection.h"
+
+#include <algorithm>
 #include "report/designer/inspector/winInput.h"
 
 #include "report/designer/DialogControls.h"
@@ -86,7 +88,13 @@ void winDBConnection::CreateControls()
         rbConnectionType[i] = new QRadioButton(QLatin1String(kTypeCaptions[i]), this);
         rbConnectionType[i]->setObjectName(QStringLiteral("rbConnectionType%1").arg(i));
         rbConnectionType[i]->setAutoExclusive(true);
-        m_anchors->place(rbConnectionType[i], QRect(kRadioLeft[i], 75, kRadioWidth[i], 20), LockLeft | LockTop);
+        // As wide as its caption needs, up to the next choice in the row.
+        int room = 600 - kRadioLeft[i];
+        for (int next : kRadioLeft)
+            if (next > kRadioLeft[i])
+                room = std::min(room, next - kRadioLeft[i] - 4);
+        const int width = std::max(kRadioWidth[i], std::min(rbConnectionType[i]->sizeHint().width(), room));
+        m_anchors->place(rbConnectionType[i], QRect(kRadioLeft[i], 75, width, 20), LockLeft | LockTop);
     }
     Separator1 = new QFrame(this);
     Separator1->setObjectName(QStringLiteral("Separator1"));

@@ -1,4 +1,5 @@
 #include "report/designer/winDBRelations.h"
+#include "ui/WindowFit.h"
 
 #include "report/designer/DialogControls.h"
 
@@ -66,10 +67,16 @@ winDBRelations::~winDBRelations() = default;
 void winDBRelations::CreateControls()
 {
     using namespace ui;
-    m_anchors = new ui::Anchors(this);
-    auto button = [this](const char* name, const QString& caption) { return designer::plainButton(this, name, caption); };
+    // The controls lie on a body of the designed size, which scrolls when a
+    // small screen makes the window smaller.
+    m_body = ui::ScrollingBody(this, QSize(727, 594));
+    m_anchors = new ui::Anchors(m_body);
+    m_anchors->resizeContainer(QSize(727, 594));
+    auto button = [this](const char* name, const QString& caption) {
+        return designer::plainButton(m_body, name, caption);
+    };
 
-    lbRelations = makeList(this, "lbRelations", 4);
+    lbRelations = makeList(m_body, "lbRelations", 4);
     lbRelations->setHeaderLabels(mStrings::Table_Key_Related_Table().split(QLatin1Char('\t')));
     lbRelations->header()->setSectionResizeMode(QHeaderView::Stretch);
     m_anchors->place(lbRelations, QRect(20, 353, 687, 189), LockAll);
@@ -79,12 +86,12 @@ void winDBRelations::CreateControls()
     btnDelete = button("btnDelete", mStrings::Delete());
     btnDelete->setEnabled(false);
     m_anchors->place(btnDelete, QRect(20, 554, 80, 20), LockLeft | LockBottom);
-    cbLimit = new QCheckBox(mStrings::Limit_to_tables_in_repor(), this);
+    cbLimit = new QCheckBox(mStrings::Limit_to_tables_in_repor(), m_body);
     cbLimit->setObjectName(QStringLiteral("cbLimit"));
     cbLimit->setChecked(true);
     m_anchors->place(cbLimit, QRect(277, 43, 173, 20), LockLeft | LockTop);
 
-    GroupBox1 = new QGroupBox(mStrings::Table_1(), this);
+    GroupBox1 = new QGroupBox(mStrings::Table_1(), m_body);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     m_anchors->place(GroupBox1, QRect(20, 21, 240, 288), LockLeft | LockTop);
     lbFields1 = makeList(GroupBox1, "lbFields1", 1);
@@ -94,7 +101,7 @@ void winDBRelations::CreateControls()
     pmTable1->setObjectName(QStringLiteral("pmTable1"));
     pmTable1->setGeometry(31 - 20, 46 - 21, 219, 20);
 
-    GroupBox2 = new QGroupBox(mStrings::Table_2(), this);
+    GroupBox2 = new QGroupBox(mStrings::Table_2(), m_body);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     m_anchors->place(GroupBox2, QRect(467, 20, 240, 290), LockTop | LockRight);
     lbFields2 = makeList(GroupBox2, "lbFields2", 1);
@@ -104,10 +111,10 @@ void winDBRelations::CreateControls()
     pmTable2->setObjectName(QStringLiteral("pmTable2"));
     pmTable2->setGeometry(478 - 467, 45 - 20, 219, 20);
 
-    ccOKCancel1 = new ccOKCancel(this);
+    ccOKCancel1 = new ccOKCancel(m_body);
     ccOKCancel1->setObjectName(QStringLiteral("ccOKCancel1"));
     m_anchors->place(ccOKCancel1, QRect(535, 554, 172, 27), LockRight | LockBottom);
-    txtFilter = new QLineEdit(this);
+    txtFilter = new QLineEdit(m_body);
     txtFilter->setObjectName(QStringLiteral("txtFilter"));
     m_anchors->place(txtFilter, QRect(20, 321, 240, 22), LockLeft | LockTop);
     btnFilter = button("btnFilter", mStrings::Filter());

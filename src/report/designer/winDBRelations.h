@@ -79,4 +79,5 @@ private:
     QVector<OXB_DatabaseKit::FieldInfoPtr> m_fieldRows1;
     QVector<OXB_DatabaseKit::FieldInfoPtr> m_fieldRows2;
     ui::Anchors* m_anchors = nullptr;
+    QWidget* m_body = nullptr;
 };

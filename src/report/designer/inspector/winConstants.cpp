@@ -111,6 +111,13 @@ winConstants::winConstants(QWidget* parent) : QDialog(parent)
     const int height = std::max(40, need.height());
     m_anchors->place(m_builtIn, QRect(222, 381 - height, std::max(156, need.width()), height),
                      ui::LockLeft | ui::LockBottom);
+    // Three lines taller than their designed room make the window taller, so
+    // that they start below the list rather than on it.
+    if (const int overlap = m_list->geometry().bottom() + 1 + 4 - m_builtIn->y(); overlap > 0) {
+        const QRect list = m_list->geometry();
+        m_anchors->resizeContainer(QSize(width(), this->height() + overlap));
+        m_anchors->setGeometry(m_list, list);
+    }
 
     setTabOrder(m_list, m_ok);
     setTabOrder(m_ok, m_add);
