@@ -434,6 +434,12 @@ using testsupport::turnWheel;
 TEST_F(EntryBrowserTest, TheWheelScrollsTheListAndChangesOnlyAFocusedPopup)
 {
     addDay(12);
+    // A screen with room for the whole window (the offscreen one is 800 wide,
+    // where the window would scroll its columns sideways).
+    struct RoomyScreen {
+        ui::AvailableAreaSource old = ui::setAvailableAreaSource([](const QWidget*) { return QRect(0, 0, 1600, 1000); });
+        ~RoomyScreen() { ui::setAvailableAreaSource(std::move(old)); }
+    } roomy;
     ksEntryBrowser* w = open();
     w->show();
     QApplication::setActiveWindow(w);

@@ -32,6 +32,10 @@ template <typename MakeJob, typename OnDone>
 CredentialStore::Result runJob(MakeJob makeJob, OnDone onDone)
 {
     CredentialStore::Result result = CredentialStore::Result::Unavailable;
+    // A keychain job needs the application object; once it is gone (calls
+    // still queued at the end of the process) no store can answer.
+    if (!QCoreApplication::instance())
+        return result;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         QEventLoop loop;
         std::unique_ptr<QKeychain::Job> job(makeJob());
@@ -57,10 +61,12 @@ CredentialStore::Result runJob(MakeJob makeJob, OnDone onDone)
     return result;
 }
 
+// Made once and kept to the end of the process: the store's thread may still
+// be waiting on a store that does not answer when the process ends.
 KeychainCredentialStore& defaultStore()
 {
-    static KeychainCredentialStore s;
-    return s;
+    static KeychainCredentialStore* s = new KeychainCredentialStore;
+    return *s;
 }
 std::atomic<CredentialStore*> g_store{nullptr};
 
@@ -109,8 +115,11 @@ public:
             m_wake.wakeAll();
             thread = std::move(m_thread);
         }
-        if (thread)
-            thread->wait();
+        // A store that does not answer must not hold up the end of the
+        // program: past its own answer time the thread is left to the end of
+        // the process (it only waits on the store).
+        if (thread && !thread->wait(QDeadlineTimer(kAnswerTimeoutMs + 1000)))
+            (void)thread.release();
         QMutexLocker lock(&m_lock);
         m_stopping = false;
     }
@@ -148,8 +157,10 @@ private:
 CredentialThread& credentialThread()
 {
     (void)defaultStore(); // made first, so that it outlives the thread's last calls
-    static CredentialThread t;
-    return t;
+    // Kept to the end of the process: quitting finishes the queued calls (see
+    // post), and a call still waiting then must not hold up the exit.
+    static CredentialThread* t = new CredentialThread;
+    return *t;
 }
 
 } // namespace
