@@ -17,6 +17,22 @@ namespace {
 
 constexpr int kAnswerTimeoutMs = 5000;
 
+// The keychain job in progress, if any. When the application object goes,
+// a job still waiting is ended at once: its thread's event loop stops
+// answering without the application, and the end of the process must not
+// find a thread at work.
+QMutex g_jobLock;
+QEventLoop* g_jobLoop = nullptr;
+bool g_closing = false;
+
+void endJobsAtClose()
+{
+    QMutexLocker lock(&g_jobLock);
+    g_closing = true;
+    if (g_jobLoop)
+        QMetaObject::invokeMethod(g_jobLoop, &QEventLoop::quit, Qt::QueuedConnection);
+}
+
 CredentialStore::Result resultOf(const QKeychain::Job& job)
 {
     switch (job.error()) {
@@ -36,8 +52,26 @@ CredentialStore::Result runJob(MakeJob makeJob, OnDone onDone)
     // still queued at the end of the process) no store can answer.
     if (!QCoreApplication::instance())
         return result;
+    {
+        QMutexLocker lock(&g_jobLock);
+        if (g_closing)
+            return result;
+    }
     std::unique_ptr<QThread> worker(QThread::create([&] {
         QEventLoop loop;
+        {
+            QMutexLocker lock(&g_jobLock);
+            if (g_closing)
+                return;
+            g_jobLoop = &loop;
+        }
+        struct Unregister {
+            ~Unregister()
+            {
+                QMutexLocker lock(&g_jobLock);
+                g_jobLoop = nullptr;
+            }
+        } unregister;
         std::unique_ptr<QKeychain::Job> job(makeJob());
         job->setAutoDelete(false);
         job->setInsecureFallback(false);
@@ -70,6 +104,8 @@ KeychainCredentialStore& defaultStore()
 }
 std::atomic<CredentialStore*> g_store{nullptr};
 
+void credentialThreadStopAtClose();
+
 // The thread that makes every call to the store, one after another.
 class CredentialThread {
 public:
@@ -90,6 +126,10 @@ public:
             if (app && !m_quitHooked) {
                 m_quitHooked = true;
                 QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { stop(); });
+                qAddPostRoutine([] {
+                    endJobsAtClose();
+                    credentialThreadStopAtClose();
+                });
             }
         }
         m_wake.wakeAll();
@@ -162,6 +202,12 @@ CredentialThread& credentialThread()
     static CredentialThread* t = new CredentialThread;
     return *t;
 }
+
+void credentialThreadStopAtClose()
+{
+    credentialThread().stop();
+}
+
 
 } // namespace
 
