@@ -29,6 +29,14 @@ built=$SECONDS
 
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
+# Without a session bus, libdbus forks to autolaunch one when the credential
+# store is first asked. The sanitizers' allocator is not safe across a fork in
+# a process with threads: the child can hang on an allocator lock before it
+# execs, and the test with it, waiting for the bus. A bus address that refuses
+# at once gives the same outcome as no bus (no store answers), without a fork.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-session-bus"
+fi
 status=0
 bash "$root/tools/with-tray-display.sh" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 1200 "$@" || status=$?

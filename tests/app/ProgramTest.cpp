@@ -201,8 +201,9 @@ TEST(Program, IdleProgramHasNotMappedTheLibrariesItOpensOnUse)
 
 // What a trace of the program shows that reaches beyond the machine: every
 // connection or datagram to an address other than loopback, a local socket
-// other than the X server's or D-Bus's, anything to port 53, and every file a
-// name lookup reads. Empty when there is none.
+// other than the X server's or D-Bus's (also the session bus the environment
+// names), anything to port 53, and every file a name lookup reads. Empty when
+// there is none.
 QStringList outsideReach(const QByteArray& trace)
 {
     static const QRegularExpression inet(QStringLiteral("sin_port=htons\\((\\d+)\\), sin_addr=inet_addr\\(\"([^\"]*)\"\\)"));
@@ -224,6 +225,10 @@ QStringList outsideReach(const QByteArray& trace)
         if (line.contains(QStringLiteral("sa_family=AF_UNIX"))) {
             const QString path = unixPath.match(line).captured(1);
             if (path.contains(QStringLiteral("/tmp/.X11-unix/X")) || path.contains(QStringLiteral("dbus")))
+                continue;
+            // The session bus the environment names, wherever it lies.
+            if (const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+                bus.startsWith("unix:path=") && path == u'"' + QString::fromLocal8Bit(bus.mid(10).split(',').value(0)) + u'"')
                 continue;
             // The name-service cache is asked for user names too; a host
             // lookup shows itself by the files it reads and port 53.

@@ -448,7 +448,10 @@ bool PasswordIsKeptForThisRunOnly()
     return s.passwordRunOnly;
 }
 
-bool PasswordKnown()
+namespace {
+// Whether the stored password has been read; where it has not and a waiter is
+// given, the waiter is queued for the moment it is.
+bool passwordKnownOrQueue(Waiter* waiter)
 {
     State& s = state();
     bool missing = false;
@@ -457,27 +460,24 @@ bool PasswordKnown()
         QMutexLocker lock(&s.lock);
         missing = ensureLoadedLocked(s);
         known = s.passwordKnown;
+        if (!known && waiter)
+            s.waiters.push_back(std::move(*waiter));
     }
     if (missing)
         showFolderMissing();
     return known;
 }
+} // namespace
+
+bool PasswordKnown()
+{
+    return passwordKnownOrQueue(nullptr);
+}
 
 void WhenPasswordKnown(QObject* context, std::function<void()> then)
 {
-    State& s = state();
-    bool missing = false;
-    bool known = false;
-    {
-        QMutexLocker lock(&s.lock);
-        missing = ensureLoadedLocked(s);
-        known = s.passwordKnown;
-        if (!known)
-            s.waiters.push_back(Waiter{QPointer<QObject>(context), std::move(then)});
-    }
-    if (missing)
-        showFolderMissing();
-    if (known && then)
+    Waiter waiter{QPointer<QObject>(context), then};
+    if (passwordKnownOrQueue(&waiter) && then)
         then();
 }
 
