@@ -1,7 +1,6 @@
 #include "entries/DurationCalc.h"
+#include "capture/ScreenshotStore.h"
 #include "entries/DurationText.h"
-
-#include <QRegularExpression>
 
 namespace entries {
 
@@ -27,21 +26,16 @@ qint64 RoundedDuration(qint64 elapsedMs, qint64 stepMinutes)
 
 std::optional<QTime> ScreenshotNameTime(const QString& fileName)
 {
-    // As the capture names its files and the screenshot browser reads them:
-    // "<h>-<m>-<s>_disp-<n>_pos<x>x<y>", letters in any case, in a ".jpg" name.
-    static const QRegularExpression pattern(QStringLiteral("(?<![0-9])([0-9]{1,9})-([0-9]{1,9})-([0-9]{1,9})_disp-[0-9]+_pos[0-9]+x[0-9]+"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    // Read as the screenshot browser reads the names the capture writes.
     if (!fileName.contains(QLatin1String(".jpg"), Qt::CaseInsensitive))
         return std::nullopt;
-    const QRegularExpressionMatch m = pattern.match(fileName);
-    if (!m.hasMatch())
+    capture::ScreenshotNameParts parts;
+    int hms[3];
+    if (!capture::readScreenshotName(fileName, &parts) || !capture::plainScreenshotTime(parts.time, hms))
         return std::nullopt;
-    const int h = m.capturedView(1).toInt();
-    const int min = m.capturedView(2).toInt();
-    const int sec = m.capturedView(3).toInt();
-    if (h > 23 || min > 59 || sec > 59)
+    if (hms[0] > 23 || hms[1] > 59 || hms[2] > 59)
         return std::nullopt;
-    return QTime(h, min, sec);
+    return QTime(hms[0], hms[1], hms[2]);
 }
 
 std::optional<QDateTime> DayFolderEnd(const QDate& day, const QStringList& items)
