@@ -4,6 +4,7 @@
 // files that the next start completes; a default start sends nothing and looks
 // no host up. Every start is inside a network namespace with loopback alone.
 #include "IsolatedStart.h"
+#include "WaylandDesktopRun.h"
 
 #include <QColor>
 #include <QDate>
@@ -40,6 +41,19 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return condition();
 }
 
+// The processes that process started (a wrapper's child: the program it
+// traces); none once it has ended.
+QList<pid_t> childPids(const QProcess& process)
+{
+    QList<pid_t> pids;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(process.processId()));
+    if (children.open(QIODevice::ReadOnly))
+        for (const QByteArray& pid : children.readAll().simplified().split(' '))
+            if (pid.toInt() > 0)
+                pids << pid.toInt();
+    return pids;
+}
+
 // The last step of the start-up is the update check, which says so first; a
 // build without an update feed says that it has none.
 const char* const kStartedLine = KS_BUILD_HAS_UPDATE_FEED ? "UpdateChecker: ExecuteAsync" : "No update check at start";
@@ -62,11 +76,8 @@ public:
     {
         if (process.state() != QProcess::NotRunning) {
             // A wrapper's child (the traced program) goes first.
-            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(process.processId()));
-            if (children.open(QIODevice::ReadOnly))
-                for (const QByteArray& pid : children.readAll().simplified().split(' '))
-                    if (pid.toInt() > 0)
-                        ::kill(pid.toInt(), SIGKILL);
+            for (const pid_t pid : childPids(process))
+                ::kill(pid, SIGKILL);
             process.kill();
             process.waitForFinished(5000);
         }
@@ -259,12 +270,8 @@ QStringList outsideReach(const QByteArray& trace)
 // Sends SIGTERM to the traced program (strace's child) and waits for both.
 bool endTracedProgram(Program& traced)
 {
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(traced.process.processId()));
-    if (children.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& pid : children.readAll().simplified().split(' '))
-            if (pid.toInt() > 0)
-                ::kill(pid.toInt(), SIGTERM);
-    }
+    for (const pid_t pid : childPids(traced.process))
+        ::kill(pid, SIGTERM);
     if (traced.process.waitForFinished(30000))
         return true;
     traced.process.kill();
@@ -309,11 +316,9 @@ TEST(Program, ADefaultStartSendsNothingAndLooksNothingUp)
             << program.output.constData();
         EXPECT_FALSE(program.output.contains("GA: ")) << program.output.constData();
         // A crash: the next start offers its report.
-        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(program.process.processId()));
-        ASSERT_TRUE(children.open(QIODevice::ReadOnly));
-        const int pid = children.readAll().simplified().split(' ').value(0).toInt();
-        ASSERT_GT(pid, 0);
-        ::kill(pid, SIGSEGV);
+        const QList<pid_t> children = childPids(program.process);
+        ASSERT_FALSE(children.isEmpty());
+        ::kill(children.first(), SIGSEGV);
         ASSERT_TRUE(program.process.waitForFinished(30000));
     }
     ASSERT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("LastCrash.record"))));
@@ -556,39 +561,20 @@ TEST(Program, StartsAsAWaylandClientAndCapturesThroughThePortal)
 {
     const QString swaySocket = qEnvironmentVariable("KS_REAL_PORTAL_SWAYSOCK");
     if (qEnvironmentVariableIsEmpty("KS_REAL_PORTAL")) {
-        // Run again inside the desktop: as root in a namespace of its own,
-        // otherwise in a user namespace where the system allows one.
-        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-        const QString inner = QStringLiteral("ip link set lo up && exec bash \"$1\" \"$2\" "
-                                             "--gtest_filter=Program.StartsAsAWaylandClientAndCapturesThroughThePortal");
-        QStringList unshare = {QStringLiteral("-n")};
-        if (::geteuid() != 0)
-            unshare = {QStringLiteral("-r"), QStringLiteral("-n")};
-        QProcess probe;
-        probe.start(QStringLiteral("unshare"), unshare + QStringList{QStringLiteral("true")});
-        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-            GTEST_SKIP() << "needs a network namespace (unshare -n) to run the program without a network";
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("unshare"),
-                    unshare + QStringList{QStringLiteral("bash"), QStringLiteral("-c"), inner, QStringLiteral("bash"),
-                                          QStringLiteral(KS_WITH_WAYLAND_PORTAL), self});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        if (!child.waitForFinished(150000)) {
-            child.terminate(); // the script ends its desktop
-            child.waitForFinished(10000);
-            FAIL() << "the headless desktop and the program took longer than 150 s:\n"
-                   << QString::fromLocal8Bit(child.readAll()).toStdString();
-        }
-        const QString out = QString::fromLocal8Bit(child.readAll());
-        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 77) {
-            if (qEnvironmentVariableIsEmpty("CI"))
-                GTEST_SKIP() << out.trimmed().toStdString();
-            FAIL() << out.trimmed().toStdString();
-        }
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
-        EXPECT_FALSE(out.contains(QLatin1String("SKIPPED"))) << out.toStdString();
+        // Run again inside the desktop, in a network namespace with loopback
+        // alone (a user namespace where not root).
+        QString why;
+        bool userNamespace = false;
+        if (!testsupport::isolationAvailable(&why, &userNamespace))
+            GTEST_SKIP() << why.toStdString();
+        testsupport::expectPassedInWaylandDesktop(
+            QStringLiteral("unshare"),
+            testsupport::isolatedCommand(QStringLiteral("bash"),
+                                         testsupport::waylandDesktopRerun(
+                                             QStringLiteral(KS_WITH_WAYLAND_PORTAL),
+                                             QStringLiteral("Program.StartsAsAWaylandClientAndCapturesThroughThePortal")),
+                                         userNamespace),
+            150, "the program");
         return;
     }
 

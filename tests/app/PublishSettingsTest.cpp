@@ -3,6 +3,7 @@
 // real entry browser's "Publish Now", a real bundle whose script logs the
 // settings it was given.
 #include "AppTestSupport.h"
+#include "../bundles/BundleTestSupport.h"
 #include "app/PublishAdapter.h"
 #include "bundles/ksBundle.h"
 #include "bundles/ksBundleManager.h"
@@ -30,14 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString& file, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-}
 
 // Double-clicks the settings row of that setting.
 void doubleClickSetting(QTreeWidget* list, const QString& key)
@@ -84,22 +77,17 @@ TEST(PublishSettings, TypedValuesReachThePublishScriptAndDefaultsStay)
 
         // The bundle declares three settings; the user types two of them.
         const QString bundle = QDir(f.folder()).filePath(QStringLiteral("Bundles/Sheet.ksbundle"));
-        writeFile(QDir(bundle).filePath(QStringLiteral("info.plist")),
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                  "\t<key>name</key>\n\t<string>Sheet</string>\n"
-                  "\t<key>settings</key>\n\t<dict>\n"
-                  "\t\t<key>Workspace</key>\n\t\t<string></string>\n"
-                  "\t\t<key>Project Name</key>\n\t\t<string></string>\n"
-                  "\t\t<key>Base URL</key>\n\t\t<string>https://127.0.0.1:9/api</string>\n"
-                  "\t</dict>\n"
-                  "\t<key>hooks</key>\n\t<dict>\n\t\t<key>entry:publish</key>\n\t\t<string>publish.xs</string>\n\t</dict>\n"
-                  "</dict>\n</plist>\n");
-        writeFile(QDir(bundle).filePath(QStringLiteral("publish.xs")),
-                  "Log(\"got Workspace=\" + Setting(\"Workspace\"))\n"
-                  "Log(\"got Project Name=\" + Setting(\"Project Name\"))\n"
-                  "Log(\"got Base URL=\" + Setting(\"Base URL\"))\n"
-                  "Log(\"got target=\" + Setting(\"publishTargetName\"))\n"
-                  "ScriptComplete(kNoError)\n");
+        bundletest::makeBundle(bundle, QStringLiteral("Sheet"),
+                               {{QStringLiteral("entry:publish"), QStringLiteral("publish.xs")}}, {},
+                               {{QStringLiteral("Workspace"), QString()},
+                                {QStringLiteral("Project Name"), QString()},
+                                {QStringLiteral("Base URL"), QStringLiteral("https://127.0.0.1:9/api")}});
+        bundletest::writeFile(QDir(bundle).filePath(QStringLiteral("publish.xs")),
+                              "Log(\"got Workspace=\" + Setting(\"Workspace\"))\n"
+                              "Log(\"got Project Name=\" + Setting(\"Project Name\"))\n"
+                              "Log(\"got Base URL=\" + Setting(\"Base URL\"))\n"
+                              "Log(\"got target=\" + Setting(\"publishTargetName\"))\n"
+                              "ScriptComplete(kNoError)\n");
         e.BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
         ASSERT_TRUE(e.BundleManager->BundleNamed(QStringLiteral("Sheet")));
 

@@ -994,14 +994,13 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherOnASmallScreen)
 {
     day(kDay).addMinutes(QTime(9, 0), 2, {QRect(0, 0, 640, 360)});
     const QRect area(0, 0, 640, 360);
-    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    layoutcheck::FakeArea screen(area);
     ksBrowser* b = open();
     b->Show();
     QApplication::sendPostedEvents();
     EXPECT_TRUE(area.contains(b->frameGeometry()));
     // The picture runs to the window's edges, its frame one point past them.
     layoutcheck::ExpectNoControlCoversAnother(b, {b->ImageView()});
-    ui::setAvailableAreaSource(std::move(old));
 }
 
 // Tabbing through Entry and Duration, as a user does on the way elsewhere, is

@@ -16,6 +16,46 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace bundletest {
+
+// Writes text to file, making its folder first.
+inline void writeFile(const QString& file, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+// A bundle folder with its info.plist (hooks: name -> script path, settings:
+// name -> default value, both in the order given) and, for each script, its
+// path in the folder and its text. Returns the folder.
+inline QString makeBundle(const QString& folder, const QString& name,
+                          const QList<std::pair<QString, QString>>& hooks = {},
+                          const QList<std::pair<QString, QString>>& scripts = {},
+                          const QList<std::pair<QString, QString>>& settings = {})
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                     "<plist version=\"1.0\">\n<dict>\n";
+    xml += "\t<key>name</key>\n\t<string>" + name.toUtf8() + "</string>\n";
+    xml += "\t<key>uuid</key>\n\t<string>1234-" + name.toUtf8() + "</string>\n";
+    xml += "\t<key>settings</key>\n\t<dict>\n";
+    for (const auto& [k, v] : settings)
+        xml += "\t\t<key>" + k.toUtf8() + "</key>\n\t\t<string>" + v.toUtf8() + "</string>\n";
+    xml += "\t</dict>\n\t<key>hooks</key>\n\t<dict>\n";
+    for (const auto& [k, v] : hooks)
+        xml += "\t\t<key>" + k.toUtf8() + "</key>\n\t\t<string>" + v.toUtf8() + "</string>\n";
+    xml += "\t</dict>\n</dict>\n</plist>\n";
+    writeFile(QDir(folder).filePath(QStringLiteral("info.plist")), xml);
+    for (const auto& [file, text] : scripts)
+        writeFile(QDir(folder).filePath(file), text.toUtf8());
+    return folder;
+}
+
+} // namespace bundletest
+
 class BundleAnalytics : public AnalyticsSink {
 public:
     void AddEvent(const QString&, const QString&, const QString&, const QString&) override {}
@@ -87,38 +127,13 @@ protected:
     QString path(const QString& relative) const { return QDir(dir.path()).filePath(relative); }
     static QString native(const QString& p) { return QDir::toNativeSeparators(QFileInfo(p).absoluteFilePath()); }
 
-    static void writeFile(const QString& file, const QByteArray& text)
-    {
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
-
-    // A bundle folder with its info.plist (hooks: name -> script path) and,
-    // for each hook, its script text.
+    static void writeFile(const QString& file, const QByteArray& text) { bundletest::writeFile(file, text); }
     static QString makeBundle(const QString& folder, const QString& name,
                               const QList<std::pair<QString, QString>>& hooks = {},
                               const QList<std::pair<QString, QString>>& scripts = {},
                               const QList<std::pair<QString, QString>>& settings = {})
     {
-        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                         "<plist version=\"1.0\">\n<dict>\n";
-        xml += "\t<key>name</key>\n\t<string>" + name.toUtf8() + "</string>\n";
-        xml += "\t<key>uuid</key>\n\t<string>1234-" + name.toUtf8() + "</string>\n";
-        xml += "\t<key>settings</key>\n\t<dict>\n";
-        for (const auto& [k, v] : settings)
-            xml += "\t\t<key>" + k.toUtf8() + "</key>\n\t\t<string>" + v.toUtf8() + "</string>\n";
-        xml += "\t</dict>\n\t<key>hooks</key>\n\t<dict>\n";
-        for (const auto& [k, v] : hooks)
-            xml += "\t\t<key>" + k.toUtf8() + "</key>\n\t\t<string>" + v.toUtf8() + "</string>\n";
-        xml += "\t</dict>\n</dict>\n</plist>\n";
-        writeFile(QDir(folder).filePath(QStringLiteral("info.plist")), xml);
-        for (const auto& [file, text] : scripts)
-            writeFile(QDir(folder).filePath(file), text.toUtf8());
-        return folder;
+        return bundletest::makeBundle(folder, name, hooks, scripts, settings);
     }
 
     // A bundle with one hook whose script is text.

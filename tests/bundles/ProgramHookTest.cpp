@@ -79,7 +79,7 @@ public:
     QTemporaryDir home;
     QProcess process;
     QByteArray output;
-    bool isolated = false;
+    bool isolated = false; // started, in its namespace
 };
 
 TEST(ProgramHooks, SigtermEndsTheProgramWhileAStartupHookRuns)
@@ -97,6 +97,7 @@ TEST(ProgramHooks, SigtermEndsTheProgramWhileAStartupHookRuns)
                       "Log(\"looping\")\n"
                       "While True\n  Dim t As String = Base64(s)\nWend\n");
     });
+    ASSERT_TRUE(p.isolated);
     ASSERT_TRUE(p.process.waitForStarted(10000));
     ASSERT_TRUE(p.waitForOutput("[Script] looping", 30000)) << p.output.constData();
     QThread::msleep(300);
@@ -120,6 +121,7 @@ TEST(ProgramHooks, ARunawayStartupHookDoesNotKeepTheProgramOrTheLaterBundles)
         startupBundle(bundles, QStringLiteral("A1"), "While True\nWend\n");
         startupBundle(bundles, QStringLiteral("B2"), "Log(\"second bundle ran\")\n");
     });
+    ASSERT_TRUE(p.isolated);
     ASSERT_TRUE(p.process.waitForStarted(10000));
     EXPECT_TRUE(p.waitForOutput("[Script] second bundle ran", 60000)) << p.output.constData();
     EXPECT_TRUE(p.output.contains("Script runtime error The script of hook app:startup was stopped: it ran longer"))

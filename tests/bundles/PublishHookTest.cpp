@@ -2,6 +2,7 @@
 // never ends, and scripts that wait on a loopback HTTPS server that accepts
 // and never answers while the program goes on.
 #include "../app/AppTestSupport.h"
+#include "BundleTestSupport.h"
 #include "../capture/CaptureTestSupport.h"
 #include "../common/HttpsTestServer.h"
 #include "app/NamedStrings.h"
@@ -32,27 +33,15 @@
 
 namespace {
 
-void writeFile(const QString& file, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-}
-
 TEST(PublishHook, ARunawayPublishScriptFailsThePublicationAndLeavesTheBundleUsable)
 {
     EngineFixture f;
     f.engine().InitSettings();
     const QString bundleFolder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Sheet.ksbundle"));
-    writeFile(QDir(bundleFolder).filePath(QStringLiteral("info.plist")),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-              "\t<key>name</key>\n\t<string>Sheet</string>\n"
-              "\t<key>settings</key>\n\t<dict>\n\t</dict>\n"
-              "\t<key>hooks</key>\n\t<dict>\n\t\t<key>entry:publish</key>\n\t\t<string>publish.xs</string>\n\t</dict>\n"
-              "</dict>\n</plist>\n");
+    bundletest::makeBundle(bundleFolder, QStringLiteral("Sheet"),
+                           {{QStringLiteral("entry:publish"), QStringLiteral("publish.xs")}});
     const QString script = QDir(bundleFolder).filePath(QStringLiteral("publish.xs"));
-    writeFile(script, "Dim sent As Integer\nWhile True\n  sent = sent + 1\nWend\nScriptComplete(kNoError)\n");
+    bundletest::writeFile(script, "Dim sent As Integer\nWhile True\n  sent = sent + 1\nWend\nScriptComplete(kNoError)\n");
     f.engine().BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
     f.engine().SetPublishTargets(QStringLiteral(R"([{"name":"Work","tag":"Sheet","settings":{}}])"));
     InstallPublishBundles();
@@ -78,7 +67,7 @@ TEST(PublishHook, ARunawayPublishScriptFailsThePublicationAndLeavesTheBundleUsab
     EXPECT_TRUE(logged);
 
     // The bundle is not left busy: a mended script publishes.
-    writeFile(script, "ScriptComplete(kNoError)\n");
+    bundletest::writeFile(script, "ScriptComplete(kNoError)\n");
     bundle->SetExitCode(entries::kError);
     const auto again = bundle->RunHook(QStringLiteral("entry:publish"));
     EXPECT_EQ(again, entries::PublishBundle::HookRun::Ran);
@@ -127,21 +116,16 @@ protected:
     {
         const QString url = QStringLiteral("https://127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/api");
         const QString bundleFolder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Post.ksbundle"));
-        writeFile(QDir(bundleFolder).filePath(QStringLiteral("info.plist")),
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                  "\t<key>name</key>\n\t<string>Post</string>\n"
-                  "\t<key>settings</key>\n\t<dict>\n\t\t<key>baseURL</key>\n\t\t<string>"
-                      + url.toUtf8()
-                      + "</string>\n\t</dict>\n"
-                        "\t<key>hooks</key>\n\t<dict>\n\t\t<key>entry:publish</key>\n\t\t<string>publish.xs</string>\n"
-                        "\t</dict>\n</dict>\n</plist>\n");
-        writeFile(QDir(bundleFolder).filePath(QStringLiteral("publish.xs")),
-                  "Dim h As Integer = HttpCreateFromSetting(-1, \"baseURL\")\n"
-                  "Dim answer As String = HttpDoPostRequest(h, \"entries\", "
-                      + QByteArray::number(timeoutSeconds)
-                      + ", \"application/json\", \"[]\")\n"
-                        "Status(\"went on after the request: '\" + answer + \"'\")\n"
-                        "ScriptComplete(kNoError)\n");
+        bundletest::makeBundle(bundleFolder, QStringLiteral("Post"),
+                               {{QStringLiteral("entry:publish"), QStringLiteral("publish.xs")}}, {},
+                               {{QStringLiteral("baseURL"), url}});
+        bundletest::writeFile(QDir(bundleFolder).filePath(QStringLiteral("publish.xs")),
+                              "Dim h As Integer = HttpCreateFromSetting(-1, \"baseURL\")\n"
+                              "Dim answer As String = HttpDoPostRequest(h, \"entries\", "
+                                  + QByteArray::number(timeoutSeconds)
+                                  + ", \"application/json\", \"[]\")\n"
+                                    "Status(\"went on after the request: '\" + answer + \"'\")\n"
+                                    "ScriptComplete(kNoError)\n");
         f.engine().BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
         f.engine().SetPublishTargets(QStringLiteral(R"([{"name":"Work","tag":"Post","settings":{"baseURL":")") + url
                                      + QStringLiteral(R"("}}])"));
@@ -291,18 +275,13 @@ TEST_F(SilentServerPublish, AStartupHookWaitingForTheServerHoldsUpNeitherTheStar
 {
     const QString url = QStringLiteral("https://127.0.0.1:") + QString::number(server.port()) + QStringLiteral("/api");
     const QString bundleFolder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Start.ksbundle"));
-    writeFile(QDir(bundleFolder).filePath(QStringLiteral("info.plist")),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-              "\t<key>name</key>\n\t<string>Start</string>\n"
-              "\t<key>settings</key>\n\t<dict>\n\t\t<key>baseURL</key>\n\t\t<string>"
-                  + url.toUtf8()
-                  + "</string>\n\t</dict>\n"
-                    "\t<key>hooks</key>\n\t<dict>\n\t\t<key>app:startup</key>\n\t\t<string>startup.xs</string>\n"
-                    "\t</dict>\n</dict>\n</plist>\n");
-    writeFile(QDir(bundleFolder).filePath(QStringLiteral("startup.xs")),
-              "Dim h As Integer = HttpCreateFromSetting(-1, \"baseURL\")\n"
-              "Dim answer As String = HttpDoPostRequest(h, \"hello\", 60, \"application/json\", \"{}\")\n"
-              "Log(\"went on after the request\")\n");
+    bundletest::makeBundle(bundleFolder, QStringLiteral("Start"),
+                           {{QStringLiteral("app:startup"), QStringLiteral("startup.xs")}}, {},
+                           {{QStringLiteral("baseURL"), url}});
+    bundletest::writeFile(QDir(bundleFolder).filePath(QStringLiteral("startup.xs")),
+                          "Dim h As Integer = HttpCreateFromSetting(-1, \"baseURL\")\n"
+                          "Dim answer As String = HttpDoPostRequest(h, \"hello\", 60, \"application/json\", \"{}\")\n"
+                          "Log(\"went on after the request\")\n");
     f.writePrefs("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\nfirstRun\t0\n");
 
     f.engine().Init();

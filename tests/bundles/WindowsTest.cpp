@@ -60,7 +60,7 @@ protected:
 TEST_F(ProgressWindowTest, OpensCascadedAndClosedUp)
 {
     // A screen with room for the whole cascade.
-    auto oldArea = ui::setAvailableAreaSource([](const QWidget*) { return QRect(0, 0, 1920, 1080); });
+    layoutcheck::FakeArea roomy(QRect(0, 0, 1920, 1080));
     const int expected[] = {50, 100, 150, 200, 250, 300, 50};
     for (int e : expected) {
         wBundle* w = open();
@@ -80,7 +80,7 @@ TEST_F(ProgressWindowTest, OpensCascadedAndClosedUp)
     EXPECT_EQ(w->height(), wBundle::kClosedHeight);
 
     // On a screen the cascade would leave, the window stays on it.
-    ui::setAvailableAreaSource([](const QWidget*) { return QRect(0, 0, 640, 360); });
+    layoutcheck::FakeArea smallScreen(QRect(0, 0, 640, 360));
     wBundle::ResetCascadeForTesting();
     for (int i = 0; i < 6; ++i) {
         wBundle* shown = open();
@@ -88,7 +88,6 @@ TEST_F(ProgressWindowTest, OpensCascadedAndClosedUp)
         EXPECT_TRUE(QRect(0, 0, 640, 360).contains(frame))
             << i << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     }
-    ui::setAvailableAreaSource(std::move(oldArea));
 }
 
 TEST_F(ProgressWindowTest, ShowsEveryLineAndReleasesTheActivitiesListOnCompletion)
@@ -355,7 +354,7 @@ TEST_F(ManagerWindowTest, ShowsItsMenuBarChecksSpellingAndClosesWithEscapeOrCtrl
 TEST_F(ProgressWindowTest, NoControlCoversAnotherOnASmallScreen)
 {
     const QRect area(0, 0, 640, 360);
-    auto oldArea = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    layoutcheck::FakeArea screen(area);
     wBundle* w = open();
     QCoreApplication::sendPostedEvents();
     for (bool disclosed : {false, true}) {
@@ -365,13 +364,12 @@ TEST_F(ProgressWindowTest, NoControlCoversAnotherOnASmallScreen)
         EXPECT_TRUE(area.contains(w->frameGeometry()));
         layoutcheck::ExpectNoControlCoversAnother(w);
     }
-    ui::setAvailableAreaSource(std::move(oldArea));
 }
 
 TEST_F(ManagerWindowTest, NoControlCoversAnotherOnASmallScreen)
 {
     const QRect area(0, 0, 640, 360);
-    auto oldArea = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    layoutcheck::FakeArea screen(area);
     wBundleManager* w = wBundleManager::Instance();
     QCoreApplication::sendPostedEvents();
     choose(w, 0);
@@ -379,5 +377,4 @@ TEST_F(ManagerWindowTest, NoControlCoversAnotherOnASmallScreen)
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(area.contains(w->frameGeometry()));
     layoutcheck::ExpectNoControlCoversAnother(w);
-    ui::setAvailableAreaSource(std::move(oldArea));
 }

@@ -14,8 +14,27 @@
 #include <QTabBar>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <utility>
+
+#include "ui/WindowFit.h"
 
 namespace layoutcheck {
+
+// A fixed available screen area for the windows opened while it lives; the
+// previous source comes back when it goes, also when a test stops early.
+class FakeArea {
+public:
+    explicit FakeArea(const QRect& area)
+        : m_old(ui::setAvailableAreaSource([area](const QWidget*) { return area; }))
+    {
+    }
+    ~FakeArea() { ui::setAvailableAreaSource(std::move(m_old)); }
+    FakeArea(const FakeArea&) = delete;
+    FakeArea& operator=(const FakeArea&) = delete;
+
+private:
+    ui::AvailableAreaSource m_old;
+};
 
 inline std::string nameOf(const QWidget* w)
 {

@@ -18,12 +18,6 @@ QStringList rows(QComboBox* box)
     return out;
 }
 
-// The control's rectangle in the window's coordinates.
-QRect inWindow(QWidget* control, QWidget* window)
-{
-    return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
-}
-
 } // namespace
 
 TEST(BugReporterWindow, IsBuiltHiddenWithItsSettings)
@@ -60,10 +54,10 @@ TEST(BugReporterWindow, ControlsFollowAResize)
     BugReporter w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(inWindow(w.iDescription(), &w), QRect(40, 134, 520, 136));
-    EXPECT_EQ(inWindow(w.iSteps(), &w), QRect(40, 314, 520, 117));
+    EXPECT_EQ(layoutcheck::inWindow(w.iDescription(), &w), QRect(40, 134, 520, 136));
+    EXPECT_EQ(layoutcheck::inWindow(w.iSteps(), &w), QRect(40, 314, 520, 117));
     w.Tab()->setCurrentIndex(1);
-    EXPECT_EQ(inWindow(w.iComment(), &w), QRect(187, 254, 373, 177));
+    EXPECT_EQ(layoutcheck::inWindow(w.iComment(), &w), QRect(187, 254, 373, 177));
     w.Tab()->setCurrentIndex(0);
 
     w.resize(700, 600);
@@ -71,15 +65,15 @@ TEST(BugReporterWindow, ControlsFollowAResize)
     ASSERT_EQ(w.size(), QSize(700, 600));
     EXPECT_EQ(w.Tab()->size(), QSize(660, 534));
     EXPECT_EQ(w.iDescription()->size(), QSize(620, 236));
-    EXPECT_EQ(inWindow(w.StepLabel(), &w).top(), 382);
-    EXPECT_EQ(inWindow(w.iSteps(), &w), QRect(40, 414, 620, 117));
+    EXPECT_EQ(layoutcheck::inWindow(w.StepLabel(), &w).top(), 382);
+    EXPECT_EQ(layoutcheck::inWindow(w.iSteps(), &w), QRect(40, 414, 620, 117));
     EXPECT_EQ(w.SendButton()->pos(), QPoint(585, 560));
     EXPECT_EQ(w.CancelButton()->pos(), QPoint(478, 560));
     EXPECT_EQ(w.Status()->geometry(), QRect(20, 460, 346, 20));
     w.Tab()->setCurrentIndex(1);
     EXPECT_EQ(w.iComment()->size(), QSize(473, 277));
     EXPECT_EQ(w.iName()->width(), 473);
-    EXPECT_EQ(inWindow(w.LabelName(), &w), QRect(40, 57, 135, 20));
+    EXPECT_EQ(layoutcheck::inWindow(w.LabelName(), &w), QRect(40, 57, 135, 20));
 
     // It never gets smaller than its first size.
     w.resize(300, 200);
@@ -332,7 +326,7 @@ TEST(BugReporterWindow, FitsTheScreenAtScaleTwo)
 TEST(BugReporterWindow, NoControlCoversAnotherOnASmallScreen)
 {
     const QRect area(0, 0, 640, 360);
-    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    layoutcheck::FakeArea screen(area);
     FakeSystemInfo sys;
     BugReporter w;
     w.show();
@@ -347,8 +341,7 @@ TEST(BugReporterWindow, NoControlCoversAnotherOnASmallScreen)
     // The description keeps most of its lines; the steps keep theirs below it.
     w.Tab()->setCurrentIndex(0);
     EXPECT_GE(w.iDescription()->height(), 100);
-    EXPECT_GT(inWindow(w.StepLabel(), &w).top(), inWindow(w.iDescription(), &w).bottom());
+    EXPECT_GT(layoutcheck::inWindow(w.StepLabel(), &w).top(), layoutcheck::inWindow(w.iDescription(), &w).bottom());
     EXPECT_EQ(w.iSteps()->height(), 117);
     w.hide();
-    ui::setAvailableAreaSource(std::move(old));
 }

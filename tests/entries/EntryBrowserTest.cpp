@@ -436,10 +436,7 @@ TEST_F(EntryBrowserTest, TheWheelScrollsTheListAndChangesOnlyAFocusedPopup)
     addDay(12);
     // A screen with room for the whole window (the offscreen one is 800 wide,
     // where the window would scroll its columns sideways).
-    struct RoomyScreen {
-        ui::AvailableAreaSource old = ui::setAvailableAreaSource([](const QWidget*) { return QRect(0, 0, 1600, 1000); });
-        ~RoomyScreen() { ui::setAvailableAreaSource(std::move(old)); }
-    } roomy;
+    layoutcheck::FakeArea roomy(QRect(0, 0, 1600, 1000));
     ksEntryBrowser* w = open();
     w->show();
     QApplication::setActiveWindow(w);
@@ -562,12 +559,11 @@ TEST_F(EntryBrowserTest, NoControlCoversAnotherOnASmallScreen)
     add("2024-03-05 09:07:33", 102, "first", 0);
     add("2024-03-05 10:00:00", 101, "second", 1.5);
     const QRect area(0, 0, 640, 360);
-    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    layoutcheck::FakeArea screen(area);
     ksEntryBrowser* w = ksEntryBrowser::ShowEntryBrowser();
     QApplication::sendPostedEvents();
     chooseWeek(w, "2024-03-04 - 2024-03-10");
     QApplication::sendPostedEvents();
     EXPECT_TRUE(area.contains(w->frameGeometry()));
     layoutcheck::ExpectNoControlCoversAnother(w);
-    ui::setAvailableAreaSource(std::move(old));
 }

@@ -532,7 +532,7 @@ namespace {
 void expectPagesLaidOutOnASmallScreen(const QList<int>& pages)
 {
     const QRect area(0, 0, 640, 360);
-    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    layoutcheck::FakeArea screen(area);
     ksPreferences* w = ksPreferences::Instance();
     QApplication::sendPostedEvents();
     EXPECT_TRUE(area.contains(w->frameGeometry()));
@@ -542,7 +542,6 @@ void expectPagesLaidOutOnASmallScreen(const QList<int>& pages)
         QApplication::sendPostedEvents();
         layoutcheck::ExpectNoControlCoversAnother(w);
     }
-    ui::setAvailableAreaSource(std::move(old));
 }
 
 } // namespace

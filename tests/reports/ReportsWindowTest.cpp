@@ -319,7 +319,7 @@ namespace {
 void expectLaidOutOnASmallScreen(QWidget* w)
 {
     const QRect area(0, 0, 640, 360);
-    auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+    layoutcheck::FakeArea screen(area);
     ui::FitEveryWindowOnShow();
     w->show();
     QCoreApplication::sendPostedEvents();
@@ -327,7 +327,6 @@ void expectLaidOutOnASmallScreen(QWidget* w)
     layoutcheck::ExpectNoControlCoversAnother(w);
     w->close();
     ui::FitEveryWindowOnShow(false);
-    ui::setAvailableAreaSource(std::move(old));
 }
 
 using DialogFactory = std::pair<const char*, std::function<QWidget*()>>;

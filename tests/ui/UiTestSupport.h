@@ -6,6 +6,7 @@
 #include "ui/ksAbout.h"
 #include "ui/ksLog.h"
 #include "ui/WindowFit.h"
+#include "LayoutChecks.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -37,18 +38,7 @@ public:
     QStringList pageViews;
 };
 
-// A fixed available screen area for the windows opened while it lives.
-class FakeArea {
-public:
-    explicit FakeArea(const QRect& area)
-    {
-        m_old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
-    }
-    ~FakeArea() { ui::setAvailableAreaSource(std::move(m_old)); }
-
-private:
-    ui::AvailableAreaSource m_old;
-};
+using layoutcheck::FakeArea;
 
 // An application object with a fresh engine; closes the windows of this
 // library when the test ends and records the process type switches.

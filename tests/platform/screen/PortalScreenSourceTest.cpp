@@ -1,5 +1,6 @@
 #include "FakePortal.h"
 #include "PipeWireProducer.h"
+#include "WaylandDesktopRun.h"
 #include "platform/DebugLog.h"
 #include "platform/screen/PortalScreenSource.h"
 
@@ -466,32 +467,11 @@ TEST_F(PortalTest, ScreenCastTakesTheFramesOfTheMonitorsStream)
 TEST(RealPortal, CapturesTheRunningDesktop)
 {
     if (qEnvironmentVariableIsEmpty("KS_REAL_PORTAL")) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("bash"), {QStringLiteral(KS_WITH_WAYLAND_PORTAL), QCoreApplication::applicationFilePath(),
-                                             QStringLiteral("--gtest_filter=RealPortal.CapturesTheRunningDesktop")});
-        ASSERT_TRUE(child.waitForStarted(10000)) << "bash does not start";
-        // The script gives up on a part of the desktop that does not come
-        // up well before this, and says which.
-        if (!child.waitForFinished(90000)) {
-            child.terminate(); // the script ends its desktop
-            child.waitForFinished(10000);
-            FAIL() << "the headless desktop and the capture took longer than 90 s:\n"
-                   << QString::fromLocal8Bit(child.readAll()).toStdString();
-        }
-        const QString out = QString::fromLocal8Bit(child.readAll());
-        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 77) {
-            // A program of the desktop is not installed: a fault where the
-            // project's scripts have set the machine up (CI), not on a
-            // developer's machine without them.
-            if (qEnvironmentVariableIsEmpty("CI"))
-                GTEST_SKIP() << out.trimmed().toStdString();
-            FAIL() << out.trimmed().toStdString();
-        }
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
-        EXPECT_FALSE(out.contains(QLatin1String("SKIPPED"))) << out.toStdString();
+        testsupport::expectPassedInWaylandDesktop(
+            QStringLiteral("bash"),
+            testsupport::waylandDesktopRerun(QStringLiteral(KS_WITH_WAYLAND_PORTAL),
+                                             QStringLiteral("RealPortal.CapturesTheRunningDesktop")),
+            90, "the capture");
         return;
     }
     platform::DebugLogCapture log;

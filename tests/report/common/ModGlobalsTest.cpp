@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -67,23 +68,19 @@ TEST_F(ModGlobalsTest, AlertIcons)
 
 namespace {
 
-// Waits for the program's own message box to show, notes what it shows and
-// presses its action button. Gives up (rejecting every dialog) after a while,
-// so that a box that never shows cannot hang the test.
-void answerTheMessageBox(std::optional<QMessageBox::Icon>* icon, bool* pixmapNull)
+// Waits for the program's own message box to show and hands it to seen,
+// which notes what it shows and answers it. Gives up (rejecting every dialog)
+// after a while, so that a box that never shows cannot hang the test.
+void onTheMessageBox(std::function<void(QMessageBox*)> seen)
 {
     auto* poll = new QTimer;
     auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, seen = std::move(seen)] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(w);
             if (!box || !box->isVisible())
                 continue;
-            *icon = box->icon();
-            *pixmapNull = box->iconPixmap().isNull();
-            for (QAbstractButton* b : box->buttons())
-                if (box->buttonRole(b) == QMessageBox::AcceptRole)
-                    b->click();
+            seen(box);
             poll->deleteLater();
             return;
         }
@@ -95,6 +92,18 @@ void answerTheMessageBox(std::optional<QMessageBox::Icon>* icon, bool* pixmapNul
         }
     });
     poll->start(10);
+}
+
+// Notes the icon the message box shows and presses its action button.
+void answerTheMessageBox(std::optional<QMessageBox::Icon>* icon, bool* pixmapNull)
+{
+    onTheMessageBox([=](QMessageBox* box) {
+        *icon = box->icon();
+        *pixmapNull = box->iconPixmap().isNull();
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::AcceptRole)
+                b->click();
+    });
 }
 
 } // namespace
@@ -164,23 +173,11 @@ TEST(ModGlobalsDialog, ABoxWithAParentIsModalWithinItsWindow)
         SCOPED_TRACE(parent ? "with a parent" : "without");
         std::optional<Qt::WindowModality> modality;
         QWidget* owner = &window; // anything but nullptr until seen
-        auto* poll = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, poll, [&, poll, tries] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (box && box->isVisible()) {
-                    modality = box->windowModality();
-                    owner = box->parentWidget();
-                    box->accept();
-                    poll->deleteLater();
-                    return;
-                }
-            }
-            if (++*tries > 500)
-                poll->deleteLater();
+        onTheMessageBox([&](QMessageBox* box) {
+            modality = box->windowModality();
+            owner = box->parentWidget();
+            box->accept();
         });
-        poll->start(10);
         modGlobals::MessageBox("Print failed", "The printer did not start.", parent);
         ASSERT_TRUE(modality.has_value());
         EXPECT_EQ(*modality, parent ? Qt::WindowModal : Qt::ApplicationModal);

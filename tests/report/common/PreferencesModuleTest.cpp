@@ -307,7 +307,7 @@ TEST_F(PreferencesModuleTest, ASlowCredentialStoreHoldsNoOneUp)
     int known = 0;
     QObject context;
     PreferencesModule::WhenPasswordKnown(&context, [&] { ++known; });
-    EXPECT_TRUE(waitFor([&] { return store.callsWaiting == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store.callsWaiting == 1; }, 30000));
     EXPECT_FALSE(PreferencesModule::PasswordKnown());
     EXPECT_TRUE(PreferencesModule::GetPref("ServerPassword").isNull());
     PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail"));
@@ -315,13 +315,13 @@ TEST_F(PreferencesModuleTest, ASlowCredentialStoreHoldsNoOneUp)
     EXPECT_EQ(known, 0);
 
     store.release();
-    EXPECT_TRUE(waitFor([&] { return known == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return known == 1; }, 30000));
     EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), QStringLiteral("c3RvcmVk"));
 
     // A password set before the store's answer is the one that counts.
     restart();
     PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail"));
-    EXPECT_TRUE(waitFor([&] { return store.callsWaiting == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store.callsWaiting == 1; }, 30000));
     PreferencesModule::SetPref("ServerPassword", "String", QStringLiteral("dHlwZWQ="));
     EXPECT_TRUE(PreferencesModule::PasswordKnown());
     ASSERT_TRUE(PreferencesModule::WritePrefs());  // queued behind the read

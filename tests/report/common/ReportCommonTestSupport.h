@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QMutex>
@@ -18,19 +17,6 @@
 #include <vector>
 
 namespace reporttest {
-
-// Lets the event loop run until `done`, at most half a minute.
-inline bool waitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 30000)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 // A credential store in memory, with or without a working desktop store.
 // With `held` set, every call waits until the test lets it answer (release),

@@ -129,17 +129,17 @@ TEST_F(WinPreferencesTest, TheWindowNeverWaitsForTheCredentialStore)
     {
         winPreferences w;
         w.show();
-        ASSERT_TRUE(waitFor([&] { return store.callsWaiting == 1; }));  // the read, unanswered
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.callsWaiting == 1; }, 30000)); // the read, unanswered
         EXPECT_TRUE(fields(w).at(3)->text().isEmpty());
         store.release();
-        ASSERT_TRUE(waitFor([&] { return fields(w).at(3)->text() == QStringLiteral("older"); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fields(w).at(3)->text() == QStringLiteral("older"); }, 30000));
         EXPECT_FALSE(w.lblPasswordRunOnly()->isVisible());
     }
     restart();
     {
         winPreferences w;
         w.show();
-        ASSERT_TRUE(waitFor([&] { return store.callsWaiting == 1; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.callsWaiting == 1; }, 30000));
         const int answered = store.answers;
         fields(w).at(3)->clear();
         QTest::keyClicks(fields(w).at(3), QStringLiteral("typed-early"));
@@ -147,7 +147,7 @@ TEST_F(WinPreferencesTest, TheWindowNeverWaitsForTheCredentialStore)
         EXPECT_EQ(w.result(), QDialog::Accepted);
         EXPECT_EQ(store.answers, answered);  // neither the read nor the save has been answered
         store.release();                     // the read answers, with the older password
-        ASSERT_TRUE(waitFor([&] { return store.answers == answered + 1 && store.callsWaiting == 1; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.answers == answered + 1 && store.callsWaiting == 1; }, 30000));
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(fields(w).at(3)->text(), QStringLiteral("typed-early"));
         EXPECT_EQ(store.entries.value(QStringLiteral("Kestrome/ServerPassword")), older);

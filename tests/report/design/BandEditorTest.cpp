@@ -186,7 +186,7 @@ TEST_F(BandEditor, NoControlCoversAnotherOnASmallScreen)
 {
     for (const QRect area : {QRect(0, 0, 1920, 1080), QRect(0, 0, 640, 360)}) {
         SCOPED_TRACE(area.width());
-        auto old = ui::setAvailableAreaSource([area](const QWidget*) { return area; });
+        layoutcheck::FakeArea screen(area);
         ui::FitEveryWindowOnShow();
         run([&](winBandEditor& w) {
             QApplication::sendPostedEvents();
@@ -197,7 +197,6 @@ TEST_F(BandEditor, NoControlCoversAnotherOnASmallScreen)
             EXPECT_EQ(w.ccOKCancel1()->geometry(), QRect(498, 471, 172, 27));
         });
         ui::FitEveryWindowOnShow(false);
-        ui::setAvailableAreaSource(std::move(old));
     }
 }
 
