@@ -309,31 +309,6 @@ void GraphicsRenderer::PlainText(const TextItem& item, const View& view)
         clip->DrawString(cut, double(x - left), y, 0);
 }
 
-QStringList GraphicsRenderer::TextSplitStringHotfix(const QString& text, const QString& separator)
-{
-    return BuildEncoding(text).split(separator, Qt::KeepEmptyParts);
-}
-
-QStringList GraphicsRenderer::TextParagraphCalculate(const TextItem& item, double scale)
-{
-    // The shared line breaker, at this context's size and the scaled width; a
-    // blank line between paragraphs is a paragraph gap ("\n").
-    ApplyTextStyle(m_g, item);
-    const QList<platform::TextLayout::Line> lines =
-        platform::TextLayout::Lines(BuildEncoding(item.Text()), m_g.textStyle(), item.Width() * scale);
-    // The pieces of a word too wide for the width are one entry here.
-    QStringList result;
-    bool goesOn = false;
-    for (const platform::TextLayout::Line& line : lines) {
-        if (goesOn)
-            result.last() += line.text;
-        else
-            result.append(line.text.isEmpty() && lines.size() > 1 ? QStringLiteral("\n") : line.text);
-        goesOn = line.continues;
-    }
-    return result;
-}
-
 QString GraphicsRenderer::FitTextToWidth(const platform::Graphics& g, const QString& text, double width)
 {
     const QStringList lines = toLF(text).split(QLatin1Char('\n'));
