@@ -262,8 +262,6 @@ void GraphicsRenderer::PlainText(const TextItem& item, const View& view)
     const QColor color = styleColor(resolve(item, u"TextColor", opaqueBlack), opaqueBlack);
     const QString align = styleText(resolve(item, u"TextAlign", QString()), QString());
     const bool justify = align.compare(QLatin1String("justify"), Qt::CaseInsensitive) == 0;
-    const QString text = BuildEncoding(item.Text());
-    const double textWidth = m_g.StringWidth(text);
 
     // A wrapped text is drawn in the very lines its height was measured in:
     // broken at the item's own width and size, whatever the scale.
@@ -292,7 +290,8 @@ void GraphicsRenderer::PlainText(const TextItem& item, const View& view)
         return;
     }
 
-    const qint64 x = placeLine(align, left, width, textWidth);
+    const QString text = BuildEncoding(item.Text());
+    const qint64 x = placeLine(align, left, width, m_g.StringWidth(text));
     if (!m_pict) {
         m_pict = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
         m_measure = std::make_unique<platform::Graphics>(*m_pict);
