@@ -322,7 +322,7 @@ void DesignerCC::UpdateWindowTitle(const QString& text)
         // not open (refused, gone, no database) is none.
         const platform::db::DatabasePtr db = oDBWrapper->db();
         const bool unopened = sameText(oDBWrapper->Type, "sqlite") && (!db || !db->isConnected());
-        const QString name = unopened ? QStringLiteral("*** NO DATABASE FILE SELECTED ***") : oDBWrapper->DatabaseName();
+        const QString name = unopened ? OXB_DatabaseKit::DBWrapper::NoDatabaseName() : oDBWrapper->DatabaseName();
         title += QStringLiteral(" (") + oDBWrapper->Type + QStringLiteral(": ") + name + QLatin1Char(')');
     }
     if (!text.trimmed().isEmpty())
