@@ -1188,16 +1188,6 @@ void ksReports::showEvent(QShowEvent* event)
 
 void ksReports::OfferRecoveredReportsAtStart()
 {
-    offerRecoveryCopies(nullptr);
-}
-
-void ksReports::OfferRecoveredReports()
-{
-    offerRecoveryCopies(this);
-}
-
-void ksReports::offerRecoveryCopies(ksReports* window)
-{
     if (g_offeringRecovery)
         return;
     const QString folder = RecoveryFolder();
@@ -1222,17 +1212,15 @@ void ksReports::offerRecoveryCopies(ksReports* window)
              : QStringLiteral("Their recovery copies are in %1:\n%2\n\nDo you want to reopen them?"))
             .arg(QDir::toNativeSeparators(folder), lines.join(QLatin1Char('\n')));
     const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Question, message, explanation,
-                                            QStringLiteral("Reopen"), QStringLiteral("Discard"), QString(), window);
+                                            QStringLiteral("Reopen"), QStringLiteral("Discard"), QString(), nullptr);
     if (answer == modGlobals::kAlertNone)
         return; // no answer: they are offered again next time
     for (const QFileInfo& c : copies) {
         const QString copy = c.absoluteFilePath();
         if (answer == modGlobals::kAlertAction) {
-            // Into the window that asked while it holds nothing of its own;
-            // otherwise (and at start) each copy into a Reports window of its own.
-            ksReports* target = window;
-            if (!target || target->m_ctlDesigner->IsChanged() || !target->m_ctlDesigner->GetDesigner()->ReportPath().isEmpty()
-                || target->m_recoveredInto) {
+            // Each copy into a Reports window of its own.
+            ksReports* target = nullptr;
+            {
                 OpeningDocScope opening;
                 target = new ksReports();
                 target->show();
@@ -1268,7 +1256,6 @@ bool ksReports::openRecoveredReport(const QString& copy)
     SwitchView(0);
     if (!ok)
         return false;
-    m_recoveredInto = true;
     // The report continues where it was: its own file (if it had one), its
     // name, and unsaved.
     m_ctlDesigner->GetDesigner()->setReportPath(from);

@@ -119,12 +119,9 @@ public:
     // path, or empty when it could not be written.
     QString WriteRecoveryCopy();
     // Asks once whether to reopen the recovery copies left by an earlier
-    // session; each copy is removed once reopened or declined. The start of
-    // the program asks without a window (the copies reopen in Reports windows
-    // of their own); a window asks over itself and reopens into itself while
-    // it holds nothing else.
+    // session, at the start of the program; each copy is removed once
+    // reopened or declined. The copies reopen in Reports windows of their own.
     static void OfferRecoveredReportsAtStart();
-    void OfferRecoveredReports();
 
     // ---- design commands
     void HandleBands();
@@ -211,7 +208,6 @@ private:
     // the file that the added extension names. Empty: nothing chosen.
     QString withReportExtension(QString path, const platform::SaveFileRequest& request);
     bool openRecoveredReport(const QString& copy);
-    static void offerRecoveryCopies(ksReports* window);
 
     // Destroyed in reverse order, after the panel (which refers to them).
     std::unique_ptr<OXB_PrintKit::ccOXB_Scroller> m_host;
@@ -242,5 +238,4 @@ private:
     QPushButton* m_btnStyles = nullptr;
     ReportsToolbar* m_toolbar = nullptr;
     bool m_closed = false;
-    bool m_recoveredInto = false; // a recovered report was opened here
 };

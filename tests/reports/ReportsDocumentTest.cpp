@@ -93,6 +93,25 @@ QStringList recoveryCopies()
     return QDir(ksReports::RecoveryFolder()).entryList({QStringLiteral("*.vorlen_report")}, QDir::Files);
 }
 
+// Marks the windows there are; windowsOpenedSince lists the Reports windows
+// shown after, and leaves them to the fixture to close.
+void markWindows()
+{
+    for (QWidget* t : QApplication::topLevelWidgets())
+        t->setProperty("before", true);
+}
+
+QList<ksReports*> windowsOpenedSince(ReportsFixture& f)
+{
+    QList<ksReports*> opened;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<ksReports*>(t); r && !r->property("before").toBool() && r->isVisible()) {
+            opened << r;
+            f.windows.push_back(r);
+        }
+    return opened;
+}
+
 } // namespace
 
 TEST(ReportsDocuments, AReportOpenedAfterARunKeepsItsOwnConditions)
@@ -233,7 +252,7 @@ TEST(ReportsDocuments, TitleCarriesTheUnsavedMarkAndTheCloseQuestionNamesTheRepo
         EXPECT_FALSE(m.contains(QStringLiteral("placeholder"))) << m.toStdString();
 }
 
-TEST(ReportsDocuments, SessionEndWritesARecoveryCopyThatTheNextWindowOffers)
+TEST(ReportsDocuments, SessionEndWritesARecoveryCopyThatTheNextStartOffers)
 {
     using platform::DialogButton;
     for (const DialogButton answer : {DialogButton::Action, DialogButton::Cancel, DialogButton::None}) {
@@ -266,29 +285,31 @@ TEST(ReportsDocuments, SessionEndWritesARecoveryCopyThatTheNextWindowOffers)
         EXPECT_TRUE(logged);
         EXPECT_EQ(QFile(copy).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
-        // The next window asks once, listing the copy.
-        ksReports* next = f.open();
+        // The next start asks once, listing the copy.
+        markWindows();
         prompts.queueAnswer(answer);
-        next->OfferRecoveredReports();
+        ksReports::OfferRecoveredReportsAtStart();
         ASSERT_EQ(prompts.dialogs().size(), 1);
         EXPECT_TRUE(prompts.dialogs().front().explanation.contains(copies.front()));
         EXPECT_TRUE(prompts.dialogs().front().explanation.contains(QStringLiteral("Its recovery copy is in")));
         EXPECT_TRUE(prompts.dialogs().front().explanation.endsWith(QStringLiteral("Do you want to reopen it?")));
         EXPECT_EQ(QFile::exists(copy), answer == DialogButton::None);
+        const QList<ksReports*> opened = windowsOpenedSince(f);
         if (answer == DialogButton::Action) {
             // Reopened as it was: its file, its name, its edit, unsaved.
+            ASSERT_EQ(opened.size(), 1);
+            ksReports* next = opened.front();
             EXPECT_EQ(next->ctlDesigner()->ReportName(), QStringLiteral("Week.vorlen_report"));
             EXPECT_EQ(next->ctlDesigner()->GetDesigner()->ReportPath(), saved);
             EXPECT_TRUE(next->isWindowModified());
             EXPECT_TRUE(next->ctlDesigner()->SaveReportText().contains(QStringLiteral("activities.name")));
         } else {
-            EXPECT_FALSE(next->isWindowModified());
+            EXPECT_TRUE(opened.isEmpty());
         }
-        // Asked once: a later window finds nothing more to offer (or, with no
+        // Asked once: a later start finds nothing more to offer (or, with no
         // answer, asks again).
-        ksReports* later = f.open();
         prompts.queueAnswer(DialogButton::Cancel);
-        later->OfferRecoveredReports();
+        ksReports::OfferRecoveredReportsAtStart();
         EXPECT_EQ(prompts.dialogs().size(), answer == DialogButton::None ? 2 : 1);
     }
 }
@@ -316,8 +337,7 @@ TEST(ReportsDocuments, TheStartOffersTheRecoveryCopiesInOneQuestion)
         }
         const QStringList copies = recoveryCopies();
         ASSERT_EQ(copies.size(), 2);
-        for (QWidget* t : QApplication::topLevelWidgets())
-            t->setProperty("before", true);
+        markWindows();
 
         // No window is open for it: the start asks once, for both.
         prompts.queueAnswer(answer);
@@ -331,10 +351,7 @@ TEST(ReportsDocuments, TheStartOffersTheRecoveryCopiesInOneQuestion)
             EXPECT_TRUE(asked.explanation.contains(c)) << c.toStdString();
         EXPECT_TRUE(recoveryCopies().isEmpty());
 
-        QList<ksReports*> opened;
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* r = qobject_cast<ksReports*>(t); r && !r->property("before").toBool() && r->isVisible())
-                opened << r;
+        const QList<ksReports*> opened = windowsOpenedSince(f);
         if (answer == DialogButton::Action) {
             // Each in a Reports window of its own, unsaved, as it was.
             ASSERT_EQ(opened.size(), 2);
@@ -342,15 +359,13 @@ TEST(ReportsDocuments, TheStartOffersTheRecoveryCopiesInOneQuestion)
             for (ksReports* r : opened) {
                 EXPECT_TRUE(r->isWindowModified());
                 paths << r->ctlDesigner()->GetDesigner()->ReportPath();
-                f.windows.push_back(r);
             }
             EXPECT_TRUE(paths.contains(saved));
         } else {
             EXPECT_TRUE(opened.isEmpty());
         }
-        // Asked once: nothing is left for a Reports window to offer.
-        ksReports* later = f.open();
-        later->OfferRecoveredReports();
+        // Asked once: nothing is left for a later start to offer.
+        ksReports::OfferRecoveredReportsAtStart();
         EXPECT_EQ(prompts.dialogs().size(), 1);
     }
 }

@@ -62,6 +62,64 @@ void drawFailure(Graphics& g, const QString& reason, double x, double y, double 
     g.setTextStyle(style);
 }
 
+// Where the symbol's vectors go in a box: x' = ox + x * sx, y' = oy + y * sy.
+struct Fit {
+    double sx, sy, ox, oy;
+    double x(double vx) const { return ox + vx * sx; }
+    double y(double vy) const { return oy + vy * sy; }
+    // The scale for sizes without a direction: pens and fonts.
+    double scale() const { return std::min(sx, sy); }
+};
+
+// The symbol fitted into the box (x, y, w, h): symbologies with a fixed
+// aspect ratio keep it and are centred, the others fill the box. False for a
+// symbol without a size.
+bool fitInto(const zint_vector* v, int symbology, double x, double y, double w, double h, Fit* fit)
+{
+    if (v->width <= 0 || v->height <= 0)
+        return false;
+    double sx = w / v->width, sy = h / v->height;
+    double ox = x, oy = y;
+    if (ZBarcode_Cap(symbology, ZINT_CAP_FIXED_RATIO) & ZINT_CAP_FIXED_RATIO) {
+        const double s = std::min(sx, sy);
+        ox += (w - v->width * s) / 2;
+        oy += (h - v->height * s) / 2;
+        sx = sy = s;
+    }
+    *fit = Fit{sx, sy, ox, oy};
+    return true;
+}
+
+// The six corners of a hexagon, point up unless libzint turned it by 90 or 270.
+QPolygonF hexagonOf(const zint_vector_hexagon* hex, const Fit& f)
+{
+    QPolygonF poly;
+    const double rx = hex->diameter * f.sx / 2, ry = hex->diameter * f.sy / 2;
+    const double cx = f.x(hex->x), cy = f.y(hex->y);
+    const double turn = (hex->rotation == 90 || hex->rotation == 270) ? 0.0 : M_PI / 6;
+    for (int i = 0; i < 6; ++i) {
+        const double a = turn + i * M_PI / 3;
+        poly << QPointF(cx + rx * std::sin(a), cy - ry * std::cos(a));
+    }
+    return poly;
+}
+
+// A dot, or a ring when libzint gives it a width: the ring's outer edge is the
+// diameter plus that width, and the pen lies inside the outer edge.
+struct Circle {
+    double cx, cy;
+    double rx, ry;   // to the outer edge
+    bool ring;
+    double pen;      // a ring's pen width
+};
+
+Circle circleOf(const zint_vector_circle* c, const Fit& f)
+{
+    const bool ring = c->width > 0;
+    const double d = ring ? c->diameter + c->width : c->diameter;
+    return Circle{f.x(c->x), f.y(c->y), d * f.sx / 2, d * f.sy / 2, ring, ring ? c->width * f.scale() : 0.0};
+}
+
 } // namespace
 
 bool IsValidSymbology(int symbology)
@@ -86,45 +144,27 @@ QString Draw(Graphics& g, int symbology, const QString& text, double x, double y
         drawFailure(g, reason, x, y, w, h);
         return reason;
     }
-    const zint_vector* v = symbol->vector;
-    if (v->width <= 0 || v->height <= 0)
+    Fit f;
+    if (!fitInto(symbol->vector, symbology, x, y, w, h, &f))
         return QString();
-    double sx = w / v->width, sy = h / v->height;
-    double ox = x, oy = y;
-    if (ZBarcode_Cap(symbology, ZINT_CAP_FIXED_RATIO) & ZINT_CAP_FIXED_RATIO) {
-        const double s = std::min(sx, sy);
-        ox += (w - v->width * s) / 2;
-        oy += (h - v->height * s) / 2;
-        sx = sy = s;
-    }
+    const zint_vector* v = symbol->vector;
     const QColor fore = g.ForeColor();
     for (const zint_vector_rect* r = v->rectangles; r; r = r->next)
-        g.FillRect(ox + r->x * sx, oy + r->y * sy, r->width * sx, r->height * sy);
-    for (const zint_vector_hexagon* hex = v->hexagons; hex; hex = hex->next) {
-        QPolygonF poly;
-        const double rx = hex->diameter * sx / 2, ry = hex->diameter * sy / 2;
-        const double cx = ox + hex->x * sx, cy = oy + hex->y * sy;
-        const double turn = (hex->rotation == 90 || hex->rotation == 270) ? 0.0 : M_PI / 6;
-        for (int i = 0; i < 6; ++i) {
-            const double a = turn + i * M_PI / 3;
-            poly << QPointF(cx + rx * std::sin(a), cy - ry * std::cos(a));
-        }
-        g.FillPolygon(poly);
-    }
+        g.FillRect(f.x(r->x), f.y(r->y), r->width * f.sx, r->height * f.sy);
+    for (const zint_vector_hexagon* hex = v->hexagons; hex; hex = hex->next)
+        g.FillPolygon(hexagonOf(hex, f));
     for (const zint_vector_circle* c = v->circles; c; c = c->next) {
         g.setForeColor(c->colour ? QColor(Qt::white) : fore);
-        const double d = c->diameter, cx = ox + c->x * sx, cy = oy + c->y * sy;
-        if (c->width > 0) {
-            const double pen = c->width * std::min(sx, sy);
+        const Circle o = circleOf(c, f);
+        if (o.ring) {
             const double savedW = g.PenWidth(), savedH = g.PenHeight();
-            g.setPenWidth(pen);
-            g.setPenHeight(pen);
-            const double outer = (d + c->width);
-            g.DrawOval(cx - outer * sx / 2, cy - outer * sy / 2, outer * sx, outer * sy);
+            g.setPenWidth(o.pen);
+            g.setPenHeight(o.pen);
+            g.DrawOval(o.cx - o.rx, o.cy - o.ry, o.rx * 2, o.ry * 2);
             g.setPenWidth(savedW);
             g.setPenHeight(savedH);
         } else {
-            g.FillOval(cx - d * sx / 2, cy - d * sy / 2, d * sx, d * sy);
+            g.FillOval(o.cx - o.rx, o.cy - o.ry, o.rx * 2, o.ry * 2);
         }
     }
     g.setForeColor(fore);
@@ -132,16 +172,16 @@ QString Draw(Graphics& g, int symbology, const QString& text, double x, double y
     for (const zint_vector_string* s = v->strings; s; s = s->next) {
         TextStyle style;
         style.family = saved.family;
-        style.size = std::max(1.0, s->fsize * std::min(sx, sy));
+        style.size = std::max(1.0, s->fsize * f.scale());
         g.setTextStyle(style);
         const QString label = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
         const double width = g.StringWidth(label);
-        double left = ox + s->x * sx;
+        double left = f.x(s->x);
         if (s->halign == 0)
             left -= width / 2;
         else if (s->halign == 2)
             left -= width;
-        g.DrawString(label, left, oy + s->y * sy);
+        g.DrawString(label, left, f.y(s->y));
     }
     g.setTextStyle(saved);
     return QString();
@@ -182,15 +222,6 @@ QString num(double v)
     return s == QLatin1String("-0") ? QStringLiteral("0") : s;
 }
 
-QString hex(const QColor& c)
-{
-    return QStringLiteral("#%1%2%3")
-        .arg(c.red(), 2, 16, QLatin1Char('0'))
-        .arg(c.green(), 2, 16, QLatin1Char('0'))
-        .arg(c.blue(), 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
 } // namespace
 
 QString Svg(int symbology, const QString& text, double w, double h, const QColor& fore, const QString& family)
@@ -211,57 +242,43 @@ QString Svg(int symbology, const QString& text, double w, double h, const QColor
         return out + QStringLiteral("</svg>");
     }
     out += QStringLiteral("<rect width=\"%1\" height=\"%2\" fill=\"#FFFFFF\"/>").arg(num(w), num(h));
-    const zint_vector* v = symbol->vector;
-    if (v->width <= 0 || v->height <= 0)
+    Fit f;
+    if (!fitInto(symbol->vector, symbology, 0, 0, w, h, &f))
         return out + QStringLiteral("</svg>");
-    double sx = w / v->width, sy = h / v->height;
-    double ox = 0, oy = 0;
-    if (ZBarcode_Cap(symbology, ZINT_CAP_FIXED_RATIO) & ZINT_CAP_FIXED_RATIO) {
-        const double s = std::min(sx, sy);
-        ox = (w - v->width * s) / 2;
-        oy = (h - v->height * s) / 2;
-        sx = sy = s;
-    }
-    const QString ink = hex(fore);
+    const zint_vector* v = symbol->vector;
+    const QString ink = fore.name();
     out += QStringLiteral("<g fill=\"%1\">").arg(ink);
     for (const zint_vector_rect* r = v->rectangles; r; r = r->next)
         out += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>")
-                   .arg(num(ox + r->x * sx), num(oy + r->y * sy), num(r->width * sx), num(r->height * sy));
+                   .arg(num(f.x(r->x)), num(f.y(r->y)), num(r->width * f.sx), num(r->height * f.sy));
     for (const zint_vector_hexagon* hexagon = v->hexagons; hexagon; hexagon = hexagon->next) {
-        const double rx = hexagon->diameter * sx / 2, ry = hexagon->diameter * sy / 2;
-        const double cx = ox + hexagon->x * sx, cy = oy + hexagon->y * sy;
-        const double turn = (hexagon->rotation == 90 || hexagon->rotation == 270) ? 0.0 : M_PI / 6;
         QStringList points;
-        for (int i = 0; i < 6; ++i) {
-            const double a = turn + i * M_PI / 3;
-            points << num(cx + rx * std::sin(a)) + QLatin1Char(',') + num(cy - ry * std::cos(a));
-        }
+        for (const QPointF& p : hexagonOf(hexagon, f))
+            points << num(p.x()) + QLatin1Char(',') + num(p.y());
         out += QStringLiteral("<polygon points=\"%1\"/>").arg(points.join(QLatin1Char(' ')));
     }
     for (const zint_vector_circle* c = v->circles; c; c = c->next) {
         const QString colour = c->colour ? QStringLiteral("#FFFFFF") : ink;
-        const double cx = ox + c->x * sx, cy = oy + c->y * sy;
-        if (c->width > 0) {
-            const double pen = c->width * std::min(sx, sy);
-            const double outer = c->diameter + c->width;
+        const Circle o = circleOf(c, f);
+        if (o.ring) {
             // Drawn like an outlined oval: the pen inside the outer edge.
             out += QStringLiteral("<ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" fill=\"none\" stroke=\"%5\" "
                                   "stroke-width=\"%6\"/>")
-                       .arg(num(cx), num(cy), num(std::max(0.0, outer * sx / 2 - pen / 2)),
-                           num(std::max(0.0, outer * sy / 2 - pen / 2)), colour, num(pen));
+                       .arg(num(o.cx), num(o.cy), num(std::max(0.0, o.rx - o.pen / 2)),
+                           num(std::max(0.0, o.ry - o.pen / 2)), colour, num(o.pen));
         } else {
             out += QStringLiteral("<ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" fill=\"%5\"/>")
-                       .arg(num(cx), num(cy), num(c->diameter * sx / 2), num(c->diameter * sy / 2), colour);
+                       .arg(num(o.cx), num(o.cy), num(o.rx), num(o.ry), colour);
         }
     }
     out += QStringLiteral("</g>");
     for (const zint_vector_string* s = v->strings; s; s = s->next) {
-        const double size = std::max(1.0, s->fsize * std::min(sx, sy));
+        const double size = std::max(1.0, s->fsize * f.scale());
         const QString label = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
         const char* anchor = s->halign == 1 ? "start" : s->halign == 2 ? "end" : "middle";
         out += QStringLiteral("<text x=\"%1\" y=\"%2\" font-family=\"%3\" font-size=\"%4\" text-anchor=\"%5\" "
                               "fill=\"%6\">%7</text>")
-                   .arg(num(ox + s->x * sx), num(oy + s->y * sy), font, num(size), QString::fromLatin1(anchor), ink,
+                   .arg(num(f.x(s->x)), num(f.y(s->y)), font, num(size), QString::fromLatin1(anchor), ink,
                        xml(label));
     }
     return out + QStringLiteral("</svg>");

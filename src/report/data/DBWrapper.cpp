@@ -170,11 +170,16 @@ QString DBWrapper::Password() const
 }
 void DBWrapper::setPassword(const QString&) { requireDb(); }
 
+QString DBWrapper::NoDatabaseName()
+{
+    return QStringLiteral("*** NO DATABASE FILE SELECTED ***");
+}
+
 QString DBWrapper::DatabaseName() const
 {
     requireDb();
     if (m_db->DatabaseFile.isEmpty())
-        return QStringLiteral("*** NO DATABASE FILE SELECTED ***");
+        return NoDatabaseName();
     return QFileInfo(m_db->DatabaseFile).fileName();
 }
 

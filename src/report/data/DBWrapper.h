@@ -69,7 +69,10 @@ public:
     void setUserName(const QString& value);
     QString Password() const;
     void setPassword(const QString& value);
+    // The file name of the database, or NoDatabaseName() without a file.
     QString DatabaseName() const;
+    // What the program shows where a database file name goes and there is none.
+    static QString NoDatabaseName();
     void setDatabaseName(const QString&) {}
     QString DataSource() const { return QString(); }
     void setDataSource(const QString&) {}

@@ -146,11 +146,6 @@ QVariant QueryCondition::AnswerForSQL(const QVariant& answer)
     }
 }
 
-QString QueryCondition::EffectiveValue() const
-{
-    return platform::variantToText(EffectiveSQLValue());
-}
-
 QVariant QueryCondition::EffectiveSQLValue() const
 {
     if (bIsRuntime) {

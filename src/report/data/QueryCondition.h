@@ -46,8 +46,7 @@ public:
     QString TypeField(int n) const;
     // The value a statement compares with: the run-time answer when there is
     // one, else the stored Value. The stored Value is never changed by a run.
-    QString EffectiveValue() const;
-    // The same value as a statement takes it: a yes/no answer as 1 or 0, a
+    // It is in the form a statement takes it: a yes/no answer as 1 or 0, a
     // date, time or date-time answer as the text the database stores.
     QVariant EffectiveSQLValue() const;
     // A run-time answer in the form SQLite stores it: a Boolean as the integer

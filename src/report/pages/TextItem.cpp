@@ -1,6 +1,5 @@
 #include "report/pages/TextItem.h"
 
-#include "platform/graphics/Graphics.h"
 #include "report/pages/Render.h"
 #include "report/pages/ShapeItems.h"
 #include "report/pages/StyleSet.h"
@@ -68,28 +67,8 @@ void TextItem::setText(QString&& text)
     ItemChanged(*this);
 }
 
-std::shared_ptr<QImage> TextItem::picString() const
-{
-    if (!m_picString)
-        m_picString = std::make_shared<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
-    return m_picString;
-}
-
-void TextItem::ApplyTextStyle(platform::Graphics& g) const
-{
-    const StyleSet* s = m_oStyle.get();
-    g.setBold(styleBool(ResolveStyle(s, u"TextBold", false), false));
-    g.setItalic(styleBool(ResolveStyle(s, u"TextItalic", false), false));
-    g.setForeColor(styleColor(ResolveStyle(s, u"TextColor", QColor(Qt::black)), Qt::black));
-    g.setUnderline(styleBool(ResolveStyle(s, u"TextUnderline", false), false));
-    g.setTextFont(styleText(ResolveStyle(s, u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial")));
-    const double size = styleDouble(ResolveStyle(s, u"TextSize", 13.0), 13.0);
-    g.setTextSize(size < 1 ? 1.0 : size);
-}
-
 platform::TextStyle TextItem::MeasureStyle() const
 {
-    // What ApplyTextStyle sets on a context, without one.
     const StyleSet* s = m_oStyle.get();
     platform::TextStyle style;
     style.bold = styleBool(ResolveStyle(s, u"TextBold", false), false);

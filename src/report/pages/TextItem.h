@@ -4,11 +4,8 @@
 
 #include <QByteArray>
 #include <QMutex>
-#include <QImage>
 #include <QStringConverter>
 #include <optional>
-
-namespace platform { class Graphics; }
 
 namespace ZRP_Vorlen {
 
@@ -24,8 +21,8 @@ public:
     // A negative width, then a negative height, raise RuntimeException.
     TextItem(const QString& text, double left, double top, double width, double height, StylePtr style);
     // Takes text, box, FieldName, AutoAdjustHeight, WrapLines and shares the
-    // style set and metadata; not Aggregate, Formatting, Tag, the scratch
-    // picture or the background rectangle.
+    // style set and metadata; not Aggregate, Formatting, Tag or the
+    // background rectangle.
     TextItem(const TextItem& other);
 
     ItemPtr Clone() const override;
@@ -46,22 +43,15 @@ public:
     bool WrapLines() const { return m_WrapLines; }
     void setWrapLines(bool on) { m_WrapLines = on; }
 
-    // The scratch picture that measurement draws on, made 1 by 1 on first use.
-    std::shared_ptr<QImage> picString() const;
-    void setPicString(std::shared_ptr<QImage> picture) { m_picString = std::move(picture); }
-
     // The rectangle drawn behind the text; measuring sets its height.
     std::shared_ptr<RectItem> oBackgroundRect;
-
-    // Sets g's text attributes from the item's own style set alone.
-    void ApplyTextStyle(platform::Graphics& g) const;
 
     // The text broken into lines at the item's width, in the style it is
     // measured in: the lines whose height Bounds grows to. Every renderer that
     // wraps the text draws these lines, so no line is lost and none is added.
     QList<platform::TextLayout::Line> WrappedLines() const;
-    // True when WrappedLines breaks the text anywhere but at its line ends.
-    bool WrapsAtWidth() const { return Wraps(WrappedLines()); }
+    // True when lines as WrappedLines gives them break the text anywhere but
+    // at its line ends.
     static bool Wraps(const QList<platform::TextLayout::Line>& lines);
     // The style the item is measured in: its own style set alone.
     platform::TextStyle MeasureStyle() const;
@@ -84,7 +74,6 @@ private:
     mutable std::shared_ptr<const LinesCache> m_lines;
 
     bool m_AutoAdjustHeight = false;
-    mutable std::shared_ptr<QImage> m_picString;
     QString m_sText;
     bool m_WrapLines = false;
 };

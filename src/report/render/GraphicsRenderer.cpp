@@ -262,8 +262,6 @@ void GraphicsRenderer::PlainText(const TextItem& item, const View& view)
     const QColor color = styleColor(resolve(item, u"TextColor", opaqueBlack), opaqueBlack);
     const QString align = styleText(resolve(item, u"TextAlign", QString()), QString());
     const bool justify = align.compare(QLatin1String("justify"), Qt::CaseInsensitive) == 0;
-    const QString text = BuildEncoding(item.Text());
-    const double textWidth = m_g.StringWidth(text);
 
     // A wrapped text is drawn in the very lines its height was measured in:
     // broken at the item's own width and size, whatever the scale.
@@ -292,7 +290,8 @@ void GraphicsRenderer::PlainText(const TextItem& item, const View& view)
         return;
     }
 
-    const qint64 x = placeLine(align, left, width, textWidth);
+    const QString text = BuildEncoding(item.Text());
+    const qint64 x = placeLine(align, left, width, m_g.StringWidth(text));
     if (!m_pict) {
         m_pict = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
         m_measure = std::make_unique<platform::Graphics>(*m_pict);
@@ -307,31 +306,6 @@ void GraphicsRenderer::PlainText(const TextItem& item, const View& view)
         TextJustify(*clip, cut, x - left, qint64(y), width);
     else
         clip->DrawString(cut, double(x - left), y, 0);
-}
-
-QStringList GraphicsRenderer::TextSplitStringHotfix(const QString& text, const QString& separator)
-{
-    return BuildEncoding(text).split(separator, Qt::KeepEmptyParts);
-}
-
-QStringList GraphicsRenderer::TextParagraphCalculate(const TextItem& item, double scale)
-{
-    // The shared line breaker, at this context's size and the scaled width; a
-    // blank line between paragraphs is a paragraph gap ("\n").
-    ApplyTextStyle(m_g, item);
-    const QList<platform::TextLayout::Line> lines =
-        platform::TextLayout::Lines(BuildEncoding(item.Text()), m_g.textStyle(), item.Width() * scale);
-    // The pieces of a word too wide for the width are one entry here.
-    QStringList result;
-    bool goesOn = false;
-    for (const platform::TextLayout::Line& line : lines) {
-        if (goesOn)
-            result.last() += line.text;
-        else
-            result.append(line.text.isEmpty() && lines.size() > 1 ? QStringLiteral("\n") : line.text);
-        goesOn = line.continues;
-    }
-    return result;
 }
 
 QString GraphicsRenderer::FitTextToWidth(const platform::Graphics& g, const QString& text, double width)

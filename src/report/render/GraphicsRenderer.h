@@ -51,12 +51,8 @@ public:
     // fits the width (the break character kept), or after the last fitting
     // character when the line has none; lines are joined with LF.
     static QString FitTextToWidth(const platform::Graphics& g, const QString& text, double width);
-    // The layout lines of a wrapped text item at the given scale, measured
-    // on the output context; a paragraph gap is a lone LF.
-    QStringList TextParagraphCalculate(const TextItem& item, double scale);
     // Spreads the words of one line over the width (y is the baseline).
     static void TextJustify(platform::Graphics& g, const QString& text, qint64 x, qint64 y, qint64 width);
-    static QStringList TextSplitStringHotfix(const QString& text, const QString& separator);
 
 private:
     struct Frame {

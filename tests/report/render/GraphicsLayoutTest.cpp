@@ -227,35 +227,6 @@ TEST(GraphicsText, AWideRightAlignedLineStartsAtTheLeftEdge)
     EXPECT_LE(ink.right(), 149);   // clipped to the box
 }
 
-TEST(GraphicsText, WrappedLinesAndParagraphGaps)
-{
-    QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
-    platform::Graphics g(img);
-    GraphicsRenderer renderer(g);
-    g.setTextSize(20);
-    g.setTextFont(QStringLiteral("Arial"));
-    const double twoWords = g.StringWidth(QStringLiteral("alpha beta"));
-
-    TextItem three(QStringLiteral("alpha beta gamma"), 0, 0, twoWords + 1, 100);
-    three.Style()->setTextSize(20);
-    EXPECT_EQ(renderer.TextParagraphCalculate(three, 1), (QStringList{"alpha beta", "gamma"}));
-
-    TextItem longFirst(QStringLiteral("extraordinarily short"), 0, 0, 30, 100);
-    longFirst.Style()->setTextSize(20);
-    EXPECT_EQ(renderer.TextParagraphCalculate(longFirst, 1), (QStringList{"extraordinarily", "short"}));
-
-    TextItem gap(QStringLiteral("one two\r\n\r\nthree four five six seven"), 0, 0, twoWords + 1, 100);
-    gap.Style()->setTextSize(20);
-    const QStringList lines = renderer.TextParagraphCalculate(gap, 1);
-    ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines.at(0), QStringLiteral("one two"));
-    EXPECT_EQ(lines.at(1), QStringLiteral("\n"));
-    EXPECT_EQ(lines.at(2).left(5), QStringLiteral("three"));
-
-    TextItem empty(QString(), 0, 0, 50, 100);
-    EXPECT_EQ(renderer.TextParagraphCalculate(empty, 1), QStringList{QString()});
-}
-
 TEST(GraphicsText, SecondLineMovesDownByTheFirstLinesHeight)
 {
     Page page(400, 200);

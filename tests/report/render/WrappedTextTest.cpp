@@ -248,6 +248,8 @@ TEST(WrappedText, LinesBreakBetweenWordsOnly)
         {"alpha beta gamma", w("alpha beta") + 0.5, {{"alpha beta", false}, {"gamma", true}}},
         {"budget-for-Q2-Q3 plan", w("budget-for-Q2-Q3") + 0.5, {{"budget-for-Q2-Q3", false}, {"plan", true}}},
         {"one two\r\n\r\nthree", 1000, {{"one two", true}, {"", true}, {"three", true}}},
+        {"one two\r\n\r\nthree four five six seven", w("alpha beta") + 0.5,
+            {{"one two", true}, {"", true}, {"three four", false}, {"five six", false}, {"seven", true}}},
         {"one\rtwo\nthree", 1000, {{"one", true}, {"two", true}, {"three", true}}},
         {"end \n", 1000, {{"end", true}, {"", true}}},
         {"", 50, {{"", true}}},
@@ -273,4 +275,46 @@ TEST(WrappedText, LinesBreakBetweenWordsOnly)
         joined += lines[i].text;
     }
     EXPECT_EQ(joined, QStringLiteral("extraordinarily"));
+}
+
+// A text item breaks at its own width in its own size. A word too wide for the
+// width is drawn in pieces that fit, one a line, never glued back together.
+TEST(WrappedText, ItemDrawsATooWideWordInPiecesThatFit)
+{
+    using L = platform::TextLayout::Line;
+    auto item = std::make_shared<TextItem>(QStringLiteral("extraordinarily short"), 0, 0, 30, 100);
+    item->Style()->setTextSize(20);
+    item->setWrapLines(true);
+    item->setAutoAdjustHeight(true);
+    const platform::TextStyle style = item->MeasureStyle();
+    ASSERT_EQ(style.size, 20);
+    const QList<L> lines = item->WrappedLines();
+    ASSERT_GT(lines.size(), 2);
+    QStringList words{QString()};
+    QStringList pieces;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const L& line = lines[i];
+        SCOPED_TRACE(line.text.toStdString());
+        EXPECT_TRUE(line.piece);
+        EXPECT_EQ(line.paragraphEnd, i + 1 == lines.size());
+        EXPECT_LE(platform::TextLayout::StringWidth(line.text, style), 30 + 0.01);
+        pieces << line.text;
+        words.last() += line.text;
+        if (!line.continues && i + 1 < lines.size())
+            words.append(QString());
+    }
+    EXPECT_EQ(words, (QStringList{"extraordinarily", "short"}));
+
+    // The renderer draws those pieces, each on a line of its own.
+    Page page(612, 792);
+    page.Append(item);
+    TextRecorder device;
+    QPainter painter(&device);
+    platform::Graphics g(&painter, 2000, 2000);
+    GraphicsRenderer renderer(g);
+    View view;
+    view.Scale = 1;
+    Render(&page, &renderer, view);
+    painter.end();
+    EXPECT_EQ(linesOf(device.pieces, platform::TextLayout::LineHeight(style) / 2), pieces);
 }

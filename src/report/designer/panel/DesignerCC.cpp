@@ -322,7 +322,7 @@ void DesignerCC::UpdateWindowTitle(const QString& text)
         // not open (refused, gone, no database) is none.
         const platform::db::DatabasePtr db = oDBWrapper->db();
         const bool unopened = sameText(oDBWrapper->Type, "sqlite") && (!db || !db->isConnected());
-        const QString name = unopened ? QStringLiteral("*** NO DATABASE FILE SELECTED ***") : oDBWrapper->DatabaseName();
+        const QString name = unopened ? OXB_DatabaseKit::DBWrapper::NoDatabaseName() : oDBWrapper->DatabaseName();
         title += QStringLiteral(" (") + oDBWrapper->Type + QStringLiteral(": ") + name + QLatin1Char(')');
     }
     if (!text.trimmed().isEmpty())
@@ -589,6 +589,31 @@ bool DesignerCC::requireSource()
     return false;
 }
 
+bool DesignerCC::writeReportTo(const QString& file, bool compact)
+{
+    // The definition carries the name of the file it is written to, also on
+    // the first save of a new report; the report is that file's from then on.
+    // A write that fails leaves name and path as they were.
+    const QString oldPath = m_surface->ReportPath();
+    const QString oldName = m_surface->ReportName();
+    m_surface->setReportPath(storedReference(file));
+    m_surface->setReportName(QFileInfo(file).fileName());
+    const auto putBack = [&] {
+        m_surface->setReportPath(oldPath);
+        m_surface->setReportName(oldName);
+    };
+    bool written = false;
+    try {
+        written = writeReport(file, compact);
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    if (!written)
+        putBack();
+    return written;
+}
+
 bool DesignerCC::SaveReport()
 {
     if (!requireSource())
@@ -604,22 +629,8 @@ bool DesignerCC::SaveReport()
     }
     if (file.isEmpty())
         return false;
-    // The definition carries the name of the file it is written to, also on
-    // the first save of a new report.
-    const QString oldName = m_surface->ReportName();
-    m_surface->setReportName(QFileInfo(file).fileName());
-    bool written = false;
-    try {
-        written = writeReport(file, false);
-    } catch (...) {
-        m_surface->setReportName(oldName);
-        throw;
-    }
-    if (!written) {
-        m_surface->setReportName(oldName);
+    if (!writeReportTo(file, false))
         return false;
-    }
-    m_surface->setReportPath(storedReference(file));
     afterSave();
     if (PerformUpdateToolbar)
         PerformUpdateToolbar();
@@ -634,23 +645,8 @@ bool DesignerCC::SaveReportAs()
     const QString file = AskSaveFileName ? AskSaveFileName(QStringLiteral("MyReport")) : QString();
     if (file.isEmpty())
         return false;
-    const QString oldPath = m_surface->ReportPath();
-    const QString oldName = m_surface->ReportName();
-    m_surface->setReportPath(storedReference(file));
-    m_surface->setReportName(QFileInfo(file).fileName());
-    bool written = false;
-    try {
-        written = writeReport(file, true);
-    } catch (...) {
-        m_surface->setReportPath(oldPath);
-        m_surface->setReportName(oldName);
-        throw;
-    }
-    if (!written) {
-        m_surface->setReportPath(oldPath);
-        m_surface->setReportName(oldName);
+    if (!writeReportTo(file, true))
         return false;
-    }
     UpdateWindowTitle(QFileInfo(file).fileName());
     afterSave();
     if (PerformUpdateToolbar)

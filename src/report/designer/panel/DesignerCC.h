@@ -171,6 +171,9 @@ private:
     void ConnectSQLite(const QString& file);
     void restore(const ReportUndo& snapshot);
     bool writeReport(const QString& path, bool compact);
+    // Writes the report to file under that file's name and path; on failure
+    // (false or an exception) the old name and path are back.
+    bool writeReportTo(const QString& file, bool compact);
     void keepSplitterLimits();
     void afterSave();
     bool requireSource();
