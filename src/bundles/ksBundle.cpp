@@ -185,10 +185,31 @@ QString ksBundle::PrepareScript(const QString& scriptFile) const
 //   without running, and the new result is stored;
 // - script errors add the "[ScriptError]" status line; every run that ran
 //   its script ends with the status line "<hook> done".
+// - a run that brings settings makes them the bundle's once it has the
+//   running mark, before anything else; a refused run leaves Settings alone.
 QString ksBundle::RunHook(const QString& hook, bool useCache, const QString& params)
 {
-    bool expected = false;
-    if (!m_running.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
+    return runHook(hook, useCache, params, nullptr);
+}
+
+QString ksBundle::RunHookWith(const platform::Dictionary& settings, const QString& hook, bool useCache,
+                              const QString& params)
+{
+    return runHook(hook, useCache, params, &settings);
+}
+
+QString ksBundle::runHook(const QString& hook, bool useCache, const QString& params,
+                          const platform::Dictionary* settings)
+{
+    bool taken = false;
+    {
+        QMutexLocker lock(&m_runMutex);
+        bool expected = false;
+        taken = m_running.compare_exchange_strong(expected, true, std::memory_order_acq_rel);
+        if (taken && settings)
+            Settings = *settings;
+    }
+    if (!taken) {
         logLine(QStringLiteral("Error: Script is already running for bundle '") + Name
                     + QStringLiteral("', cannot run another one until complete."),
                 true);
