@@ -24,29 +24,11 @@ namespace {
 
 const QString kAPP = QStringLiteral("APP");
 
-bool onMainThread();
-
 void logLine(const QString& line, bool show)
 {
     Kestrome* app = App();
     if (!app || !app->Engine) {
         platform::DebugLog(line);
-        return;
-    }
-    if (show && !onMainThread()) {
-        // On a hook thread the log window opens on the main thread, and the
-        // box goes there through the prompter.
-        app->Engine->Log(kAPP, line, false);
-        if (QCoreApplication* qapp = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                qapp,
-                [] {
-                    Kestrome* a = App();
-                    if (a && a->Engine && a->Engine->hooks.showLogWindow)
-                        a->Engine->hooks.showLogWindow();
-                },
-                Qt::QueuedConnection);
-        platform::prompter().ErrorBox(line, platform::MessageDialogSpec::Icon::Caution);
         return;
     }
     app->Engine->Log(kAPP, line, show);
