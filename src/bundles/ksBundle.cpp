@@ -318,9 +318,8 @@ void ksBundle::MsgBox(const QString& text)
 {
     Status(text);
     MsgBoxShown = true;
-    // The prompter shows it on the main thread, also for a hook thread. The
-    // user's reading time is not the hook's.
-    platform::XojoScript::Waiting waiting(ActiveScript.get());
+    // The prompter shows it on the main thread, also for a hook thread, and
+    // marks the time the user reads it as not the hook's.
     platform::prompter().MessageBox(text);
 }
 
