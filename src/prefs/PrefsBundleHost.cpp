@@ -57,9 +57,10 @@ void InstallBundleHost(std::function<ksBundleManager*()> manager,
         const ksBundlePtr b = publishBundle ? publishBundle(target) : nullptr;
         if (!b)
             return std::nullopt;
-        // The table laid for this destination belongs to its run: a hook of
-        // the bundle that runs now keeps its own, and so does the job list
-        // when another destination is asked for before it starts.
+        // The table just laid for this destination goes with its run, so a
+        // destination asked for before the job list starts does not reach
+        // it. While a hook of the bundle runs nothing was laid, and there is
+        // no table to take: the job list then reads what the bundle holds.
         prepared->insert(target.toLower(), Prepared{b, b->IdleSettings()});
         return b->GetHookCache(QString::fromLatin1(kHookListJobs), true, QString());
     };
