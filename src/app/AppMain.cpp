@@ -23,12 +23,68 @@
 #include "platform/InstanceLock.h"
 #include "platform/Prompter.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEvent>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 
 namespace {
+
+// After the event loop nothing asks the user any more: a hook that still
+// runs gets every box answered at once, as Cancel answers it, and the text is
+// logged.
+class QuitPrompter : public platform::Prompter {
+public:
+    void MessageBox(const QString& text) override { platform::DebugLog(text); }
+    platform::DialogButton MessageDialog(const platform::MessageDialogSpec& spec) override
+    {
+        platform::DebugLog(spec.message);
+        return platform::DialogButton::None;
+    }
+    void ErrorBox(const QString& text, platform::MessageDialogSpec::Icon) override { platform::DebugLog(text); }
+    QString InputBox(const platform::InputBoxRequest& request) override
+    {
+        platform::DebugLog(QStringLiteral("InputBox at quit: ") + request.prompt);
+        return QString();
+    }
+    QString SaveFileDialog(const platform::SaveFileRequest& request) override
+    {
+        platform::DebugLog(QStringLiteral("SaveFileDialog at quit: ") + request.prompt);
+        return QString();
+    }
+    QString OpenFileDialog(const platform::OpenFileRequest& request) override
+    {
+        platform::DebugLog(QStringLiteral("OpenFileDialog at quit: ") + request.title);
+        return QString();
+    }
+};
+
+// Waits, up to timeoutMs in all, for the hook threads that still run. A hook
+// may be blocked in a call it handed to the main thread (a box it asked for
+// just as the program quit): such calls are dropped, which answers them as
+// Cancel does without opening a box, and the other posted events are
+// delivered, between short waits. False when one still runs at the end.
+bool waitForHookThreads(int timeoutMs)
+{
+    static QuitPrompter quitPrompter;
+    platform::setPrompter(&quitPrompter);
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents();
+        const qint64 slice = std::clamp<qint64>(deadline.remainingTime(), 0, 50);
+        if (ksBundleThread::WaitForRunning(static_cast<int>(slice)))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+    }
+}
 
 // One running copy per user: the lock in the application-data folder is held
 // for the whole run. A lock left by a killed run went with its process; the
@@ -125,11 +181,19 @@ int RunKestrome(int argc, char** argv)
 
     // Quitting told every hook to stop, a request in wait included; the
     // engine they log to stays until they have.
-    if (!ksBundleThread::WaitForRunning(10000))
+    const bool hooksEnded = waitForHookThreads(10000);
+    if (!hooksEnded)
         platform::DebugLog(QStringLiteral("A hook thread was still running when the program ended."));
 
     if (app.Engine && app.Engine->GA)
         app.Engine->GA->WaitStopped(3000);
+    if (!hooksEnded) {
+        // The hook may still log to the engine and reach the application
+        // object: neither is freed under it. The process ends here, and the
+        // system takes back what it held.
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     app.ReleaseEngineAndUpdate();
     return code;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include "app/AppInfo.h"
+#include "app/Kestrome.h"
 #include "app/NamedStrings.h"
 #include "app/modScreenshots.h"
 #include "platform/AppData.h"
@@ -11,9 +12,11 @@
 #include "platform/Prompter.h"
 #include "platform/System.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <limits>
 
 namespace {
@@ -71,6 +74,20 @@ void Engine::Log(const QString& category, const QString& message, bool show)
 
 void Engine::showLogWindow()
 {
+    // Windows open on the main thread only: a worker hands the step there,
+    // to the engine in place when it comes to run.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app,
+            [] {
+                Kestrome* a = App();
+                if (a && a->Engine)
+                    a->Engine->showLogWindow();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (hooks.showLogWindow)
         hooks.showLogWindow();
 }

@@ -15,6 +15,9 @@ class QSystemTrayIcon;
 class EasyStatusItem;
 class ksBundle;
 class ksBundleManager;
+namespace platform {
+class Dictionary;
+} // namespace platform
 namespace modScreenshots {
 class TimeEntries;
 class Zoruvudiror;
@@ -60,9 +63,12 @@ public:
     void CreateStatusItem();
     void DoMenuItem(qint64 tag);
     QString getMyAppName() const;
-    // The bundle that publishes to the named publish target, with the target's
-    // settings laid over its own; nullptr (after telling the user) when there is none.
-    std::shared_ptr<ksBundle> GetPublishBundle(const QString& name);
+    // The bundle that publishes to the named publish target; nullptr (after
+    // telling the user) when there is none. The target's settings, laid over
+    // the bundle's own, go to laidSettings when given: a run for the target
+    // brings them (ksBundle::RunHookWith). They also become the bundle's
+    // Settings at once unless a hook of it runs, which keeps its table.
+    std::shared_ptr<ksBundle> GetPublishBundle(const QString& name, platform::Dictionary* laidSettings = nullptr);
 
     // ---- settings
     QString GetActivities() const;

@@ -20,7 +20,10 @@ QSet<const ksBundle*>& publishing()
 
 class BundlePublish : public entries::PublishBundle {
 public:
-    explicit BundlePublish(std::shared_ptr<ksBundle> bundle) : m_bundle(std::move(bundle)) {}
+    BundlePublish(std::shared_ptr<ksBundle> bundle, platform::Dictionary settings)
+        : m_bundle(std::move(bundle)), m_settings(std::move(settings))
+    {
+    }
 
     QString Name() const override { return m_bundle->Name; }
     // While a script of the bundle runs, nothing it reads changes under it
@@ -58,7 +61,7 @@ public:
             return HookRun::NoHook;
         if (m_bundle->IsRunning())
             return HookRun::Busy;
-        m_bundle->RunHook(hook, false, QString());
+        m_bundle->RunHookWith(m_settings, hook, false, QString());
         return HookRun::Ran;
     }
     // The script runs on a worker with the budgets it would have on the main
@@ -77,6 +80,9 @@ public:
         publishing().insert(m_bundle.get());
         auto thread = std::make_shared<ksBundleThread>(m_bundle, hook, false, QString());
         thread->KeepMainThreadBudgets = true;
+        // This target's settings, for this run only: another target asked
+        // for meanwhile does not reach the running script.
+        thread->RunSettings = m_settings;
         QObject::connect(
             thread.get(), &QThread::finished, QCoreApplication::instance(),
             [thread, done = std::move(done)] {
@@ -94,6 +100,8 @@ private:
     bool busy() const { return publishing().contains(m_bundle.get()) || m_bundle->IsRunning(); }
 
     std::shared_ptr<ksBundle> m_bundle;
+    // The target's settings laid over the bundle's own; every run brings them.
+    const platform::Dictionary m_settings;
 };
 
 } // namespace
@@ -104,7 +112,8 @@ void InstallPublishBundles()
         Kestrome* app = App();
         if (!app || !app->Engine)
             return nullptr;
-        std::shared_ptr<ksBundle> bundle = app->Engine->GetPublishBundle(target);
-        return bundle ? std::make_shared<BundlePublish>(std::move(bundle)) : nullptr;
+        platform::Dictionary settings;
+        std::shared_ptr<ksBundle> bundle = app->Engine->GetPublishBundle(target, &settings);
+        return bundle ? std::make_shared<BundlePublish>(std::move(bundle), std::move(settings)) : nullptr;
     });
 }

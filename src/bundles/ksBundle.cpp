@@ -24,29 +24,11 @@ namespace {
 
 const QString kAPP = QStringLiteral("APP");
 
-bool onMainThread();
-
 void logLine(const QString& line, bool show)
 {
     Kestrome* app = App();
     if (!app || !app->Engine) {
         platform::DebugLog(line);
-        return;
-    }
-    if (show && !onMainThread()) {
-        // On a hook thread the log window opens on the main thread, and the
-        // box goes there through the prompter.
-        app->Engine->Log(kAPP, line, false);
-        if (QCoreApplication* qapp = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                qapp,
-                [] {
-                    Kestrome* a = App();
-                    if (a && a->Engine && a->Engine->hooks.showLogWindow)
-                        a->Engine->hooks.showLogWindow();
-                },
-                Qt::QueuedConnection);
-        platform::prompter().ErrorBox(line, platform::MessageDialogSpec::Icon::Caution);
         return;
     }
     app->Engine->Log(kAPP, line, show);
@@ -185,10 +167,31 @@ QString ksBundle::PrepareScript(const QString& scriptFile) const
 //   without running, and the new result is stored;
 // - script errors add the "[ScriptError]" status line; every run that ran
 //   its script ends with the status line "<hook> done".
+// - a run that brings settings makes them the bundle's once it has the
+//   running mark, before anything else; a refused run leaves Settings alone.
 QString ksBundle::RunHook(const QString& hook, bool useCache, const QString& params)
 {
-    bool expected = false;
-    if (!m_running.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
+    return runHook(hook, useCache, params, nullptr);
+}
+
+QString ksBundle::RunHookWith(const platform::Dictionary& settings, const QString& hook, bool useCache,
+                              const QString& params)
+{
+    return runHook(hook, useCache, params, &settings);
+}
+
+QString ksBundle::runHook(const QString& hook, bool useCache, const QString& params,
+                          const platform::Dictionary* settings)
+{
+    bool taken = false;
+    {
+        QMutexLocker lock(&m_runMutex);
+        bool expected = false;
+        taken = m_running.compare_exchange_strong(expected, true, std::memory_order_acq_rel);
+        if (taken && settings)
+            Settings = *settings;
+    }
+    if (!taken) {
         logLine(QStringLiteral("Error: Script is already running for bundle '") + Name
                     + QStringLiteral("', cannot run another one until complete."),
                 true);
@@ -315,9 +318,8 @@ void ksBundle::MsgBox(const QString& text)
 {
     Status(text);
     MsgBoxShown = true;
-    // The prompter shows it on the main thread, also for a hook thread. The
-    // user's reading time is not the hook's.
-    platform::XojoScript::Waiting waiting(ActiveScript.get());
+    // The prompter shows it on the main thread, also for a hook thread, and
+    // marks the time the user reads it as not the hook's.
     platform::prompter().MessageBox(text);
 }
 

@@ -43,7 +43,9 @@ public:
     // Hook name -> script path relative to the bundle folder, "/" separated.
     platform::Dictionary Hooks;
     // The settings a hook reads: those of info.plist, with a publish
-    // destination's values laid over them before a publication.
+    // destination's values laid over them before a publication. Replaced only
+    // while no hook runs (SetSettings) or by a run that brings its own
+    // (RunHookWith); the running script reads it without a lock.
     platform::Dictionary Settings;
     // The "settings" dictionary of info.plist as declared; never changed.
     platform::Dictionary DeclaredSettings;
@@ -69,6 +71,11 @@ public:
     // Runs the hook's script on the calling thread and returns what it
     // printed; see the notes in ksBundle.cpp.
     virtual QString RunHook(const QString& hook, bool useCache, const QString& params);
+    // As RunHook, with settings made the bundle's Settings once the run has
+    // the bundle to itself; a run refused as busy changes nothing. For the
+    // host: a publish destination's settings belong to the run for it.
+    QString RunHookWith(const platform::Dictionary& settings, const QString& hook, bool useCache,
+                        const QString& params);
     QString GetHookCache(const QString& hook, bool useCache, const QString& params) const;
     // True while a hook of this bundle runs.
     bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
@@ -86,8 +93,12 @@ public:
     QString StatusLine(qint64 index) const;
 
     void ScriptComplete(qint64 exitCode);
-    // Makes settings the bundle's Settings (the same table). For the host.
-    void SetSettings(const platform::Dictionary& settings);
+    // Makes settings the bundle's Settings (the same table), unless a hook
+    // runs: then nothing changes and the answer is false. For the host.
+    bool SetSettings(const platform::Dictionary& settings);
+    // A copy of Settings while no hook runs; nullopt while one does. For the
+    // host, which may not read Settings under a running hook.
+    std::optional<platform::Dictionary> IdleSettings() const;
 
     // ---- calls of hook scripts: messages, parameters, settings, encoding
     void PrintLn(const QString& text);
@@ -213,11 +224,15 @@ private:
     QString PrepareScript(const QString& scriptFile) const;
     // The flag that ends a request of the running script when it is stopped.
     const std::atomic<bool>* abortFlag() const;
+    QString runHook(const QString& hook, bool useCache, const QString& params, const platform::Dictionary* settings);
 
     mutable QMutex m_mutex; // m_statusLines, m_hookCache
     QStringList m_statusLines;
     QHash<QString, QString> m_hookCache;
     std::atomic<bool> m_running{false};
+    // Taken to set or take m_running and to replace Settings from outside a
+    // run, so Settings never changes under a running hook.
+    mutable QMutex m_runMutex;
 
     // The handle families; only the thread running this bundle's hook uses them.
     ksHandleTable<platform::Dictionary> m_dictionaries;

@@ -82,6 +82,8 @@ void ksBundleThread::run()
             budgets.emplace();
         if (m_job)
             result = m_job();
+        else if (Bundle && RunSettings)
+            result = Bundle->RunHookWith(*RunSettings, Hook, UseCache, LastResult);
         else if (Bundle)
             result = Bundle->RunHook(Hook, UseCache, LastResult);
     } catch (const platform::RuntimeException& e) {

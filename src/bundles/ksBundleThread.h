@@ -5,6 +5,7 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // Runs one hook of one bundle on its own thread. Pollers on the main thread
 // wait for Complete; Result and the bundle's last status line are in place
@@ -28,6 +29,9 @@ public:
     // Set before start: the run keeps the main thread's step and time budgets,
     // as a hook that the user waits for (a publication) does.
     bool KeepMainThreadBudgets = false;
+    // Set before start: the settings the run brings (a publish destination's),
+    // made the bundle's only once the run has the bundle to itself.
+    std::optional<platform::Dictionary> RunSettings;
 
     // Waits, up to timeoutMs in all, for every hook thread that still runs;
     // for the end of the program, after every hook was told to stop. False

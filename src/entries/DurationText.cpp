@@ -118,10 +118,6 @@ std::optional<qint64> ReadDurationText(const QString& text)
     qsizetype i = 0;
     if (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))
         ++i;
-    const bool number = i < t.size()
-                        && (isDigit(t[i]) || (t[i] == QLatin1Char('.') && i + 1 < t.size() && isDigit(t[i + 1])));
-    if (!number)
-        return std::nullopt;
     // Judged on the text as well: a long run of digits would overflow the
     // reading, and anything of three whole digits is more than a day.
     qsizetype digits = i;

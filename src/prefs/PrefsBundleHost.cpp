@@ -16,8 +16,13 @@ namespace prefs {
 void InstallBundleHost(std::function<ksBundleManager*()> manager,
                        std::function<ksBundlePtr(const QString& targetName)> publishBundle)
 {
-    // The bundle prepared last for each destination, for the run that follows.
-    auto prepared = std::make_shared<QHash<QString, std::weak_ptr<ksBundle>>>();
+    // The bundle prepared last for each destination, for the run that follows,
+    // with the destination's settings as they were laid over it then.
+    struct Prepared {
+        std::weak_ptr<ksBundle> bundle;
+        std::optional<platform::Dictionary> settings;
+    };
+    auto prepared = std::make_shared<QHash<QString, Prepared>>();
 
     BundleCalls calls;
     calls.bundlesForHook = [manager](const QString& hook) {
@@ -52,14 +57,20 @@ void InstallBundleHost(std::function<ksBundleManager*()> manager,
         const ksBundlePtr b = publishBundle ? publishBundle(target) : nullptr;
         if (!b)
             return std::nullopt;
-        prepared->insert(target.toLower(), b);
+        // The table just laid for this destination goes with its run, so a
+        // destination asked for before the job list starts does not reach
+        // it. While a hook of the bundle runs nothing was laid, and there is
+        // no table to take: the job list then reads what the bundle holds.
+        prepared->insert(target.toLower(), Prepared{b, b->IdleSettings()});
         return b->GetHookCache(QString::fromLatin1(kHookListJobs), true, QString());
     };
     calls.startJobList = [prepared](const QString& target, const QString& label, const JobListRunPtr& run) {
-        const ksBundlePtr b = prepared->take(target.toLower()).lock();
+        const Prepared p = prepared->take(target.toLower());
+        const ksBundlePtr b = p.bundle.lock();
         if (!b || !run)
             return false;
         auto thread = std::make_shared<ksBundleThread>(b, QString::fromLatin1(kHookListJobs), true, QString());
+        thread->RunSettings = p.settings;
         QObject::connect(
             thread.get(), &QThread::finished, QCoreApplication::instance(),
             [thread, run] { run->finish(thread->Result()); }, Qt::SingleShotConnection);

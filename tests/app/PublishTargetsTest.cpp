@@ -294,3 +294,113 @@ TEST(PublishAdapter, RealBundleRunsItsPublishHook)
 }
 
 } // namespace
+
+#include "platform/Prompter.h"
+
+#include <QElapsedTimer>
+#include <QSemaphore>
+
+namespace {
+
+// Holds a hook in its input box until released.
+class HoldingPrompter : public platform::Prompter {
+public:
+    HoldingPrompter() { m_previous = platform::setPrompter(this); }
+    ~HoldingPrompter() override { platform::setPrompter(m_previous); }
+    void MessageBox(const QString&) override {}
+    platform::DialogButton MessageDialog(const platform::MessageDialogSpec&) override { return platform::DialogButton::None; }
+    QString InputBox(const platform::InputBoxRequest&) override
+    {
+        entered.release();
+        gate.acquire();
+        return QString();
+    }
+    QSemaphore entered, gate;
+    platform::Prompter* m_previous = nullptr;
+};
+
+// A publication runs on a worker with the settings of its own target: asking
+// for the bundle of another target meanwhile (as the publish pane or the
+// preferences window may) does not reach the running script, and the run for
+// that other target then sees its own values.
+TEST(PublishAdapter, ARunningPublicationKeepsItsTargetsSettings)
+{
+    Shown shown;
+    EngineFixture f;
+    f.engine().InitSettings();
+    HoldingPrompter prompter;
+    const QString bundleFolder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Sheet.ksbundle"));
+    QDir().mkpath(bundleFolder + QStringLiteral("/scripts"));
+    {
+        QFile plist(QDir(bundleFolder).filePath(QStringLiteral("info.plist")));
+        ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+        plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                    "\t<key>name</key>\n\t<string>Sheet</string>\n"
+                    "\t<key>settings</key>\n\t<dict>\n\t\t<key>Workspace</key>\n\t\t<string>none</string>\n\t</dict>\n"
+                    "\t<key>hooks</key>\n\t<dict>\n\t\t<key>entry:publish</key>\n\t\t<string>scripts/publish.xs</string>\n\t</dict>\n"
+                    "</dict>\n</plist>\n");
+        QFile script(QDir(bundleFolder).filePath(QStringLiteral("scripts/publish.xs")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("Status(\"before \" + Setting(\"Workspace\") + \" \" + Setting(\"publishTargetName\"))\n"
+                     "Dim answer As String = Input(\"wait\")\n"
+                     "Status(\"after \" + Setting(\"Workspace\") + \" \" + Setting(\"publishTargetName\"))\n"
+                     "ScriptComplete(kNoError)\n");
+    }
+    f.engine().BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
+    f.engine().SetPublishTargets(QStringLiteral(R"([{"name":"Work","tag":"Sheet","settings":{"Workspace":"Main"}},)"
+                                                R"({"name":"Side","tag":"Sheet","settings":{"Workspace":"Spare"}}])"));
+    InstallPublishBundles();
+    const std::shared_ptr<ksBundle> sheet = f.engine().BundleManager->BundleNamed(QStringLiteral("Sheet"));
+    ASSERT_TRUE(sheet);
+
+    // Starts the publish hook of target on a worker.
+    auto start = [&](const QString& target, bool* finished) {
+        entries::PublishBundlePtr bundle = entries::GetPublishBundleProvider()(target);
+        EXPECT_TRUE(bundle);
+        if (!bundle)
+            return bundle;
+        bundle->SetExitCode(1);
+        bundle->StartHook(QStringLiteral("entry:publish"), [finished](entries::PublishBundle::HookRun run) {
+            EXPECT_EQ(run, entries::PublishBundle::HookRun::Ran);
+            *finished = true;
+        });
+        return bundle;
+    };
+    auto waitFor = [](const bool& finished) {
+        QElapsedTimer t;
+        t.start();
+        while (!finished && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return finished;
+    };
+
+    bool workDone = false;
+    entries::PublishBundlePtr work = start(QStringLiteral("Work"), &workDone);
+    ASSERT_TRUE(work);
+    ASSERT_TRUE(prompter.entered.tryAcquire(1, 30000));
+    ASSERT_TRUE(sheet->IsRunning());
+    // The other target is asked for while the script waits in its box.
+    entries::PublishBundlePtr side = entries::GetPublishBundleProvider()(QStringLiteral("Side"));
+    ASSERT_TRUE(side);
+    prompter.gate.release();
+    ASSERT_TRUE(waitFor(workDone));
+    EXPECT_EQ(work->ExitCode(), 0);
+
+    bool sideDone = false;
+    prompter.gate.release(); // the second run does not wait
+    ASSERT_TRUE(start(QStringLiteral("Side"), &sideDone));
+    ASSERT_TRUE(waitFor(sideDone));
+
+    QStringList lines;
+    for (const QString& line : sheet->StatusLines())
+        if (line.startsWith(QStringLiteral("[Script] ")))
+            lines << line.mid(9);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("before Main Work"), QStringLiteral("after Main Work"),
+                                  QStringLiteral("before Spare Side"), QStringLiteral("after Spare Side")}));
+    // The declared defaults stay as they were.
+    EXPECT_EQ(sheet->DeclaredSettings.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("none"));
+    EXPECT_TRUE(shown.messages.isEmpty()) << shown.messages.join(QLatin1Char('|')).toStdString();
+    entries::SetPublishBundleProvider({});
+}
+
+} // namespace

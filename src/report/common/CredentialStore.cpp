@@ -104,6 +104,16 @@ KeychainCredentialStore& defaultStore()
 }
 std::atomic<CredentialStore*> g_store{nullptr};
 
+// Set while work posted after the store's thread was abandoned runs: the
+// store then answers Unavailable without being asked.
+thread_local bool t_storeClosed = false;
+
+class ClosedStore : public CredentialStore {
+public:
+    Result read(const QString&, const QString&, QString*) override { return Result::Unavailable; }
+    Result write(const QString&, const QString&, const QString&) override { return Result::Unavailable; }
+};
+
 void credentialThreadStopAtClose();
 
 // The thread that makes every call to the store, one after another.
@@ -114,6 +124,24 @@ public:
     void post(std::function<void()> work)
     {
         QMutexLocker lock(&m_lock);
+        if (m_abandoned) {
+            // The store's thread was left waiting on a store that does not
+            // answer, and the queue is closed: no second thread takes it up.
+            // The work runs on the main thread with the store answering
+            // Unavailable, so whoever waits for its answer hears it.
+            lock.unlock();
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app,
+                    [work = std::move(work)] {
+                        const bool was = t_storeClosed;
+                        t_storeClosed = true;
+                        work();
+                        t_storeClosed = was;
+                    },
+                    Qt::QueuedConnection);
+            return;
+        }
         m_queue.push_back(std::move(work));
         ++m_posted;
         if (!m_thread) {
@@ -158,10 +186,17 @@ public:
         // A store that does not answer must not hold up the end of the
         // program: past its own answer time the thread is left to the end of
         // the process (it only waits on the store).
-        if (thread && !thread->wait(QDeadlineTimer(kAnswerTimeoutMs + 1000)))
+        bool abandoned = false;
+        if (thread && !thread->wait(QDeadlineTimer(kAnswerTimeoutMs + 1000))) {
             (void)thread.release();
+            abandoned = true;
+        }
+        // A thread left behind still finishes what was queued before, one
+        // call after another, and then ends; the queue stays closed for good.
         QMutexLocker lock(&m_lock);
-        m_stopping = false;
+        if (abandoned)
+            m_abandoned = true;
+        m_stopping = m_abandoned;
     }
 
 private:
@@ -191,6 +226,7 @@ private:
     quint64 m_posted = 0;
     quint64 m_done = 0;
     bool m_stopping = false;
+    bool m_abandoned = false; // the thread was left to the end of the process
     bool m_quitHooked = false;
 };
 
@@ -239,6 +275,10 @@ CredentialStore::Result KeychainCredentialStore::write(const QString& service, c
 
 CredentialStore& credentialStore()
 {
+    if (t_storeClosed) {
+        static ClosedStore closed;
+        return closed;
+    }
     CredentialStore* s = g_store.load();
     return s ? *s : defaultStore();
 }
