@@ -189,8 +189,10 @@ int RunKestrome(int argc, char** argv)
         app.Engine->GA->WaitStopped(3000);
     if (!hooksEnded) {
         // The hook may still log to the engine and reach the application
-        // object: neither is freed under it. The process ends here, and the
-        // system takes back what it held.
+        // object: neither is freed under it. An update the user chose still
+        // starts its installer (it needs neither); then the process ends here,
+        // and the system takes back what it held.
+        app.UpdateInitiater.reset();
         std::fflush(nullptr);
         std::_Exit(code);
     }

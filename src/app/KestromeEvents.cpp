@@ -41,9 +41,9 @@ void Kestrome::Open()
         return a && a->Engine ? a->Engine->BundleManager.get() : nullptr;
     };
     wBundleManager::ManagerSource = bundleManager;
-    prefs::InstallBundleHost(bundleManager, [](const QString& name) {
+    prefs::InstallBundleHost(bundleManager, [](const QString& name, platform::Dictionary* laidSettings) {
         Kestrome* a = App();
-        return a && a->Engine ? a->Engine->GetPublishBundle(name) : nullptr;
+        return a && a->Engine ? a->Engine->GetPublishBundle(name, laidSettings) : nullptr;
     });
     auto showPreferencesTab = [](int tab) {
         if (ksPreferences* w = ksPreferences::Instance()) {

@@ -96,9 +96,6 @@ public:
     // Makes settings the bundle's Settings (the same table), unless a hook
     // runs: then nothing changes and the answer is false. For the host.
     bool SetSettings(const platform::Dictionary& settings);
-    // A copy of Settings while no hook runs; nullopt while one does. For the
-    // host, which may not read Settings under a running hook.
-    std::optional<platform::Dictionary> IdleSettings() const;
 
     // ---- calls of hook scripts: messages, parameters, settings, encoding
     void PrintLn(const QString& text);

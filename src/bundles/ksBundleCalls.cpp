@@ -174,19 +174,6 @@ bool ksBundle::SetSettings(const Dictionary& settings)
     return true;
 }
 
-std::optional<Dictionary> ksBundle::IdleSettings() const
-{
-    QMutexLocker lock(&m_runMutex);
-    if (m_running.load(std::memory_order_acquire))
-        return std::nullopt;
-    Dictionary copy;
-    if (!Settings.isNil()) {
-        for (qint64 i = 0; i < Settings.Count(); ++i)
-            copy.setValue(Settings.Key(i), Settings.ValueAt(i));
-    }
-    return copy;
-}
-
 // ---- messages, parameters, encoding
 
 qint64 ksBundle::MsgBox2(const QString& text)

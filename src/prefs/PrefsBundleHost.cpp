@@ -14,7 +14,7 @@
 namespace prefs {
 
 void InstallBundleHost(std::function<ksBundleManager*()> manager,
-                       std::function<ksBundlePtr(const QString& targetName)> publishBundle)
+                       std::function<ksBundlePtr(const QString& targetName, platform::Dictionary* laidSettings)> publishBundle)
 {
     // The bundle prepared last for each destination, for the run that follows,
     // with the destination's settings as they were laid over it then.
@@ -54,14 +54,14 @@ void InstallBundleHost(std::function<ksBundleManager*()> manager,
         return b && b->HasHook(hook);
     };
     calls.prepareJobList = [publishBundle, prepared](const QString& target) -> std::optional<QString> {
-        const ksBundlePtr b = publishBundle ? publishBundle(target) : nullptr;
+        platform::Dictionary laid;
+        const ksBundlePtr b = publishBundle ? publishBundle(target, &laid) : nullptr;
         if (!b)
             return std::nullopt;
-        // The table just laid for this destination goes with its run, so a
-        // destination asked for before the job list starts does not reach
-        // it. While a hook of the bundle runs nothing was laid, and there is
-        // no table to take: the job list then reads what the bundle holds.
-        prepared->insert(target.toLower(), Prepared{b, b->IdleSettings()});
+        // The table laid for this destination goes with its run, so neither a
+        // hook of the bundle running now nor a destination asked for before
+        // the job list starts changes what the job list reads.
+        prepared->insert(target.toLower(), Prepared{b, laid});
         return b->GetHookCache(QString::fromLatin1(kHookListJobs), true, QString());
     };
     calls.startJobList = [prepared](const QString& target, const QString& label, const JobListRunPtr& run) {

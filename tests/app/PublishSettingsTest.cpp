@@ -93,7 +93,7 @@ TEST(PublishSettings, TypedValuesReachThePublishScriptAndDefaultsStay)
 
         // Wired as the program wires them at start.
         auto manager = [&e] { return e.BundleManager.get(); };
-        prefs::InstallBundleHost(manager, [&e](const QString& name) { return e.GetPublishBundle(name); });
+        prefs::InstallBundleHost(manager, [&e](const QString& name, platform::Dictionary* laid) { return e.GetPublishBundle(name, laid); });
         InstallPublishBundles();
 
         // Preferences: "+", type and name, then the two values.

@@ -38,14 +38,16 @@ TEST_F(PrefsTest, JobListFromARealBundle)
     manager.LoadBundles(bundles.path());
     ASSERT_TRUE(manager.BundleNamed(QStringLiteral("tracker")));
 
-    prefs::InstallBundleHost([&manager] { return &manager; }, [this, &manager](const QString& target) -> ksBundlePtr {
+    prefs::InstallBundleHost([&manager] { return &manager; }, [this, &manager](const QString& target, platform::Dictionary* laidSettings) -> ksBundlePtr {
         const auto laid = PublishTargets::LayOverBundle(engine().GetPublishTargets(), target, [&manager](const QString& tag) -> std::optional<platform::Dictionary> {
             const ksBundlePtr b = manager.BundleNamed(tag);
             return b ? std::optional<platform::Dictionary>(b->DeclaredSettings) : std::nullopt;
         });
         const ksBundlePtr b = laid ? manager.BundleNamed(laid->bundleName) : nullptr;
-        if (b)
+        if (b) {
             b->SetSettings(laid->settings);
+            *laidSettings = laid->settings;
+        }
         return b;
     });
 
