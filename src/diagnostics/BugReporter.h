@@ -252,3 +252,11 @@ private:
     QPlainTextEdit* m_iComment = nullptr;
     bool m_descriptionRequired = false;
 };
+
+namespace diagnostics {
+// The values that BugReporter::settings() starts with, from the build's
+// report address (an https URL; its host[:port] and a path of its own, else
+// the default path; any other address gives no host) and its ";"-separated
+// probe sites.
+BugReporter::Settings bugReportSettingsFrom(const QString& url, const QString& probeSites);
+} // namespace diagnostics

@@ -48,9 +48,7 @@ LogToAnalytics::Settings& LogToAnalytics::settings()
         Settings built;
         built.propertyId = QString::fromUtf8(diagnostics::build::kAnalyticsPropertyId).trimmed();
         built.collectUrl = QString::fromUtf8(diagnostics::build::kAnalyticsCollectURL).trimmed();
-        for (const QString& account : QString::fromUtf8(diagnostics::build::kAnalyticsDeveloperAccounts).split(QLatin1Char(';')))
-            if (!account.trimmed().isEmpty())
-                built.developerAccounts << account.trimmed();
+        built.developerAccounts = diagnostics::build::listItems(QString::fromUtf8(diagnostics::build::kAnalyticsDeveloperAccounts));
         return built;
     }();
     return s;

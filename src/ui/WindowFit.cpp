@@ -1,5 +1,7 @@
 #include "ui/WindowFit.h"
 
+#include "ui/Anchors.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
@@ -34,12 +36,6 @@ AvailableAreaSource& sourceSlot()
 {
     static AvailableAreaSource s;
     return s;
-}
-
-// Where an extent centred in an outer one starts (cut toward zero).
-int CenteredOffset(int outer, int inner)
-{
-    return static_cast<int>(outer / 2.0 - inner / 2.0);
 }
 
 // Clamps the leading edge of an extent into [low, high - extent], preferring
@@ -288,8 +284,8 @@ QRect CenteredWindowRect(const QSize& client, const QMargins& frame, const QRect
 {
     const int frameW = client.width() + frame.left() + frame.right();
     const int frameH = client.height() + frame.top() + frame.bottom();
-    const int fx = over.x() + CenteredOffset(over.width(), frameW);
-    const int fy = over.y() + CenteredOffset(over.height(), frameH);
+    const int fx = over.x() + CenteredEdge(over.width(), frameW);
+    const int fy = over.y() + CenteredEdge(over.height(), frameH);
     return QRect(QPoint(fx + frame.left(), fy + frame.top()), client);
 }
 
