@@ -367,6 +367,39 @@ TEST(BugReportSending, TheAddressComesFromTheProgramSettings)
     EXPECT_EQ(BugReporter::endpointUrl(), QStringLiteral("https://default.invalid/bugreporter.php"));
 }
 
+TEST(BugReportSending, TheBuildAddressGivesHostAndPathWhenPlainHttps)
+{
+    const QString defaultPath = BugReporter::Settings().endpointPath;
+    const struct {
+        const char* url;
+        const char* host; // empty: the address is refused
+        const char* path; // nullptr: the default path
+    } cases[] = {
+        {"https://h/p", "h", "/p"},
+        {"  https://h/p  ", "h", "/p"},
+        {"https://h:8443", "h:8443", nullptr},
+        {"https://[::1]:8443/intake", "[::1]:8443", "/intake"},
+        {"https://h/", "h", nullptr},
+        {"h:8443", "", nullptr},
+        {"http://h/p", "", nullptr},
+        {"https://h/p?x=1", "", nullptr},
+        {"https://h/p#f", "", nullptr},
+        {"https://user:pw@h/p", "", nullptr},
+        {"https://user@h/p", "", nullptr},
+        {"", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        const BugReporter::Settings s = diagnostics::bugReportSettingsFrom(QString::fromUtf8(c.url), QString());
+        EXPECT_EQ(s.endpointHost, QString::fromUtf8(c.host)) << c.url;
+        EXPECT_EQ(s.endpointPath, c.path ? QString::fromUtf8(c.path) : defaultPath) << c.url;
+        EXPECT_TRUE(s.probeSites.isEmpty()) << c.url;
+    }
+    EXPECT_EQ(diagnostics::bugReportSettingsFrom(QString(), QStringLiteral(" a; ;b ")).probeSites,
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(diagnostics::bugReportSettingsFrom(QString(), QStringLiteral("one.example")).probeSites,
+              QStringList{QStringLiteral("one.example")});
+}
+
 TEST(BugReportSending, WithoutAnAddressNothingIsLookedUpAndSendOffersSave)
 {
     // This build's own values name nothing unless its configuration set them.
