@@ -158,6 +158,18 @@ private:
     bool m_shown;
 };
 
+// A scroll area named "scroll", without a frame or focus of its own, whose
+// widget follows its size.
+QScrollArea* plainScrollArea(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    return scroll;
+}
+
 // A window whose layout needs more room than the area has: its largest
 // part that does not scroll yet (not the row of buttons) is put in a
 // scroll area in its place, so that the window can be as small as the area
@@ -187,11 +199,7 @@ bool scrollLargestPart(QWidget* window, const QRect& area, const QMargins& frame
     }
     if (!largest)
         return false;
-    auto* scroll = new QScrollArea(window);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
+    auto* scroll = plainScrollArea(window);
     delete layout->replaceWidget(largest, scroll);
     scroll->setWidget(largest);
     scroll->show();
@@ -349,11 +357,7 @@ QWidget* ScrollingBody(QWidget* window, const QSize& minimum)
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* scroll = new QScrollArea(window);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
+    auto* scroll = plainScrollArea(window);
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("body"));
     body->setMinimumSize(minimum);
