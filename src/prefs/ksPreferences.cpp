@@ -733,8 +733,7 @@ void ksPreferences::numberFieldLostFocus(QLineEdit* field, qint64 low, qint64 hi
                 .arg(low)
                 .arg(high));
     }
-    const FieldReading shown = readField(field->text());
-    const qint64 value = shown.kind == FieldReading::Number ? std::clamp(shown.value, low, high) : low;
+    const qint64 value = std::clamp(typed.value, low, high);
     if (!e)
         return;
     if (field == m_txtInterval)
