@@ -215,6 +215,8 @@ protected:
 
 private:
     void CreateControls();
+    // Posts the report to endpoint; without one, says so and offers to save.
+    void sendTo(const QString& endpoint);
     void onSockFinished(const platform::net::HttpResponse& response);
     void closeWindow();
     static void showModal(BugReporter& window);
@@ -251,6 +253,7 @@ private:
     QLabel* m_LabelComment = nullptr;
     QPlainTextEdit* m_iComment = nullptr;
     bool m_descriptionRequired = false;
+    QString m_sentTo; // where the report in flight was posted
 };
 
 namespace diagnostics {

@@ -150,17 +150,25 @@ void BugReporter::SendButton_Action()
         m_iDescription->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (seams().altKeyDown())
+    if (seams().altKeyDown()) {
         DoSave();
-    else if (!HaveInternet && !endpointUrl().isEmpty())
+        return;
+    }
+    // Read once per send: an unusable address in the settings is logged once.
+    const QString endpoint = endpointUrl();
+    if (!HaveInternet && !endpoint.isEmpty())
         DoSave();
     else
-        DoSend();
+        sendTo(endpoint);
 }
 
 void BugReporter::DoSend()
 {
-    const QString endpoint = endpointUrl();
+    sendTo(endpointUrl());
+}
+
+void BugReporter::sendTo(const QString& endpoint)
+{
     if (endpoint.isEmpty()) {
         platform::prompter().MessageBox(kNoBugReportAddress());
         DoSave();
@@ -172,6 +180,7 @@ void BugReporter::DoSend()
     request.url = QUrl(endpoint);
     request.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "application/x-www-form-urlencoded"));
     request.body = platform::net::formUrlEncode({{QStringLiteral("text"), lines.join(kLineEnd)}, {QStringLiteral("reason"), ReasonText}});
+    m_sentTo = endpoint;
     m_sock->start(request);
 }
 
@@ -192,7 +201,7 @@ int BugReporter::socketErrorCode(const platform::net::HttpResponse& response)
 void BugReporter::onSockFinished(const platform::net::HttpResponse& response)
 {
     if (response.ok())
-        sock_PageReceived(endpointUrl(), response.status, response.body);
+        sock_PageReceived(m_sentTo, response.status, response.body);
     else
         sock_Error(socketErrorCode(response));
 }

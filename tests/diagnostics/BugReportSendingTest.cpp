@@ -367,6 +367,43 @@ TEST(BugReportSending, TheAddressComesFromTheProgramSettings)
     EXPECT_EQ(BugReporter::endpointUrl(), QStringLiteral("https://default.invalid/bugreporter.php"));
 }
 
+// An unusable address in the program settings is read once per send, so the
+// log says so once per send: also when the default is posted to, and also
+// when there is no default and the report is offered for saving.
+TEST(BugReportSending, AnUnusableAddressInTheSettingsIsLoggedOncePerSend)
+{
+    SendingFixture f;
+    f.answer(200, "OK");
+    f.fx.engine().Prefs = std::make_unique<NamedStrings>();
+    f.fx.engine().Prefs->Set(QStringLiteral("bugReportHost"), QStringLiteral("evil.example/steal?x="));
+    const auto notUsableLines = [&f](qsizetype from) {
+        return f.fx.engine().AppLog.linesFrom(from).filter(QStringLiteral("is not usable")).size();
+    };
+    {
+        BugReporter w;
+        w.CheckSending();
+        ASSERT_TRUE(w.HaveInternet);
+        const qsizetype logBefore = f.fx.engine().AppLog.size();
+        QSignalSpy closed(&w, &QDialog::finished);
+        f.sendAndWait(w);
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_EQ(f.server.requests().size(), 1);
+        EXPECT_EQ(notUsableLines(logBefore), 1);
+    }
+    BugReporter::settings().endpointHost.clear();
+    f.seams.saveAnswers = {QString()};
+    {
+        BugReporter w;
+        w.CheckSending();
+        ASSERT_FALSE(w.HaveInternet);
+        const qsizetype logBefore = f.fx.engine().AppLog.size();
+        w.SendButton()->click();
+        EXPECT_EQ(f.fx.prompter.messages().last(), BugReporter::kNoBugReportAddress());
+        EXPECT_EQ(notUsableLines(logBefore), 1);
+    }
+    f.fx.engine().Prefs.reset();
+}
+
 TEST(BugReportSending, TheBuildAddressGivesHostAndPathWhenPlainHttps)
 {
     const QString defaultPath = BugReporter::Settings().endpointPath;
