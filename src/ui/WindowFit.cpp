@@ -172,39 +172,42 @@ QScrollArea* plainScrollArea(QWidget* parent)
 
 // A window whose layout needs more room than the area has: its largest
 // part that does not scroll yet (not the row of buttons) is put in a
-// scroll area in its place, so that the window can be as small as the area
-// and the rest of it stays in view. Qt's own dialogs (Page Setup) are made
-// this way. Returns whether it did so.
-bool scrollLargestPart(QWidget* window, const QRect& area, const QMargins& frame)
+// scroll area in its place, then the next largest, until the content fits
+// the area or no such part is left; so the window can be as small as the
+// area and the rest of it stays in view, however often it is fitted. Qt's
+// own dialogs (Page Setup) are made this way.
+void scrollLargestParts(QWidget* window, const QRect& area, const QMargins& frame)
 {
     QLayout* layout = window->layout();
     // A main window's parts are docked, not laid out in a row.
     if (!layout || qobject_cast<QMainWindow*>(window) || layout->sizeConstraint() == QLayout::SetFixedSize)
-        return false;
+        return;
     const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
-    const QSize content = ContentMinimumSize(window);
-    if (content.width() <= room.width() && content.height() <= room.height())
-        return false;
-    QWidget* largest = nullptr;
-    int largestArea = 0;
-    for (int i = 0; i < layout->count(); ++i) {
-        QWidget* w = layout->itemAt(i)->widget();
-        if (!w || w->isHidden() || qobject_cast<QDialogButtonBox*>(w) || qobject_cast<QAbstractScrollArea*>(w))
-            continue;
-        const QSize m = w->minimumSizeHint().expandedTo(w->minimumSize());
-        if (m.width() * m.height() > largestArea) {
-            largestArea = m.width() * m.height();
-            largest = w;
+    for (;;) {
+        const QSize content = ContentMinimumSize(window);
+        if (content.width() <= room.width() && content.height() <= room.height())
+            return;
+        QWidget* largest = nullptr;
+        int largestArea = 0;
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget* w = layout->itemAt(i)->widget();
+            if (!w || w->isHidden() || qobject_cast<QDialogButtonBox*>(w) || qobject_cast<QAbstractScrollArea*>(w))
+                continue;
+            const QSize m = w->minimumSizeHint().expandedTo(w->minimumSize());
+            if (m.width() * m.height() > largestArea) {
+                largestArea = m.width() * m.height();
+                largest = w;
+            }
         }
+        if (!largest)
+            return;
+        // The scroll area takes the part's place and is passed over from now on.
+        auto* scroll = plainScrollArea(window);
+        delete layout->replaceWidget(largest, scroll);
+        scroll->setWidget(largest);
+        scroll->show();
+        layout->activate();
     }
-    if (!largest)
-        return false;
-    auto* scroll = plainScrollArea(window);
-    delete layout->replaceWidget(largest, scroll);
-    scroll->setWidget(largest);
-    scroll->show();
-    layout->activate();
-    return true;
 }
 
 void refitWhenFramed(QWidget* window)
@@ -317,7 +320,7 @@ void FitToScreen(QWidget* window)
     const QMargins frame = WindowFrameMargins(window);
     // pos() is where the frame starts, also before the window is shown.
     const QRect client(window->pos() + QPoint(frame.left(), frame.top()), window->size());
-    scrollLargestPart(window, area, frame);
+    scrollLargestParts(window, area, frame);
     QRect fitted = FitWindowRect(client, frame, area);
     // Never smaller than the content needs: such a window keeps that size,
     // its title bar on the screen.
