@@ -18,12 +18,15 @@ function(ks_add_test name)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   target_link_libraries(${name} PRIVATE ks_testmain ${T_LIBS})
+  # Each test's time limit; the sanitizers make a test several times slower.
+  set(timeout 300)
   if(KS_SANITIZE)
     ks_sanitize_test_options(${name} ${T_LIBS})
+    set(timeout 1200)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
 endfunction()
 
 # ks_add_bench(<name> [WIDGETS_MAIN] SOURCES <files...> LIBS <targets...>)

@@ -3,7 +3,9 @@
 # UndefinedBehaviorSanitizer into build/sanitize (its own folder, next to
 # build/release) and runs the whole suite there. Leaks are looked for in the
 # tests of the non-widget parts (see cmake/KsSanitize.cmake); any report fails
-# its test. Prints how long the build and the run took.
+# its test. Each test's time limit is its own (set where it is registered;
+# ks_add_test gives a sanitized build's tests a longer one), so ctest is given
+# none. Prints how long the build and the run took.
 #   KS_COMPILER_LAUNCHER=ccache tools/sanitize.sh   compiler launcher (optional)
 #   KS_JOBS=4 tools/sanitize.sh                     parallel jobs (default: cores, at most 8)
 #   tools/sanitize.sh -R Report                     further arguments go to ctest
@@ -39,7 +41,7 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
 fi
 status=0
 bash "$root/tools/with-tray-display.sh" \
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 1200 "$@" || status=$?
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
 ran=$SECONDS
 
 echo "sanitize: build $(( (built - start) / 60 )) min $(( (built - start) % 60 )) s," \

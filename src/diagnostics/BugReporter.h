@@ -215,6 +215,8 @@ protected:
 
 private:
     void CreateControls();
+    // Posts the report to endpoint; without one, says so and offers to save.
+    void sendTo(const QString& endpoint);
     void onSockFinished(const platform::net::HttpResponse& response);
     void closeWindow();
     static void showModal(BugReporter& window);
@@ -251,4 +253,13 @@ private:
     QLabel* m_LabelComment = nullptr;
     QPlainTextEdit* m_iComment = nullptr;
     bool m_descriptionRequired = false;
+    QString m_sentTo; // where the report in flight was posted
 };
+
+namespace diagnostics {
+// The values that BugReporter::settings() starts with, from the build's
+// report address (an https URL; its host[:port] and a path of its own, else
+// the default path; any other address gives no host) and its ";"-separated
+// probe sites.
+BugReporter::Settings bugReportSettingsFrom(const QString& url, const QString& probeSites);
+} // namespace diagnostics

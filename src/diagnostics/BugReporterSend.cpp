@@ -60,30 +60,32 @@ QUrl endpointFrom(const QString& host, QString path)
 
 } // namespace
 
+BugReporter::Settings diagnostics::bugReportSettingsFrom(const QString& url, const QString& probeSites)
+{
+    BugReporter::Settings built;
+    // The build's address, when it is a plain https one; a path of its own
+    // replaces the default path.
+    const QString text = url.trimmed();
+    const QUrl parsed(text, QUrl::StrictMode);
+    if (!text.isEmpty() && parsed.isValid() && parsed.scheme() == QLatin1String("https") && parsed.userInfo().isEmpty()
+        && !parsed.hasQuery() && !parsed.hasFragment()) {
+        const QString host = parsed.host().contains(QLatin1Char(':')) ? u'[' + parsed.host() + u']' : parsed.host();
+        const QString port = parsed.port() >= 0 ? u':' + QString::number(parsed.port()) : QString();
+        const QString path = parsed.path(QUrl::FullyEncoded);
+        if (!endpointFrom(host + port, path.isEmpty() ? built.endpointPath : path).isEmpty()) {
+            built.endpointHost = host + port;
+            if (!path.isEmpty() && path != QLatin1String("/"))
+                built.endpointPath = path;
+        }
+    }
+    built.probeSites = diagnostics::build::listItems(probeSites);
+    return built;
+}
+
 BugReporter::Settings& BugReporter::settings()
 {
-    static Settings s = [] {
-        Settings built;
-        // The build's address, when it is a plain https one; a path of its own
-        // replaces the default path.
-        const QString text = QString::fromUtf8(diagnostics::build::kBugReportURL).trimmed();
-        const QUrl url(text, QUrl::StrictMode);
-        if (!text.isEmpty() && url.isValid() && url.scheme() == QLatin1String("https") && url.userInfo().isEmpty()
-            && !url.hasQuery() && !url.hasFragment()) {
-            const QString host = url.host().contains(QLatin1Char(':')) ? u'[' + url.host() + u']' : url.host();
-            const QString port = url.port() >= 0 ? u':' + QString::number(url.port()) : QString();
-            const QString path = url.path(QUrl::FullyEncoded);
-            if (!endpointFrom(host + port, path.isEmpty() ? built.endpointPath : path).isEmpty()) {
-                built.endpointHost = host + port;
-                if (!path.isEmpty() && path != QLatin1String("/"))
-                    built.endpointPath = path;
-            }
-        }
-        for (const QString& site : QString::fromUtf8(diagnostics::build::kBugReportProbeSites).split(QLatin1Char(';')))
-            if (!site.trimmed().isEmpty())
-                built.probeSites << site.trimmed();
-        return built;
-    }();
+    static Settings s = diagnostics::bugReportSettingsFrom(QString::fromUtf8(diagnostics::build::kBugReportURL),
+                                                           QString::fromUtf8(diagnostics::build::kBugReportProbeSites));
     return s;
 }
 
@@ -148,17 +150,25 @@ void BugReporter::SendButton_Action()
         m_iDescription->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (seams().altKeyDown())
+    if (seams().altKeyDown()) {
         DoSave();
-    else if (!HaveInternet && !endpointUrl().isEmpty())
+        return;
+    }
+    // Read once per send: an unusable address in the settings is logged once.
+    const QString endpoint = endpointUrl();
+    if (!HaveInternet && !endpoint.isEmpty())
         DoSave();
     else
-        DoSend();
+        sendTo(endpoint);
 }
 
 void BugReporter::DoSend()
 {
-    const QString endpoint = endpointUrl();
+    sendTo(endpointUrl());
+}
+
+void BugReporter::sendTo(const QString& endpoint)
+{
     if (endpoint.isEmpty()) {
         platform::prompter().MessageBox(kNoBugReportAddress());
         DoSave();
@@ -170,6 +180,7 @@ void BugReporter::DoSend()
     request.url = QUrl(endpoint);
     request.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "application/x-www-form-urlencoded"));
     request.body = platform::net::formUrlEncode({{QStringLiteral("text"), lines.join(kLineEnd)}, {QStringLiteral("reason"), ReasonText}});
+    m_sentTo = endpoint;
     m_sock->start(request);
 }
 
@@ -190,7 +201,7 @@ int BugReporter::socketErrorCode(const platform::net::HttpResponse& response)
 void BugReporter::onSockFinished(const platform::net::HttpResponse& response)
 {
     if (response.ok())
-        sock_PageReceived(endpointUrl(), response.status, response.body);
+        sock_PageReceived(m_sentTo, response.status, response.body);
     else
         sock_Error(socketErrorCode(response));
 }

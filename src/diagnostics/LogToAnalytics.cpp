@@ -48,9 +48,7 @@ LogToAnalytics::Settings& LogToAnalytics::settings()
         Settings built;
         built.propertyId = QString::fromUtf8(diagnostics::build::kAnalyticsPropertyId).trimmed();
         built.collectUrl = QString::fromUtf8(diagnostics::build::kAnalyticsCollectURL).trimmed();
-        for (const QString& account : QString::fromUtf8(diagnostics::build::kAnalyticsDeveloperAccounts).split(QLatin1Char(';')))
-            if (!account.trimmed().isEmpty())
-                built.developerAccounts << account.trimmed();
+        built.developerAccounts = diagnostics::build::listItems(QString::fromUtf8(diagnostics::build::kAnalyticsDeveloperAccounts));
         return built;
     }();
     return s;
@@ -130,45 +128,45 @@ platform::Dictionary LogToAnalytics::CreateRequestDict()
 
 void LogToAnalytics::AddEvent(const QString& action, const QString& category, const QString& value, const QString& label)
 {
-    if (!Configured())
-        return;
-    platform::Dictionary hit = CreateRequestDict();
-    hit.setValue(QStringLiteral("t"), QStringLiteral("event"));
-    hit.setValue(QStringLiteral("ec"), category);
-    hit.setValue(QStringLiteral("ea"), action);
-    if (!label.isEmpty())
-        hit.setValue(QStringLiteral("el"), label);
-    if (!value.isEmpty())
-        hit.setValue(QStringLiteral("ev"), value);
-    AddToQueue(hit);
+    AddToQueue([&](platform::Dictionary& hit) {
+        hit.setValue(QStringLiteral("t"), QStringLiteral("event"));
+        hit.setValue(QStringLiteral("ec"), category);
+        hit.setValue(QStringLiteral("ea"), action);
+        if (!label.isEmpty())
+            hit.setValue(QStringLiteral("el"), label);
+        if (!value.isEmpty())
+            hit.setValue(QStringLiteral("ev"), value);
+    });
 }
 
 void LogToAnalytics::AddPageView(const QString& pageName)
 {
-    if (!Configured())
-        return;
-    platform::Dictionary hit = CreateRequestDict();
-    hit.setValue(QStringLiteral("t"), QStringLiteral("pageview"));
-    hit.setValue(QStringLiteral("dp"), QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1Char('/') + pageName);
-    AddToQueue(hit);
+    AddToQueue([&](platform::Dictionary& hit) {
+        hit.setValue(QStringLiteral("t"), QStringLiteral("pageview"));
+        hit.setValue(QStringLiteral("dp"),
+                     QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1Char('/') + pageName);
+    });
 }
 
 void LogToAnalytics::AddTiming(const QString& category, const QString& variable, qint64 seconds, const QString& label)
 {
+    AddToQueue([&](platform::Dictionary& hit) {
+        hit.setValue(QStringLiteral("t"), QStringLiteral("timing"));
+        hit.setValue(QStringLiteral("utc"), category);
+        hit.setValue(QStringLiteral("utv"), variable);
+        hit.setValue(QStringLiteral("utt"), QString::number(seconds * 1000));
+        if (!label.isEmpty())
+            hit.setValue(QStringLiteral("utl"), label);
+    });
+}
+
+void LogToAnalytics::AddToQueue(const std::function<void(platform::Dictionary&)>& details)
+{
+    // A build without a destination builds no hit at all.
     if (!Configured())
         return;
     platform::Dictionary hit = CreateRequestDict();
-    hit.setValue(QStringLiteral("t"), QStringLiteral("timing"));
-    hit.setValue(QStringLiteral("utc"), category);
-    hit.setValue(QStringLiteral("utv"), variable);
-    hit.setValue(QStringLiteral("utt"), QString::number(seconds * 1000));
-    if (!label.isEmpty())
-        hit.setValue(QStringLiteral("utl"), label);
-    AddToQueue(hit);
-}
-
-void LogToAnalytics::AddToQueue(const platform::Dictionary& hit)
-{
+    details(hit);
     bool logFull = false;
     {
         QMutexLocker lock(&m_lock);

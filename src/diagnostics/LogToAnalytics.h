@@ -84,7 +84,9 @@ protected:
 
 private:
     platform::Dictionary CreateRequestDict();
-    void AddToQueue(const platform::Dictionary& hit);
+    // Queues a hit of the common parameters and those that details adds;
+    // nothing when the build names no destination (Configured()).
+    void AddToQueue(const std::function<void(platform::Dictionary&)>& details);
     void PostData(const platform::Dictionary& hit);
     void writeLog(const QString& message);
     bool analyticsAllowed();

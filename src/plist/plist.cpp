@@ -22,6 +22,15 @@ bool isContainerType(const QString& type)
 
 const QString kValueSearch = QStringLiteral("valueSearch");
 
+// Whether the file's first line starts with "bplist" (in any case), the mark
+// of a binary property list. A UTF-8 byte-order mark before it is passed
+// over, as the text reader passes over it.
+bool startsAsBinary(const QByteArray& bytes)
+{
+    const qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    return bytes.size() - at >= 6 && qstrnicmp(bytes.constData() + at, "bplist", 6) == 0;
+}
+
 } // namespace
 
 plist::plist(const QString& file)
@@ -85,9 +94,9 @@ void plist::Load(const QString& file, const QString& secondFile)
     }
     const QByteArray bytes = in.readAll();
     in.close();
-    plistLineReader reader = plistLineReader::fromUtf8(bytes);
 
-    if (reader.readLine().startsWith(QStringLiteral("bplist"), Qt::CaseInsensitive)) {
+    QByteArray xml;
+    if (startsAsBinary(bytes)) {
         // A binary property list: converted to its XML text in memory and
         // read from that. Nothing is written beside the file (the folder may
         // be a bundle's, or not ours to write), and the file itself is never
@@ -95,7 +104,6 @@ void plist::Load(const QString& file, const QString& secondFile)
         isBinary = true;
         org = info.absoluteFilePath();
         savePath = temporaryCopyPath(readPath);
-        QByteArray xml;
         QString why;
         if (!plistBinary::toXml(bytes, &xml, &why)) {
             plistLog(QStringLiteral("Cannot read the binary property list ") + org + QStringLiteral(": ") + why
@@ -104,9 +112,9 @@ void plist::Load(const QString& file, const QString& secondFile)
             errorMessage = QStringLiteral("Not a plist file");
             return;
         }
-        reader = plistLineReader::fromUtf8(xml);
     }
-    reader.rewind();
+    // Only text is split into lines: the binary file's XML form, else the file.
+    plistLineReader reader = plistLineReader::fromUtf8(isBinary ? xml : bytes);
     readText(reader);
 }
 

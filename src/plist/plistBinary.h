@@ -1,4 +1,6 @@
 #pragma once
+#include "plist/plistDict.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +16,7 @@
 namespace plistBinary {
 
 // Deepest nesting of containers accepted: the depth the XML reader reads.
-inline constexpr int kMaxDepth = 256;
+inline constexpr int kMaxDepth = plistDict::kMaxLoadDepth;
 // Largest XML text a conversion may produce (estimated before converting).
 inline constexpr qint64 kMaxExpandedBytes = 16 * 1024 * 1024;
 

@@ -26,9 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QShortcut>
-#include <QVBoxLayout>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -229,21 +227,9 @@ void ksPreferences::Layout()
     // factors: the lists and the tab panel follow the window's size. The
     // controls lie on a body that never gets smaller than every page needs;
     // in a window smaller still, the body scrolls.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setWidgetResizable(true);
-    m_body = new QWidget();
-    m_body->setObjectName(QStringLiteral("body"));
-    m_body->setMinimumSize(kDesignWidth, kMinimumHeight);
-    m_scroll->setWidget(m_body);
-    layout->addWidget(m_scroll);
     setMinimumSize(200, 150);
     resize(kDesignWidth, kDesignHeight);
-    m_body->resize(kDesignWidth, kDesignHeight);
+    m_body = ui::ScrollingBody(this, QSize(kDesignWidth, kMinimumHeight));
 }
 
 void ksPreferences::placeOnPage(QWidget* control, int page, const QRect& designRect)
@@ -747,8 +733,7 @@ void ksPreferences::numberFieldLostFocus(QLineEdit* field, qint64 low, qint64 hi
                 .arg(low)
                 .arg(high));
     }
-    const FieldReading shown = readField(field->text());
-    const qint64 value = shown.kind == FieldReading::Number ? std::clamp(shown.value, low, high) : low;
+    const qint64 value = std::clamp(typed.value, low, high);
     if (!e)
         return;
     if (field == m_txtInterval)

@@ -16,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QScrollArea;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
@@ -180,7 +179,6 @@ private:
     bool removeSelectedRow(QTreeWidget* list, const QString& question);
 
     ui::Anchors* m_anchors = nullptr;
-    QScrollArea* m_scroll = nullptr;
     QWidget* m_body = nullptr; // holds the controls
     QTabWidget* m_TabPanel1 = nullptr;
     QCheckBox* m_chkLaunchAtLogin = nullptr;

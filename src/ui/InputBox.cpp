@@ -10,11 +10,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QThread>
 #include <algorithm>
 
@@ -44,22 +42,14 @@ QRect mainScreenAvailable()
     return area.isEmpty() ? QRect(0, 0, 1024, 768) : area;
 }
 
-// The top-left corner that centres a window of the given size over window,
-// kept inside the available area of the screen that window is on.
-QPoint centredOver(const QWidget* window, const QSize& size)
+// Where the dialog's frame starts when it is centred over window's frame
+// (as the window system has it: the widget's own frame geometry may not know
+// it yet); fitting it into the screen is left to FitToScreen.
+QPoint centredOver(const QWidget* window, const QWidget* dialog)
 {
-    const QRect frame = window->frameGeometry();
-    QPoint at(frame.x() + ui::CenteredEdge(frame.width(), size.width()),
-              frame.y() + ui::CenteredEdge(frame.height(), size.height()));
-    QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (!screen)
-        screen = window->screen();
-    if (screen) {
-        const QRect avail = screen->availableGeometry();
-        at.setX(std::max(avail.left(), std::min(at.x(), avail.right() + 1 - size.width())));
-        at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() + 1 - size.height())));
-    }
-    return at;
+    const QRect over = window->geometry().marginsAdded(ui::WindowFrameMargins(window));
+    const QMargins frame = ui::WindowFrameMargins(dialog);
+    return ui::CenteredWindowRect(dialog->size(), frame, over).topLeft() - QPoint(frame.left(), frame.top());
 }
 
 // A one-line label's width: at least designed, and enough for its text.
@@ -203,8 +193,7 @@ void InputBox::Prepare(const platform::InputBoxRequest& r)
             over = active;
     }
     if (over) {
-        // The frame counts, once the window system has given the dialog one.
-        move(centredOver(over, frameGeometry().size()));
+        move(centredOver(over, this));
     } else {
         if (left < 1)
             left = static_cast<qint64>((avail.width() - width()) / 2.0);

@@ -1,5 +1,7 @@
 #include "ui/WindowFit.h"
 
+#include "ui/Anchors.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
@@ -34,12 +36,6 @@ AvailableAreaSource& sourceSlot()
 {
     static AvailableAreaSource s;
     return s;
-}
-
-// Where an extent centred in an outer one starts (cut toward zero).
-int CenteredOffset(int outer, int inner)
-{
-    return static_cast<int>(outer / 2.0 - inner / 2.0);
 }
 
 // Clamps the leading edge of an extent into [low, high - extent], preferring
@@ -162,45 +158,56 @@ private:
     bool m_shown;
 };
 
-// A window whose layout needs more room than the area has: its largest
-// part that does not scroll yet (not the row of buttons) is put in a
-// scroll area in its place, so that the window can be as small as the area
-// and the rest of it stays in view. Qt's own dialogs (Page Setup) are made
-// this way. Returns whether it did so.
-bool scrollLargestPart(QWidget* window, const QRect& area, const QMargins& frame)
+// A scroll area named "scroll", without a frame or focus of its own, whose
+// widget follows its size.
+QScrollArea* plainScrollArea(QWidget* parent)
 {
-    QLayout* layout = window->layout();
-    // A main window's parts are docked, not laid out in a row.
-    if (!layout || qobject_cast<QMainWindow*>(window) || layout->sizeConstraint() == QLayout::SetFixedSize)
-        return false;
-    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
-    const QSize content = ContentMinimumSize(window);
-    if (content.width() <= room.width() && content.height() <= room.height())
-        return false;
-    QWidget* largest = nullptr;
-    int largestArea = 0;
-    for (int i = 0; i < layout->count(); ++i) {
-        QWidget* w = layout->itemAt(i)->widget();
-        if (!w || w->isHidden() || qobject_cast<QDialogButtonBox*>(w) || qobject_cast<QAbstractScrollArea*>(w))
-            continue;
-        const QSize m = w->minimumSizeHint().expandedTo(w->minimumSize());
-        if (m.width() * m.height() > largestArea) {
-            largestArea = m.width() * m.height();
-            largest = w;
-        }
-    }
-    if (!largest)
-        return false;
-    auto* scroll = new QScrollArea(window);
+    auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
-    delete layout->replaceWidget(largest, scroll);
-    scroll->setWidget(largest);
-    scroll->show();
-    layout->activate();
-    return true;
+    return scroll;
+}
+
+// A window whose layout needs more room than the area has: its largest
+// part that does not scroll yet (not the row of buttons) is put in a
+// scroll area in its place, then the next largest, until the content fits
+// the area or no such part is left; so the window can be as small as the
+// area and the rest of it stays in view, however often it is fitted. Qt's
+// own dialogs (Page Setup) are made this way.
+void scrollLargestParts(QWidget* window, const QRect& area, const QMargins& frame)
+{
+    QLayout* layout = window->layout();
+    // A main window's parts are docked, not laid out in a row.
+    if (!layout || qobject_cast<QMainWindow*>(window) || layout->sizeConstraint() == QLayout::SetFixedSize)
+        return;
+    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    for (;;) {
+        const QSize content = ContentMinimumSize(window);
+        if (content.width() <= room.width() && content.height() <= room.height())
+            return;
+        QWidget* largest = nullptr;
+        int largestArea = 0;
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget* w = layout->itemAt(i)->widget();
+            if (!w || w->isHidden() || qobject_cast<QDialogButtonBox*>(w) || qobject_cast<QAbstractScrollArea*>(w))
+                continue;
+            const QSize m = w->minimumSizeHint().expandedTo(w->minimumSize());
+            if (m.width() * m.height() > largestArea) {
+                largestArea = m.width() * m.height();
+                largest = w;
+            }
+        }
+        if (!largest)
+            return;
+        // The scroll area takes the part's place and is passed over from now on.
+        auto* scroll = plainScrollArea(window);
+        delete layout->replaceWidget(largest, scroll);
+        scroll->setWidget(largest);
+        scroll->show();
+        layout->activate();
+    }
 }
 
 void refitWhenFramed(QWidget* window)
@@ -288,8 +295,8 @@ QRect CenteredWindowRect(const QSize& client, const QMargins& frame, const QRect
 {
     const int frameW = client.width() + frame.left() + frame.right();
     const int frameH = client.height() + frame.top() + frame.bottom();
-    const int fx = over.x() + CenteredOffset(over.width(), frameW);
-    const int fy = over.y() + CenteredOffset(over.height(), frameH);
+    const int fx = over.x() + CenteredEdge(over.width(), frameW);
+    const int fy = over.y() + CenteredEdge(over.height(), frameH);
     return QRect(QPoint(fx + frame.left(), fy + frame.top()), client);
 }
 
@@ -313,7 +320,7 @@ void FitToScreen(QWidget* window)
     const QMargins frame = WindowFrameMargins(window);
     // pos() is where the frame starts, also before the window is shown.
     const QRect client(window->pos() + QPoint(frame.left(), frame.top()), window->size());
-    scrollLargestPart(window, area, frame);
+    scrollLargestParts(window, area, frame);
     QRect fitted = FitWindowRect(client, frame, area);
     // Never smaller than the content needs: such a window keeps that size,
     // its title bar on the screen.
@@ -353,11 +360,7 @@ QWidget* ScrollingBody(QWidget* window, const QSize& minimum)
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* scroll = new QScrollArea(window);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
+    auto* scroll = plainScrollArea(window);
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("body"));
     body->setMinimumSize(minimum);

@@ -367,6 +367,76 @@ TEST(BugReportSending, TheAddressComesFromTheProgramSettings)
     EXPECT_EQ(BugReporter::endpointUrl(), QStringLiteral("https://default.invalid/bugreporter.php"));
 }
 
+// An unusable address in the program settings is read once per send, so the
+// log says so once per send: also when the default is posted to, and also
+// when there is no default and the report is offered for saving.
+TEST(BugReportSending, AnUnusableAddressInTheSettingsIsLoggedOncePerSend)
+{
+    SendingFixture f;
+    f.answer(200, "OK");
+    f.fx.engine().Prefs = std::make_unique<NamedStrings>();
+    f.fx.engine().Prefs->Set(QStringLiteral("bugReportHost"), QStringLiteral("evil.example/steal?x="));
+    const auto notUsableLines = [&f](qsizetype from) {
+        return f.fx.engine().AppLog.linesFrom(from).filter(QStringLiteral("is not usable")).size();
+    };
+    {
+        BugReporter w;
+        w.CheckSending();
+        ASSERT_TRUE(w.HaveInternet);
+        const qsizetype logBefore = f.fx.engine().AppLog.size();
+        QSignalSpy closed(&w, &QDialog::finished);
+        f.sendAndWait(w);
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_EQ(f.server.requests().size(), 1);
+        EXPECT_EQ(notUsableLines(logBefore), 1);
+    }
+    BugReporter::settings().endpointHost.clear();
+    f.seams.saveAnswers = {QString()};
+    {
+        BugReporter w;
+        w.CheckSending();
+        ASSERT_FALSE(w.HaveInternet);
+        const qsizetype logBefore = f.fx.engine().AppLog.size();
+        w.SendButton()->click();
+        EXPECT_EQ(f.fx.prompter.messages().last(), BugReporter::kNoBugReportAddress());
+        EXPECT_EQ(notUsableLines(logBefore), 1);
+    }
+    f.fx.engine().Prefs.reset();
+}
+
+TEST(BugReportSending, TheBuildAddressGivesHostAndPathWhenPlainHttps)
+{
+    const QString defaultPath = BugReporter::Settings().endpointPath;
+    const struct {
+        const char* url;
+        const char* host; // empty: the address is refused
+        const char* path; // nullptr: the default path
+    } cases[] = {
+        {"https://h/p", "h", "/p"},
+        {"  https://h/p  ", "h", "/p"},
+        {"https://h:8443", "h:8443", nullptr},
+        {"https://[::1]:8443/intake", "[::1]:8443", "/intake"},
+        {"https://h/", "h", nullptr},
+        {"h:8443", "", nullptr},
+        {"http://h/p", "", nullptr},
+        {"https://h/p?x=1", "", nullptr},
+        {"https://h/p#f", "", nullptr},
+        {"https://user:pw@h/p", "", nullptr},
+        {"https://user@h/p", "", nullptr},
+        {"", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        const BugReporter::Settings s = diagnostics::bugReportSettingsFrom(QString::fromUtf8(c.url), QString());
+        EXPECT_EQ(s.endpointHost, QString::fromUtf8(c.host)) << c.url;
+        EXPECT_EQ(s.endpointPath, c.path ? QString::fromUtf8(c.path) : defaultPath) << c.url;
+        EXPECT_TRUE(s.probeSites.isEmpty()) << c.url;
+    }
+    EXPECT_EQ(diagnostics::bugReportSettingsFrom(QString(), QStringLiteral(" a; ;b ")).probeSites,
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(diagnostics::bugReportSettingsFrom(QString(), QStringLiteral("one.example")).probeSites,
+              QStringList{QStringLiteral("one.example")});
+}
+
 TEST(BugReportSending, WithoutAnAddressNothingIsLookedUpAndSendOffersSave)
 {
     // This build's own values name nothing unless its configuration set them.

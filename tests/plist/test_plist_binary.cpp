@@ -256,6 +256,7 @@ TEST(PlistBinary, DamagedOrCraftedFilesAreNotAPlistFileAndSayWhy)
     } cases[] = {
         {"header only", QByteArray("bplist00"), "too short"},
         {"capital letters and garbage", QByteArray("BPLIST00\xd1\x01\x02Tname\x00\x01\n<dict>\n", 22), "version 00"},
+        {"after a byte-order mark", QByteArray("\xEF\xBB\xBF") + good, ""},
         {"other version", QByteArray("bplist15") + good.mid(8), "version 00"},
         {"cut in half", good.left(good.size() / 2), ""},
         {"offset table outside", badOffset, "trailer"},

@@ -202,6 +202,36 @@ TEST(WindowFit, AWindowLargerThanTheScreenKeepsItsContentsMinimumAndScrolls)
     }
 }
 
+// Two parts that each need much of the screen: one fit puts both in scroll
+// areas, so that the window fits at once, and fitting it again changes
+// nothing.
+TEST(WindowFit, OneFitScrollsAsManyPartsAsTheAreaNeeds)
+{
+    const QRect area(0, 0, 640, 360);
+    FakeArea fake(area);
+    QDialog d;
+    auto* layout = new QVBoxLayout(&d);
+    auto* first = new QWidget;
+    first->setMinimumSize(300, 300);
+    auto* second = new QWidget;
+    second->setMinimumSize(300, 250);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok));
+    d.show();
+    QApplication::sendPostedEvents();
+    ui::FitToScreen(&d);
+    QApplication::sendPostedEvents();
+    EXPECT_TRUE(area.contains(d.frameGeometry())) << d.height();
+    for (QWidget* part : {first, second})
+        EXPECT_NE(qobject_cast<QScrollArea*>(part->parentWidget()->parentWidget()), nullptr);
+    const QRect fitted = d.geometry();
+    ui::FitToScreen(&d);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(d.findChildren<QScrollArea*>().size(), 2);
+    EXPECT_EQ(d.geometry(), fitted);
+}
+
 // Qt's own Page Setup dialog on 1280 x 720 at scale 2: its paper, size,
 // orientation and margin fields keep their height; the dialog scrolls.
 TEST(WindowFit, PageSetupKeepsItsFieldsOnASmallScreen)
