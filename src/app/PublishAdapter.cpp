@@ -83,14 +83,10 @@ public:
         // This target's settings, for this run only: another target asked
         // for meanwhile does not reach the running script.
         thread->RunSettings = m_settings;
-        QObject::connect(
-            thread.get(), &QThread::finished, QCoreApplication::instance(),
-            [thread, done = std::move(done)] {
-                publishing().remove(thread->Bundle.get());
-                done(HookRun::Ran);
-            },
-            Qt::SingleShotConnection);
-        thread->start();
+        ksBundleThread::StartThen(std::move(thread), [done = std::move(done)](ksBundleThread& finished) {
+            publishing().remove(finished.Bundle.get());
+            done(HookRun::Ran);
+        });
     }
     bool ScriptError() const override { return m_bundle->ActiveScript && m_bundle->ActiveScript->ScriptError(); }
     qint64 ExitCode() const override { return m_bundle->ExitCode; }

@@ -158,12 +158,8 @@ void ksBundleManager::StartHook(const QString& hook, bool useCache, std::functio
     auto thread = std::make_shared<ksBundleThread>(
         [bundles, hook, useCache] { return runHookOn(bundles, hook, useCache); }, hook);
     thread->KeepMainThreadBudgets = true;
-    QObject::connect(
-        thread.get(), &QThread::finished, QCoreApplication::instance(),
-        [thread, done = std::move(done)] {
-            if (done)
-                done(thread->Result());
-        },
-        Qt::SingleShotConnection);
-    thread->start();
+    ksBundleThread::StartThen(std::move(thread), [done = std::move(done)](ksBundleThread& finished) {
+        if (done)
+            done(finished.Result());
+    });
 }

@@ -3,7 +3,9 @@
 #include "bundles/ksHookGuard.h"
 #include "platform/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QSet>
 #include <optional>
 
@@ -19,7 +21,49 @@ QSet<ksBundleThread*>& threads()
     static QSet<ksBundleThread*> set;
     return set;
 }
+// The threads kept alive for a call on the main thread after they finish;
+// touched on the main thread only. Kept to the end of the process.
+QHash<ksBundleThread*, std::shared_ptr<ksBundleThread>>& kept()
+{
+    static auto* map = new QHash<ksBundleThread*, std::shared_ptr<ksBundleThread>>;
+    return *map;
+}
 } // namespace
+
+void ksBundleThread::StartThen(std::shared_ptr<ksBundleThread> thread, std::function<void(ksBundleThread&)> then)
+{
+    if (!thread)
+        return;
+    ksBundleThread* t = thread.get();
+    kept().insert(t, std::move(thread));
+    // The slot holds no reference to the thread: wherever the connection is
+    // let go, the thread lives on until the slot has run on the main thread.
+    QObject::connect(
+        t, &QThread::finished, QCoreApplication::instance(),
+        [t, then = std::move(then)] {
+            const std::shared_ptr<ksBundleThread> self = kept().take(t);
+            if (self && then)
+                then(*self);
+        },
+        Qt::SingleShotConnection);
+    t->start();
+}
+
+void ksBundleThread::KeepUntilFinished(std::shared_ptr<ksBundleThread> thread)
+{
+    // Another holder (a run started with StartThen) keeps it already.
+    if (!thread || thread.use_count() > 1 || thread->isFinished())
+        return;
+    ksBundleThread* t = thread.get();
+    kept().insert(t, std::move(thread));
+    const QMetaObject::Connection c = QObject::connect(
+        t, &QThread::finished, QCoreApplication::instance(), [t] { kept().remove(t); }, Qt::SingleShotConnection);
+    // Finished meanwhile: its signal may have gone before the connection.
+    if (t->isFinished()) {
+        QObject::disconnect(c);
+        kept().remove(t);
+    }
+}
 
 ksBundleThread::ksBundleThread(ksBundlePtr bundle, const QString& hook, bool useCache, const QString& params,
                                QObject* parent)

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Runs one hook of one bundle on its own thread. Pollers on the main thread
@@ -32,6 +33,17 @@ public:
     // Set before start: the settings the run brings (a publish destination's),
     // made the bundle's only once the run has the bundle to itself.
     std::optional<platform::Dictionary> RunSettings;
+
+    // Starts thread and calls then with it on the main thread once it has
+    // finished. The thread is kept alive until then, by a reference that ends
+    // on the main thread: a connection to the thread's own finished signal may
+    // be let go on the thread itself, where its last reference would destroy
+    // the thread from inside. Main thread only.
+    static void StartThen(std::shared_ptr<ksBundleThread> thread, std::function<void(ksBundleThread&)> then);
+    // Keeps a thread that may still run, and that nothing else holds, alive
+    // until it has finished, with its last reference ending on the main
+    // thread. Main thread only.
+    static void KeepUntilFinished(std::shared_ptr<ksBundleThread> thread);
 
     // Waits, up to timeoutMs in all, for every hook thread that still runs;
     // for the end of the program, after every hook was told to stop. False

@@ -54,14 +54,7 @@ wBundle::~wBundle()
     // The last reference to a running thread must not end up here: its
     // destructor would wait on the main thread for a hook that may itself
     // wait for the main thread (an input box). Keep it until it finishes.
-    std::shared_ptr<ksBundleThread> keep = std::move(BundleThread);
-    if (!keep || keep.use_count() > 1 || keep->isFinished())
-        return;
-    ksBundleThread* thread = keep.get();
-    const QMetaObject::Connection c = QObject::connect(
-        thread, &QThread::finished, QCoreApplication::instance(), [keep]() {}, Qt::SingleShotConnection);
-    if (thread->isFinished())
-        QObject::disconnect(c);
+    ksBundleThread::KeepUntilFinished(std::move(BundleThread));
 }
 
 void wBundle::CreateControls()

@@ -71,13 +71,10 @@ void InstallBundleHost(std::function<ksBundleManager*()> manager,
             return false;
         auto thread = std::make_shared<ksBundleThread>(b, QString::fromLatin1(kHookListJobs), true, QString());
         thread->RunSettings = p.settings;
-        QObject::connect(
-            thread.get(), &QThread::finished, QCoreApplication::instance(),
-            [thread, run] { run->finish(thread->Result()); }, Qt::SingleShotConnection);
         auto* progress = new wBundle();
         progress->Label1()->setText(label);
         progress->BundleThread = thread;
-        thread->start();
+        ksBundleThread::StartThen(std::move(thread), [run](ksBundleThread& finished) { run->finish(finished.Result()); });
         return true;
     };
     setBundleCalls(std::move(calls));
