@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "../bundles/BundleTestSupport.h"
 #include "app/PublishTargets.h"
 #include "app/VIRariva.h"
 #include "platform/Variant.h"
@@ -247,22 +248,12 @@ TEST(PublishAdapter, RealBundleRunsItsPublishHook)
     Shown shown;
     EngineFixture f;
     f.engine().InitSettings();
-    const QString bundleFolder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Sheet.ksbundle"));
-    QDir().mkpath(bundleFolder + QStringLiteral("/scripts"));
-    {
-        QFile plist(QDir(bundleFolder).filePath(QStringLiteral("info.plist")));
-        ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
-        plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                    "\t<key>name</key>\n\t<string>Sheet</string>\n"
-                    "\t<key>settings</key>\n\t<dict>\n\t</dict>\n"
-                    "\t<key>hooks</key>\n\t<dict>\n\t\t<key>entry:publish</key>\n\t\t<string>scripts/publish.xs</string>\n\t</dict>\n"
-                    "</dict>\n</plist>\n");
-        QFile script(QDir(bundleFolder).filePath(QStringLiteral("scripts/publish.xs")));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("If Param(\"startDate\") = \"2024-03-04\" And Param(\"endDate\") = \"2024-03-10\" Then\n"
-                     "  ScriptComplete(kNoError)\n"
-                     "End If\n");
-    }
+    bundletest::makeBundle(QDir(f.folder()).filePath(QStringLiteral("Bundles/Sheet.ksbundle")), QStringLiteral("Sheet"),
+                           {{QStringLiteral("entry:publish"), QStringLiteral("scripts/publish.xs")}},
+                           {{QStringLiteral("scripts/publish.xs"),
+                             QStringLiteral("If Param(\"startDate\") = \"2024-03-04\" And Param(\"endDate\") = \"2024-03-10\" Then\n"
+                                            "  ScriptComplete(kNoError)\n"
+                                            "End If\n")}});
     f.engine().BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
     f.engine().SetPublishTargets(QStringLiteral(R"([{"name":"Work","tag":"Sheet","settings":{}}])"));
     InstallPublishBundles();
@@ -329,23 +320,14 @@ TEST(PublishAdapter, ARunningPublicationKeepsItsTargetsSettings)
     EngineFixture f;
     f.engine().InitSettings();
     HoldingPrompter prompter;
-    const QString bundleFolder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Sheet.ksbundle"));
-    QDir().mkpath(bundleFolder + QStringLiteral("/scripts"));
-    {
-        QFile plist(QDir(bundleFolder).filePath(QStringLiteral("info.plist")));
-        ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
-        plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                    "\t<key>name</key>\n\t<string>Sheet</string>\n"
-                    "\t<key>settings</key>\n\t<dict>\n\t\t<key>Workspace</key>\n\t\t<string>none</string>\n\t</dict>\n"
-                    "\t<key>hooks</key>\n\t<dict>\n\t\t<key>entry:publish</key>\n\t\t<string>scripts/publish.xs</string>\n\t</dict>\n"
-                    "</dict>\n</plist>\n");
-        QFile script(QDir(bundleFolder).filePath(QStringLiteral("scripts/publish.xs")));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("Status(\"before \" + Setting(\"Workspace\") + \" \" + Setting(\"publishTargetName\"))\n"
-                     "Dim answer As String = Input(\"wait\")\n"
-                     "Status(\"after \" + Setting(\"Workspace\") + \" \" + Setting(\"publishTargetName\"))\n"
-                     "ScriptComplete(kNoError)\n");
-    }
+    bundletest::makeBundle(QDir(f.folder()).filePath(QStringLiteral("Bundles/Sheet.ksbundle")), QStringLiteral("Sheet"),
+                           {{QStringLiteral("entry:publish"), QStringLiteral("scripts/publish.xs")}},
+                           {{QStringLiteral("scripts/publish.xs"),
+                             QStringLiteral("Status(\"before \" + Setting(\"Workspace\") + \" \" + Setting(\"publishTargetName\"))\n"
+                                            "Dim answer As String = Input(\"wait\")\n"
+                                            "Status(\"after \" + Setting(\"Workspace\") + \" \" + Setting(\"publishTargetName\"))\n"
+                                            "ScriptComplete(kNoError)\n")}},
+                           {{QStringLiteral("Workspace"), QStringLiteral("none")}});
     f.engine().BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
     f.engine().SetPublishTargets(QStringLiteral(R"([{"name":"Work","tag":"Sheet","settings":{"Workspace":"Main"}},)"
                                                 R"({"name":"Side","tag":"Sheet","settings":{"Workspace":"Spare"}}])"));
