@@ -110,9 +110,10 @@ std::optional<qint64> ReadDurationText(const QString& text)
     if (t.isEmpty())
         return 0;
     // The whole text is the duration: a number with nothing after it but an
-    // hours sign ("1.5h"). "1.5x" is no duration, not 1.5 hours.
+    // hours sign ("1.5h"). "1.5x" is no duration, not 1.5 hours, and an
+    // exponent ("1e1") is no way to type hours.
     static const QRegularExpression whole(QStringLiteral(
-        "^[+-]?(?:[0-9]+:[0-9]{1,2}|(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)(?:\\s*[hH])?$"));
+        "^[+-]?(?:[0-9]+:[0-9]{1,2}|(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+))(?:\\s*[hH])?$"));
     if (!whole.match(t).hasMatch())
         return std::nullopt;
     qsizetype i = 0;
@@ -132,7 +133,8 @@ std::optional<qint64> ReadDurationText(const QString& text)
     if (t.contains(QLatin1Char(':')) && !readHoursMinutes(t, i, false, hm))
         return std::nullopt;
     const qint64 value = ParseDurationText(t);
-    if (value > kMaxDurationTenThousandths || value < -kMaxDurationTenThousandths)
+    // No time worked is ever negative ("-0" is no duration, as "0" is).
+    if (value > kMaxDurationTenThousandths || value < 0)
         return std::nullopt;
     return value;
 }

@@ -52,7 +52,7 @@ QString SqlDateTime(const QDateTime& dateTime)
     return dateTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-std::optional<QDateTime> ParseSqlDateTime(const QString& text)
+std::optional<WallClock> ReadSqlWallClock(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
@@ -68,9 +68,49 @@ std::optional<QDateTime> ParseSqlDateTime(const QString& text)
         if (!time.isValid())
             return std::nullopt;
     }
-    const QDateTime dt(date, time, Qt::LocalTime);
+    return WallClock{date, time};
+}
+
+std::optional<qint64> LocalMoment(const WallClock& wallClock)
+{
+    if (!wallClock.date.isValid() || !wallClock.time.isValid())
+        return std::nullopt;
+    // The wall-clock time counted as if it were UTC, less the offset in force
+    // at the moment it names. Around it there are at most two offsets (clock
+    // changes lie months apart): those a day before and a day after.
+    const qint64 wall = QDateTime(wallClock.date, wallClock.time, Qt::UTC).toMSecsSinceEpoch();
+    const auto offsetAt = [](qint64 utcMsecs) {
+        return qint64(QDateTime::fromMSecsSinceEpoch(utcMsecs, Qt::LocalTime).offsetFromUtc()) * 1000;
+    };
+    const qint64 before = offsetAt(wall - 86400000);
+    const qint64 after = offsetAt(wall + 86400000);
+    std::optional<qint64> first;
+    for (const qint64 offset : {before, after}) {
+        const qint64 moment = wall - offset;
+        if (offsetAt(moment) == offset && (!first || moment < *first))
+            first = moment;
+    }
+    // Neither offset gives that wall-clock time: it lies in a skipped hour.
+    return first ? *first : wall - before;
+}
+
+std::optional<qint64> ElapsedMsecs(const WallClock& start, const WallClock& end)
+{
+    const std::optional<qint64> from = LocalMoment(start);
+    const std::optional<qint64> to = LocalMoment(end);
+    if (!from || !to)
+        return std::nullopt;
+    return *to - *from;
+}
+
+std::optional<QDateTime> ParseSqlDateTime(const QString& text)
+{
+    const std::optional<WallClock> read = ReadSqlWallClock(text);
+    if (!read)
+        return std::nullopt;
+    const QDateTime dt(read->date, read->time, Qt::LocalTime);
     // A local time skipped by a clock change comes back moved: not a time of that day.
-    if (!dt.isValid() || dt.date() != date || dt.time() != time)
+    if (!dt.isValid() || dt.date() != read->date || dt.time() != read->time)
         return std::nullopt;
     return dt;
 }

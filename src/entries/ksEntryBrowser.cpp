@@ -596,9 +596,12 @@ void ksEntryBrowser::DisplayWeek()
         row->UpdatingEntry = true;
 
         const QString raw = WeekRows->Field(QStringLiteral("dateTime")).toString();
-        const auto when = entries::ParseSqlDateTime(raw);
-        row->EntryDateTime = when.value_or(QDateTime());
-        const QString text = when ? entries::SqlDateTime(*when) : raw;
+        row->EntryKey = raw;
+        row->EntryDateTime = entries::ParseSqlDateTime(raw).value_or(QDateTime());
+        // The date and time the key shows, also one the local zone skips (a
+        // time.db written in another zone).
+        const auto wall = entries::ReadSqlWallClock(raw);
+        const QString text = wall ? entries::SqlDate(wall->date) + QLatin1Char(' ') + wall->time.toString(QStringLiteral("HH:mm:ss")) : raw;
         const qsizetype blank = text.indexOf(QLatin1Char(' '));
         row->txtDate()->setText(blank >= 0 ? text.left(blank) : text);
         row->txtStartTime()->setText(blank >= 0 ? text.mid(blank + 1, 5) : QString());

@@ -273,24 +273,28 @@ void ksEntryBrowserPublish::btnCalculate_Action()
         ksEntryBrowserRow* row = rows[i];
         if (!row || !row->txtDuration()->text().isEmpty())
             continue;
-        const QDateTime start = row->EntryDateTime;
-        // An entry whose date did not read has no start to count from.
-        if (!start.isValid())
+        // The start the entry is stored under, also a time the local zone
+        // skips: an entry with a key that does not read has no start.
+        const std::optional<entries::WallClock> start = entries::ReadSqlWallClock(row->StoredKey());
+        if (!start)
             continue;
-        std::optional<QDateTime> end;
+        std::optional<entries::WallClock> end;
         if (i + 1 < rows.size() && rows[i + 1]) {
-            const QDateTime next = rows[i + 1]->EntryDateTime;
-            if (next.date() == start.date())
+            const std::optional<entries::WallClock> next = entries::ReadSqlWallClock(rows[i + 1]->StoredKey());
+            if (next && next->date == start->date)
                 end = next;
         }
-        if (!end && e.Zoruvudiror && start.date().isValid())
-            end = entries::DayFolderEnd(start.date(), e.Zoruvudiror->FolderItemsForDate(start.date()));
-        const std::optional<qint64> startMs = entries::WallClockMsecs(start);
-        const std::optional<qint64> endMs = end ? entries::WallClockMsecs(*end) : std::nullopt;
-        if (!startMs || !endMs)
+        if (!end && e.Zoruvudiror) {
+            if (const auto last = entries::DayFolderEnd(start->date, e.Zoruvudiror->FolderItemsForDate(start->date)))
+                end = entries::WallClock{last->date(), last->time()};
+        }
+        // The time that passed, clock changes included. An end before the
+        // start (the day's last capture lies before the entry) is no time
+        // worked: the entry keeps its empty field, as on a day without captures.
+        const std::optional<qint64> passed = end ? entries::ElapsedMsecs(*start, *end) : std::nullopt;
+        if (!passed || *passed < 0)
             continue;
-        const qint64 elapsed = *endMs - *startMs;
-        const qint64 duration = entries::RoundedDuration(elapsed, e.GetEntryRoundTo());
+        const qint64 duration = entries::RoundedDuration(*passed, e.GetEntryRoundTo());
         row->txtDuration()->setText(entries::FormatDurationText(duration));
         row->DoSaveEntry();
     }

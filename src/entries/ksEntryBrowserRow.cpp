@@ -202,7 +202,7 @@ void ksEntryBrowserRow::DoSaveEntry()
     Engine& e = engine();
     const qint64 activityId = activityIdForSave();
     const QString newStart = m_txtDate->text() + QLatin1Char(' ') + m_txtStartTime->text().trimmed();
-    const QString oldKey = entries::SqlDateTime(EntryDateTime);
+    const QString oldKey = StoredKey();
     const QString typedDuration = m_txtDuration->text();
     const std::optional<qint64> read = entries::ReadDurationText(typedDuration);
     const qint64 duration = read.value_or(StoredDuration);
@@ -211,7 +211,7 @@ void ksEntryBrowserRow::DoSaveEntry()
     const double hours = double(duration) / double(entries::kDurationScale);
 
     bool saved = true;
-    if (newStart.compare(oldKey.left(16), Qt::CaseInsensitive) == 0)
+    if (newStart.compare(storedStart(), Qt::CaseInsensitive) == 0)
         store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
     else
         saved = moveEntry(newStart, oldKey, activityId, hours);
@@ -227,6 +227,19 @@ void ksEntryBrowserRow::DoSaveEntry()
     }
     if (!read)
         platform::prompter().ErrorBox(entries::DurationRefusedMessage(typedDuration), platform::MessageDialogSpec::Icon::Caution);
+}
+
+QString ksEntryBrowserRow::StoredKey() const
+{
+    return EntryKey.isEmpty() ? entries::SqlDateTime(EntryDateTime) : EntryKey;
+}
+
+QString ksEntryBrowserRow::storedStart() const
+{
+    const QString key = StoredKey();
+    if (const auto wall = entries::ReadSqlWallClock(key))
+        return entries::SqlDate(wall->date) + QLatin1Char(' ') + wall->time.toString(QStringLiteral("HH:mm"));
+    return key.left(16);
 }
 
 bool ksEntryBrowserRow::IsEditField(const QWidget* w) const
@@ -256,7 +269,9 @@ void ksEntryBrowserRow::SavePendingEdit()
 bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours)
 {
     Engine& e = engine();
-    const auto moved = entries::ParseSqlDateTime(newStart + QLatin1Char(':') + oldKey.right(2));
+    const auto oldWall = entries::ReadSqlWallClock(oldKey);
+    const QString seconds = oldWall ? oldWall->time.toString(QStringLiteral("ss")) : oldKey.right(2);
+    const auto moved = entries::ParseSqlDateTime(newStart + QLatin1Char(':') + seconds);
     if (!moved) {
         platform::prompter().ErrorBox(QStringLiteral("Date format incorrect, please check date and time values"),
                                       platform::MessageDialogSpec::Icon::Caution);
@@ -310,6 +325,7 @@ bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
         return false;
     }
     EntryDateTime = *moved;
+    EntryKey = newKey;
     return true;
 }
 

@@ -16,8 +16,13 @@ public:
     explicit ksEntryBrowserRow(QWidget* parent = nullptr);
     ~ksEntryBrowserRow() override;
 
-    // The date-time under which the entry is stored; its SQL text is the key.
+    // The date-time under which the entry is stored.
     QDateTime EntryDateTime;
+    // The stored key text the entry was read under, as time.db holds it: a
+    // save that leaves date and start time as shown writes under it (also
+    // when the local zone has no such time). Empty: the SQL text of
+    // EntryDateTime is the key.
+    QString EntryKey;
     // The pop-up index of the last accepted activity choice.
     qint64 OldActivityIdx = -1;
     // The top at which the week grid placed the row (its scrolling reads it).
@@ -50,6 +55,9 @@ public:
     // True when the widget is one of the fields whose focus loss saves.
     bool IsEditField(const QWidget* w) const;
     bool DoKey(const QString& key) { return false; }
+    // The key the entry is stored under (EntryKey, or the SQL text of
+    // EntryDateTime).
+    QString StoredKey() const;
 
     QLineEdit* txtEntry() const { return m_txtEntry; }
     QLineEdit* txtStartTime() const { return m_txtStartTime; }
@@ -69,6 +77,9 @@ protected:
 private:
     // False when the entry could not be moved (and stays where it was).
     bool moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours);
+    // The date and start time ("YYYY-MM-DD HH:MM") the fields show for the
+    // stored key.
+    QString storedStart() const;
     qint64 activityIdForSave() const;
 
     QLineEdit* m_txtNavKeys = nullptr;

@@ -34,11 +34,14 @@ TEST(DurationText, FieldReadingRefusesWhatDoesNotReadAndMoreThanADay)
         qint64 expected; // kNo: refused
     } cases[] = {
         {"", 0},           {"   ", 0},        {"1.5", 15000},     {"1.5h", 15000},   {" 2 ", 20000},   {".5", 5000},
-        {"1:30", 15000},   {"0:20", 3333},    {"24", 240000},     {"24:00", 240000}, {"23:59", 239833}, {"1e1", 100000},
-        {"-1:30", -15000}, {"-24", -240000},  {"abc", kNo},        {"x1", kNo},        {"Auto", kNo},     {".", kNo},
+        {"1:30", 15000},   {"0:20", 3333},    {"24", 240000},     {"24:00", 240000}, {"23:59", 239833}, {"1e1", kNo},
+        {"-1:30", kNo},    {"-24", kNo},      {"abc", kNo},        {"x1", kNo},        {"Auto", kNo},     {".", kNo},
         {":30", kNo},       {"1:75", kNo},      {"1:300", kNo},      {"1.5:30", kNo},    {"24.0001", kNo},  {"24:01", kNo},
         {"25", kNo},        {"99999999", kNo},  {"1e5", kNo},        {"-24:01", kNo},    {"-", kNo},
         {"99999999999999999999999", kNo}, {"-99999999999999999999999", kNo}, {"0000000000000000000001.5", 15000},
+        // No negative time and no exponent; a minus zero is no time at all.
+        {"-1", kNo},       {"-0.0001", kNo},  {"1E1", kNo},       {"1.5e0", kNo},    {"-0", 0},        {"-0:00", 0},
+        {"+1", 10000},
         // Only an hours sign may follow the number: the rest is no duration.
         {"1.5x", kNo},     {"1:30x", kNo},    {"2h3", kNo},       {"1.5 h", 15000},  {"2 hours", kNo}, {"1,5", kNo},
     };

@@ -302,6 +302,39 @@ TEST_F(EntryRowTest, DurationThatDoesNotReadKeepsTheStoredOne)
     EXPECT_EQ(row->txtDuration()->text(), "");
 }
 
+TEST_F(EntryRowTest, NegativeAndExponentDurationsGetTheBoxOfADurationTooLong)
+{
+    ASSERT_TRUE(row);
+    const struct {
+        const char* typed;
+        bool refused;       // the box "25" gets, the stored 0.5 kept and shown again
+        const char* stored; // the duration stored afterwards
+    } cases[] = {
+        {"-1", true, "0.5"}, {"1e1", true, "0.5"}, {"25", true, "0.5"},
+        {"-0", false, "0"},  // no time at all, as "0"
+        {" 1.5 ", false, "1.5"},
+        {"1,5", true, "0.5"}, // a comma is no decimal separator here
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeText(row->txtDuration(), "0.5");
+        loseFocus(row->txtDuration());
+        const qsizetype boxes = prompter.messages().size();
+        typeText(row->txtDuration(), c.typed);
+        loseFocus(row->txtDuration());
+        EXPECT_EQ(stored().first(), QStringLiteral("2024-03-05 09:07:33|102|first|%1").arg(c.stored));
+        if (c.refused) {
+            ASSERT_EQ(prompter.messages().size(), boxes + 1);
+            EXPECT_EQ(prompter.messages().last(), entries::DurationRefusedMessage(c.typed));
+            EXPECT_EQ(prompter.messageIcons().last(), platform::MessageDialogSpec::Icon::Caution);
+            EXPECT_EQ(row->txtDuration()->text(), "0.5");
+        } else {
+            EXPECT_EQ(prompter.messages().size(), boxes);
+            EXPECT_EQ(row->txtDuration()->text(), QString::fromLatin1(c.typed));
+        }
+    }
+}
+
 TEST_F(EntryRowTest, AnEditInTheFocusedFieldIsSavedWhenTheWindowCloses)
 {
     w->activateWindow();
@@ -360,4 +393,47 @@ TEST_F(EntryRowTest, AnEditInTheFocusedFieldIsSavedBeforeAnotherWeekIsShown)
     EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|first typed|0.5");
     ASSERT_EQ(w->Rows.size(), 1);
     EXPECT_EQ(w->Rows.first()->txtEntry()->text(), "next week");
+}
+
+// A time.db written in another zone: 02:30 on the day Berlin's clocks go from
+// 02:00 to 03:00 is a time the local zone does not have.
+TEST(EntryRowSkippedTime, AnEntryAtALocalTimeTheZoneSkipsIsSavedUnderItsStoredKey)
+{
+    TimeZoneScope zone("Europe/Berlin");
+    EntriesFixture f;
+    f.add("2024-03-31 01:00:00", 101, "before", 0);
+    f.add("2024-03-31 02:30:00", 102, "written in New York", 0);
+    f.add("2024-03-31 04:00:00", 101, "after", 0);
+    ksEntryBrowser* w = f.open();
+    EntriesFixture::chooseWeek(w, "2024-03-25 - 2024-03-31");
+    ASSERT_EQ(w->Rows.size(), 3);
+    ksEntryBrowserRow* row = w->Rows[1];
+    EXPECT_EQ(row->txtDate()->text(), "2024-03-31");
+    EXPECT_EQ(row->txtStartTime()->text().trimmed(), "02:30");
+
+    const auto edit = [](QLineEdit* field, const QString& text) {
+        field->setText(text);
+        field->setModified(true);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &out);
+    };
+    edit(row->txtEntry(), "edited");
+    edit(row->txtDuration(), "0.75");
+    EXPECT_TRUE(f.prompter.messages().isEmpty()) << f.prompter.messages().join("\n").toStdString();
+    EXPECT_EQ(f.stored(), (QStringList{"2024-03-31 01:00:00|101|before|0", "2024-03-31 02:30:00|102|edited|0.75",
+                                       "2024-03-31 04:00:00|101|after|0"}));
+
+    // Moved to a time the zone has: stored there, and gone from the old key.
+    edit(row->txtStartTime(), "05:00");
+    EXPECT_TRUE(f.prompter.messages().isEmpty());
+    EXPECT_EQ(f.stored(), (QStringList{"2024-03-31 01:00:00|101|before|0", "2024-03-31 04:00:00|101|after|0",
+                                       "2024-03-31 05:00:00|102|edited|0.75"}));
+    edit(row->txtEntry(), "again");
+    EXPECT_EQ(f.stored().last(), "2024-03-31 05:00:00|102|again|0.75");
+
+    // Moving an entry into the skipped hour is still refused.
+    edit(w->Rows[0]->txtStartTime(), "02:45");
+    ASSERT_EQ(f.prompter.messages().size(), 1);
+    EXPECT_EQ(f.prompter.messages().last(), "Date format incorrect, please check date and time values");
+    EXPECT_EQ(f.stored().first(), "2024-03-31 01:00:00|101|before|0");
 }

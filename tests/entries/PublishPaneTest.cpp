@@ -434,3 +434,94 @@ TEST_F(PublishPaneTest, TheOutcomeIsToldWhenTheScriptHasEnded)
         EXPECT_EQ(prompter.messages().mid(boxes), QStringList{"Publishing complete."});
     }
 }
+
+TEST_F(PublishPaneTest, CalculateDurationsLeavesAnEntryThatEndsBeforeItStartsWithoutDuration)
+{
+    // The day was captured until 10:00; an entry at 16:00 would come out as
+    // six hours less than nothing.
+    const QDate tue(2024, 3, 5), wed(2024, 3, 6);
+    add("2024-03-05 09:00:00", 101, "to the next entry", 0);
+    add("2024-03-05 16:00:00", 101, "after the last capture", 0);
+    add("2024-03-06 09:00:00", 101, "a day that goes on", 0);
+    add("2024-03-06 09:20:00", 101, "a minute after the last capture", 0);
+    screenshot(tue, "10-0-0_disp-1_pos0x0.jpg", QDateTime(tue, QTime(10, 0)));
+    screenshot(wed, "9-19-0_disp-1_pos0x0.jpg", QDateTime(wed, QTime(9, 19)));
+
+    ksEntryBrowserPublish* pane = show();
+    pane->popPublishTargets()->setCurrentIndex(0);
+    pane->btnCalculate()->click();
+
+    QStringList fields;
+    for (ksEntryBrowserRow* r : w->Rows)
+        fields << r->txtDuration()->text();
+    EXPECT_EQ(fields, (QStringList{"7", "", "0.5", ""}));
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:00:00|101|to the next entry|7", "2024-03-05 16:00:00|101|after the last capture|0",
+                                     "2024-03-06 09:00:00|101|a day that goes on|0.5",
+                                     "2024-03-06 09:20:00|101|a minute after the last capture|0"}));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("\n").toStdString();
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled());
+    EXPECT_TRUE(pane->btnPublish()->isEnabled());
+}
+
+TEST_F(PublishPaneTest, CalculateDurationsEndsTheEntryBeforeASkippedLocalTimeThere)
+{
+    // Written in New York, read in Berlin: 02:30 on the day Berlin's clocks go
+    // from 02:00 to 03:00 does not exist here, and is 01:30 UTC.
+    TimeZoneScope zone("Europe/Berlin");
+    const QDate day(2024, 3, 31);
+    add("2024-03-31 01:00:00", 101, "before", 0);
+    add("2024-03-31 02:30:00", 101, "skipped here", 0);
+    add("2024-03-31 04:00:00", 101, "after", 0);
+    screenshot(day, "5-0-0_disp-1_pos0x0.jpg", QDateTime(day, QTime(5, 0)));
+
+    ksEntryBrowserPublish* pane = show("2024-03-25 - 2024-03-31");
+    ASSERT_EQ(w->Rows.size(), 3);
+    pane->popPublishTargets()->setCurrentIndex(0);
+    pane->btnCalculate()->click();
+
+    QStringList fields;
+    for (ksEntryBrowserRow* r : w->Rows)
+        fields << r->txtDuration()->text();
+    EXPECT_EQ(fields, (QStringList{"1.5", "0.5", "1"}));
+    EXPECT_EQ(stored(), (QStringList{"2024-03-31 01:00:00|101|before|1.5", "2024-03-31 02:30:00|101|skipped here|0.5",
+                                     "2024-03-31 04:00:00|101|after|1"}));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join("\n").toStdString();
+}
+
+TEST_F(PublishPaneTest, CalculateDurationsBillsTheTimeThatPassedAcrossAClockChange)
+{
+    const struct {
+        const char* zone;
+        const char* day;
+        const char* week;
+        const char* from;
+        const char* to;
+        const char* hours;
+    } cases[] = {
+        {"Europe/Berlin", "2024-03-31", "2024-03-25 - 2024-03-31", "01:30", "03:30", "1"},       // spring: an hour skipped
+        {"Europe/Berlin", "2024-10-27", "2024-10-21 - 2024-10-27", "01:30", "03:30", "3"},       // autumn: an hour repeated
+        {"Europe/Berlin", "2024-10-27", "2024-10-21 - 2024-10-27", "02:30", "03:30", "2"},       // the first 02:30
+        {"America/New_York", "2024-11-03", "2024-10-28 - 2024-11-03", "01:30", "03:30", "3"},    // the first 01:30 there too
+        {"Australia/Lord_Howe", "2024-10-06", "2024-09-30 - 2024-10-06", "01:30", "03:30", "1.5"}, // half an hour skipped
+        {"Australia/Lord_Howe", "2024-04-07", "2024-04-01 - 2024-04-07", "01:30", "03:30", "2.5"}, // half an hour repeated
+        {"Europe/Berlin", "2024-03-05", "2024-03-04 - 2024-03-10", "01:30", "03:30", "2"},       // an ordinary day
+        {"America/New_York", "2024-03-05", "2024-03-04 - 2024-03-10", "23:00", "23:59", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.day + " " + c.from);
+        TimeZoneScope zone(c.zone);
+        db()->SQLExecute("DELETE FROM entries");
+        const QString day = QString::fromLatin1(c.day);
+        add(day + " " + c.from + ":00", 101, "worked", 0);
+        add(day + " " + c.to + ":00", 101, "no end", 0);
+        ksEntryBrowserPublish* pane = show(QString::fromLatin1(c.week));
+        ASSERT_EQ(w->Rows.size(), 2);
+        pane->popPublishTargets()->setCurrentIndex(0);
+        pane->btnCalculate()->click();
+        EXPECT_EQ(w->Rows[0]->txtDuration()->text(), QString::fromLatin1(c.hours));
+        EXPECT_EQ(stored().first(), day + " " + c.from + ":00|101|worked|" + c.hours);
+        w->close();
+        delete w;
+        w = nullptr;
+    }
+}
