@@ -27,21 +27,6 @@ QDate DateFromTotalSeconds(double totalSeconds)
     return QDate::fromJulianDay(kEpochDay + days);
 }
 
-std::optional<qint64> WallClockMsecs(const QDateTime& dateTime)
-{
-    if (!dateTime.isValid())
-        return std::nullopt;
-    const QDateTime local = dateTime.toLocalTime();
-    if (!local.date().isValid() || !local.time().isValid())
-        return std::nullopt;
-    qint64 days = 0;
-    qint64 msecs = 0;
-    if (qSubOverflow(local.date().toJulianDay(), kEpochDay, &days) || qMulOverflow(days, qint64(86400000), &msecs)
-        || qAddOverflow(msecs, qint64(local.time().msecsSinceStartOfDay()), &msecs))
-        return std::nullopt;
-    return msecs;
-}
-
 QString SqlDate(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));

@@ -16,12 +16,6 @@ double TotalSeconds(const QDateTime& dateTime);
 // The calendar date of a total-seconds value (the time of day is dropped).
 QDate DateFromTotalSeconds(double totalSeconds);
 
-// Local wall-clock milliseconds since 1904-01-01 00:00, for differences of
-// wall-clock times (a day always has 24 hours here); nullopt for an invalid
-// date-time (an entry whose date did not read) and for one so far from 1904
-// that the count does not fit.
-std::optional<qint64> WallClockMsecs(const QDateTime& dateTime);
-
 // "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS".
 QString SqlDate(const QDate& date);
 QString SqlDateTime(const QDateTime& dateTime);

@@ -125,17 +125,17 @@ TEST_F(WeekListsTest, DatabaseErrorGivesNothing)
     EXPECT_TRUE(db()->ErrorMessage().contains("entries"));
 }
 
-TEST(WeekDates, WallClockMillisecondsOfInvalidAndFarDates)
+TEST(WeekDates, ElapsedTimeOfOrdinaryAndInvalidWallClockTimes)
 {
-    const QDateTime nine(QDate(2024, 3, 5), QTime(9, 0));
-    ASSERT_TRUE(WallClockMsecs(nine).has_value());
-    EXPECT_EQ(*WallClockMsecs(QDateTime(QDate(1904, 1, 1), QTime(0, 0, 1))), 1000);
-    EXPECT_EQ(*WallClockMsecs(QDateTime(QDate(1904, 1, 2), QTime(0, 0))), 86400000);
-    EXPECT_EQ(*WallClockMsecs(QDateTime(QDate(2024, 3, 5), QTime(17, 42, 10, 250))) - *WallClockMsecs(nine), 31330250);
-    // An entry whose date did not read, and dates whose count does not fit.
-    for (const QDateTime& none : {QDateTime(), QDateTime(QDate(), QTime(9, 0)), QDateTime(QDate::fromJulianDay(784354017364), QTime(0, 0)),
-                                  QDateTime(QDate::fromJulianDay(-784350574879), QTime(0, 0))})
-        EXPECT_FALSE(WallClockMsecs(none).has_value()) << none.toString().toStdString();
+    const WallClock nine{QDate(2024, 3, 5), QTime(9, 0)};
+    ASSERT_TRUE(ElapsedMsecs(nine, nine).has_value());
+    EXPECT_EQ(*ElapsedMsecs(nine, {QDate(2024, 3, 5), QTime(17, 42, 10, 250)}), 31330250);
+    EXPECT_EQ(*ElapsedMsecs({QDate(2024, 3, 5), QTime(17, 0)}, nine), -8 * 3600000);
+    // An entry whose date or time did not read has no elapsed time.
+    for (const WallClock& none : {WallClock{}, WallClock{QDate(), QTime(9, 0)}, WallClock{QDate(2024, 3, 5), QTime()}}) {
+        EXPECT_FALSE(ElapsedMsecs(none, nine).has_value());
+        EXPECT_FALSE(ElapsedMsecs(nine, none).has_value());
+    }
 }
 
 namespace {
