@@ -141,7 +141,12 @@ public:
             box.setEscapeButton(cancel);
             if (!spec.cancelVisible)
                 cancel->hide();
-            box.setDefaultButton(action);
+            QPushButton* defaultButton = action;
+            if (spec.defaultButton == DialogButton::Cancel && spec.cancelVisible)
+                defaultButton = cancel;
+            else if (spec.defaultButton == DialogButton::Alternate && alternate)
+                defaultButton = alternate;
+            box.setDefaultButton(defaultButton);
             box.exec();
             QAbstractButton* clicked = box.clickedButton();
             if (clicked == action)

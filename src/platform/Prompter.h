@@ -11,6 +11,8 @@ class QWidget;
 
 namespace platform {
 
+enum class DialogButton { None, Action, Alternate, Cancel };
+
 // A message dialog with up to three buttons, as the program's caution and
 // question dialogs use them.
 struct MessageDialogSpec {
@@ -19,18 +21,19 @@ struct MessageDialogSpec {
     QString title;
     QString message;
     QString explanation;
-    QString actionCaption = QStringLiteral("OK");  // the default button
+    QString actionCaption = QStringLiteral("OK");
     QString alternateCaption;                       // shown when alternateVisible
     QString cancelCaption = QStringLiteral("Cancel");
     bool alternateVisible = false;
     bool cancelVisible = false;
+    // The button that the Return key answers. A button that is not shown
+    // (or None) leaves the action button the default.
+    DialogButton defaultButton = DialogButton::Action;
     // The window the dialog belongs to: it opens centred over it, modal
     // within it. Empty: over the active window of the program, if any, modal
     // for the whole program.
     QWidget* parent = nullptr;
 };
-
-enum class DialogButton { None, Action, Alternate, Cancel };
 
 // The program's input dialog: a prompt, a one-line text field and, when a list
 // and its label are given, a pop-up list of choices. The answer is the typed

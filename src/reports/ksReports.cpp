@@ -26,7 +26,9 @@
 #include "reports/ReportsToolbar.h"
 #include "ui/WindowFit.h"
 #include "reports/mbReportDesigner.h"
+#include "report/common/winImageViewer.h"
 #include "report/common/winPreferences.h"
+#include "report/design/ReportImageStore.h"
 #include "report/design/winStyleEditor.h"
 #include "report/designer/inspector/dlgMargins.h"
 #include "report/designer/canvas/DesignCanvas.h"
@@ -843,15 +845,20 @@ void ksReports::HandlePrint()
 
 void ksReports::HandlePrintSetup()
 {
-    if (!m_ctlDesigner->PrinterSetup())
-        m_ctlDesigner->setPrinterSetup(std::make_shared<platform::PrinterSetup>());
-    platform::PrinterSetupPtr setup = m_ctlDesigner->PrinterSetup();
+    // The dialog works on a copy of the report's set-up (a new one when the
+    // report has none), so Cancel leaves the report exactly as it was.
+    const platform::PrinterSetupPtr current = m_ctlDesigner->PrinterSetup();
+    auto setup = current ? std::make_shared<platform::PrinterSetup>(*current) : std::make_shared<platform::PrinterSetup>();
     setup->MaxHorizontalResolution = kPrintResolution;
     setup->MaxVerticalResolution = kPrintResolution;
-    if (PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup, this)) {
-        m_ctlDesigner->MarkChanged(); // the next toolbar refresh keeps the mark
-        setWindowModified(true);
-    }
+    if (!(PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup, this)))
+        return;
+    // The designer sizes its page to the confirmed set-up, as one undo step,
+    // and moves the items that no longer fit.
+    m_ctlDesigner->setPrinterSetup(setup);
+    m_ctlDesigner->MarkChanged(); // the next toolbar refresh keeps the mark
+    UpdateToolbar();
+    setWindowModified(true);
 }
 
 // ---- design commands
@@ -907,6 +914,15 @@ void ksReports::HandleStyles()
     m_surface->Invalidate();
 }
 void ksReports::HandleConstants() { m_ctlDesigner->EditConstants(); }
+
+winImageViewer* ksReports::HandleStoredImages()
+{
+    // The window adds pictures through the report items' image store.
+    OXB_PrintKit::InstallImageStore();
+    auto* viewer = new winImageViewer(); // deletes itself when closed
+    viewer->show();
+    return viewer;
+}
 
 void ksReports::HandleDataFilter()
 {
@@ -1019,6 +1035,7 @@ void ksReports::AddMenuHandlers()
     bind("ReportConstants_Editor", [this] { HandleConstants(); });
     bind("ToolsHTMLPageLinks", [this] { HandleHTMLLinks(); });
     bind("ReportFilterData", [this] { HandleDataFilter(); });
+    bind("ToolsStoredImages", [this] { HandleStoredImages(); });
 }
 
 void ksReports::EnableMenuItems()

@@ -11,6 +11,7 @@
 #include <optional>
 
 class PreviewCC;
+class winImageViewer;
 class QAction;
 class QMenuBar;
 class QPrinter;
@@ -139,6 +140,8 @@ public:
     void HandlePreferences();
     // The style editor, over the styles rebuilt from the report's bands.
     void HandleStyles();
+    // Opens a new stored-images window, not modal; returns it (shown).
+    winImageViewer* HandleStoredImages();
     // Sets the enabled flag of the first toolbar item bearing each name
     // (compared without case); names that no item bears are skipped.
     void SetToolbarItem(const QStringList& names, bool enabled);

@@ -100,6 +100,7 @@ void mbReportDesigner::ReportMenu()
     add(m, QStringLiteral("ReportConstants_Editor"), QStringLiteral("Manage Constants\u2026"));
     add(m, QStringLiteral("UntitledSeparator4"), QStringLiteral("-"));
     add(m, QStringLiteral("ToolsHTMLPageLinks"), t("mStrings.Add_HTML_Page_Links"));
+    add(m, QStringLiteral("ToolsStoredImages"), t("mStrings.Stored_Images") + QStringLiteral("..."));
     add(m, QStringLiteral("UntitledSeparator5"), QStringLiteral("-"));
     add(m, QStringLiteral("ReportFilterData"), t("mStrings.Filter_Data"), QStringLiteral("Ctrl+F"));
 }

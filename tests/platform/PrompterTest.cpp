@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -90,6 +91,44 @@ TEST(DefaultPrompter, ErrorBoxesShowTheWarningOrCriticalIconOverTheActiveWindow)
     whenOpen<QMessageBox>([&](QMessageBox* box) { parent = box->parentWidget(); });
     platform::prompter().MessageDialog(spec);
     EXPECT_EQ(parent, &other);
+}
+
+// Return answers the default button the dialog is given; a default that is
+// not shown leaves the action button the default.
+TEST(DefaultPrompter, ReturnAnswersTheChosenDefaultButton)
+{
+    using platform::DialogButton;
+    const struct {
+        const char* what;
+        DialogButton chosen;
+        bool cancelShown;
+        bool alternateShown;
+        DialogButton answer;
+    } cases[] = {
+        {"the action button, unless told otherwise", DialogButton::Action, true, true, DialogButton::Action},
+        {"cancel", DialogButton::Cancel, true, true, DialogButton::Cancel},
+        {"the alternate button", DialogButton::Alternate, true, true, DialogButton::Alternate},
+        {"cancel, not shown", DialogButton::Cancel, false, true, DialogButton::Action},
+        {"the alternate button, not shown", DialogButton::Alternate, true, false, DialogButton::Action},
+        {"none", DialogButton::None, true, true, DialogButton::Action},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::MessageDialogSpec spec;
+        spec.message = QStringLiteral("Remove it?");
+        spec.actionCaption = QStringLiteral("Show");
+        spec.cancelCaption = QStringLiteral("Cancel");
+        spec.cancelVisible = c.cancelShown;
+        spec.alternateCaption = QStringLiteral("Remove");
+        spec.alternateVisible = c.alternateShown;
+        spec.defaultButton = c.chosen;
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(platform::prompter().MessageDialog(spec), c.answer);
+    }
 }
 
 TEST(FileDialogFolders, GivenThenLastUsedForTheKindThenDocuments)

@@ -8,6 +8,13 @@
 #include "report/render/ZRP_VorlenViewer.h"
 #include "reports/mbReportDesigner.h"
 #include "reports/ReportsToolbar.h"
+#include "report/common/winImageViewer.h"
+#include "report/design/PrintItem.h"
+#include "report/common/PreferencesModule.h"
+#include <QImage>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <nlohmann/json.hpp>
 #include "report/designer/inspector/dlgMargins.h"
 #include <QLineEdit>
 #include <QScreen>
@@ -81,13 +88,13 @@ QString pdfText(const QString& pdf)
 
 } // namespace
 
-TEST(ReportDesignerMenuBar, FortyThreeUniqueNamesInFourMenus)
+TEST(ReportDesignerMenuBar, FortyFourUniqueNamesInFourMenus)
 {
     ReportsFixture f;
     ksReports* a = f.open();
     ksReports* b = f.open();
     const auto& def = mbReportDesigner::Instance();
-    EXPECT_EQ(def.entries.size(), 43);
+    EXPECT_EQ(def.entries.size(), 44);
     EXPECT_EQ(&def, &mbReportDesigner::Instance());
     QStringList menus;
     for (QAction* m : a->menuBar()->actions())
@@ -215,6 +222,50 @@ qint64 itemCount(ksReports& w)
     return n;
 }
 
+// The n-th item of the design, counted over the bands in turn.
+OXB_PrintKit::PrintItemPtr itemAt(ksReports& w, qint64 n)
+{
+    for (const auto& b : w.ctlDesigner()->Bands()) {
+        if (!b)
+            continue;
+        if (n < b->Items().size())
+            return b->Items().at(n);
+        n -= b->Items().size();
+    }
+    return nullptr;
+}
+
+QSizeF designPage(ksReports& w)
+{
+    OXB_PrintKit::IDesignSurface* s = w.ctlDesigner()->GetDesigner();
+    return QSizeF(s->GetWidth(), s->GetHeight());
+}
+
+nlohmann::ordered_json savedJson(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nlohmann::ordered_json();
+    return nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
+QSizeF savedPageLayout(const QString& path)
+{
+    const nlohmann::ordered_json j = savedJson(path);
+    if (!j.is_object() || !j.contains("PageLayout"))
+        return QSizeF();
+    return QSizeF(j["PageLayout"].value("PageWidth", 0.0), j["PageLayout"].value("PageHeight", 0.0));
+}
+
+QList<winImageViewer*> openImageViewers()
+{
+    QList<winImageViewer*> out;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<winImageViewer*>(t); v && v->isVisible())
+            out << v;
+    return out;
+}
+
 } // namespace
 
 // The dialogs of the Reports window belong to it: they open over it and the
@@ -240,7 +291,7 @@ TEST(ReportsCommands, EveryBoundCommandDoesItsJob)
     ksReports* w = f.open();
     OXB_PrintKit::DesignerCC* panel = w->ctlDesigner();
     const QStringList names = w->MenuHandlerNames();
-    EXPECT_EQ(names.size(), 27);
+    EXPECT_EQ(names.size(), 28);
     EXPECT_FALSE(names.contains("EditClear"));
     EXPECT_FALSE(names.contains("EditSelectAll"));
     QStringList checked;
@@ -310,6 +361,13 @@ TEST(ReportsCommands, EveryBoundCommandDoesItsJob)
     ASSERT_TRUE(run("FilePageSetup"));
     EXPECT_EQ(setups, 1);
     EXPECT_TRUE(panel->PrinterSetup());
+
+    const qint64 viewers = openImageViewers().size();
+    ASSERT_TRUE(run("ToolsStoredImages"));
+    const QList<winImageViewer*> shownViewers = openImageViewers();
+    ASSERT_EQ(shownViewers.size(), viewers + 1);
+    for (winImageViewer* v : shownViewers)
+        v->close(); // it deletes itself
 
     // Run, and the commands on the document it shows.
     dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(panel->GetDesigner())->Canvas()->AddField(QStringLiteral("entries.entry"));
@@ -402,6 +460,72 @@ TEST(ReportsCommands, EveryBoundCommandDoesItsJob)
     for (const QString& n : checked)
         unchecked.removeAll(n);
     EXPECT_TRUE(unchecked.isEmpty()) << unchecked.join(' ').toStdString();
+}
+
+// Report › Manage Stored Images... is there in every window, whatever the
+// report, and each choice opens a window of its own, not modal, whose Add and
+// Delete work on the stored-images folder.
+TEST(ReportsCommands, StoredImagesOpensANewWindowEachTime)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    ksReports::setOpeningDoc(true);
+    ksReports* unbound = f.open(); // no data source
+    ksReports::setOpeningDoc(false);
+    unbound->EnableMenuItems();
+    ASSERT_TRUE(unbound->MenuItem(QStringLiteral("ToolsStoredImages")));
+    EXPECT_TRUE(unbound->MenuItem(QStringLiteral("ToolsStoredImages"))->isEnabled());
+
+    ksReports* w = f.open();
+    w->EnableMenuItems();
+    QAction* item = w->MenuItem(QStringLiteral("ToolsStoredImages"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), QStringLiteral("Manage Stored Images..."));
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(w->MenuItem(QStringLiteral("ReportMenu"))->menu()->actions().contains(item));
+
+    const QList<winImageViewer*> before = openImageViewers();
+    item->trigger();
+    item->trigger();
+    QList<winImageViewer*> viewers = openImageViewers();
+    for (winImageViewer* v : before)
+        viewers.removeAll(v);
+    ASSERT_EQ(viewers.size(), 2);
+    EXPECT_NE(viewers[0], viewers[1]);
+    for (winImageViewer* v : viewers) {
+        EXPECT_EQ(v->windowModality(), Qt::NonModal);
+        EXPECT_EQ(v->windowTitle(), QStringLiteral("Manage Stored Images"));
+    }
+
+    // Add a picture in one, then delete it there.
+    winImageViewer* v = viewers[0];
+    const QList<QToolButton*> segments = v->segAddEditDelete1()->findChildren<QToolButton*>();
+    ASSERT_EQ(segments.size(), 2);
+    QTemporaryDir sources;
+    const QString photo = QDir(sources.path()).filePath(QStringLiteral("photo.png"));
+    QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(photo, "PNG"));
+    prompts.openAnswers.push_back(photo);
+    prompts.queueInputAnswer(QStringLiteral("Logo"));
+    segments[0]->click();
+    const QString stored = QDir(PreferencesModule::AppImageDirectory()).filePath(QStringLiteral("Logo.png"));
+    EXPECT_TRUE(QFile::exists(stored));
+    QStringList rows;
+    for (int i = 0; i < v->lst()->topLevelItemCount(); ++i)
+        rows << v->lst()->topLevelItem(i)->text(0);
+    ASSERT_TRUE(rows.contains(QStringLiteral("Logo.png"))) << rows.join(' ').toStdString();
+    v->lst()->setCurrentItem(v->lst()->topLevelItem(int(rows.indexOf(QStringLiteral("Logo.png")))));
+    prompts.queueAnswer(platform::DialogButton::Alternate); // Delete
+    segments[1]->click();
+    EXPECT_FALSE(QFile::exists(stored));
+    ASSERT_FALSE(prompts.dialogs().isEmpty());
+    EXPECT_EQ(prompts.dialogs().back().defaultButton, platform::DialogButton::Cancel);
+    for (int i = 0; i < v->lst()->topLevelItemCount(); ++i)
+        EXPECT_NE(v->lst()->topLevelItem(i)->text(0), QStringLiteral("Logo.png"));
+
+    for (winImageViewer* x : viewers)
+        x->close(); // each deletes itself
 }
 
 TEST(ReportsCommands, ButtonsQueueOneEventPerRunAndStatusTexts)
@@ -532,15 +656,144 @@ TEST(ReportsPrinting, PageSetupCreatesTheReportsSetUpAndMarksOnlyWhenConfirmed)
 {
     ReportsFixture f;
     ksReports* w = f.open();
-    w->PageSetupDialog = [](platform::PrinterSetup&) { return false; };
+    int maxResolution = 0;
+    w->PageSetupDialog = [&](platform::PrinterSetup& setup) {
+        maxResolution = setup.MaxVerticalResolution;
+        return false;
+    };
+    w->HandlePrintSetup();
+    EXPECT_EQ(maxResolution, ksReports::kPrintResolution);
+    EXPECT_FALSE(w->ctlDesigner()->PrinterSetup()); // cancelled: the report keeps none
+    EXPECT_FALSE(w->isWindowModified());
+    w->PageSetupDialog = [](platform::PrinterSetup&) { return true; };
     w->HandlePrintSetup();
     ASSERT_TRUE(w->ctlDesigner()->PrinterSetup());
     EXPECT_EQ(w->ctlDesigner()->PrinterSetup()->MaxVerticalResolution, ksReports::kPrintResolution);
-    w->PageSetupDialog = [](platform::PrinterSetup&) { return true; };
-    w->HandlePrintSetup();
     EXPECT_TRUE(w->isWindowModified());
     w->UpdateToolbar(); // a later refresh keeps the mark
     EXPECT_TRUE(w->isWindowModified());
+}
+
+// Page Setup as the user meets it: the chosen page reaches the design and the
+// saved file at once, as one undo step; Cancel leaves the report untouched,
+// also a report without a set-up whose page the default one would not fit.
+TEST(ReportsPrinting, ConfirmedPageSetupResizesTheDesignAndCancelChangesNothing)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    const QDir dir(f.folder());
+    auto choose = [](QPageLayout::Orientation o) {
+        return [o](platform::PrinterSetup& setup) {
+            QPageLayout layout = setup.PageLayout();
+            layout.setOrientation(o);
+            setup.setPageLayout(layout);
+            return true;
+        };
+    };
+    const QString moved = QStringLiteral("Items have been moved to fit the new orientation");
+
+    // Letter portrait → landscape.
+    ksReports* w = f.open();
+    OXB_PrintKit::DesignerCC* panel = w->ctlDesigner();
+    ASSERT_EQ(designPage(*w), QSizeF(612, 792));
+    w->PageSetupDialog = choose(QPageLayout::Landscape);
+    ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
+    EXPECT_EQ(designPage(*w), QSizeF(792, 612));
+    EXPECT_TRUE(w->isWindowModified());
+    ASSERT_EQ(panel->UndoCount(), 1);
+    EXPECT_EQ(panel->UndoText(1), QStringLiteral("Page Size"));
+    EXPECT_TRUE(prompts.messages().isEmpty()); // a wider page moves nothing
+    const QString landscape = dir.filePath(QStringLiteral("Landscape.vorlen_report"));
+    prompts.queueSaveAnswer(landscape);
+    w->HandleSave();
+    EXPECT_EQ(savedPageLayout(landscape), QSizeF(792, 612));
+
+    // Back to portrait: the item beyond the new right edge is moved, with the
+    // box, and one Undo brings page and item back.
+    const qint64 itemsBefore = itemCount(*w);
+    dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(panel->GetDesigner())->Canvas()->AddField(QStringLiteral("entries.entry"));
+    ASSERT_EQ(itemCount(*w), itemsBefore + 1);
+    OXB_PrintKit::PrintItemPtr item = itemAt(*w, itemsBefore);
+    ASSERT_TRUE(item);
+    item->setWidth(100);
+    item->setLeft(560); // inside 720 points of band, beyond 540
+    const qint64 undoBefore = panel->UndoCount();
+    w->PageSetupDialog = choose(QPageLayout::Portrait);
+    ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
+    EXPECT_EQ(designPage(*w), QSizeF(612, 792));
+    EXPECT_LE(itemAt(*w, itemsBefore)->Left() + 100, 540);
+    EXPECT_EQ(prompts.messages(), QStringList{moved});
+    EXPECT_EQ(panel->UndoCount(), undoBefore + 1);
+    w->HandleUndo();
+    EXPECT_EQ(designPage(*w), QSizeF(792, 612));
+    EXPECT_EQ(itemAt(*w, itemsBefore)->Left(), 560);
+
+    // That landscape report, saved without a set-up and opened in another
+    // window: Cancel adds no set-up, moves nothing, shows no box, leaves no
+    // mark and no undo step.
+    w->HandleSave();
+    QFile file(landscape);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(file.readAll().toStdString());
+    file.close();
+    ASSERT_TRUE(j.contains("Setup"));
+    j.erase("Setup");
+    const QString bare = dir.filePath(QStringLiteral("Bare.vorlen_report"));
+    QFile out(bare);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::fromStdString(j.dump()));
+    out.close();
+    ksReports* other = f.open();
+    other->OpenDocument(bare);
+    ASSERT_EQ(designPage(*other), QSizeF(792, 612));
+    ASSERT_FALSE(other->ctlDesigner()->PrinterSetup());
+    ASSERT_FALSE(other->isWindowModified());
+    const QString before = other->ctlDesigner()->BuildReportJSON().ToString();
+    const qsizetype boxes = prompts.messages().size();
+    other->PageSetupDialog = [](platform::PrinterSetup&) { return false; };
+    ASSERT_TRUE(other->RunMenuItem(QStringLiteral("FilePageSetup")));
+    EXPECT_FALSE(other->ctlDesigner()->PrinterSetup());
+    EXPECT_EQ(other->ctlDesigner()->BuildReportJSON().ToString(), before);
+    EXPECT_EQ(other->ctlDesigner()->UndoCount(), 0);
+    EXPECT_FALSE(other->isWindowModified());
+    EXPECT_EQ(prompts.messages().size(), boxes);
+    other->UpdateToolbar(); // and a later refresh finds nothing to mark
+    EXPECT_FALSE(other->isWindowModified());
+}
+
+// A report opened in a window drops the set-up of the report shown before
+// when it brings none of its own, so saving it writes none.
+TEST(ReportsPrinting, AReportWithoutASetUpDoesNotTakeThePreviousOnes)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    const QDir dir(f.folder());
+    const QString plain = dir.filePath(QStringLiteral("Plain.vorlen_report"));
+    {
+        ksReports* first = f.open();
+        prompts.queueSaveAnswer(plain);
+        first->HandleSave();
+        ASSERT_FALSE(savedJson(plain).contains("Setup"));
+    }
+    ksReports* w = f.open();
+    w->PageSetupDialog = [](platform::PrinterSetup& setup) {
+        QPageLayout layout = setup.PageLayout();
+        layout.setOrientation(QPageLayout::Landscape);
+        setup.setPageLayout(layout);
+        return true;
+    };
+    ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
+    prompts.queueSaveAnswer(dir.filePath(QStringLiteral("Wide.vorlen_report")));
+    w->HandleSave();
+    ASSERT_FALSE(w->isWindowModified());
+    w->OpenDocument(plain);
+    EXPECT_FALSE(w->ctlDesigner()->PrinterSetup());
+    EXPECT_EQ(designPage(*w), QSizeF(612, 792));
+    w->ctlDesigner()->MarkChanged();
+    w->HandleSave();
+    const nlohmann::ordered_json saved = savedJson(plain);
+    EXPECT_FALSE(saved.contains("Setup"));
+    EXPECT_EQ(saved["PageLayout"]["PageWidth"].get<double>(), 612);
 }
 
 TEST(ReportsToolbar, FourteenNamedItemsFollowedByName)

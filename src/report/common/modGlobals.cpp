@@ -16,7 +16,8 @@
 namespace modGlobals {
 
 qint64 Alert(AlertTypes type, const QString& message, const QString& explanation, const QString& actionCaption,
-             const QString& cancelCaption, const QString& alternateCaption, QWidget* parent)
+             const QString& cancelCaption, const QString& alternateCaption, QWidget* parent,
+             AlertResult defaultButton)
 {
     platform::MessageDialogSpec spec;
     // Modal within its window when one is given, else for the application.
@@ -36,6 +37,11 @@ qint64 Alert(AlertTypes type, const QString& message, const QString& explanation
     spec.cancelCaption = cancelCaption;
     spec.alternateVisible = !alternateCaption.isEmpty();
     spec.alternateCaption = alternateCaption;
+    switch (defaultButton) {
+    case kAlertCancel: spec.defaultButton = platform::DialogButton::Cancel; break;
+    case kAlertAlternate: spec.defaultButton = platform::DialogButton::Alternate; break;
+    default: spec.defaultButton = platform::DialogButton::Action; break;
+    }
     switch (platform::prompter().MessageDialog(spec)) {
     case platform::DialogButton::Action: return kAlertAction;
     case platform::DialogButton::Alternate: return spec.alternateVisible ? kAlertAlternate : kAlertNone;
@@ -49,8 +55,7 @@ void MessageBox(const QString& message, const QString& explanation, QWidget* par
 {
     platform::MessageDialogSpec spec;
     spec.parent = parent;
-    // Every caller reports an error or a rejected value: the warning icon.
-    spec.icon = platform::MessageDialogSpec::Icon::Caution;
+    spec.icon = platform::MessageDialogSpec::Icon::Note;
     spec.message = message;
     spec.explanation = explanation;
     platform::prompter().MessageDialog(spec);

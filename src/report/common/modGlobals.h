@@ -18,15 +18,18 @@ enum class AlertTypes : qint64 { Stop = 0, Note = 1, Caution = 2, NoIcon = 3, Qu
 enum AlertResult : qint64 { kAlertNone = 0, kAlertAction = 1, kAlertCancel = 2, kAlertAlternate = 3 };
 
 // A question or warning with up to three buttons: the action button (always
-// shown, the default button), the cancel button and the alternate button
-// (each shown when its caption is not empty). Waits for the answer and returns
-// 1 for the action button, 2 for the cancel button, 3 for the alternate button
-// and 0 when the dialog closed otherwise. A type outside the enumeration gets
-// the dialog's default icon. Callers that need no answer ignore the result.
+// shown), the cancel button and the alternate button (each shown when its
+// caption is not empty). The default button, which the Return key answers, is
+// the action button unless another shown button is named. Waits for the answer
+// and returns 1 for the action button, 2 for the cancel button, 3 for the
+// alternate button and 0 when the dialog closed otherwise. A type outside the
+// enumeration gets the dialog's default icon. Callers that need no answer
+// ignore the result.
 qint64 Alert(AlertTypes type, const QString& message, const QString& explanation, const QString& actionCaption,
-             const QString& cancelCaption, const QString& alternateCaption, QWidget* parent = nullptr);
+             const QString& cancelCaption, const QString& alternateCaption, QWidget* parent = nullptr,
+             AlertResult defaultButton = kAlertAction);
 
-// An error or validation message with one button and the warning icon.
+// A note with one button and the information icon.
 void MessageBox(const QString& message, const QString& explanation, QWidget* parent = nullptr);
 
 // The class name of an exception for error texts ("NilObjectException"),

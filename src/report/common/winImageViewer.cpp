@@ -178,14 +178,14 @@ void winImageViewer::Handle_Delete()
     const QString path = selected.first()->data(0, kPathRole).toString();
 
     // Cancel takes the place that the Escape key and the close box answer,
-    // so that dismissing the question does nothing at all; Delete sits in the
-    // alternate place, which neither they nor the Return key answer, so only a
-    // click on Delete deletes.
+    // and it is the default button too, so that dismissing the question or
+    // pressing Return does nothing at all; Delete sits in the alternate place,
+    // so only a click on Delete deletes.
     const qint64 answer = modGlobals::Alert(modGlobals::AlertTypes::Question, mStrings::Remove_Image(),
                                             mStrings::Do_wish_to_delete_the_im(), mStrings::Go_To_Images_Folder(),
-                                            mStrings::Cancel(), mStrings::Delete(), this);
+                                            mStrings::Cancel(), mStrings::Delete(), this, modGlobals::kAlertCancel);
     switch (answer) {
-    case modGlobals::kAlertCancel:  // Cancel, Escape, the close box
+    case modGlobals::kAlertCancel:  // Cancel, Return, Escape, the close box
         return;
     case modGlobals::kAlertAlternate: {  // Delete: one file, never a folder
         const QFileInfo info(path);

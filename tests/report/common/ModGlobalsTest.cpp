@@ -47,6 +47,19 @@ TEST_F(ModGlobalsTest, AlertShowsTheButtonsItIsGivenAndReportsTheAnswer)
     EXPECT_EQ(spec.cancelCaption, QStringLiteral("Stop"));
     EXPECT_TRUE(spec.alternateVisible);
     EXPECT_EQ(spec.alternateCaption, QStringLiteral("Other"));
+    EXPECT_EQ(spec.defaultButton, DialogButton::Action); // unless the caller names another
+
+    // The default button the caller names.
+    const struct { qint64 named; DialogButton expected; } defaults[] = {
+        {modGlobals::kAlertAction, DialogButton::Action},
+        {modGlobals::kAlertCancel, DialogButton::Cancel},
+        {modGlobals::kAlertAlternate, DialogButton::Alternate},
+    };
+    for (const auto& d : defaults) {
+        modGlobals::Alert(modGlobals::AlertTypes::Question, "Q", "", "Do", "Stop", "Other", nullptr,
+                          modGlobals::AlertResult(d.named));
+        EXPECT_EQ(prompter.dialogs.back().defaultButton, d.expected);
+    }
 
     // One button only: the others are hidden, and pressing it gives 1.
     prompter.answers = {DialogButton::Action};
@@ -133,13 +146,27 @@ TEST(ModGlobalsDialog, AlertShowsTheIconOfItsTypeAndNoneForNoIcon)
     }
 }
 
-TEST_F(ModGlobalsTest, MessageBoxIsAWarningWithOneButton)
+TEST(ModGlobalsDialog, MessageBoxShowsTheInformationIcon)
 {
-    // Its callers report errors and rejected values.
+    struct Restore {
+        platform::Prompter* old = platform::setPrompter(nullptr); // the program's own dialogs
+        ~Restore() { platform::setPrompter(old); }
+    } restore;
+    std::optional<QMessageBox::Icon> icon;
+    bool pixmapNull = true;
+    answerTheMessageBox(&icon, &pixmapNull);
+    modGlobals::MessageBox("Validation Error", "Invalid Margin");
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(*icon, QMessageBox::Information);
+    EXPECT_FALSE(pixmapNull);
+}
+
+TEST_F(ModGlobalsTest, MessageBoxIsANoteWithOneButton)
+{
     modGlobals::MessageBox("Validation Error", "Invalid Margin");
     ASSERT_EQ(prompter.dialogs.size(), 1u);
     const platform::MessageDialogSpec& spec = prompter.dialogs[0];
-    EXPECT_EQ(spec.icon, Icon::Caution);
+    EXPECT_EQ(spec.icon, Icon::Note);
     EXPECT_EQ(spec.message, QStringLiteral("Validation Error"));
     EXPECT_EQ(spec.explanation, QStringLiteral("Invalid Margin"));
     EXPECT_FALSE(spec.cancelVisible);

@@ -322,13 +322,14 @@ TEST_F(WinImageViewerTest, EscapeOrClosingTheQuestionDeletesAndOpensNothing)
     const Case cases[] = {
         {"Escape", Way::Escape, false},
         {"close box", Way::CloseBox, false},
-        {"Return answers Go To Images Folder, never Delete", Way::Return, true},
+        {"Return answers Cancel", Way::Return, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         opened.clear();
         w.lst()->setCurrentItem(w.lst()->topLevelItem(1));
         QStringList buttons;
+        QString defaultButton;
         QTimer answer;
         answer.setInterval(20);
         QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -339,6 +340,7 @@ TEST_F(WinImageViewerTest, EscapeOrClosingTheQuestionDeletesAndOpensNothing)
             for (QAbstractButton* b : box->buttons())
                 if (b->isVisible())
                     buttons << b->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
             if (c.way == Way::Escape)
                 QTest::keyClick(box, Qt::Key_Escape);
             else if (c.way == Way::Return)
@@ -351,6 +353,7 @@ TEST_F(WinImageViewerTest, EscapeOrClosingTheQuestionDeletesAndOpensNothing)
         answer.stop();
         buttons.sort();
         EXPECT_EQ(buttons, (QStringList{"Cancel", "Delete", "Go To Images Folder"}));
+        EXPECT_EQ(defaultButton, QStringLiteral("Cancel"));
         EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("b.png")));
         EXPECT_EQ(rows(w), (QStringList{"a.png", "b.png"}));
         EXPECT_EQ(opened, c.opens ? QStringList{folder} : QStringList());

@@ -878,14 +878,18 @@ void DesignerCC::LoadReport(const JSONItem& report, const Json& raw)
 
 void DesignerCC::LoadReportPrinterSetup(const QVariant& value)
 {
-    if (isNone(value))
+    // A report that brings no set-up of its own has none afterwards: the one
+    // of the report shown before must not be saved into it.
+    if (isNone(value)) {
+        if (mPrinterSetup)
+            setPrinterSetup(nullptr);
         return;
+    }
     const JSONItem setup = objectSection(value);
     const QString os = memberText(setup, QStringLiteral("PrinterSetupOS"));
-    if (os.isEmpty())
-        return;
     if (!sameText(os, "Win")) {
-        setPrinterSetup(nullptr);
+        if (mPrinterSetup)
+            setPrinterSetup(nullptr);
         return;
     }
     const QByteArray decoded =

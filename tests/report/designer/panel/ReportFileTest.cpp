@@ -276,10 +276,24 @@ TEST_F(ReportFileTest, PrinterSetupSectionsFollowTheirPlatform)
     EXPECT_EQ(panel->PrinterSetup()->PrinterName(), "Office");
     EXPECT_EQ(panel->UndoCount(), 0); // freshly opened: unchanged
 
-    ASSERT_TRUE(openText(definition([](Json& j) { j.erase("Setup"); })));
-    EXPECT_TRUE(panel->PrinterSetup()); // kept from the report before
-    ASSERT_TRUE(openText(definition([](Json& j) { j["Setup"] = {{"PrinterSetupOS", "Mac"}}; })));
-    EXPECT_FALSE(panel->PrinterSetup());
+    // A report without a set-up of its own (none, an empty platform, another
+    // platform) leaves the panel without one, whatever the report before had.
+    const struct {
+        const char* what;
+        std::function<void(Json&)> edit;
+    } without[] = {
+        {"no Setup", [](Json& j) { j.erase("Setup"); }},
+        {"empty platform", [](Json& j) { j["Setup"] = {{"PrinterSetupOS", ""}}; }},
+        {"another platform", [](Json& j) { j["Setup"] = {{"PrinterSetupOS", "Mac"}}; }},
+    };
+    for (const auto& c : without) {
+        SCOPED_TRACE(c.what);
+        panel->setPrinterSetup(setup);
+        ASSERT_TRUE(openText(definition(c.edit)));
+        EXPECT_FALSE(panel->PrinterSetup());
+        EXPECT_FALSE(panel->BuildReportJSON().toUtf8().contains("\"Setup\""));
+        EXPECT_EQ(panel->UndoCount(), 0);
+    }
 }
 
 TEST_F(ReportFileTest, WindowStylesAndConditionSections)
