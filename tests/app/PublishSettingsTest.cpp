@@ -86,6 +86,9 @@ TEST(PublishSettings, TypedValuesReachThePublishScriptAndDefaultsStay)
                               "Log(\"got Workspace=\" + Setting(\"Workspace\"))\n"
                               "Log(\"got Project Name=\" + Setting(\"Project Name\"))\n"
                               "Log(\"got Base URL=\" + Setting(\"Base URL\"))\n"
+                              "Log(\"got workspace=\" + Setting(\"workspace\"))\n"
+                              "Log(\"got projectName=\" + Setting(\"projectName\"))\n"
+                              "Log(\"got baseURL=\" + Setting(\"baseURL\"))\n"
                               "Log(\"got target=\" + Setting(\"publishTargetName\"))\n"
                               "ScriptComplete(kNoError)\n");
         e.BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
@@ -124,9 +127,12 @@ TEST(PublishSettings, TypedValuesReachThePublishScriptAndDefaultsStay)
         pane->popPublishTargets()->setCurrentIndex(pane->popPublishTargets()->findText(QStringLiteral("Work")));
         ASSERT_TRUE(pane->btnPublish()->isEnabled());
         pane->btnPublish()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scriptLines(e).size() >= 4; }, 30000)) << scriptLines(e).join('\n').toStdString();
+        // Under the names the bundle declares and under their converted names.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scriptLines(e).size() >= 7; }, 30000)) << scriptLines(e).join('\n').toStdString();
         EXPECT_EQ(scriptLines(e), (QStringList{QStringLiteral("Workspace=Main"), QStringLiteral("Project Name=P1"),
-                                               QStringLiteral("Base URL=https://127.0.0.1:9/api"), QStringLiteral("target=Work")}));
+                                               QStringLiteral("Base URL=https://127.0.0.1:9/api"), QStringLiteral("workspace=Main"),
+                                               QStringLiteral("projectName=P1"), QStringLiteral("baseURL=https://127.0.0.1:9/api"),
+                                               QStringLiteral("target=Work")}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return f.prompter.messages().contains(QStringLiteral("Publishing complete.")); }, 30000))
             << f.prompter.messages().join('\n').toStdString();
 
