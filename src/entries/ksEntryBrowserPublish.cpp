@@ -249,11 +249,12 @@ void ksEntryBrowserPublish::btnPublish_Action()
     // then; the outcome is told all the same.
     m_btnPublish->setEnabled(false);
     const QPointer<ksEntryBrowserPublish> self(this);
-    bundle->StartHook(QStringLiteral("entry:publish"), [self, bundle](entries::PublishBundle::HookRun run) {
+    // The run's own outcome: the bundle may have run other hooks since.
+    bundle->StartHook(QStringLiteral("entry:publish"), [self, bundle](const entries::PublishBundle::RunResult& ran) {
         Engine& e = engine();
         const entries::PublishOutcome outcome =
-            entries::EvaluatePublishRun(run, run == entries::PublishBundle::HookRun::Ran && bundle->ScriptError(),
-                                        bundle->ExitCode(), bundle->MsgBoxShown());
+            entries::EvaluatePublishRun(ran.run, ran.run == entries::PublishBundle::HookRun::Ran && ran.scriptError,
+                                        ran.exitCode, ran.msgBoxShown);
         if (outcome.showLogWindow)
             showLogWindow(e);
         if (!outcome.logLine.isEmpty())

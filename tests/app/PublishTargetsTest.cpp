@@ -369,8 +369,8 @@ TEST(PublishAdapter, ARunningPublicationKeepsItsTargetsSettings)
         if (!bundle)
             return bundle;
         bundle->SetExitCode(1);
-        bundle->StartHook(QStringLiteral("entry:publish"), [finished](entries::PublishBundle::HookRun run) {
-            EXPECT_EQ(run, entries::PublishBundle::HookRun::Ran);
+        bundle->StartHook(QStringLiteral("entry:publish"), [finished](const entries::PublishBundle::RunResult& ran) {
+            EXPECT_EQ(ran.run, entries::PublishBundle::HookRun::Ran);
             *finished = true;
         });
         return bundle;
