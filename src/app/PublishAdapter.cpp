@@ -2,7 +2,6 @@
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "bundles/ksBundle.h"
-#include "bundles/ksBundleScript.h"
 #include "bundles/ksBundleThread.h"
 #include "entries/PublishBundle.h"
 
