@@ -92,6 +92,11 @@ public:
     void SetEntryRoundTo(qint64 minutes);
     void SetInterval(qint64 seconds);
     void SetLastActivityId(qint64 id);
+    // Hands out the id of a new activity and stores the counter as it: above
+    // the counter, above above, and above every activity id that time.db's
+    // activities and entries carry, so that no entry already booked becomes
+    // the new activity's when the counter fell behind the database.
+    qint64 TakeNewActivityId(qint64 above = 0);
     void SetPublishTargets(const QString& json);
     void SetQuality(qint64 percent);
     void SetScreenCastToken(const QString& token);

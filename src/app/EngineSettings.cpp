@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -339,6 +340,26 @@ void Engine::SetLastActivityId(qint64 id)
     Log(kAPP, QStringLiteral("Set new LastActivityId ") + QString::number(id), false);
     LastActivityID = id;
     setNumberSetting(QStringLiteral("lastActivityId"), id);
+}
+
+qint64 Engine::TakeNewActivityId(qint64 above)
+{
+    qint64 highest = std::max(LastActivityID, above);
+    if (TimeDB && TimeDB->isConnected()) {
+        const auto rs = TimeDB->SQLSelect(QStringLiteral(
+            "SELECT MAX(m) FROM (SELECT MAX(id) AS m FROM activities UNION ALL SELECT MAX(activityId) FROM entries)"));
+        if (rs && !TimeDB->Error())
+            highest = std::max(highest, rs->IdxField(1).toLongLong());
+        else
+            Log(kAPP, QStringLiteral("Could not read the activity ids in use: ") + TimeDB->ErrorMessage(), false);
+    }
+    if (highest > LastActivityID)
+        Log(kAPP, QStringLiteral("Warning: LastActivityID currently set to ") + QString::number(LastActivityID)
+                      + QStringLiteral(" but activity ID ") + QString::number(highest)
+                      + QStringLiteral(" is in use, the new activity gets the next ID above it"),
+            false);
+    SetLastActivityId(highest + 1);
+    return LastActivityID;
 }
 
 void Engine::SetQuality(qint64 percent)

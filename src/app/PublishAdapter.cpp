@@ -2,7 +2,6 @@
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "bundles/ksBundle.h"
-#include "bundles/ksBundleScript.h"
 #include "bundles/ksBundleThread.h"
 #include "entries/PublishBundle.h"
 
@@ -18,7 +17,7 @@ QSet<const ksBundle*>& publishing()
     return set;
 }
 
-class BundlePublish : public entries::PublishBundle {
+class BundlePublish : public entries::PublishBundle, public std::enable_shared_from_this<BundlePublish> {
 public:
     BundlePublish(std::shared_ptr<ksBundle> bundle, platform::Dictionary settings)
         : m_bundle(std::move(bundle)), m_settings(std::move(settings))
@@ -47,11 +46,13 @@ public:
     }
     void SetExitCode(qint64 code) override
     {
+        m_last.exitCode = code;
         if (!busy())
             m_bundle->ExitCode = code;
     }
     void SetMsgBoxShown(bool shown) override
     {
+        m_last.msgBoxShown = shown;
         if (!busy())
             m_bundle->MsgBoxShown = shown;
     }
@@ -61,20 +62,22 @@ public:
             return HookRun::NoHook;
         if (m_bundle->IsRunning())
             return HookRun::Busy;
-        m_bundle->RunHookWith(m_settings, hook, false, QString());
-        return HookRun::Ran;
+        ksBundle::RunOutcome outcome;
+        m_bundle->RunHookWith(m_settings, hook, false, QString(), &outcome);
+        keep(outcome);
+        return m_last.run;
     }
     // The script runs on a worker with the budgets it would have on the main
     // thread; its boxes and prompts come to the main thread, and nothing
     // there waits for its requests.
-    void StartHook(const QString& hook, std::function<void(HookRun)> done) override
+    void StartHook(const QString& hook, std::function<void(const RunResult&)> done) override
     {
         if (m_bundle->HookScriptFile(hook).isEmpty()) {
-            done(HookRun::NoHook);
+            done(RunResult{HookRun::NoHook});
             return;
         }
         if (busy()) {
-            done(HookRun::Busy);
+            done(RunResult{HookRun::Busy});
             return;
         }
         publishing().insert(m_bundle.get());
@@ -83,21 +86,40 @@ public:
         // This target's settings, for this run only: another target asked
         // for meanwhile does not reach the running script.
         thread->RunSettings = m_settings;
-        ksBundleThread::StartThen(std::move(thread), [done = std::move(done)](ksBundleThread& finished) {
+        // The outcome was taken on the worker as the script ended; the
+        // bundle's own fields may belong to another run by now.
+        const std::weak_ptr<BundlePublish> self = weak_from_this();
+        ksBundleThread::StartThen(std::move(thread), [self, done = std::move(done)](ksBundleThread& finished) {
             publishing().remove(finished.Bundle.get());
-            done(HookRun::Ran);
+            const RunResult result = toResult(finished.Outcome());
+            if (const auto me = self.lock())
+                me->m_last = result;
+            done(result);
         });
     }
-    bool ScriptError() const override { return m_bundle->ActiveScript && m_bundle->ActiveScript->ScriptError(); }
-    qint64 ExitCode() const override { return m_bundle->ExitCode; }
-    bool MsgBoxShown() const override { return m_bundle->MsgBoxShown; }
+    // Of the last run made through this object.
+    bool ScriptError() const override { return m_last.scriptError; }
+    qint64 ExitCode() const override { return m_last.exitCode; }
+    bool MsgBoxShown() const override { return m_last.msgBoxShown; }
 
 private:
     bool busy() const { return publishing().contains(m_bundle.get()) || m_bundle->IsRunning(); }
+    static RunResult toResult(const ksBundle::RunOutcome& o)
+    {
+        if (o.refused)
+            return RunResult{HookRun::Busy};
+        if (!o.scriptRan)
+            return RunResult{HookRun::NoHook};
+        return RunResult{HookRun::Ran, o.scriptError, o.exitCode, o.msgBoxShown};
+    }
+    void keep(const ksBundle::RunOutcome& o) { m_last = toResult(o); }
 
     std::shared_ptr<ksBundle> m_bundle;
     // The target's settings laid over the bundle's own; every run brings them.
     const platform::Dictionary m_settings;
+    // The outcome of the last run made through this object, as the caller
+    // set it until a run has ended.
+    RunResult m_last;
 };
 
 } // namespace

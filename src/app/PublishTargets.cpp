@@ -153,6 +153,18 @@ std::optional<LaidOverSettings> LayOverBundle(
         const json* value = targetValue(settings, k);
         out.settings.setValue(k, value ? jsonToVariant(*value) : defaults[i]);
     }
+    // Scripts also read a stored value under the setting's converted name
+    // ("Project Name" as "projectName"). A name the bundle declares itself
+    // keeps its own value; without a stored value only the declared name is
+    // there, with its default.
+    for (const QVariant& name : names) {
+        const QString k = name.toString();
+        const QString c = ConvertSettingName(k);
+        if (c.isEmpty() || declared->HasKey(c))
+            continue;
+        if (const json* value = targetValue(settings, k))
+            out.settings.setValue(c, jsonToVariant(*value));
+    }
     out.settings.setValue(QStringLiteral("publishTargetName"), name);
     return out;
 }

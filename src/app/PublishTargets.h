@@ -30,8 +30,9 @@ struct LaidOverSettings {
 // The result holds every declared setting under the name the bundle gives
 // it, with the value the target stores for it (under that name, as the
 // preferences window writes it, or under its converted name, as older
-// settings files may hold it) or else the bundle's own default, and
-// "publishTargetName". The declared settings are never changed, so one
+// settings files may hold it) or else the bundle's own default; a stored
+// value also under the converted name, where that is not a name the bundle
+// declares; and "publishTargetName". The declared settings are never changed, so one
 // target's values never reach another's run. Every problem is reported to
 // the user and gives nullopt. Setting values are never logged.
 std::optional<LaidOverSettings> LayOverBundle(

@@ -171,18 +171,20 @@ QString ksBundle::PrepareScript(const QString& scriptFile) const
 //   running mark, before anything else; a refused run leaves Settings alone.
 QString ksBundle::RunHook(const QString& hook, bool useCache, const QString& params)
 {
-    return runHook(hook, useCache, params, nullptr);
+    return runHook(hook, useCache, params, nullptr, nullptr);
 }
 
 QString ksBundle::RunHookWith(const platform::Dictionary& settings, const QString& hook, bool useCache,
-                              const QString& params)
+                              const QString& params, RunOutcome* outcome)
 {
-    return runHook(hook, useCache, params, &settings);
+    return runHook(hook, useCache, params, &settings, outcome);
 }
 
 QString ksBundle::runHook(const QString& hook, bool useCache, const QString& params,
-                          const platform::Dictionary* settings)
+                          const platform::Dictionary* settings, RunOutcome* outcome)
 {
+    if (outcome)
+        *outcome = RunOutcome();
     bool taken = false;
     {
         QMutexLocker lock(&m_runMutex);
@@ -192,6 +194,8 @@ QString ksBundle::runHook(const QString& hook, bool useCache, const QString& par
             Settings = *settings;
     }
     if (!taken) {
+        if (outcome)
+            outcome->refused = true;
         logLine(QStringLiteral("Error: Script is already running for bundle '") + Name
                     + QStringLiteral("', cannot run another one until complete."),
                 true);
@@ -218,6 +222,7 @@ QString ksBundle::runHook(const QString& hook, bool useCache, const QString& par
         ActiveScript = std::make_unique<ksBundleScript>();
     Log(Name + QLatin1Char('[') + hook + QStringLiteral("] BEGIN"));
     ExitCode = 1;
+    m_runMsgBox = false;
     ActiveScript->setResult(QString());
     ActiveScript->setBundleName(Name);
     ActiveScript->setScriptError(false);
@@ -252,6 +257,12 @@ QString ksBundle::runHook(const QString& hook, bool useCache, const QString& par
             LogApp(ksBundleScript::StoppedText(hook, quitting ? 0 : budget));
     }
 
+    if (outcome) {
+        outcome->scriptRan = true;
+        outcome->scriptError = ActiveScript->ScriptError();
+        outcome->exitCode = ExitCode;
+        outcome->msgBoxShown = m_runMsgBox;
+    }
     const QString result = ActiveScript->Result();
     if (useCache) {
         QMutexLocker lock(&m_mutex);
@@ -318,6 +329,7 @@ void ksBundle::MsgBox(const QString& text)
 {
     Status(text);
     MsgBoxShown = true;
+    m_runMsgBox = true;
     // The prompter shows it on the main thread, also for a hook thread, and
     // marks the time the user reads it as not the hook's.
     platform::prompter().MessageBox(text);

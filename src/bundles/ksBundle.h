@@ -66,6 +66,17 @@ public:
     // Set by MsgBox and MsgBox2; reset only by callers.
     bool MsgBoxShown = false;
 
+    // What one run came to, taken on the thread that ran it when its script
+    // ended, before the bundle is free for another run: a caller that reads
+    // it later reads its own run, whatever ran on the bundle since.
+    struct RunOutcome {
+        bool refused = false;     // another run held the bundle; nothing ran
+        bool scriptRan = false;   // the hook's script ran to its end
+        bool scriptError = false; // it failed to compile, raised an error or was stopped
+        qint64 exitCode = 1;      // the code of ScriptComplete, 1 when it never reported
+        bool msgBoxShown = false; // it showed a message box
+    };
+
     // ---- hooks
     bool HasHook(const QString& hook) const;
     // Runs the hook's script on the calling thread and returns what it
@@ -74,8 +85,9 @@ public:
     // As RunHook, with settings made the bundle's Settings once the run has
     // the bundle to itself; a run refused as busy changes nothing. For the
     // host: a publish destination's settings belong to the run for it.
+    // The run's own outcome goes to outcome when given.
     QString RunHookWith(const platform::Dictionary& settings, const QString& hook, bool useCache,
-                        const QString& params);
+                        const QString& params, RunOutcome* outcome = nullptr);
     QString GetHookCache(const QString& hook, bool useCache, const QString& params) const;
     // True while a hook of this bundle runs.
     bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
@@ -221,7 +233,10 @@ private:
     QString PrepareScript(const QString& scriptFile) const;
     // The flag that ends a request of the running script when it is stopped.
     const std::atomic<bool>* abortFlag() const;
-    QString runHook(const QString& hook, bool useCache, const QString& params, const platform::Dictionary* settings);
+    QString runHook(const QString& hook, bool useCache, const QString& params, const platform::Dictionary* settings,
+                    RunOutcome* outcome);
+    // Whether the running script showed a message box; reset by every run.
+    bool m_runMsgBox = false;
 
     mutable QMutex m_mutex; // m_statusLines, m_hookCache
     QStringList m_statusLines;

@@ -113,11 +113,18 @@ void ksBundleThread::setResult(const QString& result)
     m_result = result;
 }
 
+ksBundle::RunOutcome ksBundleThread::Outcome() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_outcome;
+}
+
 void ksBundleThread::run()
 {
     m_complete.store(false, std::memory_order_release);
     m_failed.store(false, std::memory_order_release);
     QString result;
+    ksBundle::RunOutcome outcome;
     bool failed = false;
     // Exceptions never leave a thread's run.
     try {
@@ -127,7 +134,7 @@ void ksBundleThread::run()
         if (m_job)
             result = m_job();
         else if (Bundle && RunSettings)
-            result = Bundle->RunHookWith(*RunSettings, Hook, UseCache, LastResult);
+            result = Bundle->RunHookWith(*RunSettings, Hook, UseCache, LastResult, &outcome);
         else if (Bundle)
             result = Bundle->RunHook(Hook, UseCache, LastResult);
     } catch (const platform::RuntimeException& e) {
@@ -142,7 +149,15 @@ void ksBundleThread::run()
         failed = true;
         ksBundle::LogApp(QStringLiteral("Bundle thread for hook ") + Hook + QStringLiteral(" failed"));
     }
+    if (failed && !outcome.refused) {
+        outcome.scriptRan = true;
+        outcome.scriptError = true;
+    }
     setResult(result);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_outcome = outcome;
+    }
     m_failed.store(failed, std::memory_order_release);
     m_complete.store(true, std::memory_order_release);
 }

@@ -58,6 +58,10 @@ public:
 
     QString Result() const;
     void setResult(const QString& result);
+    // The outcome of the run it made with RunSettings, taken on this thread
+    // when the script ended; in place before Complete turns true. A run that
+    // ended by an exception counts as a script error.
+    ksBundle::RunOutcome Outcome() const;
 
 protected:
     void run() override;
@@ -66,6 +70,7 @@ private:
     const std::function<QString()> m_job;
     mutable QMutex m_mutex;
     QString m_result;
+    ksBundle::RunOutcome m_outcome;
     std::atomic<bool> m_complete{false};
     std::atomic<bool> m_failed{false};
 };

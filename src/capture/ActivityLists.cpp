@@ -20,6 +20,16 @@ QList<QPointer<QComboBox>>& registry()
     return lists;
 }
 
+struct Watcher {
+    QPointer<QObject> context;
+    std::function<void()> changed;
+};
+QList<Watcher>& watchers()
+{
+    static QList<Watcher> list;
+    return list;
+}
+
 struct Row {
     QString name;
     QVariant id;
@@ -137,9 +147,21 @@ void JobListClosed(QComboBox* menu)
     }
 }
 
+void WatchActivities(QObject* context, std::function<void()> changed)
+{
+    if (context && changed)
+        watchers().append(Watcher{context, std::move(changed)});
+}
+
 void RefreshAllJobLists()
 {
-    // A copy: a pop-up whose window went away without closing is skipped.
+    // Copies: a watcher or pop-up that goes away meanwhile is skipped.
+    watchers().removeIf([](const Watcher& w) { return !w.context; });
+    const QList<Watcher> toTell = watchers();
+    for (const Watcher& w : toTell)
+        if (w.context)
+            w.changed();
+    // A pop-up whose window went away without closing is skipped.
     const QList<QPointer<QComboBox>> lists = registry();
     for (const auto& p : lists)
         if (p)

@@ -1,8 +1,10 @@
 #pragma once
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 class QComboBox;
+class QObject;
 
 // The activity pop-up menus: filled from the activities setting, one row per
 // activity (the row's data is the activity id) and a last row
@@ -22,8 +24,12 @@ extern bool RefreshingJobs;
 void ListJobs(QComboBox* menu);
 // Takes the pop-up out of the registry; an unregistered one changes nothing.
 void JobListClosed(QComboBox* menu);
-// Refills every registered pop-up.
+// Tells every watcher, then refills every registered pop-up.
 void RefreshAllJobLists();
+// Calls changed whenever the activities change (each RefreshAllJobLists),
+// for as long as context lives: for what else is shown from the activities.
+// Main thread only.
+void WatchActivities(QObject* context, std::function<void()> changed);
 
 // The registered pop-ups, in the order of their first fill (tests).
 QList<QComboBox*> JobLists();

@@ -18,6 +18,14 @@ public:
         Busy,   // a script of this bundle is still running; nothing ran
     };
 
+    // How one run ended: what the pane judges a publication by.
+    struct RunResult {
+        HookRun run = HookRun::NoHook;
+        bool scriptError = false; // it failed to compile or raised an error
+        qint64 exitCode = 1;      // the code it passed to ScriptComplete
+        bool msgBoxShown = false; // it showed a message box
+    };
+
     virtual ~PublishBundle() = default;
     virtual QString Name() const = 0;
     // The records the hook script reads (FirstRecord, NextRecord, ...).
@@ -30,10 +38,16 @@ public:
     // with an empty params text.
     virtual HookRun RunHook(const QString& hook) = 0;
     // Starts the hook as RunHook would run it and calls done on the main
-    // thread once it has ended (at once when nothing runs). The program's
-    // bundles run it on a worker, so a script that waits on a server holds
-    // nothing; the default runs RunHook and then done.
-    virtual void StartHook(const QString& hook, std::function<void(HookRun)> done) { done(RunHook(hook)); }
+    // thread once it has ended (at once when nothing runs), with that run's
+    // own outcome: whatever runs on the bundle afterwards, and a run refused
+    // as busy, changes nothing of it. The program's bundles run it on a
+    // worker, so a script that waits on a server holds nothing; the default
+    // runs RunHook and then done.
+    virtual void StartHook(const QString& hook, std::function<void(const RunResult&)> done)
+    {
+        const HookRun run = RunHook(hook);
+        done(RunResult{run, run == HookRun::Ran && ScriptError(), ExitCode(), MsgBoxShown()});
+    }
     // Whether the last run failed to compile or raised an error.
     virtual bool ScriptError() const = 0;
     virtual qint64 ExitCode() const = 0;

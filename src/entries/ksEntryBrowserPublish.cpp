@@ -13,6 +13,7 @@
 #include "app/Kestrome.h"
 #include "app/PublishTargets.h"
 #include "app/VIRariva.h"
+#include "capture/ActivityLists.h"
 #include "capture/TimeEntries.h"
 #include "capture/Zoruvudiror.h"
 #include "platform/Exceptions.h"
@@ -129,6 +130,22 @@ ksEntryBrowserPublish::ksEntryBrowserPublish(ksEntryBrowser* window, QWidget* pa
 
     // The pop-up's own open fills it.
     RefreshPublishTargets();
+
+    // An activity added or changed elsewhere (the preferences window) may
+    // give entries of the week a known activity, or take it away.
+    modScreenshots::WatchActivities(this, [this] { recountLeftOut(); });
+}
+
+void ksEntryBrowserPublish::recountLeftOut()
+{
+    if (!WeekRows || !PublishWeekStart.isValid())
+        return;
+    Engine* e = App() ? App()->Engine.get() : nullptr;
+    if (!e || !e->TimeEntries)
+        return;
+    // The week as the store reads it now, joined with the activities as they are now.
+    if (const platform::db::RecordSetPtr week = e->TimeEntries->GetEntries(PublishWeekStart))
+        showLeftOut(entries::PublishableEntries(week).leftOut);
 }
 
 bool ksEntryBrowserPublish::eventFilter(QObject* watched, QEvent* event)
@@ -249,11 +266,12 @@ void ksEntryBrowserPublish::btnPublish_Action()
     // then; the outcome is told all the same.
     m_btnPublish->setEnabled(false);
     const QPointer<ksEntryBrowserPublish> self(this);
-    bundle->StartHook(QStringLiteral("entry:publish"), [self, bundle](entries::PublishBundle::HookRun run) {
+    // The run's own outcome: the bundle may have run other hooks since.
+    bundle->StartHook(QStringLiteral("entry:publish"), [self, bundle](const entries::PublishBundle::RunResult& ran) {
         Engine& e = engine();
         const entries::PublishOutcome outcome =
-            entries::EvaluatePublishRun(run, run == entries::PublishBundle::HookRun::Ran && bundle->ScriptError(),
-                                        bundle->ExitCode(), bundle->MsgBoxShown());
+            entries::EvaluatePublishRun(ran.run, ran.run == entries::PublishBundle::HookRun::Ran && ran.scriptError,
+                                        ran.exitCode, ran.msgBoxShown);
         if (outcome.showLogWindow)
             showLogWindow(e);
         if (!outcome.logLine.isEmpty())

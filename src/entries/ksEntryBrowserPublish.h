@@ -66,4 +66,6 @@ private:
     bool m_filling = false;
 
     void showLeftOut(qint64 leftOut);
+    // Counts the week's entries without a known activity again.
+    void recountLeftOut();
 };

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -476,8 +477,12 @@ void ksPreferences::DoAddActivity(const QString&)
         return;
     auto a = std::make_shared<prefs::Activity>();
     a->Activity = name;
-    e->SetLastActivityId(e->GetLastActivityId() + 1);
-    a->ID = e->GetLastActivityId();
+    // Never an id that a listed activity or a booked entry already has.
+    qint64 listed = 0;
+    for (int i = 0; i < m_lstActivities->topLevelItemCount(); ++i)
+        if (const auto listedActivity = recordOf<prefs::Activity>(m_lstActivities->topLevelItem(i)))
+            listed = std::max(listed, listedActivity->ID);
+    a->ID = e->TakeNewActivityId(listed);
     m_lstActivities->addTopLevelItem(new ActivityItem(name, a));
     selectRow(m_lstActivities, m_lstActivities->topLevelItemCount() - 1);
     sendEvent(QStringLiteral("Added Activity"), QStringLiteral("1"), QStringLiteral("Preferences-Set"));

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -86,6 +87,9 @@ TEST(PublishSettings, TypedValuesReachThePublishScriptAndDefaultsStay)
                               "Log(\"got Workspace=\" + Setting(\"Workspace\"))\n"
                               "Log(\"got Project Name=\" + Setting(\"Project Name\"))\n"
                               "Log(\"got Base URL=\" + Setting(\"Base URL\"))\n"
+                              "Log(\"got workspace=\" + Setting(\"workspace\"))\n"
+                              "Log(\"got projectName=\" + Setting(\"projectName\"))\n"
+                              "Log(\"got baseURL=\" + Setting(\"baseURL\"))\n"
                               "Log(\"got target=\" + Setting(\"publishTargetName\"))\n"
                               "ScriptComplete(kNoError)\n");
         e.BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
@@ -124,9 +128,12 @@ TEST(PublishSettings, TypedValuesReachThePublishScriptAndDefaultsStay)
         pane->popPublishTargets()->setCurrentIndex(pane->popPublishTargets()->findText(QStringLiteral("Work")));
         ASSERT_TRUE(pane->btnPublish()->isEnabled());
         pane->btnPublish()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scriptLines(e).size() >= 4; }, 30000)) << scriptLines(e).join('\n').toStdString();
+        // Under the names the bundle declares and under their converted names.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scriptLines(e).size() >= 7; }, 30000)) << scriptLines(e).join('\n').toStdString();
         EXPECT_EQ(scriptLines(e), (QStringList{QStringLiteral("Workspace=Main"), QStringLiteral("Project Name=P1"),
-                                               QStringLiteral("Base URL=https://127.0.0.1:9/api"), QStringLiteral("target=Work")}));
+                                               QStringLiteral("Base URL=https://127.0.0.1:9/api"), QStringLiteral("workspace=Main"),
+                                               QStringLiteral("projectName=P1"), QStringLiteral("baseURL=https://127.0.0.1:9/api"),
+                                               QStringLiteral("target=Work")}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return f.prompter.messages().contains(QStringLiteral("Publishing complete.")); }, 30000))
             << f.prompter.messages().join('\n').toStdString();
 
@@ -152,6 +159,68 @@ TEST(PublishSettings, TypedValuesReachThePublishScriptAndDefaultsStay)
         prefs::setBundleCalls({});
         entries::SetPublishBundleProvider({});
         entries::Hooks() = {};
+    }
+    if (hadConfig)
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}
+
+// The publish pane's note on entries without a known activity follows the
+// activities while the entry browser stays open. Here time.db lacks the row
+// of a listed activity (Review, 102); the next save of the activities in
+// the preferences window writes it, and the note counts again.
+TEST(PublishSettings, TheLeftOutNoteFollowsTheActivitiesChangedInPreferences)
+{
+    QTemporaryDir config;
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    {
+        EngineFixture f;
+        Engine& e = f.engine();
+        e.InitSettings();
+        e.InitTimeDatabase();
+        capture::CreateStores(e);
+        e.TimeDB->SQLExecute(QStringLiteral("INSERT INTO activities (id, name, publish, mappings, tag, meta) VALUES (101, 'Coding', 1, '{}', 0, '')"));
+        e.SetActivities(QStringLiteral(R"([{"name":"Coding","id":101},{"name":"Review","id":102}])"));
+        e.WeekStart = 2;
+        e.TimeEntries->SetEntry(QStringLiteral("2024-03-05 09:00:00"), 101, QStringLiteral("design"), 1.5);
+        e.TimeEntries->SetEntry(QStringLiteral("2024-03-05 11:00:00"), 102, QStringLiteral("review a"), 1);
+        e.TimeEntries->SetEntry(QStringLiteral("2024-03-06 09:00:00"), 102, QStringLiteral("review b"), 1);
+        e.TimeEntries->SetEntry(QStringLiteral("2024-03-07 09:00:00"), 0, QStringLiteral("no activity"), 1);
+        e.TimeDB->SQLExecute(QStringLiteral("COMMIT"));
+
+        ksEntryBrowser* browser = ksEntryBrowser::Instance();
+        browser->show();
+        const int week = browser->popWeek()->findText(QStringLiteral("2024-03-04 - 2024-03-10"));
+        ASSERT_GE(week, 0);
+        browser->popWeek()->setCurrentIndex(week);
+        ASSERT_TRUE(browser->Publish);
+        EXPECT_EQ(browser->Publish->lblLeftOut()->text(),
+                  QStringLiteral("3 entries have no known activity and are left out of publishing."));
+
+        // Preferences, while the browser stays open: "+" and a name.
+        ksPreferences* prefsWindow = ksPreferences::Instance();
+        prefsWindow->show();
+        prefsWindow->TabPanel1()->setCurrentIndex(2);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(prefsWindow));
+        f.prompter.queueInputAnswer(QStringLiteral("Meeting"));
+        prefsWindow->btnAddActivity()->click();
+        ASSERT_EQ(prefsWindow->lstActivities()->topLevelItemCount(), 3);
+
+        ksEntryBrowserPublish* pane = browser->Publish;
+        EXPECT_EQ(pane->lblLeftOut()->text(), QStringLiteral("1 entry has no known activity and is left out of publishing."));
+        EXPECT_FALSE(pane->lblLeftOut()->isHidden());
+        // The week's rows were not built again for it.
+        EXPECT_EQ(browser->Publish, pane);
+
+        browser->close();
+        delete browser;
+        for (QComboBox* m : modScreenshots::JobLists())
+            modScreenshots::JobListClosed(m);
+        prefsWindow->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     if (hadConfig)
         qputenv("XDG_CONFIG_HOME", oldConfig);

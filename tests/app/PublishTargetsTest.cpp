@@ -59,14 +59,16 @@ TEST(PublishTargets, TargetValuesAreLaidOverTheBundlesOwnSettings)
     EXPECT_EQ(asked, QStringList{QStringLiteral("Toggle")});
     const Dictionary& laid = result->settings;
     EXPECT_FALSE(laid.sameTable(declared));
-    // Every declared name with the typed value, or its default; nothing else
-    // but the target's name.
+    // Every declared name with the typed value, or its default; a typed value
+    // also under its converted name where that differs; nothing else but the
+    // target's name.
     QStringList keys;
     for (const QVariant& k : laid.Keys())
         keys << k.toString();
-    EXPECT_EQ(keys, (QStringList{"Workspace", "Project Name", "Token", "publishTargetName"}));
+    EXPECT_EQ(keys, (QStringList{"Workspace", "Project Name", "Token", "projectName", "publishTargetName"}));
     EXPECT_EQ(laid.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("Main"));
     EXPECT_EQ(laid.Value(QStringLiteral("Project Name")).toString(), QStringLiteral("P1"));
+    EXPECT_EQ(laid.Value(QStringLiteral("projectName")).toString(), QStringLiteral("P1"));
     EXPECT_EQ(laid.Value(QStringLiteral("Token")).toString(), QStringLiteral("default-token"));
     EXPECT_EQ(laid.Value(QStringLiteral("publishTargetName")).toString(), QStringLiteral("work"));
     // The declared settings are left as they were.
@@ -86,16 +88,19 @@ TEST(PublishTargets, EveryStoredFormOfAValueReachesTheDeclaredName)
         const char* name;
         const char* settings; // the target's "settings" object
         QString workspace, projectName;
+        bool convertedLaid; // "projectName" is laid beside "Project Name"
     };
     const Case cases[] = {
-        {"the bundle's own names", R"({"Workspace":"Main","Project Name":"P1"})", "Main", "P1"},
-        {"converted names of older files", R"({"workspace":"Main","projectName":"P1"})", "Main", "P1"},
-        {"another case", R"({"WORKSPACE":"Main","project name":"P1"})", "Main", "P1"},
-        {"own name before converted", R"({"projectName":"old","Project Name":"P1"})", "dflt-w", "P1"},
-        {"nothing stored: defaults", R"({})", "dflt-w", "dflt-p"},
-        {"null keeps the default", R"({"Workspace":null,"Project Name":"P1"})", "dflt-w", "P1"},
-        {"numbers and booleans", R"({"Workspace":42,"Project Name":true})", "42", "True"},
-        {"an empty value is a value", R"({"Workspace":"","Project Name":"P1"})", "", "P1"},
+        {"the bundle's own names", R"({"Workspace":"Main","Project Name":"P1"})", "Main", "P1", true},
+        {"converted names of older files", R"({"workspace":"Main","projectName":"P1"})", "Main", "P1", true},
+        {"another case", R"({"WORKSPACE":"Main","project name":"P1"})", "Main", "P1", true},
+        {"own name before converted", R"({"projectName":"old","Project Name":"P1"})", "dflt-w", "P1", true},
+        {"nothing stored: defaults", R"({})", "dflt-w", "dflt-p", false},
+        {"null keeps the default", R"({"Workspace":null,"Project Name":"P1"})", "dflt-w", "P1", true},
+        {"null: the default, not under the converted name", R"({"Project Name":null})", "dflt-w", "dflt-p", false},
+        {"numbers and booleans", R"({"Workspace":42,"Project Name":true})", "42", "True", true},
+        {"an empty value is a value", R"({"Workspace":"","Project Name":"P1"})", "", "P1", true},
+        {"an empty value under the converted name too", R"({"Project Name":""})", "dflt-w", "", true},
     };
     for (const Case& c : cases) {
         Shown shown;
@@ -105,10 +110,29 @@ TEST(PublishTargets, EveryStoredFormOfAValueReachesTheDeclaredName)
         ASSERT_TRUE(r) << c.name;
         EXPECT_EQ(platform::variantToText(r->settings.Value(QStringLiteral("Workspace"))), c.workspace) << c.name;
         EXPECT_EQ(platform::variantToText(r->settings.Value(QStringLiteral("Project Name"))), c.projectName) << c.name;
-        EXPECT_EQ(r->settings.Count(), 3) << c.name;
+        // "workspace" is "Workspace" itself; only "projectName" is a name of its own.
+        EXPECT_EQ(r->settings.HasKey(QStringLiteral("projectName")), c.convertedLaid) << c.name;
+        if (c.convertedLaid)
+            EXPECT_EQ(platform::variantToText(r->settings.Value(QStringLiteral("projectName"))), c.projectName) << c.name;
+        EXPECT_EQ(r->settings.Count(), c.convertedLaid ? 4 : 3) << c.name;
         EXPECT_EQ(declared.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("dflt-w")) << c.name;
         EXPECT_TRUE(shown.messages.isEmpty()) << c.name;
     }
+}
+
+TEST(PublishTargets, AConvertedNameTheBundleDeclaresKeepsItsOwnValue)
+{
+    Shown shown;
+    // "Project Name" converts to "projectName", which the bundle declares as
+    // a setting of its own.
+    const Dictionary declared = bundleSettings({{"Project Name", ""}, {"projectName", "own-default"}, {"Base URL", ""}});
+    const QString json = QStringLiteral(R"([{"name":"T","tag":"B","settings":{"Project Name":"P1","Base URL":"https://h"}}])");
+    auto r = PublishTargets::LayOverBundle(json, QStringLiteral("T"), [&](const QString&) -> std::optional<Dictionary> { return declared; });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->settings.Value(QStringLiteral("Project Name")).toString(), QStringLiteral("P1"));
+    EXPECT_EQ(r->settings.Value(QStringLiteral("projectName")).toString(), QStringLiteral("own-default"));
+    EXPECT_EQ(r->settings.Value(QStringLiteral("baseURL")).toString(), QStringLiteral("https://h"));
+    EXPECT_EQ(r->settings.Count(), 5);
 }
 
 TEST(PublishTargets, TwoTargetsOfOneBundleInARowEachStartFromTheDefaults)
@@ -219,14 +243,17 @@ TEST(GetPublishBundle, RealBundleGetsTheTargetsSettings)
     EXPECT_EQ(bundle, f.engine().BundleManager->BundleNamed(QStringLiteral("Toggle"))); // the manager's own object
     EXPECT_EQ(bundle->Setting(QStringLiteral("Workspace")), QStringLiteral("Main"));
     EXPECT_EQ(bundle->Setting(QStringLiteral("Project Name")), QStringLiteral("P1"));
+    EXPECT_EQ(bundle->Setting(QStringLiteral("projectName")), QStringLiteral("P1"));
     EXPECT_EQ(bundle->Setting(QStringLiteral("publishTargetName")), QStringLiteral("work"));
-    EXPECT_EQ(bundle->Settings.Count(), 3);
+    EXPECT_EQ(bundle->Settings.Count(), 4);
     EXPECT_TRUE(shown.messages.isEmpty());
 
-    // The next target of the bundle starts from its declared defaults.
+    // The next target of the bundle starts from its declared defaults; the
+    // first one's value under the converted name does not stay.
     ASSERT_EQ(f.engine().GetPublishBundle(QStringLiteral("Side")), bundle);
     EXPECT_EQ(bundle->Setting(QStringLiteral("Workspace")), QStringLiteral("Spare"));
     EXPECT_EQ(bundle->Setting(QStringLiteral("Project Name")), QStringLiteral("Inbox"));
+    EXPECT_FALSE(bundle->Settings.HasKey(QStringLiteral("projectName")));
     EXPECT_EQ(bundle->DeclaredSettings.Count(), 2);
     EXPECT_EQ(bundle->DeclaredSettings.Value(QStringLiteral("Workspace")).toString(), QString());
 
@@ -342,8 +369,8 @@ TEST(PublishAdapter, ARunningPublicationKeepsItsTargetsSettings)
         if (!bundle)
             return bundle;
         bundle->SetExitCode(1);
-        bundle->StartHook(QStringLiteral("entry:publish"), [finished](entries::PublishBundle::HookRun run) {
-            EXPECT_EQ(run, entries::PublishBundle::HookRun::Ran);
+        bundle->StartHook(QStringLiteral("entry:publish"), [finished](const entries::PublishBundle::RunResult& ran) {
+            EXPECT_EQ(ran.run, entries::PublishBundle::HookRun::Ran);
             *finished = true;
         });
         return bundle;

@@ -95,4 +95,57 @@ TEST_F(ThreadTest, ASecondRunOfTheSameBundleIsRefusedWhileOneRuns)
     EXPECT_EQ(b->StatusLines(), QStringList{QStringLiteral("entry:listJobs done")}); // no line for the refusal
 }
 
+// A run keeps what it came to, taken on its own thread as its script ended:
+// a run refused meanwhile reads nothing of the running one, and a later run
+// of the bundle changes nothing of it.
+TEST_F(ThreadTest, EachRunKeepsItsOwnOutcome)
+{
+    GatePrompter gate;
+    const QString kPublish = QStringLiteral("entry:publish");
+    const QString folder = makeBundle(path(QStringLiteral("Own.ksbundle")), QStringLiteral("Own"),
+                                      {{kPublish, QStringLiteral("publish.xs")}, {kJobs, QStringLiteral("jobs.xs")}},
+                                      {{QStringLiteral("publish.xs"),
+                                        QStringLiteral("MsgBox(\"sent\")\nScriptComplete(kNoError)\nDim s As String = Input(\"hold\")\n")},
+                                       {QStringLiteral("jobs.xs"), QStringLiteral("Dim z As Integer\nPrint Str(1 \\ z)\n")}});
+    auto b = std::make_shared<ksBundle>(QDir(folder).filePath(QStringLiteral("info.plist")));
+    ASSERT_TRUE(b->Loaded);
+    ksBundleThread t(b, kPublish, false, QString());
+    t.RunSettings = platform::Dictionary();
+    t.start();
+    ASSERT_TRUE(gate.entered.tryAcquire(1, 30000));
+    // The running script has reported success and shown a box by now.
+    ASSERT_EQ(b->ExitCode, 0);
+    ASSERT_TRUE(b->MsgBoxShown);
+
+    ksBundle::RunOutcome refused;
+    refused.scriptRan = true; // whatever the caller held is replaced
+    b->RunHookWith(platform::Dictionary(), kPublish, false, QString(), &refused);
+    EXPECT_TRUE(refused.refused);
+    EXPECT_FALSE(refused.scriptRan);
+    EXPECT_FALSE(refused.scriptError);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_FALSE(refused.msgBoxShown);
+
+    gate.gate.release();
+    ASSERT_TRUE(t.wait(30000));
+    ASSERT_TRUE(t.Complete());
+
+    // Another hook of the bundle fails after the publication has ended.
+    ksBundle::RunOutcome jobs;
+    b->RunHookWith(platform::Dictionary(), kJobs, false, QString(), &jobs);
+    EXPECT_FALSE(jobs.refused);
+    EXPECT_TRUE(jobs.scriptRan);
+    EXPECT_TRUE(jobs.scriptError);
+    EXPECT_EQ(jobs.exitCode, 1);
+    EXPECT_FALSE(jobs.msgBoxShown); // the box of the run before is not this run's
+    EXPECT_TRUE(b->MsgBoxShown);    // the bundle's own mark is reset by callers only
+
+    const ksBundle::RunOutcome published = t.Outcome();
+    EXPECT_FALSE(published.refused);
+    EXPECT_TRUE(published.scriptRan);
+    EXPECT_FALSE(published.scriptError);
+    EXPECT_EQ(published.exitCode, 0);
+    EXPECT_TRUE(published.msgBoxShown);
+}
+
 } // namespace

@@ -28,7 +28,9 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QThread>
 #include <algorithm>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +79,69 @@ TEST(PublishHook, ARunawayPublishScriptFailsThePublicationAndLeavesTheBundleUsab
 
     ksHookGuard::SetMainThreadStepBudget(ksHookGuard::kDefaultMainThreadSteps);
     entries::SetPublishBundleProvider({});
+}
+
+// The pane judges a publication by what its own run came to, taken on the
+// worker as the script ended. Here the bundle's job-list hook runs on the
+// main thread after the publish script has ended and before its end reaches
+// the main thread, and leaves the opposite outcome on the bundle.
+TEST(PublishHook, TheOutcomeIsThePublicationsOwnWhenAnotherHookRanInBetween)
+{
+    struct Case {
+        const char* name;
+        QByteArray publish, jobs;
+        entries::PublishOutcome::Kind kind;
+        QString messageBox;
+    };
+    const Case cases[] = {
+        {"published, then a failing job list", "ScriptComplete(kNoError)\n", "Dim z As Integer\nPrint Str(1 \\ z)\n",
+         entries::PublishOutcome::Kind::Published, QStringLiteral("Publishing complete.")},
+        {"failed without a box, then a job list with a box that succeeds", "ScriptComplete(kError)\n",
+         "MsgBox(\"jobs\")\nScriptComplete(kNoError)\n", entries::PublishOutcome::Kind::Failed,
+         QStringLiteral("One or more errors occurred. Please see the application log for more details.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture f;
+        f.engine().InitSettings();
+        const QString folder = QDir(f.folder()).filePath(QStringLiteral("Bundles/Sheet.ksbundle"));
+        bundletest::makeBundle(folder, QStringLiteral("Sheet"),
+                               {{QStringLiteral("entry:publish"), QStringLiteral("publish.xs")},
+                                {QStringLiteral("entry:listJobs"), QStringLiteral("jobs.xs")}});
+        bundletest::writeFile(QDir(folder).filePath(QStringLiteral("publish.xs")), c.publish);
+        bundletest::writeFile(QDir(folder).filePath(QStringLiteral("jobs.xs")), c.jobs);
+        f.engine().BundleManager = std::make_shared<ksBundleManager>(QCoreApplication::applicationFilePath(), f.folder());
+        f.engine().SetPublishTargets(QStringLiteral(R"([{"name":"Work","tag":"Sheet","settings":{}}])"));
+        InstallPublishBundles();
+        const std::shared_ptr<ksBundle> sheet = f.engine().BundleManager->BundleNamed(QStringLiteral("Sheet"));
+        ASSERT_TRUE(sheet);
+
+        entries::PublishBundlePtr bundle = entries::GetPublishBundleProvider()(QStringLiteral("Work"));
+        ASSERT_TRUE(bundle);
+        bundle->SetExitCode(entries::kError);
+        bundle->SetMsgBoxShown(false);
+        std::optional<entries::PublishBundle::RunResult> ran;
+        bundle->StartHook(QStringLiteral("entry:publish"), [&](const entries::PublishBundle::RunResult& r) { ran = r; });
+        // The worker ends its script; its end waits in the main thread's queue.
+        QElapsedTimer t;
+        t.start();
+        while ((sheet->IsRunning() || !sheet->StatusLines().contains(QStringLiteral("entry:publish done"))) && t.elapsed() < 30000)
+            QThread::msleep(5);
+        ASSERT_FALSE(sheet->IsRunning());
+        ASSERT_FALSE(ran);
+        sheet->RunHook(QStringLiteral("entry:listJobs"), false, QString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran.has_value(); }, 30000));
+
+        EXPECT_EQ(ran->run, entries::PublishBundle::HookRun::Ran);
+        const entries::PublishOutcome outcome = entries::EvaluatePublishRun(ran->run, ran->scriptError, ran->exitCode, ran->msgBoxShown);
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.messageBox, c.messageBox);
+        // The adapter tells the same for its last run.
+        EXPECT_EQ(bundle->ScriptError(), ran->scriptError);
+        EXPECT_EQ(bundle->ExitCode(), ran->exitCode);
+        EXPECT_EQ(bundle->MsgBoxShown(), ran->msgBoxShown);
+        entries::SetPublishBundleProvider({});
+    }
 }
 
 // A publication whose script posts to a server that accepted the connection
@@ -186,9 +251,9 @@ TEST_F(SilentServerPublish, TheProgramGoesOnWhileTheScriptWaitsForTheServer)
     ASSERT_TRUE(bundle);
     bool done = false;
     auto run = entries::PublishBundle::HookRun::NoHook;
-    bundle->StartHook(QStringLiteral("entry:publish"), [&](entries::PublishBundle::HookRun r) {
+    bundle->StartHook(QStringLiteral("entry:publish"), [&](const entries::PublishBundle::RunResult& r) {
         done = true;
-        run = r;
+        run = r.run;
     });
     EXPECT_FALSE(done); // the script runs on, elsewhere
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 30000));
@@ -246,9 +311,9 @@ TEST_F(SilentServerPublish, QuittingEndsAWaitWithoutTimeOut)
     ASSERT_TRUE(bundle);
     bool done = false;
     auto run = entries::PublishBundle::HookRun::NoHook;
-    bundle->StartHook(QStringLiteral("entry:publish"), [&](entries::PublishBundle::HookRun r) {
+    bundle->StartHook(QStringLiteral("entry:publish"), [&](const entries::PublishBundle::RunResult& r) {
         done = true;
-        run = r;
+        run = r.run;
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 30000));
     QTest::qWait(2000);

@@ -397,18 +397,19 @@ TEST_F(PublishPaneTest, EntriesWithoutAKnownActivityAreListedButNeverPublished)
 }
 
 // A bundle whose script ends when the test says: the pane starts it, tells
-// nothing and keeps Publish off until it has ended, then tells the outcome;
-// a pane closed meanwhile still has its outcome told.
+// nothing and keeps Publish off until it has ended, then tells the outcome
+// of that run (not what the bundle holds by then, which another run may have
+// left); a pane closed meanwhile still has its outcome told.
 TEST_F(PublishPaneTest, TheOutcomeIsToldWhenTheScriptHasEnded)
 {
     class DeferredBundle : public FakeBundle {
     public:
-        void StartHook(const QString& hook, std::function<void(HookRun)> done) override
+        void StartHook(const QString& hook, std::function<void(const RunResult&)> done) override
         {
             hooks << hook;
             pending = std::move(done);
         }
-        std::function<void(HookRun)> pending;
+        std::function<void(const RunResult&)> pending;
     };
     auto deferred = std::make_shared<DeferredBundle>();
     bundle = deferred;
@@ -428,9 +429,12 @@ TEST_F(PublishPaneTest, TheOutcomeIsToldWhenTheScriptHasEnded)
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        deferred->exitCode = 0;
+        // Another run of the bundle failed after this one had ended.
+        deferred->exitCode = entries::kError;
+        deferred->scriptError = true;
+        deferred->msgBoxShown = true;
         auto done = std::exchange(deferred->pending, nullptr);
-        done(PublishBundle::HookRun::Ran);
+        done(PublishBundle::RunResult{PublishBundle::HookRun::Ran, false, entries::kNoError, false});
         EXPECT_EQ(prompter.messages().mid(boxes), QStringList{"Publishing complete."});
     }
 }

@@ -64,14 +64,70 @@ TEST_F(PrefsTest, AddingAnActivity)
     EXPECT_EQ(boxes[0].okCaption, QStringLiteral("Create"));
     EXPECT_EQ(rowTexts(w->lstActivities()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zeta")}));
     EXPECT_EQ(selectedRow(w->lstActivities()), 0);
-    EXPECT_EQ(engine().GetLastActivityId(), 101);
+    // Zeta has 101 already, although the counter says 100.
+    EXPECT_EQ(engine().GetLastActivityId(), 102);
     ASSERT_TRUE(w->selectedActivity());
-    EXPECT_EQ(w->selectedActivity()->ID, 101);
+    EXPECT_EQ(w->selectedActivity()->ID, 102);
     EXPECT_TRUE(w->selectedActivity()->Publish);
     EXPECT_TRUE(w->controlVisible(w->chkActPublish()));
-    EXPECT_TRUE(engine().GetActivities().contains(QStringLiteral("{\"id\":101,\"name\":\"Alpha\",\"publish\":true,\"mappings\":{}}")));
+    EXPECT_TRUE(engine().GetActivities().contains(QStringLiteral("{\"id\":102,\"name\":\"Alpha\",\"publish\":true,\"mappings\":{}}")));
     EXPECT_EQ(events(), (QStringList{QStringLiteral("event|Add Activity|App|1|Preferences-Button"),
                                      QStringLiteral("event|Added Activity|App|1|Preferences-Set")}));
+}
+
+// A counter behind time.db (the settings file started afresh, or an older
+// copy restored): "+" gives an id that no activity row and no entry carries,
+// and stores the counter as it; the entries keep their activity.
+TEST_F(PrefsTest, ANewActivityNeverTakesAnIdThatTimeDbCarries)
+{
+    struct Case {
+        const char* name;
+        qint64 counter;
+        qint64 entryActivity;    // 0: no entry
+        qint64 activityRow;      // 0: no activities row
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {"entries of 103, counter 100", 100, 103, 0, 104},
+        {"an activities row of 107, counter 100", 100, 103, 107, 108},
+        {"counter ahead of time.db", 120, 103, 107, 121},
+        {"empty time.db", 100, 0, 0, 101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown(); // a fresh settings file and time.db for each case
+        SetUp();
+        ASSERT_EQ(engine().GetLastActivityId(), 100);
+        engine().SetLastActivityId(c.counter);
+        ASSERT_EQ(engine().GetLastActivityId(), c.counter);
+        if (c.entryActivity)
+            engine().TimeDB->SQLExecute(QStringLiteral("INSERT INTO entries (dateTime, duration, activityId, entry) "
+                                                       "VALUES ('2024-03-05 09:00:00', 1, %1, 'booked')").arg(c.entryActivity));
+        if (c.activityRow)
+            engine().TimeDB->SQLExecute(QStringLiteral("INSERT INTO activities (id, name, publish, mappings) "
+                                                       "VALUES (%1, 'Old', 1, '{}')").arg(c.activityRow));
+        ASSERT_FALSE(engine().TimeDB->Error()) << engine().TimeDB->ErrorMessage().toStdString();
+
+        ksPreferences* w = open();
+        w->TabPanel1()->setCurrentIndex(2);
+        f->prompter.queueInputAnswer(QStringLiteral("Writing"));
+        w->btnAddActivity()->click();
+
+        ASSERT_TRUE(w->selectedActivity());
+        EXPECT_EQ(w->selectedActivity()->ID, c.expected);
+        EXPECT_EQ(engine().GetLastActivityId(), c.expected);
+        EXPECT_TRUE(engine().GetActivities().contains(QStringLiteral("{\"id\":%1,\"name\":\"Writing\"").arg(c.expected)));
+        EXPECT_TRUE(f->readPrefs().contains(QByteArray("lastActivityID\t") + QByteArray::number(c.expected) + "\n"))
+            << f->readPrefs().constData();
+        auto rs = engine().TimeDB->SQLSelect(QStringLiteral("SELECT name FROM activities WHERE id = %1").arg(c.expected));
+        ASSERT_TRUE(rs && !rs->EOF_());
+        EXPECT_EQ(rs->IdxField(1).toString(), QStringLiteral("Writing"));
+        if (c.entryActivity) {
+            auto entry = engine().TimeDB->SQLSelect(QStringLiteral("SELECT activityId FROM entries"));
+            ASSERT_TRUE(entry && !entry->EOF_());
+            EXPECT_EQ(entry->IdxField(1).toLongLong(), c.entryActivity);
+        }
+    }
 }
 
 TEST_F(PrefsTest, AddingADuplicateNameInAnotherCaseAsksAgain)
