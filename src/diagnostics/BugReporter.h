@@ -223,6 +223,7 @@ private:
     static void exitProcess(int code);
 
     ui::Anchors* m_anchors = nullptr;
+    ui::Anchors* m_bottomAnchors = nullptr; // the status line and the buttons, below the body
     ui::Anchors* m_panel0Anchors = nullptr;
     int m_reasonExtra = 0; // how much taller than designed the reason is
     ui::Anchors* m_panel1Anchors = nullptr;

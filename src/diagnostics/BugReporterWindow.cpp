@@ -116,24 +116,33 @@ void BugReporter::SetReason(const QString& text)
 
 void BugReporter::CreateControls()
 {
-    // The controls lie on a body that follows the window down to the height
-    // where the status line (which keeps its place) still shows; in a window
-    // smaller than that (a small screen) the body scrolls.
-    QWidget* body = ui::ScrollingBody(this, QSize(600, 480));
+    // The tab panel lies on a body that follows the window down to 20 points
+    // less than its designed height; in a window smaller than that (a small
+    // screen) the body scrolls. The status line and the buttons lie on the
+    // row below it, which stays in view.
+    constexpr int kBottomRow = 52; // from the tab panel's bottom edge down
+    QWidget* body = ui::ScrollingBody(this, QSize(600, 480), kBottomRow);
     m_anchors = new ui::Anchors(body);
+    QWidget* row = ui::BottomRow(this);
+    m_bottomAnchors = new ui::Anchors(row);
+    m_bottomAnchors->resizeContainer(QSize(600, kBottomRow));
     using namespace ui;
+    // The control table gives places in window coordinates.
+    auto onRow = [&](QWidget* w, int x, int y, int width, int height, int locks) {
+        m_bottomAnchors->place(w, QRect(x, y - (500 - kBottomRow), width, height), locks);
+    };
 
-    m_Status = makeLabel(body, QString());
+    m_Status = makeLabel(row, QString());
     m_Status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont small = m_Status->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_Status->setFont(small);
-    m_anchors->place(m_Status, QRect(20, 460, 346, 20), LockNone);
+    onRow(m_Status, 20, 460, 346, 20, LockNone);
 
-    m_SendButton = new QPushButton(kSend(QString()), body);
-    m_anchors->place(m_SendButton, QRect(485, 460, 95, 20), LockRight | LockBottom);
-    m_CancelButton = new QPushButton(kCancel(QString()), body);
-    m_anchors->place(m_CancelButton, QRect(378, 460, 95, 20), LockRight | LockBottom);
+    m_SendButton = new QPushButton(kSend(QString()), row);
+    onRow(m_SendButton, 485, 460, 95, 20, LockRight | LockBottom);
+    m_CancelButton = new QPushButton(kCancel(QString()), row);
+    onRow(m_CancelButton, 378, 460, 95, 20, LockRight | LockBottom);
     for (QPushButton* b : {m_SendButton, m_CancelButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);

@@ -13,6 +13,8 @@
 #include <QMutex>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -57,6 +59,8 @@ constexpr const char* kPlacedProperty = "ks_placedOverOwner";
 // again only when the window system's frame (or its size) differs.
 constexpr const char* kFitFrameProperty = "ks_fitFrame";
 constexpr const char* kFitSizeProperty = "ks_fitSize";
+// The strip along the bottom of a scrolling window that stays in view.
+constexpr const char* kBottomRowName = "bottomRow";
 
 void noteFit(QWidget* window, const QMargins& frame)
 {
@@ -175,12 +179,15 @@ QScrollArea* plainScrollArea(QWidget* parent)
 // scroll area in its place, then the next largest, until the content fits
 // the area or no such part is left; so the window can be as small as the
 // area and the rest of it stays in view, however often it is fitted. Qt's
-// own dialogs (Page Setup) are made this way.
+// own dialogs (Page Setup) are made this way. A message box is never made
+// to scroll: it wraps its text within the screen itself, and its text in a
+// scroll area would be cut to the width of its buttons.
 void scrollLargestParts(QWidget* window, const QRect& area, const QMargins& frame)
 {
     QLayout* layout = window->layout();
     // A main window's parts are docked, not laid out in a row.
-    if (!layout || qobject_cast<QMainWindow*>(window) || layout->sizeConstraint() == QLayout::SetFixedSize)
+    if (!layout || qobject_cast<QMainWindow*>(window) || qobject_cast<QMessageBox*>(window)
+        || layout->sizeConstraint() == QLayout::SetFixedSize)
         return;
     const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
     for (;;) {
@@ -191,7 +198,8 @@ void scrollLargestParts(QWidget* window, const QRect& area, const QMargins& fram
         int largestArea = 0;
         for (int i = 0; i < layout->count(); ++i) {
             QWidget* w = layout->itemAt(i)->widget();
-            if (!w || w->isHidden() || qobject_cast<QDialogButtonBox*>(w) || qobject_cast<QAbstractScrollArea*>(w))
+            if (!w || w->isHidden() || qobject_cast<QDialogButtonBox*>(w) || qobject_cast<QAbstractScrollArea*>(w)
+                || w->objectName() == QLatin1String(kBottomRowName))
                 continue;
             const QSize m = w->minimumSizeHint().expandedTo(w->minimumSize());
             if (m.width() * m.height() > largestArea) {
@@ -208,6 +216,30 @@ void scrollLargestParts(QWidget* window, const QRect& area, const QMargins& fram
         scroll->show();
         layout->activate();
     }
+}
+
+// How much wider the window must be so that none of its scroll areas that
+// scroll up and down also scrolls sideways only because its vertical scroll
+// bar takes part of its width. The window is laid out at its size first.
+int widthForScrollBars(QWidget* window)
+{
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    int wider = 0;
+    const QList<QScrollArea*> areas = window->findChildren<QScrollArea*>(QStringLiteral("scroll"));
+    for (QScrollArea* scroll : areas) {
+        QWidget* content = scroll->widget();
+        if (!content || !scroll->widgetResizable() || !scroll->isVisibleTo(window)
+            || scroll->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            continue;
+        const QSize need = content->minimumSizeHint().expandedTo(content->minimumSize());
+        const QSize room = scroll->maximumViewportSize();
+        if (need.height() <= room.height())
+            continue;
+        const int bar = scroll->verticalScrollBar()->sizeHint().width();
+        wider = qMax(wider, need.width() + bar - room.width());
+    }
+    return wider;
 }
 
 void refitWhenFramed(QWidget* window)
@@ -330,11 +362,35 @@ void FitToScreen(QWidget* window)
         fitted = FitWindowRect(QRect(fitted.topLeft(), size), frame, area);
         fitted.setSize(size);
     }
+    // A window made narrower takes the height its wrapped text then needs
+    // (a message box's text wraps to the new width).
+    if (fitted.width() < client.width() && qobject_cast<QMessageBox*>(window) && window->layout()
+        && window->layout()->hasHeightForWidth()) {
+        const int h = window->layout()->totalHeightForWidth(fitted.width());
+        if (h > fitted.height()) {
+            if (window->maximumHeight() < h)
+                window->setMaximumHeight(h);
+            const QSize size(fitted.width(), h);
+            fitted = FitWindowRect(QRect(fitted.topLeft(), size), frame, area);
+            fitted.setSize(size);
+        }
+    }
     if (fitted != client) {
         const QSize minimum = window->minimumSize();
         if (minimum.width() > fitted.width() || minimum.height() > fitted.height())
             window->setMinimumSize(qMin(minimum.width(), fitted.width()), qMin(minimum.height(), fitted.height()));
         placeClient(window, fitted, frame);
+    }
+    // Where the body now scrolls up and down and the screen has room, the
+    // window grows by its scroll bar rather than scrolling sideways as well.
+    if (const int wider = widthForScrollBars(window); wider > 0) {
+        const QSize size(qMin(fitted.width() + wider, window->maximumWidth()), fitted.height());
+        const QRect more = FitWindowRect(QRect(fitted.topLeft(), size), frame, area);
+        if (more.width() > fitted.width()) {
+            placeClient(window, more, frame);
+            if (QLayout* layout = window->layout())
+                layout->activate();
+        }
     }
     noteFit(window, frame);
 }
@@ -355,22 +411,37 @@ void CenterOverOwner(QWidget* dialog)
     FitToScreen(dialog);
 }
 
-QWidget* ScrollingBody(QWidget* window, const QSize& minimum)
+QWidget* ScrollingBody(QWidget* window, const QSize& minimum, int bottomRow)
 {
+    bottomRow = qMax(0, bottomRow);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* scroll = plainScrollArea(window);
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("body"));
-    body->setMinimumSize(minimum);
+    const QSize bodyMinimum(minimum.width(), qMax(0, minimum.height() - bottomRow));
+    body->setMinimumSize(bodyMinimum);
     scroll->setWidget(body);
     layout->addWidget(scroll);
     // As large as the window now, so that controls placed on it by their
     // designed rectangles keep their margins as the window changes size.
-    scroll->resize(window->size());
-    body->resize(window->size().expandedTo(minimum));
+    const QSize above(window->width(), qMax(0, window->height() - bottomRow));
+    scroll->resize(above);
+    body->resize(above.expandedTo(bodyMinimum));
+    if (bottomRow > 0) {
+        auto* row = new QWidget(window);
+        row->setObjectName(QLatin1String(kBottomRowName));
+        row->setFixedHeight(bottomRow);
+        layout->addWidget(row);
+        row->setGeometry(0, above.height(), window->width(), bottomRow);
+    }
     return body;
+}
+
+QWidget* BottomRow(const QWidget* window)
+{
+    return window ? window->findChild<QWidget*>(QLatin1String(kBottomRowName), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 namespace {

@@ -44,8 +44,11 @@ QSize ContentMinimumSize(const QWidget* window);
 // fixed size larger than the area is lowered to it, but never below the
 // content's minimum: a window whose content needs more than the screen has
 // keeps that size with its title bar on the screen (windows that must fit
-// small screens put their controls on a ScrollingBody). Nothing happens to
-// windows that already fit. Once the window system has framed the window, it
+// small screens put their controls on a ScrollingBody). A message box keeps
+// its text whole, wrapped to the width it gets, and never scrolls. Where a
+// body then scrolls up and down and the area has room, the window grows by
+// the scroll bar's width, so that the body does not scroll sideways as well.
+// Nothing happens to windows that already fit. Once the window system has framed the window, it
 // is fitted again with the real frame.
 void FitToScreen(QWidget* window);
 
@@ -57,9 +60,16 @@ void CenterOverOwner(QWidget* dialog);
 // Gives a window a body that scrolls when the window is smaller than
 // minimum: a scroll area fills the window (below its menu bar) and the body
 // returned lies in it, as large as the window but never below minimum. The
-// window's controls go on the body. The window must have no layout yet; its
-// own minimum size is left to the caller.
-QWidget* ScrollingBody(QWidget* window, const QSize& minimum);
+// window's controls go on the body. With a bottom row, a strip of that height
+// along the window's bottom lies below the scroll area and never scrolls:
+// the buttons along the window's bottom go on it (BottomRow), so that they
+// stay in view; minimum is then the body's and the row's together. The
+// window must have no layout yet; its own minimum size is left to the caller.
+QWidget* ScrollingBody(QWidget* window, const QSize& minimum, int bottomRow = 0);
+
+// The bottom row ScrollingBody gave the window, else nullptr. It is as wide
+// as the window.
+QWidget* BottomRow(const QWidget* window);
 
 // From now on every top-level window and dialog of the program is fitted
 // into the available screen area as it is shown (menus, pop-ups and tool

@@ -2,18 +2,24 @@
 // Checks a window as a user reads it: no two visible controls lie on each
 // other, none starts outside the area it lies on, and no text is cut.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <utility>
 
 #include "ui/WindowFit.h"
@@ -85,6 +91,35 @@ inline QRect inWindow(const QWidget* w, const QWidget* window)
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
 }
 
+// The scrolling body a control lies on ("scroll"), else nullptr.
+inline const QWidget* scrollingAreaOf(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p) && p->objectName() == QLatin1String("scroll"))
+            return p;
+    return nullptr;
+}
+
+// The part of a control the window shows: its rectangle cut by every widget
+// it lies in (a scroll area's viewport hides what is scrolled away).
+inline QRect shownInWindow(const QWidget* w, const QWidget* window)
+{
+    QRect r = inWindow(w, window);
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        r &= inWindow(p, window);
+    return r;
+}
+
+// Do two controls lie on each other? On one area they are compared whole,
+// also where it scrolls them out of view; a control on a scrolling body and
+// one beside it (a row of buttons below it) only by what the window shows.
+inline bool lieOnEachOther(const QWidget* a, const QWidget* b, const QWidget* window)
+{
+    if (scrollingAreaOf(a, window) == scrollingAreaOf(b, window))
+        return inWindow(a, window).intersects(inWindow(b, window));
+    return shownInWindow(a, window).intersects(shownInWindow(b, window));
+}
+
 // Is the text cut: a label narrower or lower than its text, a check box or
 // button narrower than its caption?
 inline void expectTextWhole(const QWidget* w)
@@ -146,9 +181,77 @@ inline void ExpectNoControlCoversAnother(QWidget* window, const QList<const QWid
         for (int j = i + 1; j < controls.size(); ++j) {
             if (controls[i]->isAncestorOf(controls[j]) || controls[j]->isAncestorOf(controls[i]))
                 continue;
-            EXPECT_FALSE(inWindow(controls[i], window).intersects(inWindow(controls[j], window)))
+            EXPECT_FALSE(lieOnEachOther(controls[i], controls[j], window))
                 << nameOf(controls[i]) << " and " << nameOf(controls[j]) << " lie on each other";
         }
+}
+
+// A message box as a user reads it: its text lies on the box itself, never
+// in a scroll area, wrapped within the area, not cut, and the whole box with
+// its frame lies on the area.
+inline void ExpectBoxReadable(QMessageBox* box, const QRect& area)
+{
+    EXPECT_TRUE(box->findChildren<QAbstractScrollArea*>().isEmpty()) << "the box's text scrolls";
+    EXPECT_TRUE(area.contains(box->frameGeometry()))
+        << box->frameGeometry().width() << "x" << box->frameGeometry().height() << " on " << area.width() << "x"
+        << area.height();
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(box) || label->text().isEmpty())
+            continue;
+        EXPECT_TRUE(box->rect().contains(inWindow(label, box))) << nameOf(label) << " runs off the box";
+        // Text wider than the area is wrapped, never squeezed into a sliver.
+        if (QFontMetrics(label->font()).horizontalAdvance(label->text()) > area.width() / 2) {
+            EXPECT_TRUE(label->wordWrap()) << nameOf(label);
+            EXPECT_GE(label->width(), area.width() / 3) << nameOf(label) << " is squeezed";
+        }
+    }
+    ExpectNoControlCoversAnother(box);
+}
+
+// Calls look for every message box shown while it lives, once the box has
+// been on the screen for a moment (its last fit comes once it is painted),
+// then closes the box; a file dialog is cancelled.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(std::function<void(QMessageBox*)> look) : m_look(std::move(look))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
+        m_timer.start(40);
+    }
+    int boxesSeen() const { return m_boxes; }
+
+private:
+    void poll()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                if (++m_ticks < 4)
+                    return; // let it show and be fitted
+                m_ticks = 0;
+                ++m_boxes;
+                m_look(box);
+                box->accept();
+                return;
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->inherits("QFileDialog")) {
+                dialog->reject();
+                return;
+            }
+        }
+    }
+
+    std::function<void(QMessageBox*)> m_look;
+    QTimer m_timer;
+    int m_ticks = 0;
+    int m_boxes = 0;
+};
+
+// How far a scroll area scrolls sideways: 0 when its content fits its width.
+inline int sidewaysScroll(const QAbstractScrollArea* scroll)
+{
+    return scroll->horizontalScrollBar()->isVisible() ? scroll->horizontalScrollBar()->maximum() : 0;
 }
 
 } // namespace layoutcheck

@@ -67,9 +67,10 @@ TEST(BugReporterWindow, ControlsFollowAResize)
     EXPECT_EQ(w.iDescription()->size(), QSize(620, 236));
     EXPECT_EQ(layoutcheck::inWindow(w.StepLabel(), &w).top(), 382);
     EXPECT_EQ(layoutcheck::inWindow(w.iSteps(), &w), QRect(40, 414, 620, 117));
-    EXPECT_EQ(w.SendButton()->pos(), QPoint(585, 560));
-    EXPECT_EQ(w.CancelButton()->pos(), QPoint(478, 560));
-    EXPECT_EQ(w.Status()->geometry(), QRect(20, 460, 346, 20));
+    // The status line and the buttons go down with the window's bottom edge.
+    EXPECT_EQ(layoutcheck::inWindow(w.SendButton(), &w).topLeft(), QPoint(585, 560));
+    EXPECT_EQ(layoutcheck::inWindow(w.CancelButton(), &w).topLeft(), QPoint(478, 560));
+    EXPECT_EQ(layoutcheck::inWindow(w.Status(), &w), QRect(20, 560, 346, 20));
     w.Tab()->setCurrentIndex(1);
     EXPECT_EQ(w.iComment()->size(), QSize(473, 277));
     EXPECT_EQ(w.iName()->width(), 473);
@@ -315,7 +316,11 @@ TEST(BugReporterWindow, FitsTheScreenAtScaleTwo)
     ui::setAvailableAreaSource(std::move(old));
     const QRect frame = w.frameGeometry();
     EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-    EXPECT_EQ(w.width(), 600);
+    // Its designed width, or wider by a scroll bar where the frame leaves the
+    // body a little less than its height: it never scrolls sideways.
+    EXPECT_GE(w.width(), 600);
+    EXPECT_LE(w.width(), 620);
+    EXPECT_EQ(layoutcheck::sidewaysScroll(w.findChild<QScrollArea*>(QStringLiteral("scroll"))), 0);
     // The buttons stay inside the window.
     EXPECT_TRUE(w.rect().contains(QRect(w.SendButton()->mapTo(&w, QPoint(0, 0)), w.SendButton()->size())));
 }
@@ -344,4 +349,43 @@ TEST(BugReporterWindow, NoControlCoversAnotherOnASmallScreen)
     EXPECT_GT(layoutcheck::inWindow(w.StepLabel(), &w).top(), layoutcheck::inWindow(w.iDescription(), &w).bottom());
     EXPECT_EQ(w.iSteps()->height(), 117);
     w.hide();
+}
+
+// On 1280 x 720 at scale 2 (640 x 360), as the program shows it: the body
+// scrolls up and down only, Save... and Cancel stay in view below it, and
+// the box Save... shows in a build without an address keeps its text wrapped
+// on it.
+TEST(BugReporterWindow, OnASmallScreenTheButtonsStayInViewAndSaveShowsAReadableBox)
+{
+    const QRect area(0, 0, 640, 360);
+    layoutcheck::FakeArea screen(area);
+    ui::FitEveryWindowOnShow();
+    FakeSystemInfo sys;
+    ReporterSeams seams;
+    BugReporter::settings().endpointHost.clear();
+    BugReporter w;
+    w.show();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(area.contains(w.frameGeometry()));
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("scroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the body is higher than the window";
+    EXPECT_EQ(layoutcheck::sidewaysScroll(scroll), 0) << "window " << w.width() << " wide";
+    for (QWidget* bottom : {static_cast<QWidget*>(w.SendButton()), static_cast<QWidget*>(w.CancelButton()),
+                            static_cast<QWidget*>(w.Status())}) {
+        const QRect shown = layoutcheck::shownInWindow(bottom, &w);
+        EXPECT_TRUE(w.rect().contains(shown)) << layoutcheck::nameOf(bottom) << " runs out of the window";
+        EXPECT_EQ(shown.size(), bottom->size()) << layoutcheck::nameOf(bottom) << " is scrolled out of view";
+    }
+    EXPECT_EQ(w.width() - layoutcheck::inWindow(w.SendButton(), &w).right() - 1, 20);
+
+    layoutcheck::BoxWatcher watcher([&](QMessageBox* box) {
+        EXPECT_EQ(box->text(), BugReporter::kNoBugReportAddress());
+        layoutcheck::ExpectBoxReadable(box, area);
+    });
+    w.SendButton()->click();
+    EXPECT_EQ(watcher.boxesSeen(), 1);
+    EXPECT_EQ(seams.suggestedNames, QStringList{QStringLiteral("Report.txt")}) << "then it offers to save";
+    w.hide();
+    ui::FitEveryWindowOnShow(false);
 }

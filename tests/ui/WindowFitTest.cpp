@@ -2,6 +2,7 @@
 #include "ui/BusyWheel.h"
 #include "ui/WindowFit.h"
 #include "LayoutChecks.h"
+#include "platform/Prompter.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
 #include <QLabel>
 #include <QScrollArea>
@@ -245,8 +247,92 @@ TEST(WindowFit, PageSetupKeepsItsFieldsOnASmallScreen)
     QApplication::sendPostedEvents();
     EXPECT_TRUE(area.contains(dialog.frameGeometry())) << dialog.height();
     layoutcheck::ExpectNoControlCoversAnother(&dialog);
+    // Its parts scroll up and down only: the screen is wide enough for them.
+    for (QScrollArea* scroll : dialog.findChildren<QScrollArea*>(QStringLiteral("scroll")))
+        EXPECT_EQ(layoutcheck::sidewaysScroll(scroll), 0) << "dialog " << dialog.width() << " wide";
     dialog.reject();
     ui::FitEveryWindowOnShow(false);
+}
+
+// The boxes the program shows, on 1280 x 720 at scale 2: each keeps its text
+// on itself, wrapped within the screen; none is cut to its buttons' width
+// with its text in a scroll area.
+TEST(WindowFit, AMessageBoxWrapsItsTextWithinTheScreenAndNeverScrolls)
+{
+    const QRect area(0, 0, 640, 360);
+    FakeArea fake(area);
+    ui::FitEveryWindowOnShow();
+    const QString sentence = QStringLiteral(
+        "This build of the program has no address to send bug reports to. You can save the report and send it "
+        "manually by email.");
+    platform::MessageDialogSpec question;
+    question.icon = platform::MessageDialogSpec::Icon::Question;
+    question.message = QStringLiteral("Do you want to save the changes to the report \u201CMonthly hours by client\u201D?");
+    question.explanation = QStringLiteral("Your changes will be lost if you close the designer without saving them first.");
+    question.actionCaption = QStringLiteral("Save");
+    question.alternateCaption = QStringLiteral("Don't Save");
+    question.alternateVisible = true;
+    question.cancelVisible = true;
+    const struct {
+        const char* what;
+        std::function<void()> show;
+    } boxes[] = {
+        {"a plain box", [&] { platform::prompter().MessageBox(sentence); }},
+        {"an error", [&] { platform::prompter().ErrorBox(sentence + QLatin1Char(' ') + sentence, platform::MessageDialogSpec::Icon::Stop); }},
+        {"a question with an explanation and three buttons", [&] { platform::prompter().MessageDialog(question); }},
+        {"a short note", [&] { platform::prompter().MessageBox(QStringLiteral("Saved.")); }},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.what);
+        layoutcheck::BoxWatcher watcher([&](QMessageBox* box) { layoutcheck::ExpectBoxReadable(box, area); });
+        b.show();
+        EXPECT_EQ(watcher.boxesSeen(), 1);
+    }
+    ui::FitEveryWindowOnShow(false);
+}
+
+// A body that scrolls on a small screen: the row of buttons along the
+// window's bottom stays in view below it, at its margin from the right edge,
+// and where the screen has room the window grows by the scroll bar rather
+// than scrolling sideways for a few points.
+TEST(WindowFit, TheBottomRowStaysInViewAndTheBodyScrollsOnlyUpAndDown)
+{
+    const QRect area(0, 0, 640, 360);
+    FakeArea fake(area);
+    QDialog w;
+    w.resize(600, 500);
+    QWidget* body = ui::ScrollingBody(&w, QSize(600, 480), 52);
+    ASSERT_NE(ui::BottomRow(&w), nullptr);
+    EXPECT_EQ(body->size(), QSize(600, 448)) << "the window's designed size less the row";
+    auto* steps = new QTextEdit(body);
+    steps->setGeometry(40, 290, 520, 117);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), ui::BottomRow(&w));
+    cancel->setGeometry(485, 12, 95, 20);
+    ui::FitToScreen(&w);
+    w.show();
+    QApplication::sendPostedEvents();
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("scroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(area.contains(w.frameGeometry()));
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(layoutcheck::sidewaysScroll(scroll), 0) << "window " << w.width() << " wide";
+    EXPECT_GT(w.width(), 600);
+    EXPECT_EQ(ui::BottomRow(&w)->geometry(), QRect(0, w.height() - 52, w.width(), 52));
+    EXPECT_TRUE(w.rect().contains(layoutcheck::inWindow(cancel, &w)));
+    EXPECT_EQ(body->height(), 428) << "the body keeps its minimum";
+    layoutcheck::ExpectNoControlCoversAnother(&w);
+
+    // A body wider than the screen scrolls sideways: the window takes the
+    // screen's width and no more.
+    QDialog wide;
+    wide.resize(700, 300);
+    QWidget* wideBody = ui::ScrollingBody(&wide, QSize(700, 300));
+    new QLabel(QStringLiteral("Fields"), wideBody);
+    ui::FitToScreen(&wide);
+    wide.show();
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(wide.frameGeometry().width(), 640);
+    EXPECT_GT(layoutcheck::sidewaysScroll(wide.findChild<QScrollArea*>()), 0);
 }
 
 TEST(WindowFit, AvailableAreaComesFromTheScreenWithoutASource)

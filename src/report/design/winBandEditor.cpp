@@ -47,11 +47,17 @@ void winBandEditor::Layout()
     setSizeGripEnabled(true);
     // The controls lie on a body of the designed size; in a smaller window
     // (a small screen) the body scrolls rather than the controls running
-    // into each other.
+    // into each other. The hint and OK / Cancel lie on the row below it,
+    // which stays in view.
+    constexpr int kBottomRow = 62; // below the check box and Remove Group
+    constexpr int kRowTop = 512 - kBottomRow;
     resize(690, 512);
-    m_body = ui::ScrollingBody(this, QSize(690, 512));
+    m_body = ui::ScrollingBody(this, QSize(690, 512), kBottomRow);
     m_anchors = new ui::Anchors(m_body);
-    m_anchors->resizeContainer(QSize(690, 512));
+    m_anchors->resizeContainer(QSize(690, kRowTop));
+    QWidget* row = ui::BottomRow(this);
+    m_rowAnchors = new ui::Anchors(row);
+    m_rowAnchors->resizeContainer(QSize(690, kBottomRow));
 
     m_lbFields = new QTreeWidget(m_body);
     m_lbFields->setObjectName(QStringLiteral("lbFields"));
@@ -81,11 +87,11 @@ void winBandEditor::Layout()
     m_anchors->place(m_lbGroups, QRect(301, 14, 369, 406),
                      ui::LockLeft | ui::LockTop | ui::LockRight | ui::LockBottom);
 
-    m_label1 = new QLabel(mStrings::Double_click_field_a_fie(), m_body);
+    m_label1 = new QLabel(mStrings::Double_click_field_a_fie(), row);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setWordWrap(true);
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_anchors->place(m_label1, QRect(20, 455, 269, 39), ui::LockLeft | ui::LockTop);
+    m_rowAnchors->place(m_label1, QRect(20, 455 - kRowTop, 269, 39), ui::LockLeft | ui::LockTop);
 
     m_cbLimit = new QCheckBox(mStrings::Limit_to_tables_in_repor(), m_body);
     m_cbLimit->setObjectName(QStringLiteral("cbLimit"));
@@ -99,10 +105,10 @@ void winBandEditor::Layout()
     m_btnRemoveGroup->setDefault(false);
     m_anchors->place(m_btnRemoveGroup, QRect(301, 423, 110, 20), ui::LockLeft | ui::LockBottom);
 
-    m_ok = new ccOKCancel(m_body);
+    m_ok = new ccOKCancel(row);
     m_ok->setObjectName(QStringLiteral("ccOKCancel1"));
     m_ok->setAttribute(Qt::WA_TranslucentBackground);
-    m_anchors->place(m_ok, QRect(498, 471, 172, 27), ui::LockRight | ui::LockBottom);
+    m_rowAnchors->place(m_ok, QRect(498, 471 - kRowTop, 172, 27), ui::LockRight | ui::LockBottom);
 
     // Tab order as listed.
     setTabOrder(m_lbFields, m_lbGroups);

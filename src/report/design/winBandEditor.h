@@ -92,6 +92,7 @@ private:
     ccOKCancel* m_ok = nullptr;
     QWidget* m_body = nullptr; // the controls lie on it; it scrolls in a small window
     ui::Anchors* m_anchors = nullptr;
+    ui::Anchors* m_rowAnchors = nullptr; // the hint and OK / Cancel, on the row below the body
 
     // Row tags: the bands of lbGroups by key, the tables and fields of lbFields.
     QHash<quintptr, BandPtr> m_bandTags;

@@ -150,7 +150,7 @@ TEST_F(BandEditor, OpensOnCopiesWithTheReportsTables)
                   QStringLiteral("Double-click a field in the list on the left to use it as a group on the report."));
         EXPECT_EQ(w.btnRemoveGroup()->text(), QStringLiteral("Remove Group"));
         EXPECT_EQ(w.lbGroups()->geometry(), QRect(301, 14, 369, 406));
-        EXPECT_EQ(w.ccOKCancel1()->geometry(), QRect(498, 471, 172, 27));
+        EXPECT_EQ(layoutcheck::inWindow(w.ccOKCancel1(), &w), QRect(498, 471, 172, 27));
         EXPECT_TRUE(w.cbLimit()->isChecked());
         EXPECT_FALSE(w.btnRemoveGroup()->isEnabled());
         EXPECT_EQ(column(w.lbGroups(), 0), (QStringList{"ReportHeader", "Header", "Body", "Footer", "ReportFooter"}));
@@ -179,9 +179,10 @@ TEST_F(BandEditor, OpensOnCopiesWithTheReportsTables)
     EXPECT_EQ(bands.size(), 5);
 }
 
-// On a large screen and on 1280 x 720 at scale 2 (640 x 360): the hint, the
-// check box and the buttons keep their places and none lies on another; on
-// the small screen the window scrolls to them.
+// On a large screen and on 1280 x 720 at scale 2 (640 x 360): none of the
+// controls lies on another. On the large screen they keep their designed
+// places; on the small one the lists scroll, while the hint and OK / Cancel
+// stay in view along the window's bottom, Cancel within its right edge.
 TEST_F(BandEditor, NoControlCoversAnotherOnASmallScreen)
 {
     for (const QRect area : {QRect(0, 0, 1920, 1080), QRect(0, 0, 640, 360)}) {
@@ -193,8 +194,22 @@ TEST_F(BandEditor, NoControlCoversAnotherOnASmallScreen)
             EXPECT_TRUE(area.contains(w.frameGeometry()));
             layoutcheck::ExpectNoControlCoversAnother(&w);
             EXPECT_EQ(w.cbLimit()->geometry(), QRect(20, 423, 176, 20));
-            EXPECT_EQ(w.Label1()->geometry(), QRect(20, 455, 269, 39));
-            EXPECT_EQ(w.ccOKCancel1()->geometry(), QRect(498, 471, 172, 27));
+            if (area.width() > 690) {
+                EXPECT_EQ(layoutcheck::inWindow(w.Label1(), &w), QRect(20, 455, 269, 39));
+                EXPECT_EQ(layoutcheck::inWindow(w.ccOKCancel1(), &w), QRect(498, 471, 172, 27));
+                return;
+            }
+            // The body is wider than the screen: it scrolls both ways.
+            EXPECT_LT(w.height(), 512);
+            for (QWidget* bottom : {static_cast<QWidget*>(w.Label1()), static_cast<QWidget*>(w.ccOKCancel1()),
+                                    static_cast<QWidget*>(w.ccOKCancel1()->pbRight())}) {
+                EXPECT_TRUE(w.rect().contains(layoutcheck::shownInWindow(bottom, &w)))
+                    << layoutcheck::nameOf(bottom) << " runs out of the window";
+                EXPECT_EQ(layoutcheck::shownInWindow(bottom, &w).size(), bottom->size())
+                    << layoutcheck::nameOf(bottom) << " is scrolled out of view";
+            }
+            EXPECT_EQ(w.width() - layoutcheck::inWindow(w.ccOKCancel1(), &w).right() - 1, 20)
+                << "OK / Cancel keep their margin to the right edge";
         });
         ui::FitEveryWindowOnShow(false);
     }
