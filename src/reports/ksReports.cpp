@@ -910,8 +910,13 @@ void ksReports::HandleStyles()
     }
     OXB_PrintKit::winStyleEditor editor(this);
     editor.Display();
+    if (!editor.StylesChanged())
+        return;
+    // The items take the styles as edited: the report has changed.
     m_ctlDesigner->UpdateStyles();
     m_surface->Invalidate();
+    m_ctlDesigner->MarkChanged();
+    setWindowModified(true);
 }
 void ksReports::HandleConstants() { m_ctlDesigner->EditConstants(); }
 

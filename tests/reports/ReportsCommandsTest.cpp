@@ -20,6 +20,12 @@
 #include <QScreen>
 #include "report/design/PrintBand.h"
 #include "report/design/PrintText.h"
+#include "report/design/DictStyles.h"
+#include "report/design/winStyleEditor.h"
+#include "ui/SegmentedControl.h"
+#include <QCheckBox>
+#include <QTreeWidget>
+#include <QToolButton>
 #include "report/designer/canvas/DesignCanvas.h"
 #include "report/designer/host/ccOXB_Scroller.h"
 #include "report/designer/panel/CanvasDesignSurface.h"
@@ -870,6 +876,7 @@ TEST(ReportsCommands, StylesButtonOpensTheStyleEditorOnTheDesignPage)
     QTest::mouseClick(styles, Qt::LeftButton);
     EXPECT_EQ(modals.opened, QStringList{"OXB_PrintKit::winStyleEditor"});
     EXPECT_EQ(w->ViewMode(), 0);
+    EXPECT_FALSE(w->isWindowModified()) << "closed without a change, the report is as it was";
 }
 
 TEST(ReportsCommands, MarginsDialogChangesThePageMarginsAsOneUndoStep)
@@ -1032,4 +1039,112 @@ TEST(ReportsCommands, APastedTextItemLooksLikeTheCopiedOne)
     ASSERT_EQ(pastedTexts(*c).size(), 1);
     EXPECT_EQ(lookOf(*pastedTexts(*c)[0]), look);
     EXPECT_EQ(pastedTexts(*c)[0]->Left(), 5);  // the copied place, 5 to the right and down
+}
+
+namespace {
+
+QList<std::shared_ptr<OXB_PrintKit::PrintText>> textsOf(ksReports& w)
+{
+    QList<std::shared_ptr<OXB_PrintKit::PrintText>> out;
+    for (const auto& b : w.ctlDesigner()->Bands())
+        for (const auto& item : b->Items())
+            if (auto text = std::dynamic_pointer_cast<OXB_PrintKit::PrintText>(item))
+                out << text;
+    return out;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Styles, "KsText", Edit, Size 16, Bold, Save, Done: the texts that use the
+// style show it, the window is marked, and the saved file keeps the name.
+TEST(ReportsCommands, AStyleEditedInTheStyleEditorReachesItsItemsAndTheSavedFile)
+{
+    using namespace OXB_PrintKit;
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    w->show();
+    auto ks = PrintStyle::Create();
+    ks->Name = QStringLiteral("KsText");
+    ks->Type = QStringLiteral("Text");
+    ks->TextFont = QStringLiteral("Arial");
+    ks->TextSize = 10;
+    EnsureDictStyles().setValue(ks->Name, ks);
+    const auto texts = textsOf(*w);
+    ASSERT_GE(texts.size(), 3);
+    for (const auto& t : texts)
+        t->ApplyStyle(ks);
+    const QString file = QDir(f.folder()).filePath(QStringLiteral("Styled.vorlen_report"));
+    prompts.queueSaveAnswer(file);
+    w->HandleSave();
+    ASSERT_TRUE(QFile::exists(file));
+    w->OpenDocument(file);
+    ASSERT_EQ(textsOf(*w).size(), texts.size());
+    EXPECT_FALSE(w->isWindowModified());
+
+    const QStringList sheetBefore = DictStyles()->Keys();
+
+    bool edited = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* e = qobject_cast<winStyleEditor*>(QApplication::activeModalWidget());
+        if (!e || edited)
+            return;
+        edited = true;
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < e->lst()->topLevelItemCount(); ++i)
+            if (e->lst()->topLevelItem(i)->text(0) == QLatin1String("KsText"))
+                row = e->lst()->topLevelItem(i);
+        ASSERT_TRUE(row);
+        QTest::mouseClick(e->lst()->viewport(), Qt::LeftButton, Qt::NoModifier, e->lst()->visualItemRect(row).center());
+        QTest::mouseClick(e->segAddEditDelete()->button(1), Qt::LeftButton);
+        e->tfSize()->setFocus();
+        e->tfSize()->selectAll();
+        QTest::keyClick(e->tfSize(), Qt::Key_Backspace);
+        QTest::keyClicks(e->tfSize(), QStringLiteral("16"));
+        QTest::mouseClick(e->cbBold(), Qt::LeftButton);
+        QTest::mouseClick(e->btnSave(), Qt::LeftButton);
+        QTest::mouseClick(e->btnDone(), Qt::LeftButton);
+    });
+    user.start();
+    w->HandleStyles();
+    user.stop();
+    ASSERT_TRUE(edited);
+
+    for (const auto& t : textsOf(*w)) {
+        SCOPED_TRACE(t->Data.toStdString());
+        EXPECT_EQ(t->VorlenStyle, QStringLiteral("KsText"));
+        EXPECT_EQ(t->TextSize, 16);
+        EXPECT_TRUE(t->Bold);
+    }
+    EXPECT_TRUE(w->isWindowModified());
+
+    w->HandleSave();
+    EXPECT_FALSE(w->isWindowModified());
+    const QByteArray saved = fileBytes(file);
+    const platform::JSONItem report = platform::JSONItem::parse(saved);
+    const StyleDictionary styles = StyleDictionary::FromJSON(platform::JSONItem::fromVariant(report.Value(QStringLiteral("Styles"))), false);
+    ASSERT_TRUE(styles.HasKey(QStringLiteral("KsText"))) << saved.toStdString();
+    EXPECT_EQ(styles.Lookup(QStringLiteral("KsText"))->TextSize, 16);
+    EXPECT_TRUE(styles.Lookup(QStringLiteral("KsText"))->Bold);
+    static const QRegularExpression styleRef(QStringLiteral("\"style\"\\s*:\\s*\"([^\"]*)\""));
+    QStringList named;
+    for (auto it = styleRef.globalMatch(QString::fromUtf8(saved)); it.hasNext();)
+        named << it.next().captured(1);
+    EXPECT_EQ(named, QStringList(texts.size(), QStringLiteral("KsText")));
+
+    // Opened again: the texts show the edited style, and Styles lists no
+    // copy under a derived name.
+    w->OpenDocument(file);
+    for (const auto& t : textsOf(*w))
+        EXPECT_EQ(t->TextSize, 16) << t->Data.toStdString();
+    EXPECT_EQ(DictStyles()->Keys(), sheetBefore);
+    EnsureDictStyles().Remove(QStringLiteral("KsText"));
 }

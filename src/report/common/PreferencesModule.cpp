@@ -42,6 +42,8 @@ struct State {
     quint64 run = 0;                 // a new run (tests) ignores the answers of the last
     bool passwordKnown = false;      // the read answered, or a password was set
     bool passwordSetInRun = false;   // a password set in this run wins over the read's answer
+    bool passwordReadAnswered = false;       // this run's read has answered
+    std::optional<QString> passwordReadSecret; // what it answered, when it found one
     bool runOnlyLogged = false;
     std::vector<Waiter> waiters;
 };
@@ -240,6 +242,9 @@ void startPasswordReadLocked(State& s)
             return;
         // The read runs before any save of this run, whose answers follow it.
         storeAnsweredLocked(s, r);
+        s.passwordReadAnswered = true;
+        if (r == reportcommon::CredentialStore::Result::Ok)
+            s.passwordReadSecret = secret;
         if (r == reportcommon::CredentialStore::Result::Ok && !s.passwordSetInRun)
             setLocked(s, kPasswordName, QStringLiteral("String"), secret);
         passwordKnownLocked(s);
@@ -440,6 +445,67 @@ bool WritePrefs()
     return ok;
 }
 
+SavedPrefs SavePrefs(const QStringList& names)
+{
+    State& s = state();
+    bool missing = false;
+    SavedPrefs saved;
+    {
+        QMutexLocker lock(&s.lock);
+        missing = ensureLoadedLocked(s);
+        for (const QString& name : names) {
+            SavedPrefs::Entry e;
+            e.name = name;
+            if (const Pref* p = findLocked(s, name)) {
+                e.stored = true;
+                e.pref = *p;
+            }
+            saved.entries.push_back(std::move(e));
+            if (name.compare(kPasswordName, Qt::CaseInsensitive) == 0) {
+                saved.password = true;
+                saved.passwordSetInRun = s.passwordSetInRun;
+            }
+        }
+    }
+    if (missing)
+        showFolderMissing();
+    return saved;
+}
+
+void RestorePrefs(const SavedPrefs& saved)
+{
+    State& s = state();
+    bool missing = false;
+    {
+        QMutexLocker lock(&s.lock);
+        missing = ensureLoadedLocked(s);
+        for (const SavedPrefs::Entry& e : saved.entries) {
+            if (e.name.compare(kPasswordName, Qt::CaseInsensitive) == 0 && !saved.passwordSetInRun)
+                continue;  // below
+            if (e.stored) {
+                setLocked(s, e.pref.Name, e.pref.Type, e.pref.Value);
+            } else {
+                s.prefs->erase(std::remove_if(s.prefs->begin(), s.prefs->end(),
+                                              [&](const Pref& p) { return p.Name.compare(e.name, Qt::CaseInsensitive) == 0; }),
+                               s.prefs->end());
+            }
+        }
+        if (saved.password && !saved.passwordSetInRun) {
+            // No password had been set in this run: the credential store's
+            // answer counts again, whether it has come or is still to come.
+            s.passwordSetInRun = false;
+            s.prefs->erase(std::remove_if(s.prefs->begin(), s.prefs->end(),
+                                          [](const Pref& p) { return p.Name.compare(kPasswordName, Qt::CaseInsensitive) == 0; }),
+                           s.prefs->end());
+            if (s.passwordReadAnswered && s.passwordReadSecret)
+                setLocked(s, kPasswordName, QStringLiteral("String"), *s.passwordReadSecret);
+            s.passwordKnown = s.passwordReadAnswered;
+        }
+    }
+    if (missing)
+        showFolderMissing();
+}
+
 bool PasswordIsKeptForThisRunOnly()
 {
     State& s = state();
@@ -499,6 +565,8 @@ void ResetForTesting()
     ++s.run;
     s.passwordKnown = false;
     s.passwordSetInRun = false;
+    s.passwordReadAnswered = false;
+    s.passwordReadSecret.reset();
     s.runOnlyLogged = false;
     s.waiters.clear();
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 class QObject;
 
@@ -61,6 +63,27 @@ void SetPref(const QString& name, const QString& type, const QVariant& value);
 // Writes the whole store to the file (atomically), the password to the
 // credential store. Returns false when the file could not be written.
 bool WritePrefs();
+
+// What the store holds for some settings, to be put back with RestorePrefs.
+class SavedPrefs {
+public:
+    struct Entry {
+        QString name;
+        bool stored = false;  // false: the setting was not in the store
+        Pref pref;
+    };
+    std::vector<Entry> entries;
+    // The password's state in this run, when it is among the names.
+    bool password = false;
+    bool passwordSetInRun = false;
+};
+// Takes what the store holds for the named settings now.
+SavedPrefs SavePrefs(const QStringList& names);
+// Puts the saved settings back in memory as they were: a setting that was not
+// stored is dropped again, and a password that had not been set in this run
+// is again the one the credential store holds. Writes no file and nothing to
+// the credential store.
+void RestorePrefs(const SavedPrefs& saved);
 
 // True when the desktop's credential store did not answer (or refused), so that
 // the password is kept for this run only. False until the store has answered.

@@ -101,6 +101,10 @@ winPreferences::winPreferences(QWidget* parent)
     connect(m_okCancel, &ccOKCancel::CancelClicked, this, &winPreferences::ccOKCancelInstance_CancelClicked);
 
     loadControls();
+    m_opened = PreferencesModule::SavePrefs({QStringLiteral("DontSortFieldnames"), QStringLiteral("EMailSecureConnection"),
+                                             QStringLiteral("ConnectionType"), QStringLiteral("ServerAddress"),
+                                             QStringLiteral("ServerPort"), QStringLiteral("ServerUserName"),
+                                             QStringLiteral("ServerPassword")});
 }
 
 QString winPreferences::encodePassword(const QString& password)
@@ -214,6 +218,13 @@ void winPreferences::ccOKCancelInstance_OKClicked()
 void winPreferences::ccOKCancelInstance_CancelClicked()
 {
     reject();
+}
+
+void winPreferences::reject()
+{
+    // Cancel, Escape and the close box: what was typed is not kept.
+    PreferencesModule::RestorePrefs(m_opened);
+    QDialog::reject();
 }
 
 void winPreferences::resizeEvent(QResizeEvent* event)

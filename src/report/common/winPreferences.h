@@ -1,4 +1,6 @@
 #pragma once
+#include "report/common/PreferencesModule.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -11,7 +13,8 @@ class ccOKCancel;
 // The report engine's preferences dialog: whether data-source field lists are
 // sorted, and the mail server the preview e-mails PDFs through. Every change
 // goes into the report settings at once (also the changes the loading makes);
-// OK saves the whole store, Cancel only closes.
+// OK saves the whole store; Cancel, Escape and the close box put back the
+// settings the window opened with and save nothing.
 //
 // The connection types keep the tags the settings file stores (1, 3, 4, 5);
 // whichever is chosen, the sending side connects with TLS 1.2 or later and
@@ -37,6 +40,8 @@ public:
     // at most 76 characters, and back.
     static QString encodePassword(const QString& password);
     static QString decodePassword(const QString& stored);
+
+    void reject() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -70,5 +75,6 @@ private:
     QCheckBox* m_chkSortDBColumns;
     ccOKCancel* m_okCancel;
     bool m_passwordEdited = false; // typed by the user since the window opened
+    PreferencesModule::SavedPrefs m_opened; // the settings as the window opened with them
 
 };

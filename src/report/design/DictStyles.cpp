@@ -309,11 +309,17 @@ StyleDictionary ExtractReportStyles(const StyledBandList& bands)
             switch (look.kind) {
             case StyleItemKind::Text: {
                 style = textStyleFrom(look);
-                PrintStylePtr match;
-                for (const PrintStylePtr& candidate : global.Values()) {
-                    if (candidate->CompareAllButName(*style)) {
-                        match = candidate;
-                        break;
+                // The item's own style keeps its name while the item looks
+                // like it; otherwise the first style with its look names it.
+                PrintStylePtr match = global.Lookup(item->StyleName());
+                if (match && !match->CompareAllButName(*style))
+                    match.reset();
+                if (!match) {
+                    for (const PrintStylePtr& candidate : global.Values()) {
+                        if (candidate->CompareAllButName(*style)) {
+                            match = candidate;
+                            break;
+                        }
                     }
                 }
                 if (match) {

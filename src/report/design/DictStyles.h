@@ -57,7 +57,8 @@ QString DerivedTextName(const PrintStyle& style, bool blackAsWord);
 // The styles a report uses, for its definition's "Styles" array: the default
 // style, the sheet's styles that band scripts name with SC_SetStyle, and one
 // style per text, rectangle and oval item. Items get their style names on the
-// way: a text item the name of the first sheet style with its look, else its
+// way: a text item keeps its style name while that sheet style has its look,
+// else takes the name of the first sheet style with its look, else its
 // derived name (that style then enters the sheet); a rectangle or oval keeps a
 // name the sheet knows, else gets a new "ShapeStyle_<n>" (not added to the
 // sheet). Works on the sheet, which is made when absent.

@@ -533,8 +533,10 @@ void winStyleEditor::Handle_Delete()
         for (int i = m_lst->topLevelItemCount() - 1; i >= 0; --i) {
             if (!m_lst->topLevelItem(i)->isSelected())
                 continue;
-            if (const PrintStylePtr style = rowStyle(i))
+            if (const PrintStylePtr style = rowStyle(i)) {
                 dict.Remove(style->Name);
+                m_stylesChanged = true;
+            }
         }
     }
     LoadList();
@@ -583,6 +585,7 @@ void winStyleEditor::Handle_Save()
     // The entry takes the name as now written, letter case included.
     dict.Remove(s->Name);
     dict.setValue(s->Name, s);
+    m_stylesChanged = true;
 
     LoadList();
     ClearAll();

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 using namespace reporttest;
@@ -156,6 +157,136 @@ TEST_F(WinPreferencesTest, TheWindowNeverWaitsForTheCredentialStore)
     settle();
     EXPECT_EQ(store.entries.value(QStringLiteral("Kestrome/ServerPassword")),
               winPreferences::encodePassword(QStringLiteral("typed-early")));
+}
+
+// Typing in every field and then leaving without OK keeps nothing of it: the
+// store, the file and the credential store hold what the window opened with.
+TEST_F(WinPreferencesTest, CancelEscapeAndTheCloseBoxPutBackWhatTheWindowOpenedWith)
+{
+    const QString oldPassword = winPreferences::encodePassword(QStringLiteral("old-secret"));
+    struct Way {
+        const char* name;
+        std::function<void(winPreferences&)> leave;
+    } ways[] = {
+        {"Cancel", [](winPreferences& w) { QTest::mouseClick(w.ccOKCancelInstance()->pbRight(), Qt::LeftButton); }},
+        {"Escape", [](winPreferences& w) { QTest::keyClick(fields(w).at(0), Qt::Key_Escape); }},
+        {"close box", [](winPreferences& w) { w.close(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        restart();
+        PreferencesModule::SetPref("EMailSecureConnection", "boolean", true);
+        PreferencesModule::SetPref("ConnectionType", "Integer", qint64(3));
+        PreferencesModule::SetPref("DontSortFieldnames", "boolean", false);
+        PreferencesModule::SetPref("ServerAddress", "String", QStringLiteral("mail.example.test"));
+        PreferencesModule::SetPref("ServerPort", "String", QStringLiteral("587"));
+        PreferencesModule::SetPref("ServerUserName", "String", QStringLiteral("me@example.test"));
+        PreferencesModule::SetPref("ServerPassword", "String", oldPassword);
+        ASSERT_TRUE(PreferencesModule::WritePrefs());
+        settle();
+        restart();  // a new run reads the file and the credential store
+        loadAndSettle();
+        {
+            // What the window opens with, as OK without a change saves it.
+            winPreferences unchanged;
+            settle();
+            unchanged.ccOKCancelInstance()->pbLeft()->click();
+        }
+        settle();
+        const QByteArray file = prefsText();
+        const int writes = store.writes;
+        {
+            winPreferences w;
+            w.show();
+            settle();
+            ASSERT_EQ(fields(w).at(3)->text(), QStringLiteral("old-secret"));
+            for (QLineEdit* f : fields(w)) {
+                f->setFocus();
+                f->selectAll();
+                QTest::keyClicks(f, QStringLiteral("typed"));
+            }
+            QTest::mouseClick(w.chkUseSecureConnection(), Qt::LeftButton);
+            QTest::mouseClick(w.chkSortDBColumns(), Qt::LeftButton);
+            connectionTypes(w)->setCurrentIndex(0);
+            ASSERT_EQ(PreferencesModule::GetPref("ServerAddress").toString(), QStringLiteral("typed"));
+            way.leave(w);
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(w.result(), QDialog::Rejected);
+        }
+        EXPECT_EQ(prefsText(), file);
+        EXPECT_EQ(PreferencesModule::GetPref("ServerAddress").toString(), QStringLiteral("mail.example.test"));
+        EXPECT_EQ(PreferencesModule::GetPref("ServerPort").toString(), QStringLiteral("587"));
+        EXPECT_EQ(PreferencesModule::GetPref("ServerUserName").toString(), QStringLiteral("me@example.test"));
+        EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), oldPassword);
+        EXPECT_TRUE(PreferencesModule::GetPref("EMailSecureConnection").toBool());
+        EXPECT_EQ(PreferencesModule::GetPref("ConnectionType").toLongLong(), 3);
+        EXPECT_FALSE(PreferencesModule::GetPref("DontSortFieldnames").toBool());
+        {
+            winPreferences again;
+            settle();
+            EXPECT_EQ(fields(again).at(0)->text(), QStringLiteral("mail.example.test"));
+            EXPECT_EQ(fields(again).at(3)->text(), QStringLiteral("old-secret"));
+            EXPECT_EQ(connectionTypes(again)->currentText(), QStringLiteral("TLS v1"));
+            EXPECT_TRUE(again.chkSortDBColumns()->isChecked());
+        }
+        // The next save by anyone writes what the window opened with.
+        ASSERT_TRUE(PreferencesModule::WritePrefs());
+        settle();
+        EXPECT_EQ(prefsText(), file);
+        EXPECT_EQ(store.entries.value(QStringLiteral("Kestrome/ServerPassword")), oldPassword);
+        EXPECT_EQ(store.writes, writes + 1);
+    }
+}
+
+// Settings the store did not hold before the window are not held after a
+// Cancel either; OK keeps what was typed.
+TEST_F(WinPreferencesTest, CancelDropsSettingsThatWereNotStoredAndOKKeepsTheTyping)
+{
+    loadAndSettle();
+    {
+        winPreferences w;
+        QTest::keyClicks(fields(w).at(0), QStringLiteral("smtp.example.test"));
+        QTest::keyClicks(fields(w).at(3), QStringLiteral("new-secret"));
+        w.ccOKCancelInstance()->pbRight()->click();
+    }
+    EXPECT_TRUE(PreferencesModule::GetPref("ServerAddress").isNull());
+    EXPECT_TRUE(PreferencesModule::GetPref("ServerPassword").isNull());
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    settle();
+    EXPECT_FALSE(prefsText().contains("ServerAddress"));
+    EXPECT_TRUE(store.entries.isEmpty());
+    {
+        winPreferences w;
+        QTest::keyClicks(fields(w).at(0), QStringLiteral("smtp.example.test"));
+        w.ccOKCancelInstance()->pbLeft()->click();
+    }
+    EXPECT_EQ(PreferencesModule::GetPref("ServerAddress").toString(), QStringLiteral("smtp.example.test"));
+    EXPECT_TRUE(prefsText().contains("smtp.example.test"));
+}
+
+// A password typed before the credential store answered and then cancelled
+// leaves the stored password in force once the answer comes.
+TEST_F(WinPreferencesTest, CancelBeforeTheCredentialStoreAnsweredKeepsTheStoredPassword)
+{
+    const QString older = winPreferences::encodePassword(QStringLiteral("older"));
+    store.entries.insert(QStringLiteral("Kestrome/ServerPassword"), older);
+    store.held = true;
+    {
+        winPreferences w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.callsWaiting == 1; }, 30000));
+        QTest::keyClicks(fields(w).at(3), QStringLiteral("typed-early"));
+        w.ccOKCancelInstance()->pbRight()->click();
+        EXPECT_FALSE(PreferencesModule::PasswordKnown());
+    }
+    store.release();
+    settle();
+    EXPECT_TRUE(PreferencesModule::PasswordKnown());
+    EXPECT_EQ(PreferencesModule::GetPref("ServerPassword").toString(), older);
+    store.held = false;
+    ASSERT_TRUE(PreferencesModule::WritePrefs());
+    settle();
+    EXPECT_EQ(store.entries.value(QStringLiteral("Kestrome/ServerPassword")), older);
 }
 
 TEST_F(WinPreferencesTest, WithoutCredentialStoreTheWindowSaysThePasswordIsForThisRun)

@@ -224,6 +224,35 @@ TEST_F(ReportStyles, ItemsTakeMatchingGlobalStylesAndNumberedShapes)
     EXPECT_EQ(StyleDictionary::FromJSON(platform::JSONItem::parse(written), false).ToJSON().ToString(), written);
 }
 
+TEST_F(ReportStyles, ATextItemKeepsItsOwnStyleWhileItLooksLikeIt)
+{
+    // Two sheet styles with one look: the item's own name wins over the
+    // sheet's order; a look that no longer fits its style finds another.
+    StyleDictionary& sheet = EnsureDictStyles();
+    for (const char* name : {"First", "Second"}) {
+        auto s = PrintStyle::Create();
+        s->Name = QString::fromUtf8(name);
+        s->Type = QStringLiteral("Text");
+        s->TextFont = QStringLiteral("Verdana");
+        s->TextSize = 10;
+        sheet.setValue(s->Name, s);
+    }
+    auto own = textItem(QStringLiteral("Verdana"), 10);
+    own->styleName = QStringLiteral("second");
+    auto drifted = textItem(QStringLiteral("Verdana"), 10);
+    drifted->styleName = QStringLiteral("Second");
+    drifted->look.bold = true;
+    auto unnamed = textItem(QStringLiteral("Verdana"), 10);
+
+    const StyleDictionary result = ExtractReportStyles({band({own, drifted, unnamed})});
+
+    EXPECT_EQ(own->styleName, QStringLiteral("Second"));
+    EXPECT_EQ(drifted->styleName, QStringLiteral("Verdana_10_Left_Bold_") + kBlack);
+    EXPECT_EQ(unnamed->styleName, QStringLiteral("First"));
+    EXPECT_TRUE(result.HasKey(QStringLiteral("Second")));
+    EXPECT_EQ(sheet.Lookup(QStringLiteral("Second"))->Bold, false) << "the sheet's style is left as it is";
+}
+
 TEST_F(ReportStyles, ScriptsNameGlobalStyles)
 {
     StyleDictionary& sheet = EnsureDictStyles();

@@ -478,23 +478,28 @@ void DesignCanvas::Redo()
 
 void DesignCanvas::FindOrphanedItems(const QString& message)
 {
+    // An item past the band's right or bottom edge is pulled back inside; one
+    // wider or taller than its band starts at the band's edge instead, so no
+    // item ever lands left of or above the band.
+    auto confined = [](double start, double size, double extent) {
+        double v = start;
+        if (v < 0)
+            v = 0;
+        if (v + size > extent)
+            v = extent - size;
+        return v < 0 ? 0.0 : v;
+    };
     bool moved = false;
     for (const BandPtr& band : aroBands)
         for (const PrintItemPtr& item : band->Items()) {
-            if (item->Left() < 0) {
-                item->setLeft(0);
+            const double left = confined(item->Left(), item->Width(), band->Width());
+            if (left != item->Left()) {
+                item->setLeft(left);
                 moved = true;
             }
-            if (item->Top() < 0) {
-                item->setTop(0);
-                moved = true;
-            }
-            if (item->Right() > band->Width()) {
-                item->setLeft(band->Width() - item->Width());
-                moved = true;
-            }
-            if (item->Bottom() > band->Height()) {
-                item->setTop(band->Height() - item->Height());
+            const double top = confined(item->Top(), item->Height(), band->Height());
+            if (top != item->Top()) {
+                item->setTop(top);
                 moved = true;
             }
         }

@@ -494,9 +494,11 @@ void DesignCanvas::UpdateStyles()
                 name = static_cast<PrintOutlinedShape&>(*item).VorlenStyle;
             else
                 continue;
-            if (dict.HasKey(name))
-                continue;
-            PrintStylePtr style = dict.Lookup(QStringLiteral("DefaultStyle"));
+            // The item takes its style's present attributes; a style that is
+            // gone leaves the item with the default style.
+            PrintStylePtr style = dict.Lookup(name);
+            if (!style)
+                style = dict.Lookup(QStringLiteral("DefaultStyle"));
             if (!style)
                 style = DefaultStyle();
             if (item->isText())

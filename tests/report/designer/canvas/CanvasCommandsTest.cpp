@@ -5,6 +5,7 @@
 #include "../../common/ReportCommonTestSupport.h"
 
 #include "report/design/PrintConstant.h"
+#include "report/design/OvalItem.h"
 #include "report/design/RectItem.h"
 #include "report/common/ccOKCancel.h"
 #include "report/designer/canvas/winDuplicateRight.h"
@@ -570,23 +571,53 @@ TEST_F(CanvasCommands, DroppedPictureFilesBecomeImageItems)
     EXPECT_EQ(body->Items()[0]->Left(), 30);
 }
 
-TEST_F(CanvasCommands, UpdateStylesResetsOnlyItemsWhoseStyleIsGone)
+TEST_F(CanvasCommands, UpdateStylesGivesEveryStyledItemItsStylesPresentLook)
 {
+    StyleDictionary& dict = EnsureDictStyles();
     auto kept = PrintStyle::Create();
     kept->Name = QStringLiteral("Kept");
     kept->TextSize = 30;
-    EnsureDictStyles().setValue(kept->Name, kept);
+    kept->Bold = true;
+    kept->FillColor = QColor(0, 0, 255);
+    kept->LineWidth = 4;
+    dict.setValue(kept->Name, kept);
     auto a = std::static_pointer_cast<PrintText>(add(body, QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("T1")));
     auto b = std::static_pointer_cast<PrintText>(add(body, QStringLiteral("text"), 0, 20, 10, 10, QStringLiteral("T2")));
-    a->VorlenStyle = QStringLiteral("KEPT");
+    auto r = std::static_pointer_cast<PrintRect>(add(body, QStringLiteral("rect"), 0, 40, 10, 10, QStringLiteral("R1")));
+    auto o = std::static_pointer_cast<PrintOval>(add(body, QStringLiteral("oval"), 0, 60, 10, 10, QStringLiteral("O1")));
+    a->VorlenStyle = QStringLiteral("KEPT"); // the sheet's names ignore case
     a->TextSize = 7;
     b->VorlenStyle = QStringLiteral("Vanished");
+    r->VorlenStyle = QStringLiteral("Kept");
+    r->LineWidth = 1;
+    o->VorlenStyle = QStringLiteral("kept");
     canvas->UpdateStyles();
-    EXPECT_EQ(a->VorlenStyle, QStringLiteral("KEPT"));
-    EXPECT_EQ(a->TextSize, 7);
+    EXPECT_EQ(a->VorlenStyle, QStringLiteral("Kept"));
+    EXPECT_EQ(a->TextSize, 30);
+    EXPECT_TRUE(a->Bold);
+    EXPECT_EQ(r->LineWidth, 4);
+    EXPECT_EQ(r->FillColor(), kept->FillColor);
+    EXPECT_EQ(o->VorlenStyle, QStringLiteral("Kept"));
+    EXPECT_EQ(o->LineWidth, 4);
     EXPECT_EQ(b->VorlenStyle, QStringLiteral("DefaultStyle"));
     EXPECT_TRUE(canvas->aroUndo.isEmpty());
-    EnsureDictStyles().Remove(QStringLiteral("Kept"));
+
+    // A style changed in place reaches its items at the next update.
+    kept->TextSize = 16;
+    canvas->UpdateStyles();
+    EXPECT_EQ(a->TextSize, 16);
+
+    // Without a "DefaultStyle" entry an orphan takes the built-in default.
+    const PrintStylePtr sheetDefault = dict.Lookup(QStringLiteral("DefaultStyle"));
+    dict.Remove(QStringLiteral("DefaultStyle"));
+    b->VorlenStyle = QStringLiteral("Vanished");
+    canvas->UpdateStyles();
+    EXPECT_EQ(b->VorlenStyle, QStringLiteral("DefaultStyle"));
+    EXPECT_EQ(b->TextFont, QStringLiteral("Verdana"));
+    EXPECT_EQ(b->TextSize, 11);
+    if (sheetDefault)
+        dict.setValue(QStringLiteral("DefaultStyle"), sheetDefault);
+    dict.Remove(QStringLiteral("Kept"));
 }
 
 TEST_F(CanvasCommands, MarginsSetBandWidthsWithoutRestacking)
@@ -600,6 +631,41 @@ TEST_F(CanvasCommands, MarginsSetBandWidthsWithoutRestacking)
     canvas->Undo();
     EXPECT_EQ(canvas->GetTopMargin(), 36);
     EXPECT_EQ(canvas->aroUndo.size(), 0);
+}
+
+TEST_F(CanvasCommands, MarginsNeverMoveAnItemPastTheBandsTopOrLeftEdge)
+{
+    // Margins 50/51/52/53 on the 612-wide page leave a band 511 wide; the body
+    // stays 100 high.
+    struct Case {
+        const char* uid;
+        double left, top, width, height;
+        double wantLeft, wantTop;
+    } cases[] = {
+        {"Title", 0, 0, 540, 20, 0, 0},     // wider than the band: stays at its edge
+        {"Wide", 30, 10, 540, 20, 0, 10},   // wider and off the edge: to the edge
+        {"Tall", 10, 5, 40, 130, 10, 0},    // taller than the band
+        {"Right", 480, 10, 60, 20, 451, 10},// fits: its right edge at the band's
+        {"Inside", 100, 10, 60, 20, 100, 10},
+    };
+    for (const Case& c : cases)
+        add(body, QStringLiteral("text"), c.left, c.top, c.width, c.height, QString::fromLatin1(c.uid));
+    canvas->SetMargins(50, 51, 52, 53, false);
+    ASSERT_EQ(body->Width(), 511);
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        const PrintItemPtr item = body->Items()[i];
+        EXPECT_EQ(item->Left(), cases[i].wantLeft) << cases[i].uid;
+        EXPECT_EQ(item->Top(), cases[i].wantTop) << cases[i].uid;
+        EXPECT_EQ(item->Width(), cases[i].width) << cases[i].uid;
+        EXPECT_EQ(item->Height(), cases[i].height) << cases[i].uid;
+    }
+    EXPECT_EQ(prompter.messages().size(), 1);
+    // A later confinement finds nothing to move and says nothing.
+    canvas->SetMargins(50, 51, 52, 53, false);
+    canvas->Reset(612, 792, 50, 51, 52, 53);
+    EXPECT_EQ(body->Items()[0]->Left(), 0);
+    EXPECT_EQ(body->Items()[2]->Top(), 0);
+    EXPECT_EQ(prompter.messages().size(), 1);
 }
 
 TEST_F(CanvasCommands, UndoAndRedoOfMarginsPutItemsBackWithoutAMessage)
