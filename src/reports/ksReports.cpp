@@ -910,10 +910,11 @@ void ksReports::HandleStyles()
     }
     OXB_PrintKit::winStyleEditor editor(this);
     editor.Display();
-    if (!editor.StylesChanged())
+    if (editor.ChangedStyles().isEmpty())
         return;
-    // The items take the styles as edited: the report has changed.
-    m_ctlDesigner->UpdateStyles();
+    // The items of the styles edited take them as they are now: the report
+    // has changed. Items of other styles keep the looks they were given.
+    m_ctlDesigner->UpdateStyles(editor.ChangedStyles());
     m_surface->Invalidate();
     m_ctlDesigner->MarkChanged();
     setWindowModified(true);

@@ -535,7 +535,7 @@ void winStyleEditor::Handle_Delete()
                 continue;
             if (const PrintStylePtr style = rowStyle(i)) {
                 dict.Remove(style->Name);
-                m_stylesChanged = true;
+                m_changedStyles.append(style->Name);
             }
         }
     }
@@ -560,8 +560,10 @@ void winStyleEditor::Handle_Save()
             return;  // still editing, nothing stored
     }
 
-    if (m_editingListed && newName.compare(s->Name, Qt::CaseInsensitive) != 0 && dict.Lookup(s->Name) == s)
+    if (m_editingListed && newName.compare(s->Name, Qt::CaseInsensitive) != 0 && dict.Lookup(s->Name) == s) {
         dict.Remove(s->Name);
+        m_changedStyles.append(s->Name);
+    }
 
     s->Name = newName;
     s->TextFont = m_pmFonts->currentIndex() >= 0 ? m_pmFonts->currentText() : QString();
@@ -585,7 +587,7 @@ void winStyleEditor::Handle_Save()
     // The entry takes the name as now written, letter case included.
     dict.Remove(s->Name);
     dict.setValue(s->Name, s);
-    m_stylesChanged = true;
+    m_changedStyles.append(s->Name);
 
     LoadList();
     ClearAll();

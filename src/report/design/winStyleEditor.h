@@ -43,8 +43,9 @@ public:
     // Fills the list, selects "DefaultStyle" and shows the window modally;
     // returns when it closes.
     void Display();
-    // True once a style was saved or deleted while the window was open.
-    bool StylesChanged() const { return m_stylesChanged; }
+    // The names of the styles saved, renamed or deleted while the window was
+    // open (a renamed style under its old and its new name).
+    const QStringList& ChangedStyles() const { return m_changedStyles; }
 
     // The style an add or an edit works on.
     PrintStylePtr oSelectedStyle;
@@ -140,7 +141,7 @@ private:
 
     QList<PrintStylePtr> m_rowStyles;  // the style of each list row
     bool m_editingListed = false;      // the edited style came from the list
-    bool m_stylesChanged = false;
+    QStringList m_changedStyles;
 };
 
 // Chooses the first row whose text equals the text, ignoring case; leaves the

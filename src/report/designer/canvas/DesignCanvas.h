@@ -155,7 +155,11 @@ public:
     void HandleMoveToBack(const PrintItemPtr& item, PrintItemList& items);
     void MinimizeBandSize();
     void ShowBandEditor();
-    void UpdateStyles();
+    // Gives the text, rectangle and oval items their style's present look, by
+    // style name; an item whose style is gone takes "DefaultStyle". With
+    // names, only the items whose style is one of them (ignoring case) or is
+    // gone: the looks set on the other items stay.
+    void UpdateStyles(const QStringList& names = {});
     QString UpdateSQL() const;
     static QString EnquoteOrderBy(const QString& text);
     QStringList ReportFields() const;

@@ -482,7 +482,7 @@ void DesignCanvas::ApplyStyle(const PrintStylePtr& style)
     }
 }
 
-void DesignCanvas::UpdateStyles()
+void DesignCanvas::UpdateStyles(const QStringList& names)
 {
     StyleDictionary& dict = EnsureDictStyles();
     for (const BandPtr& band : aroBands)
@@ -497,6 +497,8 @@ void DesignCanvas::UpdateStyles()
             // The item takes its style's present attributes; a style that is
             // gone leaves the item with the default style.
             PrintStylePtr style = dict.Lookup(name);
+            if (style && !names.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+                continue;
             if (!style)
                 style = dict.Lookup(QStringLiteral("DefaultStyle"));
             if (!style)

@@ -105,7 +105,7 @@ void CanvasDesignSurface::PListChanged() { Canvas()->PListChanged(); }
 QStringList CanvasDesignSurface::ReportFields() const { return Canvas()->ReportFields(); }
 void CanvasDesignSurface::ShowBandEditor() { Canvas()->ShowBandEditor(); }
 void CanvasDesignSurface::AddHTMLLinks() { Canvas()->AddHTMLLinks(); }
-void CanvasDesignSurface::UpdateStyles() { Canvas()->UpdateStyles(); }
+void CanvasDesignSurface::UpdateStyles(const QStringList& names) { Canvas()->UpdateStyles(names); }
 QWidget* CanvasDesignSurface::Widget() { return m_host; }
 
 // ---------------------------------------------------------------- inspector

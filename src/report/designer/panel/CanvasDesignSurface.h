@@ -76,7 +76,7 @@ public:
     QStringList ReportFields() const override;
     void ShowBandEditor() override;
     void AddHTMLLinks() override;
-    void UpdateStyles() override;
+    void UpdateStyles(const QStringList& names) override;
     QWidget* Widget() override;
 
 private:

@@ -287,9 +287,9 @@ QString DesignerCC::UpdateSQL() const
     return s->UpdateSQL(AsDataBands(m_surface->aroBands()));
 }
 
-void DesignerCC::UpdateStyles()
+void DesignerCC::UpdateStyles(const QStringList& names)
 {
-    m_surface->UpdateStyles();
+    m_surface->UpdateStyles(names);
     m_surface->Invalidate();
 }
 

@@ -83,7 +83,8 @@ public:
     void AddHTMLLinks() { m_surface->AddHTMLLinks(); }
     // The report's SELECT statement, built anew from the bands.
     QString UpdateSQL() const;
-    void UpdateStyles();
+    // See DesignCanvas::UpdateStyles.
+    void UpdateStyles(const QStringList& names = {});
     bool ShowBoundaries() const { return m_surface->ShowBoundaries(); }
     void setShowBoundaries(bool on) { m_surface->setShowBoundaries(on); }
     bool ShowInvisibleItems() const { return m_surface->ShowInvisibleItems(); }

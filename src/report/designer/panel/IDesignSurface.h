@@ -77,7 +77,7 @@ public:
     virtual QStringList ReportFields() const = 0;
     virtual void ShowBandEditor() = 0;
     virtual void AddHTMLLinks() = 0;
-    virtual void UpdateStyles() = 0;
+    virtual void UpdateStyles(const QStringList& names) = 0;
     // The surface's widget for the panel's layout (may be null in tests).
     virtual QWidget* Widget() = 0;
 

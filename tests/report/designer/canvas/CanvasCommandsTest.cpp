@@ -620,6 +620,35 @@ TEST_F(CanvasCommands, UpdateStylesGivesEveryStyledItemItsStylesPresentLook)
     dict.Remove(QStringLiteral("Kept"));
 }
 
+TEST_F(CanvasCommands, UpdateStylesOfNamedStylesLeavesTheLookOfOtherItems)
+{
+    StyleDictionary& dict = EnsureDictStyles();
+    auto edited = PrintStyle::Create();
+    edited->Name = QStringLiteral("Edited");
+    edited->TextSize = 16;
+    auto other = PrintStyle::Create();
+    other->Name = QStringLiteral("Other");
+    other->TextSize = 10;
+    dict.setValue(edited->Name, edited);
+    dict.setValue(other->Name, other);
+    auto a = std::static_pointer_cast<PrintText>(add(body, QStringLiteral("text"), 0, 0, 10, 10, QStringLiteral("T1")));
+    auto b = std::static_pointer_cast<PrintText>(add(body, QStringLiteral("text"), 0, 20, 10, 10, QStringLiteral("T2")));
+    auto c = std::static_pointer_cast<PrintText>(add(body, QStringLiteral("text"), 0, 40, 10, 10, QStringLiteral("T3")));
+    a->VorlenStyle = QStringLiteral("edited");
+    a->TextSize = 10;
+    b->VorlenStyle = QStringLiteral("Other");
+    b->TextSize = 24; // the user's own look on an item of another style
+    c->VorlenStyle = QStringLiteral("Renamed away");
+    canvas->UpdateStyles({QStringLiteral("Edited")});
+    EXPECT_EQ(a->TextSize, 16);
+    EXPECT_EQ(b->TextSize, 24);
+    EXPECT_EQ(b->VorlenStyle, QStringLiteral("Other"));
+    // An item whose style is gone still takes the default style.
+    EXPECT_EQ(c->VorlenStyle, QStringLiteral("DefaultStyle"));
+    dict.Remove(QStringLiteral("Edited"));
+    dict.Remove(QStringLiteral("Other"));
+}
+
 TEST_F(CanvasCommands, MarginsSetBandWidthsWithoutRestacking)
 {
     canvas->SetMargins(50, 40, 80, 36, false);

@@ -121,7 +121,7 @@ public:
     }
     void ShowBandEditor() override { ++bandEditors; }
     void AddHTMLLinks() override {}
-    void UpdateStyles() override {}
+    void UpdateStyles(const QStringList&) override {}
     QWidget* Widget() override { return nullptr; }
 
     // A recorded command that changes the margins.
