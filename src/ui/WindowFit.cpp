@@ -220,18 +220,25 @@ void scrollLargestParts(QWidget* window, const QRect& area, const QMargins& fram
 
 // How much wider the window must be so that none of its scroll areas that
 // scroll up and down also scrolls sideways only because its vertical scroll
-// bar takes part of its width. The window is laid out at its size first.
+// bar takes part of its width. Only a window with such a scroll area is laid
+// out at its size first: any other is left as it is, so that a window that
+// places its controls on a part by its design size after being fitted
+// (anchored to that part's edges) finds the part still at that size.
 int widthForScrollBars(QWidget* window)
 {
+    QList<QScrollArea*> areas;
+    for (QScrollArea* scroll : window->findChildren<QScrollArea*>(QStringLiteral("scroll"))) {
+        if (scroll->widget() && scroll->widgetResizable() && scroll->isVisibleTo(window)
+            && scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            areas << scroll;
+    }
+    if (areas.isEmpty())
+        return 0;
     if (QLayout* layout = window->layout())
         layout->activate();
     int wider = 0;
-    const QList<QScrollArea*> areas = window->findChildren<QScrollArea*>(QStringLiteral("scroll"));
     for (QScrollArea* scroll : areas) {
-        QWidget* content = scroll->widget();
-        if (!content || !scroll->widgetResizable() || !scroll->isVisibleTo(window)
-            || scroll->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
-            continue;
+        const QWidget* content = scroll->widget();
         const QSize need = content->minimumSizeHint().expandedTo(content->minimumSize());
         const QSize room = scroll->maximumViewportSize();
         if (need.height() <= room.height())

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "ui/Anchors.h"
 #include "ui/BusyWheel.h"
 #include "ui/WindowFit.h"
 #include "LayoutChecks.h"
@@ -333,6 +334,32 @@ TEST(WindowFit, TheBottomRowStaysInViewAndTheBodyScrollsOnlyUpAndDown)
     QApplication::sendPostedEvents();
     EXPECT_EQ(wide.frameGeometry().width(), 640);
     EXPECT_GT(layoutcheck::sidewaysScroll(wide.findChild<QScrollArea*>()), 0);
+}
+
+// A window without a scrolling body that is fitted before its controls are
+// anchored to its body: fitting leaves the body at the designed size it was
+// given, so the controls keep their margins from the right and bottom edges
+// as the window is laid out and resized.
+TEST(WindowFit, FittingLeavesABodyWithoutScrollingAtItsDesignedSize)
+{
+    FakeArea fake(QRect(0, 0, 800, 600));
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget(&w);
+    layout->addWidget(body);
+    ui::Anchors anchors(body);
+    anchors.resizeContainer(QSize(1200, 700));
+    w.resize(1200, 700);
+    ui::FitToScreen(&w);
+    EXPECT_EQ(body->size(), QSize(1200, 700));
+    auto* status = new QLabel(QStringLiteral("Band: Detail"), body);
+    anchors.place(status, QRect(950, 676, 230, 17), ui::LockRight | ui::LockBottom);
+    w.resize(600, 450);
+    w.show();
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(body->size(), w.size());
+    EXPECT_EQ(status->geometry(), QRect(600 - 20 - 230, 450 - 7 - 17, 230, 17));
 }
 
 TEST(WindowFit, AvailableAreaComesFromTheScreenWithoutASource)
