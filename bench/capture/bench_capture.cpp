@@ -162,8 +162,10 @@ void BM_OurDisplayCapture(benchmark::State& state)
     platform::screen::X11ScreenSource source(xserver().screen(int(state.range(0))));
     const auto displays = source.displays();
     QTemporaryDir out;
-    const QString path = out.filePath(QStringLiteral("9-30-00_disp-1_pos0x0.jpg"));
+    // A save never replaces a file: each grab gets a name of its own, as a tick's does.
+    int n = 0;
     for (auto _ : state) {
+        const QString path = out.filePath(QStringLiteral("9-30-%1_disp-1_pos0x0.jpg").arg(++n));
         QImage picture = source.grab(displays[0]);
         picture = capture::fitToDisplay(picture, displays[0].geometry.size());
         if (!capture::saveJpeg(path, picture, kQuality))

@@ -869,7 +869,7 @@ void ksBrowser::RefreshImageList()
     Images = QVector<ImageSet>(1);
     if (m_popDay->currentIndex() >= 0 && isFolder(dayFolder)) {
         const QStringList names = ksBrowserModel::DayFileNames(dayFolder);
-        Images = ksBrowserModel::GroupMoments(names, m_popYear->currentText(), m_popMonth->currentText(),
+        Images = ksBrowserModel::DayMoments(names, m_popYear->currentText(), m_popMonth->currentText(),
                                               m_popDay->currentText(), [this](const QString& line) { log(line); });
     }
     ImageIndex = 1;
@@ -1097,7 +1097,9 @@ bool ksBrowser::DoJumpTo(const QDateTime& date, const QString& text)
     // minute put several moments in one minute).
     qint64 exact = 0;
     for (qint64 i = 1; i < Images.size() && !exact; ++i) {
-        if (Images[i].Time == date)
+        // Entries are kept by their wall-clock text, which in the hour an
+        // autumn night repeats reads back with either offset.
+        if (Images[i].Time.date() == date.date() && Images[i].Time.time() == date.time())
             exact = i;
     }
     if (exact) {

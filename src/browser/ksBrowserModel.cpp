@@ -204,6 +204,104 @@ QVector<ImageSet> GroupMoments(const QStringList& fileNames, const QString& year
     return images;
 }
 
+namespace {
+
+// Where the local clock of a day goes back: the wall-clock seconds of the day
+// at which the repeated span begins and its length, with the offsets from UTC
+// before and after. Nothing when the clock does not go back that day.
+struct ClockBack {
+    int from = 0;   // wall-clock seconds of the day where the span begins
+    int length = 0; // seconds
+    int offsetBefore = 0;
+    int offsetAfter = 0;
+};
+
+std::optional<ClockBack> clockGoesBack(const QDate& date)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    const qint64 begin = date.startOfDay().toSecsSinceEpoch();
+    const qint64 end = date.addDays(1).startOfDay().toSecsSinceEpoch();
+    const auto offsetAt = [](qint64 s) { return QDateTime::fromSecsSinceEpoch(s).offsetFromUtc(); };
+    // Every quarter of an hour: no zone changes its offset twice in that time.
+    int previous = offsetAt(begin);
+    for (qint64 s = begin + 900;; s += 900) {
+        const qint64 at = std::min(s, end);
+        const int offset = offsetAt(at);
+        if (offset < previous) {
+            qint64 lo = at - 900, hi = at; // the offset changes after lo, by hi
+            while (hi - lo > 1) {
+                const qint64 mid = lo + (hi - lo) / 2;
+                (offsetAt(mid) == previous ? lo : hi) = mid;
+            }
+            const QDateTime change = QDateTime::fromSecsSinceEpoch(hi);
+            if (change.date() != date)
+                return std::nullopt;
+            return ClockBack{change.time().msecsSinceStartOfDay() / 1000, previous - offset, previous, offset};
+        }
+        previous = offset;
+        if (at >= end)
+            return std::nullopt;
+    }
+}
+
+} // namespace
+
+QVector<ImageSet> DayMoments(const QStringList& fileNames, const QString& year, const QString& month,
+                             const QString& day, const LogFn& log)
+{
+    QVector<ImageSet> images = GroupMoments(fileNames, year, month, day, log);
+    const QDate date(int(std::trunc(platform::textToNumber(year))), int(std::trunc(platform::textToNumber(month))),
+                     int(std::trunc(platform::textToNumber(day))));
+    if (const std::optional<ClockBack> back = clockGoesBack(date)) {
+        // The files come in the order they were written: the moments after
+        // the change are those from the first one that only the time after
+        // it has, or that takes the time of day back into the span.
+        const int spanEnd = back->from + back->length;
+        bool after = false;
+        int latestInSpan = -1;
+        for (qsizetype i = 1; i < images.size(); ++i) {
+            ImageSet& set = images[i];
+            const std::optional<double> seconds = MomentSeconds(set);
+            if (!seconds || set.Time.date() != date)
+                continue;
+            const QTime wall = set.Time.time();
+            const int w = wall.msecsSinceStartOfDay() / 1000;
+            const bool inSpan = w >= back->from && w < spanEnd;
+            if (!after && (w >= spanEnd || (inSpan && w <= latestInSpan)))
+                after = true;
+            if (inSpan && !after)
+                latestInSpan = w;
+            if (inSpan)
+                set.Time = QDateTime(date, wall, Qt::OffsetFromUTC, after ? back->offsetAfter : back->offsetBefore).toLocalTime();
+            if (!after || w < back->from)
+                continue;
+            set.TotalSeconds = inSpan ? std::floor(*seconds / 60.0) * 60.0 + back->length : *seconds + back->length;
+        }
+    }
+    // Ascending for the timeline, whose scans stop at the first moment past
+    // the one looked for; equal times keep the files' order.
+    QVector<qsizetype> timed;
+    bool ascending = true;
+    for (qsizetype i = 1; i < images.size(); ++i)
+        if (MomentSeconds(images[i])) {
+            if (!timed.isEmpty() && *MomentSeconds(images[i]) < *MomentSeconds(images[timed.last()]))
+                ascending = false;
+            timed << i;
+        }
+    if (ascending)
+        return images;
+    QVector<ImageSet> sorted;
+    sorted.reserve(timed.size());
+    for (qsizetype i : timed)
+        sorted << images[i];
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ImageSet& a, const ImageSet& b) { return *MomentSeconds(a) < *MomentSeconds(b); });
+    for (qsizetype k = 0; k < timed.size(); ++k)
+        images[timed[k]] = std::move(sorted[k]);
+    return images;
+}
+
 QStringList DayFileNames(const QString& folder)
 {
     struct Entry {

@@ -34,6 +34,19 @@ using LogFn = std::function<void(const QString&)>;
 QVector<ImageSet> GroupMoments(const QStringList& fileNames, const QString& year, const QString& month,
                                const QString& day, const LogFn& log);
 
+// The day's moments as the browser lists them: GroupMoments, then laid out
+// for the timeline in ascending order of time. On a day whose clock goes
+// back (summer time ends), the moments formed after the change (in file
+// order, the time of day going back into the repeated span) are placed after
+// it: the second pass over the repeated span one whole minute per moment (its
+// names may carry a seconds value only to stay apart from the first pass's),
+// and what follows it later by the length of the span, so the day reads as
+// the time that passed and no moment shares a minute with one of the other
+// pass. Their Time carries the offset of that part of the day. Moments
+// without a time keep their places.
+QVector<ImageSet> DayMoments(const QStringList& fileNames, const QString& year, const QString& month,
+                             const QString& day, const LogFn& log);
+
 // The names of a day folder's entries in the order SortChildren gives for
 // "CreationDate" (modification time in milliseconds, ties by name with
 // numbers compared by value), read with one directory pass: a day holds tens

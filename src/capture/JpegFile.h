@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 namespace capture {
 
@@ -22,13 +23,24 @@ bool decodeJpeg(const QByteArray& data, int denominator, QImage* out, QString* e
 // are converted first. False, with a reason, when encoding fails.
 bool encodeJpeg(const QImage& picture, int quality, QByteArray* out, QString* error = nullptr);
 
-// Writes data to path through a temporary file in the same folder that
-// replaces the target only when everything is written, so a full disk never
-// leaves half a file. The file is private to the user (0600). False, with a
-// reason, when it could not be written; no temporary file is left behind.
+// Writes data through a temporary file in the folder of the names and gives
+// it the first of the names (full paths, all in one folder) that no entry
+// holds yet, once everything is written: a full disk never leaves half a
+// file, and an existing file is never replaced, not even by a writer racing
+// this one. nameAt(k) gives the k-th name to try, from 0, or an empty text
+// when none is left. The file is private to the user (0600). Returns the path
+// the file was given; an empty text, with a reason, when it could not be
+// written or every name was taken. No temporary file is left behind.
+QString writePrivateFileAs(const std::function<QString(int)>& nameAt, const char* data, qsizetype size,
+                           QString* error = nullptr);
+
+// writePrivateFileAs with the one name path: false (the reason ends in
+// "File exists") when an entry holds that name already.
 bool writePrivateFile(const QString& path, const char* data, qsizetype size, QString* error = nullptr);
 
-// encodeJpeg followed by writePrivateFile.
+// encodeJpeg followed by writePrivateFileAs or writePrivateFile.
+QString saveJpegAs(const std::function<QString(int)>& nameAt, const QImage& picture, int quality,
+                   QString* error = nullptr);
 bool saveJpeg(const QString& path, const QImage& picture, int quality, QString* error = nullptr);
 
 } // namespace capture

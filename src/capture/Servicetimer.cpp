@@ -108,10 +108,42 @@ private:
         }
     }
 
+    // The first name variant that no file of the moment holds yet, so the
+    // moment's files keep one time text; the log says once when it is not
+    // the moment's own name.
+    static int freeVariant(const Servicetimer::MomentJob& job)
+    {
+        const auto taken = [&job](int variant) {
+            for (const Servicetimer::DisplayJob& d : job.displays)
+                if (capture::screenshotNameTaken(job.dayFolder, job.time, job.interval, d.number, d.x, d.y, variant))
+                    return true;
+            return false;
+        };
+        int variant = 0;
+        while (taken(variant) && !capture::screenshotFileNameVariant(job.time, job.interval, 1, 0, 0, variant + 1).isEmpty())
+            ++variant;
+        if (variant == 0)
+            return 0;
+        const Servicetimer::DisplayJob& first = job.displays.first();
+        const QString own = capture::screenshotFileName(job.time, job.interval, first.number, first.x, first.y);
+        const QString chosen = capture::screenshotFileNameVariant(job.time, job.interval, first.number, first.x, first.y, variant);
+        if (variant < capture::kNumberedNameVariant)
+            logFromWorker(QStringLiteral("Screenshot name ") + capture::timeText(job.time, job.interval)
+                          + QStringLiteral(" is taken in ") + job.dayFolder + QStringLiteral(", this capture is saved as ")
+                          + chosen.left(chosen.indexOf(QStringLiteral("_disp-"))) + QStringLiteral(" (") + chosen
+                          + QStringLiteral(")"));
+        else
+            logFromWorker(QStringLiteral("Every second of ") + own.left(own.lastIndexOf(QLatin1Char('-'), own.indexOf(QStringLiteral("_disp-"))))
+                          + QStringLiteral(" is taken in ") + job.dayFolder
+                          + QStringLiteral(", this capture is saved with a number added (") + chosen + QStringLiteral(")"));
+        return variant;
+    }
+
     void process(const Servicetimer::MomentJob& job)
     {
         qint64 marker = 1510;
         try {
+            const int variant = job.displays.isEmpty() || job.dayFolder.isEmpty() ? 0 : freeVariant(job);
             for (const Servicetimer::DisplayJob& d : job.displays) {
                 marker = 1580;
                 QImage picture = job.source->grab(d.display);
@@ -128,7 +160,15 @@ private:
                 }
                 marker = 1660;
                 QString reason;
-                if (!saveJpeg(d.path, picture, job.quality, &reason)) {
+                // An existing file is never replaced: a name taken meanwhile
+                // moves this file on to the next free variant.
+                const auto nameAt = [&](int k) -> QString {
+                    if (job.dayFolder.isEmpty())
+                        return k == 0 ? d.path : QString();
+                    const QString name = screenshotFileNameVariant(job.time, job.interval, d.number, d.x, d.y, variant + k);
+                    return name.isEmpty() ? QString() : job.dayFolder + QLatin1Char('/') + name;
+                };
+                if (saveJpegAs(nameAt, picture, job.quality, &reason).isEmpty()) {
                     marker = 1670;
                     logFromWorker(QStringLiteral("ERROR: Couldn't save image ") + d.path);
                     platform::DebugLog(QStringLiteral("Saving ") + d.path + QStringLiteral(" failed: ") + reason);
@@ -254,15 +294,18 @@ void Servicetimer::Event_Action()
         job.source = &source;
         job.quality = int(engine.GetQuality());
         const qint64 interval = engine.GetInterval();
+        job.dayFolder = dayFolder;
+        job.time = now.time();
+        job.interval = interval;
         qint64 number = 1;
         for (const auto& d : displays) {
             marker = 1520;
             DisplayJob dj;
             dj.display = d;
             dj.number = number;
-            dj.path = dayFolder + QLatin1Char('/')
-                      + capture::screenshotFileName(now.time(), interval, number, qint64(d.geometry.left()) + shift.x(),
-                                                    qint64(d.geometry.top()) + shift.y());
+            dj.x = qint64(d.geometry.left()) + shift.x();
+            dj.y = qint64(d.geometry.top()) + shift.y();
+            dj.path = dayFolder + QLatin1Char('/') + capture::screenshotFileName(now.time(), interval, number, dj.x, dj.y);
             job.displays << dj;
             ++number;
         }

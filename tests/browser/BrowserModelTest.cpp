@@ -2,6 +2,7 @@
 #include "browser/ksBrowserModel.h"
 #include "browser/ksTimelineMoments.h"
 
+#include "TestSupport.h"
 #include "platform/Variant.h"
 #include "ui/modVisualBasic.h"
 
@@ -189,30 +190,7 @@ QVector<ImageSet> plainGrouping(const QStringList& names, const QString& year, c
     return images;
 }
 
-// Sets the process's time zone for the life of the object.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        if (zone)
-            qputenv("TZ", zone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ~TimeZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
+using testsupport::TimeZoneScope;
 
 } // namespace
 
@@ -474,5 +452,65 @@ TEST(BrowserToolbar, HoldsItsTenItemsInOrder)
     for (QAction* a : items) {
         EXPECT_TRUE(a->isEnabled());
         EXPECT_TRUE(a->toolTip().isEmpty() || a->toolTip() == a->text());
+    }
+}
+
+// The day as the browser lists it: ascending on the timeline, and on the
+// night the clock goes back, the second pass over the repeated span after
+// the first, each moment at a minute of its own.
+TEST(DayMoments, AscendingWithTheRepeatedSpanLaidOutAfterTheFirstPass)
+{
+    struct Case {
+        const char* what;
+        const char* zone;
+        QDate day;
+        QStringList names;      // in file order
+        QStringList expected;   // first name of each moment, as listed
+        QList<int> minutes;     // of each moment, counted from the day's wall-clock 0:00; -1 without a time
+        QList<int> offsets;     // hours from UTC of each moment's Time; 0 to leave unchecked
+    };
+    const Case cases[] = {
+        {"ordinary day, files out of order", "Europe/Berlin", QDate(2024, 3, 7),
+         {"9-1-00_disp-1_pos0x0.jpg", "holiday.jpg", "9-0-00_disp-1_pos0x0.jpg", "9-0-00_disp-2_pos9x0.jpg",
+          "9-2-00_disp-1_pos0x0.jpg"},
+         {"9-0-00_disp-1_pos0x0.jpg", "holiday.jpg", "9-1-00_disp-1_pos0x0.jpg", "9-2-00_disp-1_pos0x0.jpg"},
+         {540, -1, 541, 542}, {1, 0, 1, 1}},
+        {"the clock goes back", "Europe/Berlin", QDate(2024, 10, 27),
+         {"1-59-00_disp-1_pos0x0.jpg", "2-0-00_disp-1_pos0x0.jpg", "2-10-00_disp-1_pos0x0.jpg",
+          "2-5-1_disp-1_pos0x0.jpg", "2-30-00_disp-1_pos0x0.jpg", "3-0-00_disp-1_pos0x0.jpg"},
+         {"1-59-00_disp-1_pos0x0.jpg", "2-0-00_disp-1_pos0x0.jpg", "2-10-00_disp-1_pos0x0.jpg",
+          "2-5-1_disp-1_pos0x0.jpg", "2-30-00_disp-1_pos0x0.jpg", "3-0-00_disp-1_pos0x0.jpg"},
+         {119, 120, 130, 185, 210, 240}, {2, 2, 2, 1, 1, 1}},
+        {"the second pass begins past the first pass's last minute", "Europe/Berlin", QDate(2024, 10, 27),
+         {"2-10-00_disp-1_pos0x0.jpg", "2-30-00_disp-1_pos0x0.jpg", "3-5-00_disp-1_pos0x0.jpg"},
+         {"2-10-00_disp-1_pos0x0.jpg", "2-30-00_disp-1_pos0x0.jpg", "3-5-00_disp-1_pos0x0.jpg"},
+         {130, 150, 245}, {0, 0, 1}},
+        {"half an hour back", "Australia/Lord_Howe", QDate(2024, 4, 7),
+         {"1-45-00_disp-1_pos0x0.jpg", "1-40-1_disp-1_pos0x0.jpg", "2-0-00_disp-1_pos0x0.jpg"},
+         {"1-45-00_disp-1_pos0x0.jpg", "1-40-1_disp-1_pos0x0.jpg", "2-0-00_disp-1_pos0x0.jpg"},
+         {105, 130, 150}, {0, 0, 0}},
+        {"the clock skips an hour", "Europe/Berlin", QDate(2024, 3, 31),
+         {"1-59-00_disp-1_pos0x0.jpg", "3-0-00_disp-1_pos0x0.jpg"},
+         {"1-59-00_disp-1_pos0x0.jpg", "3-0-00_disp-1_pos0x0.jpg"}, {119, 180}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimeZoneScope zone(c.zone);
+        const QVector<ImageSet> got = DayMoments(c.names, QString::number(c.day.year()), QString::number(c.day.month()),
+                                                 QString::number(c.day.day()), kLog);
+        ASSERT_EQ(got.size(), c.expected.size() + 1);
+        const double dayStart = ksSlider::TotalSeconds(QDateTime(c.day, QTime(0, 0)));
+        for (qsizetype i = 1; i < got.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "moment " << i);
+            EXPECT_EQ(got[i].Images.value(0), c.expected[i - 1]);
+            const std::optional<double> seconds = MomentSeconds(got[i]);
+            EXPECT_EQ(seconds ? int((*seconds - dayStart) / 60) : -1, c.minutes[i - 1]);
+            if (c.offsets[i - 1])
+                EXPECT_EQ(got[i].Time.offsetFromUtc(), c.offsets[i - 1] * 3600);
+        }
+        // Every timed moment is what its minute on the slider shows.
+        for (qsizetype i = 1; i < got.size(); ++i)
+            if (const std::optional<double> m = MinuteNumber(got[i]))
+                EXPECT_EQ(MomentForValue(got, qint64(std::ceil(*m))), i) << i;
     }
 }

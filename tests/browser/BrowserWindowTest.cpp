@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "../capture/CaptureTestSupport.h"
 #include "../common/WheelTurns.h"
 #include "LayoutChecks.h"
 #include "ui/WindowFit.h"
@@ -7,6 +8,7 @@
 #include "capture/ActivityLists.h"
 #include "capture/CleanupTimer.h"
 #include "capture/ScreenshotStore.h"
+#include "capture/Servicetimer.h"
 #include "capture/TimeEntries.h"
 #include "capture/Zoruvudiror.h"
 #include "entries/DurationText.h"
@@ -1087,4 +1089,74 @@ TEST_F(BrowserWindowTest, TheWheelChangesOnlyAFocusedPopup)
     testsupport::turnWheel(b, testsupport::over(b->popActivity(), QPoint(10, 8)), -120);
     EXPECT_EQ(b->popActivity()->currentIndex(), 0);
     EXPECT_EQ(entryCount(), 1);
+}
+
+// The night summer time ends in Berlin, captured by the real capture timer
+// at a one-minute interval: the browser lists every moment of both passes
+// over 2:00 to 2:59 in the order they were taken, and the slider reaches
+// each one of them.
+TEST_F(BrowserWindowTest, AutumnNightShowsEveryMomentOfBothPassesOnTheSlider)
+{
+    testsupport::TimeZoneScope berlin("Europe/Berlin");
+    const QDateTime start(QDate(2024, 10, 27), QTime(1, 50), Qt::OffsetFromUTC, 7200);
+    const QDateTime end(QDate(2024, 10, 27), QTime(3, 10), Qt::OffsetFromUTC, 3600);
+    testsupport::FakeClock night(start.toLocalTime());
+    FakeScreenSource screens;
+    screens.add(QRect(0, 0, 64, 36));
+    screens.add(QRect(64, 0, 64, 36), QSize(), Qt::darkRed);
+    Servicetimer::ResetForTests();
+    Servicetimer timer;
+    const QString dayFolder = root() + "/2024/10/27";
+    QStringList taken; // the instant of each moment, in capture order
+    for (QDateTime t = start; t <= end; t = t.addSecs(60)) {
+        const QStringList before = QDir(dayFolder).entryList(QDir::Files);
+        timer.Event_Action();
+        ASSERT_TRUE(timer.waitForIdle());
+        // The file time a real clock gives them.
+        for (const QString& name : QDir(dayFolder).entryList(QDir::Files))
+            if (!before.contains(name)) {
+                QFile f(dayFolder + '/' + name);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                f.setFileTime(t, QFileDevice::FileModificationTime);
+            }
+        taken << t.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        night.advance(60);
+    }
+    ASSERT_EQ(taken.size(), 141);
+
+    ksBrowser* b = open();
+    b->show();
+    ASSERT_EQ(b->Images.size(), 142);
+    QStringList listed;
+    double previous = -1;
+    for (qsizetype i = 1; i < b->Images.size(); ++i) {
+        const ImageSet& set = b->Images[i];
+        EXPECT_EQ(set.Images.size(), 2) << i;
+        listed << set.Time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        const double seconds = *ksBrowserModel::MomentSeconds(set);
+        EXPECT_GT(seconds, previous) << i;
+        previous = seconds;
+    }
+    // Every moment at the minute of its own instant (the second pass's names
+    // carry second 1), in capture order.
+    EXPECT_EQ(listed, taken);
+    EXPECT_EQ(ksBrowserModel::SqlDateTime(b->Images[11].Time), "2024-10-27 02:00:00");
+    EXPECT_EQ(ksBrowserModel::SqlDateTime(b->Images[71].Time), "2024-10-27 02:00:01");
+
+    // The second pass lies in the hour after the first, the rest of the
+    // night one hour further on.
+    ksTimelineSlider* s = b->TimelineSlider();
+    const qint64 first = minuteOf(QDate(2024, 10, 27), QTime(1, 50));
+    EXPECT_EQ(s->Minimum(), first);
+    EXPECT_EQ(s->Maximum(), first + 140);
+    QSet<qint64> reached;
+    for (qint64 v = s->Minimum(); v <= s->Maximum(); ++v) {
+        s->SetValue(v);
+        reached.insert(b->ImageIndex);
+    }
+    EXPECT_EQ(reached.size(), 141);
+    EXPECT_FALSE(reached.contains(0));
+    // The first moment of the second pass has a minute of its own.
+    s->SetValue(first + 70);
+    EXPECT_EQ(b->lblFilename()->text().section(':', 0, 0), QStringLiteral("71/141"));
 }

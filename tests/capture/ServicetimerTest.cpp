@@ -276,3 +276,128 @@ TEST(CaptureSetup, TimersAndStoresAsTheStartUpNeedsThem)
     EXPECT_TRUE(f.engine().TimeEntries);
     EXPECT_TRUE(bool(f.engine().hooks.refreshActivityLists));
 }
+
+namespace {
+
+// Makes an empty file of the given name in the folder.
+void touch(const QString& folder, const QString& name)
+{
+    QDir().mkpath(folder);
+    QFile f(folder + '/' + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+}
+
+} // namespace
+
+// A capture whose name is taken takes the first free seconds value of its
+// minute, the moment's displays all the same one, and the log says so once.
+TEST_F(ServicetimerTest, TakenNamesMoveToTheFirstFreeSecondOfTheMinute)
+{
+    struct Case {
+        const char* what;
+        qint64 interval;
+        int second;            // of the tick at 9:30
+        QStringList existing;  // display 1 at 0x0, display 2 at 640x0
+        QStringList expected;  // the tick's files
+        const char* logged;    // the one line about it, or nullptr
+    };
+    const QString d1 = "_disp-1_pos0x0.jpg", d2 = "_disp-2_pos640x0.jpg";
+    const Case cases[] = {
+        {"free name", 60, 20, {}, {"9-30-00" + d1, "9-30-00" + d2}, nullptr},
+        {"a second tick in the minute", 60, 20, {"9-30-00" + d1, "9-30-00" + d2}, {"9-30-1" + d1, "9-30-1" + d2},
+         "Screenshot name 9-30-00 is taken in %1, this capture is saved as 9-30-1 (9-30-1_disp-1_pos0x0.jpg)"},
+        {"only one display had the name", 60, 0, {"9-30-00" + d1, "9-30-1" + d2}, {"9-30-2" + d1, "9-30-2" + d2},
+         "Screenshot name 9-30-00 is taken in %1, this capture is saved as 9-30-2 (9-30-2_disp-1_pos0x0.jpg)"},
+        {"under a minute, from second 0 up", 30, 7, {"9-30-7" + d1, "9-30-7" + d2}, {"9-30-0" + d1, "9-30-0" + d2},
+         "Screenshot name 9-30-7 is taken in %1, this capture is saved as 9-30-0 (9-30-0_disp-1_pos0x0.jpg)"},
+        {"both forms of second 0 are one second", 30, 0, {"9-30-00" + d1}, {"9-30-1" + d1, "9-30-1" + d2},
+         "Screenshot name 9-30-0 is taken in %1, this capture is saved as 9-30-1 (9-30-1_disp-1_pos0x0.jpg)"},
+    };
+    screens.add(QRect(0, 0, 640, 480));
+    screens.add(QRect(640, 0, 640, 480));
+    const QDateTime start = clock.now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dayFolder()).removeRecursively();
+        for (const QString& name : c.existing)
+            touch(dayFolder(), name);
+        engine().SetInterval(c.interval);
+        clock.advance(double(start.secsTo(clock.now()) * -1 + c.second));
+        const qsizetype logged = messages().size();
+        tick();
+        QStringList mine = files();
+        for (const QString& name : c.existing)
+            mine.removeOne(name);
+        EXPECT_EQ(mine, c.expected);
+        for (const QString& name : c.existing) // the earlier files are as they were
+            EXPECT_EQ(QFileInfo(dayFolder() + '/' + name).size(), 0) << name.toStdString();
+        for (const QString& name : c.expected)
+            EXPECT_EQ(storedSize(name), QSize(640, 480)) << name.toStdString();
+        const QStringList about = messages().mid(logged).filter("is taken");
+        if (c.logged)
+            EXPECT_EQ(about, QStringList{QString::fromLatin1(c.logged).arg(dayFolder())});
+        else
+            EXPECT_TRUE(about.isEmpty()) << about.join('\n').toStdString();
+    }
+}
+
+TEST_F(ServicetimerTest, WithEverySecondTakenTheCaptureIsKeptUnderANumberedName)
+{
+    screens.add(QRect(0, 0, 320, 200));
+    touch(dayFolder(), "9-30-00_disp-1_pos0x0.jpg");
+    for (int s = 1; s < 60; ++s)
+        touch(dayFolder(), QStringLiteral("9-30-%1_disp-1_pos0x0.jpg").arg(s));
+    tick();
+    tick();
+    EXPECT_EQ(storedSize("9-30-00_disp-1_pos0x0 (2).jpg"), QSize(320, 200));
+    EXPECT_EQ(storedSize("9-30-00_disp-1_pos0x0 (3).jpg"), QSize(320, 200));
+    EXPECT_EQ(files().size(), 62);
+    EXPECT_EQ(messages().filter("is taken"),
+              (QStringList{"Every second of 9-30 is taken in " + dayFolder()
+                               + ", this capture is saved with a number added (9-30-00_disp-1_pos0x0 (2).jpg)",
+                           "Every second of 9-30 is taken in " + dayFolder()
+                               + ", this capture is saved with a number added (9-30-00_disp-1_pos0x0 (3).jpg)"}));
+    // The numbered names still read as that minute's screenshots.
+    capture::ScreenshotNameParts parts;
+    ASSERT_TRUE(capture::readScreenshotName("9-30-00_disp-1_pos0x0 (2).jpg", &parts));
+    EXPECT_EQ(parts.time, QStringLiteral("9-30-00"));
+}
+
+// The night summer time ends in Berlin: the clock shows 2:00 to 2:59 twice.
+// Every tick of a one-minute interval keeps its own pictures.
+TEST_F(ServicetimerTest, AutumnClockChangeKeepsEveryCapture)
+{
+    testsupport::TimeZoneScope berlin("Europe/Berlin");
+    const QDateTime start(QDate(2024, 10, 27), QTime(1, 50), Qt::OffsetFromUTC, 7200);
+    const QDateTime end(QDate(2024, 10, 27), QTime(3, 10), Qt::OffsetFromUTC, 3600);
+    testsupport::FakeClock night(start.toLocalTime());
+    screens.add(QRect(0, 0, 320, 200));
+    screens.add(QRect(320, 0, 320, 200));
+    const QString day = root() + "/2024/10/27";
+    int ticks = 0;
+    for (QDateTime t = start; t <= end; t = t.addSecs(60)) {
+        tick();
+        ++ticks;
+        night.advance(60);
+    }
+    EXPECT_EQ(ticks, 141); // 80 minutes on the clock, and the hour again
+    const QStringList names = QDir(day).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(names.size(), 2 * ticks);
+    for (const QString& name : names)
+        EXPECT_EQ(QImageReader(day + '/' + name).size(), QSize(320, 200)) << name.toStdString();
+    // The first pass has the whole-minute names, the second the next second.
+    for (int m = 0; m < 60; ++m)
+        for (const char* second : {"00", "1"})
+            for (const char* display : {"_disp-1_pos0x0.jpg", "_disp-2_pos320x0.jpg"}) {
+                const QString name = QStringLiteral("2-%1-%2%3").arg(m).arg(second).arg(display);
+                EXPECT_TRUE(names.contains(name)) << name.toStdString();
+            }
+    EXPECT_TRUE(names.contains("1-50-00_disp-1_pos0x0.jpg"));
+    EXPECT_TRUE(names.contains("3-10-00_disp-2_pos320x0.jpg"));
+    EXPECT_FALSE(names.contains("3-0-1_disp-1_pos0x0.jpg"));
+    // One line per moment of the second pass, none for the others.
+    const QStringList about = messages().filter("is taken");
+    EXPECT_EQ(about.size(), 60);
+    EXPECT_EQ(about.value(0), "Screenshot name 2-0-00 is taken in " + day + ", this capture is saved as 2-0-1 (2-0-1_disp-1_pos0x0.jpg)");
+    EXPECT_TRUE(messages().filter("Couldn't save").isEmpty());
+}

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <ctime>
 #include <deque>
 
 #include "platform/db/SQLiteDatabase.h"
@@ -88,6 +89,34 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldValue;
     bool m_hadValue = false;
+};
+
+// Sets the process's time zone (TZ) for the life of the object; nullptr
+// stands for the machine's own zone.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        if (zone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
 };
 
 // Makes an SQLite file with the given statements (each run on its own); a
