@@ -18,32 +18,9 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <gtest/gtest.h>
-#include <ctime>
 
-// Sets the process's time zone (TZ) for the life of the object, and puts back
-// what was there before.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    TimeZoneScope(const TimeZoneScope&) = delete;
-    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
+// The process's time zone for a test (tests/common).
+using testsupport::TimeZoneScope;
 
 // An engine with its settings, an open time.db with three activities and the
 // stores, as after start-up. The entry browser opened by a test is closed
