@@ -1232,6 +1232,17 @@ void DesignerCC::forgetDroppedSavedEntry()
         m_savedEntry.reset();
 }
 
+void DesignerCC::followSavedState(const ReportUndoPtr& leaving, const ReportUndoPtr& restoring)
+{
+    if (m_atSavedState) {
+        m_savedEntry = leaving;
+        m_atSavedState = false;
+    } else if (m_savedEntry == restoring) {
+        m_savedEntry.reset();
+        m_atSavedState = true;
+    }
+}
+
 void DesignerCC::Undo()
 {
     UndoList& stack = m_surface->aroUndo();
@@ -1244,13 +1255,7 @@ void DesignerCC::Undo()
     ReportUndoPtr current = m_surface->UndoSetup();
     current->Action = snapshot->Action;
     // The mark follows before the push refreshes the host.
-    if (m_atSavedState) {
-        m_savedEntry = current;
-        m_atSavedState = false;
-    } else if (m_savedEntry == snapshot) {
-        m_savedEntry.reset();
-        m_atSavedState = true;
-    }
+    followSavedState(current, snapshot);
     m_surface->RedoAdd(current);
     forgetDroppedSavedEntry();
     if (!m_surface->RestoreSnapshot(snapshot))
@@ -1266,13 +1271,7 @@ void DesignerCC::Redo()
     const ReportUndoPtr snapshot = stack.takeLast();
     ReportUndoPtr current = m_surface->UndoSetup();
     current->Action = snapshot->Action;
-    if (m_atSavedState) {
-        m_savedEntry = current;
-        m_atSavedState = false;
-    } else if (m_savedEntry == snapshot) {
-        m_savedEntry.reset();
-        m_atSavedState = true;
-    }
+    followSavedState(current, snapshot);
     m_surface->UndoAdd(current);
     forgetDroppedSavedEntry();
     if (!m_surface->RestoreSnapshot(snapshot))

@@ -116,7 +116,9 @@ public:
     void NewConnection(const QString& connectionString);
     void RescanSchema(bool keepManual);
 
-    // ---- undo and redo
+    // ---- undo and redo. Undo does nothing while only the base entry (the
+    // loaded or saved design, or the oldest step the list keeps) is left; a
+    // command that records a step empties the redo list.
     void Undo();
     void Redo();
     qint64 UndoCount() const { return m_surface->aroUndo().size() - 1; }
@@ -178,6 +180,9 @@ private:
     void surfaceRecordedStep();
     // The saved state's entry went out of both lists: no step leads back.
     void forgetDroppedSavedEntry();
+    // Undo or Redo replaces the current design (going into leaving) by the
+    // entry restoring: the saved state's place moves with them.
+    void followSavedState(const ReportUndoPtr& leaving, const ReportUndoPtr& restoring);
     // Constants or relations changed: no history, but the mark and the toolbar.
     void changedOutsideUndo();
     bool writeReport(const QString& path, bool compact);
