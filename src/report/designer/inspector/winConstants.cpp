@@ -6,6 +6,7 @@
 #include "report/texts/TextConstants.h"
 #include "ui/Anchors.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -165,6 +166,14 @@ void winConstants::Event_Open()
     if (!m_menuBar)
         return;
     m_menuBar->setParent(this);
+    // The bar's Close Window (Ctrl+W) closes the editor as Escape does: with
+    // its Cancel.
+    if (auto* close = m_menuBar->findChild<QAction*>(QStringLiteral("FileClose")))
+        connect(close, &QAction::triggered, this, [this] {
+            QPushButton* cancel = m_ok->pbRight();
+            if (cancel->isVisible() && cancel->isEnabled())
+                cancel->click();
+        });
     const int bar = m_menuBar->sizeHint().height();
     const QRect list = m_list->geometry();
     m_anchors->resizeContainer(QSize(width(), height() + bar));

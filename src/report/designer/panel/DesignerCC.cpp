@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <cmath>
 
@@ -191,6 +192,8 @@ DesignerCC::DesignerCC(IDesignSurface* surface, QWidget* parent) : QWidget(paren
     // window around the panel can still be made narrower.
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] { keepSplitterLimits(); });
     m_surface->UndoChanged = [this] {
+        if (!m_movingHistory)
+            surfaceRecordedStep();
         if (UndoChanged)
             UndoChanged();
     };
@@ -344,6 +347,7 @@ void DesignerCC::Reset()
     m_surface->aroBands().clear();
     m_surface->aroUndo().clear();
     m_surface->aroRedo().clear();
+    m_savedEntry.reset();
     m_surface->Reset(kDefaultWidth, kDefaultHeight, kDefaultLeft, kDefaultRight, kDefaultTop, kDefaultBottom);
     m_surface->Invalidate();
 }
@@ -428,8 +432,8 @@ void DesignerCC::Init()
     }
 
     m_surface->Invalidate();
-    m_surface->UndoAdd(kInitialState);
     m_changedOutsideUndo = false;
+    pushBaseState();
     if (PerformUpdateToolbar)
         PerformUpdateToolbar();
 }
@@ -577,8 +581,8 @@ void DesignerCC::afterSave()
     m_surface->aroUndo().clear();
     m_surface->aroRedo().clear();
     // The saved state is the new base: later commands mark the report changed.
-    m_surface->UndoAdd(kInitialState);
     m_changedOutsideUndo = false;
+    pushBaseState();
 }
 
 bool DesignerCC::requireSource()
@@ -871,8 +875,8 @@ void DesignerCC::LoadReport(const JSONItem& report, const Json& raw)
     // whatever the printer set-up recorded on the way.
     m_surface->aroUndo().clear();
     m_surface->aroRedo().clear();
-    m_surface->UndoAdd(kInitialState);
     m_changedOutsideUndo = false;
+    pushBaseState();
     UpdateWindowTitle(m_surface->ReportName());
 }
 
@@ -1202,15 +1206,62 @@ void DesignerCC::restore(const ReportUndo& snapshot)
     m_surface->Invalidate();
 }
 
+void DesignerCC::pushBaseState()
+{
+    // Set first: the push refreshes the host's toolbar and mark.
+    m_atSavedState = true;
+    m_savedEntry.reset();
+    const QScopedValueRollback moving(m_movingHistory, true);
+    m_surface->UndoAdd(kInitialState);
+}
+
+void DesignerCC::surfaceRecordedStep()
+{
+    // The pushed entry holds the design as it was before the command: when
+    // that was the saved one, the entry now stands for it.
+    const UndoList& undo = m_surface->aroUndo();
+    if (m_atSavedState && !undo.isEmpty()) {
+        m_savedEntry = undo.last();
+        m_atSavedState = false;
+    }
+    // What the redo list holds was undone before this command; bringing it
+    // back now would throw the command's change away.
+    m_surface->aroRedo().clear();
+    forgetDroppedSavedEntry();
+}
+
+void DesignerCC::forgetDroppedSavedEntry()
+{
+    if (m_savedEntry && !m_surface->aroUndo().contains(m_savedEntry) && !m_surface->aroRedo().contains(m_savedEntry))
+        m_savedEntry.reset();
+}
+
+void DesignerCC::followSavedState(const ReportUndoPtr& leaving, const ReportUndoPtr& restoring)
+{
+    if (m_atSavedState) {
+        m_savedEntry = leaving;
+        m_atSavedState = false;
+    } else if (m_savedEntry == restoring) {
+        m_savedEntry.reset();
+        m_atSavedState = true;
+    }
+}
+
 void DesignerCC::Undo()
 {
     UndoList& stack = m_surface->aroUndo();
-    if (stack.isEmpty())
+    // The oldest entry is the base the history starts from; there is a step
+    // to undo only above it.
+    if (stack.size() < 2)
         return;
+    const QScopedValueRollback moving(m_movingHistory, true);
     const ReportUndoPtr snapshot = stack.takeLast();
     ReportUndoPtr current = m_surface->UndoSetup();
     current->Action = snapshot->Action;
+    // The mark follows before the push refreshes the host.
+    followSavedState(current, snapshot);
     m_surface->RedoAdd(current);
+    forgetDroppedSavedEntry();
     if (!m_surface->RestoreSnapshot(snapshot))
         restore(*snapshot);
 }
@@ -1220,8 +1271,13 @@ void DesignerCC::Redo()
     UndoList& stack = m_surface->aroRedo();
     if (stack.isEmpty())
         return;
+    const QScopedValueRollback moving(m_movingHistory, true);
     const ReportUndoPtr snapshot = stack.takeLast();
-    m_surface->UndoAdd(snapshot->Action);
+    ReportUndoPtr current = m_surface->UndoSetup();
+    current->Action = snapshot->Action;
+    followSavedState(current, snapshot);
+    m_surface->UndoAdd(current);
+    forgetDroppedSavedEntry();
     if (!m_surface->RestoreSnapshot(snapshot))
         restore(*snapshot);
 }
@@ -1270,7 +1326,7 @@ void DesignerCC::EditConstants()
     if (!result)
         return;
     oDBWrapper->setConstants(*result);
-    m_changedOutsideUndo = true;
+    changedOutsideUndo();
 }
 
 void DesignerCC::EditDataFilter()
@@ -1320,7 +1376,15 @@ void DesignerCC::EditRelations()
         changed = signature() != before;
     }
     if (changed)
-        m_changedOutsideUndo = true;
+        changedOutsideUndo();
+}
+
+void DesignerCC::changedOutsideUndo()
+{
+    m_changedOutsideUndo = true;
+    // No step is recorded, so nothing else tells the host to refresh its mark.
+    if (PerformUpdateToolbar)
+        PerformUpdateToolbar();
 }
 
 Dictionary DesignerCC::RuntimeCache()

@@ -117,7 +117,9 @@ public:
     void NewConnection(const QString& connectionString);
     void RescanSchema(bool keepManual);
 
-    // ---- undo and redo
+    // ---- undo and redo. Undo does nothing while only the base entry (the
+    // loaded or saved design, or the oldest step the list keeps) is left; a
+    // command that records a step empties the redo list.
     void Undo();
     void Redo();
     qint64 UndoCount() const { return m_surface->aroUndo().size() - 1; }
@@ -125,10 +127,11 @@ public:
     QString UndoText(qint64 index) const;
     QString RedoText(qint64 index) const;
 
-    // True while the report holds edits that no save has written: recorded
-    // commands since the base snapshot, or edits outside the undo history
-    // (constants, relations, printer set-up).
-    bool IsChanged() const { return UndoCount() > 0 || m_changedOutsideUndo; }
+    // True while the report holds edits that no save has written: the design
+    // is not the one last loaded or saved (however far the history reaches),
+    // or something outside the undo history changed (constants, relations,
+    // printer set-up).
+    bool IsChanged() const { return !m_atSavedState || m_changedOutsideUndo; }
     void MarkChanged() { m_changedOutsideUndo = true; }
 
     // ---- edit dialogs and the run-time filter cache
@@ -171,6 +174,18 @@ private:
     void LoadReportStyles(const QVariant& styles);
     void ConnectSQLite(const QString& file);
     void restore(const ReportUndo& snapshot);
+    // Records the design as it now stands as the history's base, the state
+    // last loaded or saved.
+    void pushBaseState();
+    // A command recorded its step on the surface.
+    void surfaceRecordedStep();
+    // The saved state's entry went out of both lists: no step leads back.
+    void forgetDroppedSavedEntry();
+    // Undo or Redo replaces the current design (going into leaving) by the
+    // entry restoring: the saved state's place moves with them.
+    void followSavedState(const ReportUndoPtr& leaving, const ReportUndoPtr& restoring);
+    // Constants or relations changed: no history, but the mark and the toolbar.
+    void changedOutsideUndo();
     bool writeReport(const QString& path, bool compact);
     // Writes the report to file under that file's name and path; on failure
     // (false or an exception) the old name and path are back.
@@ -187,6 +202,12 @@ private:
     QWidget* m_plist = nullptr;
     platform::PrinterSetupPtr mPrinterSetup;
     bool m_changedOutsideUndo = false;
+    // Where the last loaded or saved design is: the current design itself, or
+    // the history entry holding it (none when no step leads back to it).
+    bool m_atSavedState = true;
+    ReportUndoPtr m_savedEntry;
+    // Set while the panel moves entries between the lists itself.
+    bool m_movingHistory = false;
     QString m_openingFile; // the file OpenReport reads, for its messages
 };
 

@@ -150,15 +150,28 @@ TEST_F(PanelTest, UndoAndRedoWalkTheMarginChange)
 
 TEST_F(PanelTest, EmptyStacksChangeNothing)
 {
-    panel->Undo(); // the fresh report's base
-    EXPECT_EQ(panel->UndoCount(), -1);
-    EXPECT_EQ(panel->RedoText(0), "Initial State");
-    EXPECT_EQ(surface.bands.size(), 5);
+    // The fresh report's base is no step to undo: it stays, Save with it,
+    // and the next command can still be undone.
     const int events = undoEvents;
     panel->Undo();
     panel->Redo();
+    EXPECT_EQ(undoEvents, events);
+    EXPECT_EQ(panel->UndoCount(), 0);
+    EXPECT_EQ(panel->UndoText(0), "Initial State");
+    EXPECT_EQ(panel->RedoCount(), -1);
+    EXPECT_EQ(surface.bands.size(), 5);
+    surface.changeMargins(10);
+    panel->Undo();
+    EXPECT_EQ(surface.left, 36);
+    EXPECT_EQ(panel->UndoCount(), 0);
+
+    // Nor do lists that Reset emptied.
+    panel->Reset();
+    const int later = undoEvents;
+    panel->Undo();
     panel->Redo();
-    EXPECT_EQ(undoEvents, events + 1); // only the one real redo
+    EXPECT_EQ(undoEvents, later);
+    EXPECT_EQ(panel->UndoCount(), -1);
     EXPECT_EQ(panel->RedoCount(), -1);
 }
 
@@ -169,23 +182,101 @@ TEST_F(PanelTest, StacksHoldTwentySixSnapshots)
     EXPECT_EQ(panel->UndoCount(), 25);
     // The oldest left is the snapshot of command 5 (margins before it: 4).
     EXPECT_EQ(surface.undo.first()->LeftMargin, 4);
+    // Twenty-five steps back; the snapshot of command 5 stays as the base.
     for (int i = 0; i < 30; ++i)
         panel->Undo();
-    EXPECT_EQ(panel->UndoCount(), -1);
-    EXPECT_EQ(panel->RedoCount(), 25);
-    EXPECT_EQ(surface.left, 4);
+    EXPECT_EQ(panel->UndoCount(), 0);
+    EXPECT_EQ(panel->RedoCount(), 24);
+    EXPECT_EQ(surface.left, 5);
+    EXPECT_EQ(surface.undo.first()->LeftMargin, 4);
 }
 
-TEST_F(PanelTest, RedoAfterANewCommandReplacesIt)
+TEST_F(PanelTest, ANewCommandEmptiesTheRedoList)
 {
     connect();
     surface.changeMargins(10);         // A
+    surface.changeMargins(15);
     panel->Undo();
-    surface.changeMargins(20);         // B
-    panel->Redo();                     // back to the report after A
+    panel->Undo();
+    EXPECT_EQ(panel->RedoCount(), 1);
+    surface.changeMargins(20);         // B: what was undone is no longer offered
+    EXPECT_EQ(panel->RedoCount(), -1);
+    panel->Redo();
+    EXPECT_EQ(surface.left, 20);
+    EXPECT_EQ(panel->UndoCount(), 1);
+    panel->Undo();
+    EXPECT_EQ(surface.left, 36);
+
+    // Undo and Redo themselves keep the other list: two steps back and forth.
+    surface.changeMargins(30);
+    surface.changeMargins(40);
+    panel->Undo();
+    panel->Undo();
+    EXPECT_EQ(surface.left, 36);
+    EXPECT_EQ(panel->RedoCount(), 1);
+    panel->Redo();
+    panel->Redo();
+    EXPECT_EQ(surface.left, 40);
+    EXPECT_EQ(panel->UndoCount(), 2);
+}
+
+// The unsaved mark follows the design back and forth through the history,
+// however far it reaches, and is set for good once the saved design has
+// dropped out of the bounded list.
+TEST_F(PanelTest, ChangedMarkKnowsWhereTheSavedDesignIs)
+{
+    const struct {
+        int commands;
+        bool changedAtTheBase; // after undoing as far as possible
+        double leftAtTheBase;
+    } cases[] = {{1, false, 36}, {25, false, 36}, {26, true, 1}, {30, true, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands);
+        panel->Init();
+        EXPECT_FALSE(panel->IsChanged());
+        for (int i = 1; i <= c.commands; ++i)
+            surface.changeMargins(i);
+        EXPECT_TRUE(panel->IsChanged());
+        for (int i = 0; i < c.commands + 5; ++i)
+            panel->Undo();
+        EXPECT_EQ(surface.left, c.leftAtTheBase);
+        EXPECT_EQ(panel->IsChanged(), c.changedAtTheBase);
+        panel->Redo();
+        EXPECT_TRUE(panel->IsChanged());
+        panel->Undo();
+        EXPECT_EQ(panel->IsChanged(), c.changedAtTheBase);
+        // All the way forward again is the last command's design, never saved.
+        while (panel->RedoCount() >= 0)
+            panel->Redo();
+        EXPECT_EQ(surface.left, c.commands);
+        EXPECT_TRUE(panel->IsChanged());
+    }
+}
+
+TEST_F(PanelTest, ASaveIsTheNewUnchangedState)
+{
+    connect();
+    surface.changeMargins(10);
+    surface.changeMargins(20);
+    panel->Undo();
+    panel->SaveReportText(); // the design at 10 is the saved one
+    EXPECT_FALSE(panel->IsChanged());
+    EXPECT_EQ(panel->UndoCount(), 0);
+    EXPECT_EQ(panel->RedoCount(), -1);
+    surface.changeMargins(30);
+    EXPECT_TRUE(panel->IsChanged());
+    panel->Undo();
     EXPECT_EQ(surface.left, 10);
-    EXPECT_EQ(panel->UndoText(panel->UndoCount()), "Margins");
-    EXPECT_EQ(surface.undo.last()->LeftMargin, 20);
+    EXPECT_FALSE(panel->IsChanged());
+    panel->Undo(); // the saved design is the base: nothing below it
+    EXPECT_EQ(surface.left, 10);
+    EXPECT_FALSE(panel->IsChanged());
+    panel->Redo();
+    EXPECT_TRUE(panel->IsChanged());
+    // A change outside the history keeps the mark whatever the list says.
+    panel->Undo();
+    panel->MarkChanged();
+    EXPECT_TRUE(panel->IsChanged());
 }
 
 TEST_F(PanelTest, RestoreCopiesBandsAndConditions)
