@@ -210,7 +210,8 @@ TEST(WrappedText, EveryRendererDrawsTheMeasuredLines)
                 EXPECT_EQ(linesOf(words, lineHeight / 2), expected);
             }
 
-            // HTML: the lines as written, and the browser breaks none again.
+            // HTML: the lines as written, joined by line breaks; the browser
+            // only wraps them again where its font is wider than ours.
             const QString html = dir.filePath(QStringLiteral("wrapped.html"));
             HTMLRenderer out(html);
             View view;
@@ -218,7 +219,7 @@ TEST(WrappedText, EveryRendererDrawsTheMeasuredLines)
             const auto htmlPage = pageWith();
             Render(htmlPage.get(), &out, view);
             const QString written = out.GetHTML();
-            const QRegularExpression div(QStringLiteral("<DIV [^>]*white-space:pre\">(.*)</DIV>"));
+            const QRegularExpression div(QStringLiteral("<DIV [^>]*;word-break:normal;white-space:pre-wrap;word-wrap:break-word\">(.*)</DIV>"));
             const auto m = div.match(written);
             ASSERT_TRUE(m.hasMatch()) << written.toStdString();
             QString body = m.captured(1);
