@@ -626,3 +626,38 @@ TEST(ReportStatement, TypedRunTimeAnswersCompareAsTheDatabaseStoresThem)
     }
     w.Close();
 }
+
+// A run-time condition whose value holds the last run's answer: a new answer
+// replaces it, an emptied text is an answer of its own (it does not fall back
+// to the last one), and no answer at all keeps it.
+TEST(ReportStatement, ARememberedAnswerGivesWayToTheNextOne)
+{
+    QTemporaryDir dir;
+    auto w = openWrapper(makeDatabase(dir, QStringLiteral("n.db"), {
+        QStringLiteral("CREATE TABLE T (v INTEGER, s TEXT)"),
+        QStringLiteral("INSERT INTO T VALUES (1, 'alpha'), (2, ''), (3, 'beta')"),
+    }));
+    DBInfo& s = *w->oDBInfo;
+    const PrintBandList bands{band(QStringLiteral("Body"), {QStringLiteral("T.v")})};
+    struct Case {
+        const char* name;
+        QVariant answer;
+        QStringList rows;
+        const char* kept;
+    } cases[] = {
+        {"new answer", QStringLiteral("beta"), {"3"}, "beta"},
+        {"emptied text", QString(QLatin1String("")), {"2"}, ""},
+        {"no answer", QVariant(), {"1"}, "alpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cond = condition(QStringLiteral("T.s"), QStringLiteral("="), QStringLiteral("alpha"));
+        cond->bIsRuntime = true;
+        cond->Tag = c.answer;
+        s.aroQueryConditions = {cond};
+        const ReportQuery q = s.BuildReportQuery(bands);
+        EXPECT_EQ(firstColumn(rowsOf(w->db(), q.statement)), c.rows) << q.statement.sql.toStdString();
+        EXPECT_EQ(firstColumn(rowsOf(w->db(), readable(q))), c.rows) << q.displaySQL.toStdString();
+        EXPECT_EQ(cond->Value.toStdString(), std::string(c.kept));
+    }
+}
