@@ -18,6 +18,7 @@ PACKAGES=(
   python3-reportlab
   libhunspell-dev hunspell-en-us
   libplist-dev qt6-wayland openbox x11-utils strace
+  chromium
 )
 
 missing=()

@@ -457,6 +457,10 @@ void ksReports::SwitchView(qint64 mode)
         return;
     }
     m_ctlPreview->KillThread();
+    // The conditions handed back are those the run left: they keep the
+    // answers its prompt was given.
+    if (mdictWheres)
+        mdictWheres = m_ctlDesigner->RuntimeCache();
     m_ctlDesigner->RescanSchema(true);
     if (mdictWheres)
         m_ctlDesigner->setRuntimeCache(*mdictWheres);

@@ -114,3 +114,221 @@ TEST(ReportsEndToEnd, DesignRunExportAndPrintTheTimeEntries)
     w->HandlePrint();
     EXPECT_EQ(pageSetups, 0);
 }
+
+#include "report/common/ccOKCancel.h"
+#include "report/data/QueryCondition.h"
+#include "report/pages/GroupItem.h"
+#include "report/pages/TextItem.h"
+#include "report/preview/ccDate.h"
+#include "report/preview/ccDynamicBoolean.h"
+#include "report/preview/ccDynamicDateTime.h"
+#include "report/preview/ccDynamicList.h"
+#include "report/preview/ccDynamicNumeric.h"
+#include "report/preview/ccDynamicQueryList.h"
+#include "report/preview/ccDynamicStrings.h"
+#include "report/preview/ccDynamicUserList.h"
+#include "report/preview/ccTime.h"
+#include "report/preview/dlgParameterAskUser.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+void clickOn(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+}
+
+// One run-time condition of each kind of prompt row over the time database.
+QVector<OXB_DatabaseKit::QueryConditionPtr> everyKindOfParameter()
+{
+    using OXB_DatabaseKit::QueryCondition;
+    const auto make = [](const char* field, const char* op, const char* type, const char* interfaceType,
+                         const char* value) {
+        auto c = std::make_shared<QueryCondition>();
+        c->Field = QString::fromLatin1(field);
+        c->Operator = QString::fromLatin1(op);
+        c->Type = QStringLiteral("SQLite|") + QString::fromLatin1(type);
+        c->sInterfaceType = QString::fromLatin1(interfaceType);
+        c->Value = QString::fromLatin1(value);
+        c->bIsRuntime = true;
+        c->AndOr = QStringLiteral("AND");
+        c->sUserLabel = QString::fromLatin1(field);
+        return c;
+    };
+    auto user = make("activities.name", "=", "String", "User", "?");
+    user->aroUserValues = {{QStringLiteral("Writing"), QStringLiteral("Writing")},
+                           {QStringLiteral("Meetings"), QStringLiteral("Meetings")}};
+    auto query = make("entries.activityId", "=", "Integer", "Query", "?");
+    query->sQuery = QStringLiteral("SELECT name, id FROM activities ORDER BY id");
+    return {
+        make("entries.entry", "Contains", "String", "Default", "?"),
+        make("entries.duration", ">=", "Integer", "Default", "?"),
+        make("activities.publish", "=", "Boolean", "Default", "?"),
+        // The calendars open on the stored value: March 2024.
+        make("entries.dateTime", ">=", "Date", "Default", "2024-03-01"),
+        make("entries.dateTime", ">", "Time", "Default", "?"),
+        make("entries.dateTime", "<=", "DateTime", "Default", "2024-03-07 09:00:00"),
+        user,
+        query,
+    };
+}
+
+// Answers the report's prompt once it shows: `look` reads its rows first,
+// `answer` fills them, then OK. A prompt that refuses the answers is
+// cancelled, so that a failing test does not hang.
+void answerPromptWhenShown(QWidget* window, const std::function<void(const QList<itrDynamicRows*>&)>& look,
+                           const std::function<void(const QList<itrDynamicRows*>&)>& answer)
+{
+    auto* poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [=] {
+        auto* dlg = window->findChild<dlgParameterAskUser*>();
+        if (!dlg || !dlg->isVisible())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        const QList<itrDynamicRows*> rows = dlg->ccDynamicList1()->ccScroller1()->aroRows();
+        if (look)
+            look(rows);
+        if (answer)
+            answer(rows);
+        clickOn(dlg->ccOKCancel1()->pbLeft());
+        if (dlg->isVisible()) {
+            ADD_FAILURE() << "the prompt refused its answers";
+            clickOn(dlg->ccOKCancel1()->pbRight());
+        }
+    });
+    poll->start(10);
+}
+
+QStringList documentTexts(const ZRP_Vorlen::DocumentPtr& doc)
+{
+    QStringList out;
+    std::function<void(const ZRP_Vorlen::ItemPtr&)> walk = [&](const ZRP_Vorlen::ItemPtr& item) {
+        if (auto t = std::dynamic_pointer_cast<ZRP_Vorlen::TextItem>(item))
+            out << t->Text();
+        if (auto g = std::dynamic_pointer_cast<ZRP_Vorlen::GroupItem>(item))
+            for (const auto& child : g->Items())
+                walk(child);
+    };
+    for (qint64 p = 0; doc && p < doc->PageCount(); ++p)
+        for (const auto& item : doc->Page(p)->Items())
+            walk(item);
+    return out;
+}
+
+QStringList savedValues(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QJsonValue& c : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("WhereConditions")).toArray())
+        out << c.toObject().value(QStringLiteral("value")).toString();
+    return out;
+}
+
+} // namespace
+
+// A saved report with a run-time parameter of every kind, opened from its file
+// and run twice through the real prompt: the second prompt starts from the
+// first answers, the design view keeps them, and saving writes them.
+TEST(ReportsEndToEnd, RunTimeAnswersAreRememberedForTheNextRunAndTheSavedReport)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    const QString file = QDir(f.folder()).filePath(QStringLiteral("Filtered.vorlen_report"));
+    {
+        ksReports* w = f.open();
+        auto* surface = dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(w->ctlDesigner()->GetDesigner());
+        ASSERT_TRUE(surface);
+        surface->Canvas()->AddField(QStringLiteral("entries.entry"));
+        surface->Canvas()->AddField(QStringLiteral("activities.name"));
+        w->ctlDesigner()->oDBWrapper->oDBInfo->aroQueryConditions = everyKindOfParameter();
+        prompts.queueSaveAnswer(file);
+        w->HandleSave();
+        ASSERT_TRUE(QFile::exists(file));
+    }
+    const QStringList stored{"?", "?", "?", "2024-03-01", "?", "2024-03-07 09:00:00", "?", "?"};
+    ASSERT_EQ(savedValues(file), stored);
+
+    ksReports* w = f.open();
+    prompts.openAnswers.push_back(file);
+    w->HandleOpen();
+    ASSERT_EQ(w->ctlDesigner()->oDBWrapper->oDBInfo->aroQueryConditions.size(), 8);
+
+    const auto runAndWait = [&] {
+        QSignalSpy finished(w->ctlPreview(), &PreviewCC::ReportFinished);
+        QSignalSpy failed(w->ctlPreview(), &PreviewCC::ReportError);
+        QSignalSpy cancelled(w->ctlPreview(), &PreviewCC::ReportCancelled);
+        w->HandleRun();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() + failed.count() + cancelled.count() > 0; }, 20000));
+        EXPECT_EQ(failed.count(), 0) << (failed.isEmpty() ? std::string() : failed.front().front().toString().toStdString());
+        EXPECT_EQ(cancelled.count(), 0);
+        return documentTexts(w->ctlPreview()->ctlViewer()->Document());
+    };
+    // Only the first entry passes every answer.
+    const auto expectOnlyTheFirstEntry = [](const QStringList& texts) {
+        EXPECT_TRUE(texts.contains(QStringLiteral("Drafted the quarterly summary"))) << texts.join('|').toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Stand-up with the design team")));
+        EXPECT_FALSE(texts.contains(QStringLiteral("Proofread chapter two")));
+    };
+
+    int answered = 0;
+    answerPromptWhenShown(w, {}, [&](const QList<itrDynamicRows*>& rows) {
+        ASSERT_EQ(rows.size(), 8);
+        dynamic_cast<ccDynamicStrings*>(rows[0])->txtData()->setText(QStringLiteral("quarterly"));
+        dynamic_cast<ccDynamicNumeric*>(rows[1])->txtData()->setText(QStringLiteral("600"));
+        dynamic_cast<ccDynamicBoolean*>(rows[2])->chkDynamic()->setChecked(true);
+        ccDate* day = dynamic_cast<ccDynamicDateTime*>(rows[3])->ccDate1();
+        clickOn(day->LC(day->PreviousMonth() + 7 - 1));
+        dynamic_cast<ccDynamicStrings*>(rows[4])->txtData()->setText(QStringLiteral("08:00"));
+        ccTime* at = dynamic_cast<ccDynamicDateTime*>(rows[5])->ccTime1();
+        at->pmHour()->setCurrentIndex(9);
+        at->pmMinutes()->setCurrentIndex(10);
+        at->pmAMPM()->setCurrentIndex(0);
+        dynamic_cast<ccDynamicUserList*>(rows[6])->pmList()->setCurrentIndex(0);
+        dynamic_cast<ccDynamicQueryList*>(rows[7])->pmList()->setCurrentIndex(0);
+        ++answered;
+    });
+    expectOnlyTheFirstEntry(runAndWait());
+    ASSERT_EQ(answered, 1);
+
+    const QStringList answers{"quarterly", "600", "True", "2024-03-07", "08:00", "2024-03-07 09:10:00", "Writing", "1"};
+    w->SwitchView(0);
+    QStringList designed;
+    for (const auto& c : w->ctlDesigner()->oDBWrapper->oDBInfo->aroQueryConditions)
+        designed << c->Value;
+    EXPECT_EQ(designed, answers);
+
+    // The second prompt shows the first answers; confirmed as they are, the
+    // report comes out the same.
+    QStringList seen;
+    answerPromptWhenShown(w, [&](const QList<itrDynamicRows*>& rows) {
+        ASSERT_EQ(rows.size(), 8);
+        seen << dynamic_cast<ccDynamicStrings*>(rows[0])->txtData()->text()
+             << dynamic_cast<ccDynamicNumeric*>(rows[1])->txtData()->text()
+             << (dynamic_cast<ccDynamicBoolean*>(rows[2])->chkDynamic()->isChecked() ? "ticked" : "clear")
+             << dynamic_cast<ccDynamicDateTime*>(rows[3])->Value().toString(QStringLiteral("yyyy-MM-dd"))
+             << dynamic_cast<ccDynamicStrings*>(rows[4])->txtData()->text()
+             << dynamic_cast<ccDynamicDateTime*>(rows[5])->Value().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+             << dynamic_cast<ccDynamicUserList*>(rows[6])->pmList()->currentText()
+             << dynamic_cast<ccDynamicQueryList*>(rows[7])->pmList()->currentText();
+    }, {});
+    expectOnlyTheFirstEntry(runAndWait());
+    EXPECT_EQ(seen, (QStringList{"quarterly", "600", "ticked", "2024-03-07", "08:00", "2024-03-07 09:10", "Writing",
+                                 "Writing"}));
+
+    w->SwitchView(0);
+    w->HandleSave();
+    EXPECT_EQ(savedValues(file), answers);
+    for (const auto& d : prompts.dialogs())
+        ADD_FAILURE() << "unexpected message: " << d.message.toStdString() << " " << d.explanation.toStdString();
+}

@@ -658,8 +658,8 @@ void DBInfo::AddWhereConditions(Generator& gen) const
 {
     for (const QueryConditionPtr& c : aroQueryConditions) {
         const TableField tf = splitConditionField(c->Field);
-        // The answer given at run time is used for this statement only; the
-        // condition keeps its stored value.
+        // An answer is compared in the form the database stores it; the
+        // condition's value keeps the answer's own text.
         gen.AddSimpleWhere(tf.table, tf.field, c->EffectiveSQLValue(), clauseFor(c->Operator), logicFor(c->AndOr));
     }
 }
@@ -786,6 +786,9 @@ void DBInfo::addBandOrdering(Generator& gen, const OXB_PrintKit::IPrintBand& ban
 ReportQuery DBInfo::BuildReportQuery(const OXB_PrintKit::PrintBandList& bands)
 {
     ReportQuery q;
+    // An answered run-time condition keeps its answer's text as its value.
+    for (const QueryConditionPtr& c : aroQueryConditions)
+        c->KeepAnswer();
     Generator gen(m_db);
     AddWhereConditions(gen);
     QString baseTable;

@@ -81,7 +81,8 @@ public:
     nlohmann::ordered_json ToJSON(const platform::Dictionary& reportSchema, bool all);
     // The readable statement (kept in the report file).
     QString UpdateSQL(const OXB_PrintKit::PrintBandList& bands);
-    // Both forms of the statement; what a report run uses.
+    // Both forms of the statement; what a report run uses. Each run-time
+    // condition that holds an answer keeps the answer's text as its value.
     ReportQuery BuildReportQuery(const OXB_PrintKit::PrintBandList& bands);
 
     platform::db::DatabasePtr Database() const { return m_db; }

@@ -146,6 +146,20 @@ QVariant QueryCondition::AnswerForSQL(const QVariant& answer)
     }
 }
 
+QString QueryCondition::AnswerText(const QVariant& answer)
+{
+    if (answer.typeId() == QMetaType::Bool)
+        return platform::variantToText(answer);
+    return platform::variantToText(AnswerForSQL(answer));
+}
+
+void QueryCondition::KeepAnswer()
+{
+    if (!bIsRuntime || !Tag.isValid() || Tag.isNull())
+        return;
+    Value = AnswerText(Tag);
+}
+
 QVariant QueryCondition::EffectiveSQLValue() const
 {
     if (bIsRuntime) {

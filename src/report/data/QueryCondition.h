@@ -45,14 +45,23 @@ public:
     // Field n (1-based) of the "|"-separated type descriptor; empty when missing.
     QString TypeField(int n) const;
     // The value a statement compares with: the run-time answer when there is
-    // one, else the stored Value. The stored Value is never changed by a run.
-    // It is in the form a statement takes it: a yes/no answer as 1 or 0, a
-    // date, time or date-time answer as the text the database stores.
+    // one, else the stored Value. It is in the form a statement takes it: a
+    // yes/no answer as 1 or 0, a date, time or date-time answer as the text
+    // the database stores.
     QVariant EffectiveSQLValue() const;
     // A run-time answer in the form SQLite stores it: a Boolean as the integer
     // 1 or 0, a date-time as "yyyy-MM-dd HH:mm:ss", a date as "yyyy-MM-dd", a
     // time as "HH:mm:ss"; anything else as its text.
     static QVariant AnswerForSQL(const QVariant& answer);
+    // The text a run-time answer is kept as in Value, which the prompt's rows
+    // read back into the same answer: a Boolean as "True" or "False", a
+    // number as its text, a date-time as "yyyy-MM-dd HH:mm:ss", a date as
+    // "yyyy-MM-dd", a time as "HH:mm:ss", a text as it is.
+    static QString AnswerText(const QVariant& answer);
+    // A run-time condition that holds an answer keeps the answer's text as
+    // its Value, so that the next prompt starts from it and a saved report
+    // holds it; one without an answer keeps its Value.
+    void KeepAnswer();
     // An optional run-time condition without an answer: it does not filter.
     bool IsUnansweredOptional() const;
 };

@@ -400,8 +400,24 @@ void PreviewCC::LoadReportJSON(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>
             Q_EMIT ReportCancelled();
             return;
         }
+        RememberAnswers(db->oDBInfo->aroQueryConditions);
     }
     m_tmrStartReport->start();
+}
+
+void PreviewCC::RememberAnswers(const QVector<OXB_DatabaseKit::QueryConditionPtr>& conditions)
+{
+    // The report's own conditions keep the answers, so that the designer, the
+    // next prompt and a save see them; the run itself works on its copy.
+    for (const OXB_DatabaseKit::QueryConditionPtr& c : conditions) {
+        if (!c || !c->bIsRuntime)
+            continue;
+        c->KeepAnswer();
+        // A pop-up left at ALL keeps an empty value, which the next prompt
+        // shows as ALL again.
+        if (c->IsUnansweredOptional())
+            c->Value.clear();
+    }
 }
 
 void PreviewCC::LoadReportJSONWithDrillDown(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& db,

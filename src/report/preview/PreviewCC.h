@@ -157,6 +157,9 @@ public:
 
     // The ReportError text of a report that has no database field to run with.
     static QString NoDataText();
+    // After a confirmed prompt: each run-time condition keeps its answer's
+    // text as its value, and a pop-up left at ALL an empty value.
+    static void RememberAnswers(const QVector<OXB_DatabaseKit::QueryConditionPtr>& conditions);
     // The three-line failure text of a run that raised an exception.
     static QString FailureText(const std::exception& e);
 

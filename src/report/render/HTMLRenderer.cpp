@@ -436,10 +436,12 @@ void HTMLRenderer::PlainText(const TextItem& item, const View& view)
         + QStringLiteral("position: absolute; top:^Ypt; left:^Xpt; width:^Wpt; height:^Hpt; text-align:^A")
         + QStringLiteral(";overflow-x:hidden") + QStringLiteral(" ;overflow-y:hidden");
     // A text that wraps is written in the very lines its height was measured
-    // in, and the browser breaks none of them again.
+    // in. The browser may still wrap them: where its font is a little wider
+    // than ours, a line's end then moves to the next line instead of being cut
+    // off by the hidden overflow.
     const bool ownLines = item.WrapLines();
     if (ownLines)
-        html += QStringLiteral(";white-space:pre");
+        html += QStringLiteral(";word-break:normal;white-space:pre-wrap;word-wrap:break-word");
     else
         html += QStringLiteral(";white-space:nowrap");
     html += QStringLiteral("\">^1</DIV>");

@@ -247,7 +247,8 @@ TEST(ReportStatement, OnlyOneReadOnlyStatementRuns)
 
 // Three conditions v > 3, v <= 8 and an optional run-time one on s, in every
 // place, with every pair of links and every operator: left unanswered it does
-// not filter; answered it filters with the answer; its stored value stays.
+// not filter; answered it filters with the answer, which it keeps as its
+// value; unanswered it keeps its value.
 TEST(ReportStatement, UnansweredOptionalConditionsAreLeftOut)
 {
     QTemporaryDir dir;
@@ -333,7 +334,7 @@ TEST(ReportStatement, UnansweredOptionalConditionsAreLeftOut)
                         got << row[0];
                     EXPECT_EQ(got, expected) << "place " << place << " links " << links << " op " << op.op << " answered "
                                              << answered << "\n" << q.statement.sql.toStdString();
-                    EXPECT_EQ(optional->Value, QStringLiteral("?"));
+                    EXPECT_EQ(optional->Value, answered ? answer : QStringLiteral("?"));
                     // The readable text keeps every condition.
                     EXPECT_EQ(q.displaySQL.count(QStringLiteral("'T'.'s'")), 1);
                 }
@@ -564,14 +565,17 @@ TEST(ReportStatement, ATimeDatabaseReportRunsWithItsManualKey)
     EXPECT_EQ(rowsOf(w.db(), q.statement), (QVector<QStringList>{{"2024-05-03 09:00:00", "", "5"},
                                                                   {"2024-05-02 09:00:00", "Mail", "15"},
                                                                   {"2024-05-01 10:00:00", "Coding", "90"}}));
-    EXPECT_EQ(from->Value, QStringLiteral("?"));
+    // The answered condition keeps its answer; the unanswered one its "?".
+    EXPECT_EQ(from->Value, QStringLiteral("2024-05-01 10:00:00"));
+    EXPECT_EQ(who->Value, QStringLiteral("?"));
     w.Close();
     EXPECT_EQ(fileChecksum(path), before);
 }
 
 // Run-time answers of the date, time, date-time and yes/no rows reach SQL in
 // the form SQLite stores them, in the readable text and in the bound values:
-// both statements find the same rows.
+// both statements find the same rows. The condition keeps the answer's own
+// text as its value (a yes/no answer as True or False, not 1 or 0).
 TEST(ReportStatement, TypedRunTimeAnswersCompareAsTheDatabaseStoresThem)
 {
     QTemporaryDir dir;
@@ -593,15 +597,17 @@ TEST(ReportStatement, TypedRunTimeAnswersCompareAsTheDatabaseStoresThem)
         QVariant answer;
         const char* term;     // the term of the readable text
         QStringList notes;    // the rows both statements find
+        const char* kept;     // the condition's value afterwards
     } cases[] = {
-        {"visits.at", ">=", half, "'visits'.'at' >= '2026-12-17 09:30:00'", {"ten", "next"}},
-        {"visits.at", "<", half, "'visits'.'at' < '2026-12-17 09:30:00'", {"early"}},
-        {"visits.at", "=", QDateTime(QDate(2026, 12, 17), QTime(10, 0)), "'visits'.'at' = '2026-12-17 10:00:00'", {"ten"}},
-        {"visits.day", "=", QDate(2026, 12, 17), "'visits'.'day' = '2026-12-17'", {"early", "ten"}},
-        {"visits.clock", ">", QTime(9, 30, 15, 500), "'visits'.'clock' > '09:30:15'", {"ten"}},
-        {"visits.billed", "=", true, "'visits'.'billed' = 1", {"ten", "next"}},
-        {"visits.billed", "=", false, "'visits'.'billed' = 0", {"early"}},
-        {"visits.billed", "<>", true, "'visits'.'billed' <> 1", {"early"}},
+        {"visits.at", ">=", half, "'visits'.'at' >= '2026-12-17 09:30:00'", {"ten", "next"}, "2026-12-17 09:30:00"},
+        {"visits.at", "<", half, "'visits'.'at' < '2026-12-17 09:30:00'", {"early"}, "2026-12-17 09:30:00"},
+        {"visits.at", "=", QDateTime(QDate(2026, 12, 17), QTime(10, 0)), "'visits'.'at' = '2026-12-17 10:00:00'", {"ten"},
+         "2026-12-17 10:00:00"},
+        {"visits.day", "=", QDate(2026, 12, 17), "'visits'.'day' = '2026-12-17'", {"early", "ten"}, "2026-12-17"},
+        {"visits.clock", ">", QTime(9, 30, 15, 500), "'visits'.'clock' > '09:30:15'", {"ten"}, "09:30:15"},
+        {"visits.billed", "=", true, "'visits'.'billed' = 1", {"ten", "next"}, "True"},
+        {"visits.billed", "=", false, "'visits'.'billed' = 0", {"early"}, "False"},
+        {"visits.billed", "<>", true, "'visits'.'billed' <> 1", {"early"}, "True"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);
@@ -616,7 +622,42 @@ TEST(ReportStatement, TypedRunTimeAnswersCompareAsTheDatabaseStoresThem)
         EXPECT_TRUE(q.displaySQL.contains(QLatin1String("WHERE ") + QLatin1String(c.term))) << q.displaySQL.toStdString();
         EXPECT_EQ(firstColumn(rowsOf(w.db(), q.statement)), c.notes);
         EXPECT_EQ(firstColumn(rowsOf(w.db(), readable(q))), c.notes);
-        EXPECT_EQ(cond->Value, QStringLiteral("?"));
+        EXPECT_EQ(cond->Value, QLatin1String(c.kept));
     }
     w.Close();
+}
+
+// A run-time condition whose value holds the last run's answer: a new answer
+// replaces it, an emptied text is an answer of its own (it does not fall back
+// to the last one), and no answer at all keeps it.
+TEST(ReportStatement, ARememberedAnswerGivesWayToTheNextOne)
+{
+    QTemporaryDir dir;
+    auto w = openWrapper(makeDatabase(dir, QStringLiteral("n.db"), {
+        QStringLiteral("CREATE TABLE T (v INTEGER, s TEXT)"),
+        QStringLiteral("INSERT INTO T VALUES (1, 'alpha'), (2, ''), (3, 'beta')"),
+    }));
+    DBInfo& s = *w->oDBInfo;
+    const PrintBandList bands{band(QStringLiteral("Body"), {QStringLiteral("T.v")})};
+    struct Case {
+        const char* name;
+        QVariant answer;
+        QStringList rows;
+        const char* kept;
+    } cases[] = {
+        {"new answer", QStringLiteral("beta"), {"3"}, "beta"},
+        {"emptied text", QString(QLatin1String("")), {"2"}, ""},
+        {"no answer", QVariant(), {"1"}, "alpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cond = condition(QStringLiteral("T.s"), QStringLiteral("="), QStringLiteral("alpha"));
+        cond->bIsRuntime = true;
+        cond->Tag = c.answer;
+        s.aroQueryConditions = {cond};
+        const ReportQuery q = s.BuildReportQuery(bands);
+        EXPECT_EQ(firstColumn(rowsOf(w->db(), q.statement)), c.rows) << q.statement.sql.toStdString();
+        EXPECT_EQ(firstColumn(rowsOf(w->db(), readable(q))), c.rows) << q.displaySQL.toStdString();
+        EXPECT_EQ(cond->Value.toStdString(), std::string(c.kept));
+    }
 }

@@ -158,8 +158,12 @@ TEST(HTMLRenderer, HostileReportValuesCannotInjectMarkup)
     EXPECT_TRUE(e.html.contains(QStringLiteral("font-family: Evilstylescriptalert1scriptstyle;")));
     ASSERT_EQ(e.items.size(), 1);
     EXPECT_TRUE(e.items[0].contains(QStringLiteral("text-align:left;")));
-    // Written in its measured lines, which the browser breaks no further.
-    EXPECT_TRUE(e.items[0].contains(QStringLiteral(";white-space:pre\">")));
+    // Written in its measured lines; the browser may wrap them further where
+    // its font is wider, instead of cutting their ends off.
+    EXPECT_TRUE(e.items[0].contains(
+        QStringLiteral(";overflow-y:hidden;word-break:normal;white-space:pre-wrap;word-wrap:break-word\">")))
+        << e.items[0].toStdString();
+    EXPECT_FALSE(e.items[0].contains(QStringLiteral("nowrap")));
     EXPECT_TRUE(e.items[0].endsWith(
         QStringLiteral(">a&lt;b &amp; c<br />d&lt;/DIV&gt;&lt;script&gt;y()&lt;/script&gt;</DIV>")));
 }

@@ -13,6 +13,7 @@
 #include "report/pages/StyleSet.h"
 #include "report/pages/TextItem.h"
 
+#include <QFile>
 #include <QMap>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextItem>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace ZRP_Vorlen;
@@ -210,7 +212,8 @@ TEST(WrappedText, EveryRendererDrawsTheMeasuredLines)
                 EXPECT_EQ(linesOf(words, lineHeight / 2), expected);
             }
 
-            // HTML: the lines as written, and the browser breaks none again.
+            // HTML: the lines as written, joined by line breaks; the browser
+            // only wraps them again where its font is wider than ours.
             const QString html = dir.filePath(QStringLiteral("wrapped.html"));
             HTMLRenderer out(html);
             View view;
@@ -218,7 +221,7 @@ TEST(WrappedText, EveryRendererDrawsTheMeasuredLines)
             const auto htmlPage = pageWith();
             Render(htmlPage.get(), &out, view);
             const QString written = out.GetHTML();
-            const QRegularExpression div(QStringLiteral("<DIV [^>]*white-space:pre\">(.*)</DIV>"));
+            const QRegularExpression div(QStringLiteral("<DIV [^>]*;word-break:normal;white-space:pre-wrap;word-wrap:break-word\">(.*)</DIV>"));
             const auto m = div.match(written);
             ASSERT_TRUE(m.hasMatch()) << written.toStdString();
             QString body = m.captured(1);
@@ -317,4 +320,59 @@ TEST(WrappedText, ItemDrawsATooWideWordInPiecesThatFit)
     Render(&page, &renderer, view);
     painter.end();
     EXPECT_EQ(linesOf(device.pieces, platform::TextLayout::LineHeight(style) / 2), pieces);
+}
+
+// The exported text in a real browser whose font is a little wider than ours
+// (here: letter spacing added): the browser wraps the measured lines again
+// instead of cutting their ends off. Written with no browser wrapping, the
+// same page is cut.
+TEST(WrappedText, ABrowserWithAWiderFontWrapsInsteadOfCutting)
+{
+    REQUIRE_TOOL("chromium");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wrapped.html"));
+    {
+        auto page = std::make_shared<Page>(612, 792);
+        page->Append(growing(110, QString()));
+        HTMLRenderer out(path);
+        View view;
+        view.Scale = 1;
+        Render(page.get(), &out, view);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromUtf8(file.readAll());
+    file.close();
+    ASSERT_TRUE(exported.contains(QStringLiteral("white-space:pre-wrap")));
+
+    // Whether the text's box shows all of its text's width, as the browser
+    // lays it out with the given letter spacing.
+    const auto fits = [&](QString html, const char* spacing) {
+        html.replace(QStringLiteral("</head>"),
+                     QStringLiteral("<style>div[class] { letter-spacing: %1 }</style></head>").arg(QLatin1String(spacing)));
+        html.replace(QStringLiteral("</body>"),
+                     QStringLiteral("<script>var d = document.querySelector('div[class]');"
+                                    "document.body.setAttribute('data-fit', d.scrollWidth <= d.clientWidth);"
+                                    "</script></body>"));
+        const QString page = dir.filePath(QStringLiteral("probe.html"));
+        QFile probe(page);
+        EXPECT_TRUE(probe.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        probe.write(html.toUtf8());
+        probe.close();
+        const auto r = testtools::run(QStringLiteral("chromium"),
+                                      {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                                       QStringLiteral("--disable-gpu"), QStringLiteral("--dump-dom"),
+                                       QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
+                                       QUrl::fromLocalFile(page).toString()});
+        const QRegularExpression fit(QStringLiteral("data-fit=\"(true|false)\""));
+        const auto m = fit.match(r.out);
+        EXPECT_TRUE(m.hasMatch()) << r.out.toStdString();
+        return m.captured(1) == QLatin1String("true");
+    };
+    EXPECT_TRUE(fits(exported, "0"));
+    EXPECT_TRUE(fits(exported, "0.5px"));
+    QString unwrapped = exported;
+    unwrapped.replace(QStringLiteral(";word-break:normal;white-space:pre-wrap;word-wrap:break-word"),
+                      QStringLiteral(";white-space:pre"));
+    EXPECT_FALSE(fits(unwrapped, "0.5px"));
 }

@@ -247,7 +247,9 @@ TEST(RunEndToEndTest, RunTimeParametersFilterThroughTheBoundStatement)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(bodies(run), QStringList({QStringLiteral("entry 05"), QStringLiteral("entry 06")}));
     EXPECT_EQ(textsOf(*instancesOn(pages[0]).first()).first(), QStringLiteral("Filter: Activity: Reading"));
-    EXPECT_EQ(stored[0]->Value, QStringLiteral("?")); // the answer never replaces the stored value
+    // The run keeps the answer in its own copy; the caller's conditions are
+    // left to the caller (the preview keeps the answer on the main thread).
+    EXPECT_EQ(stored[0]->Value, QStringLiteral("?"));
 }
 
 // A date-time and a yes/no question answered as the prompt's rows store their
