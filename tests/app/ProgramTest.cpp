@@ -21,7 +21,9 @@
 #include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <signal.h>
 #include <sqlite3.h>
@@ -476,9 +478,20 @@ TEST(Program, KillDuringFirstStartLeavesFilesTheNextStartCompletes)
     if (const std::string why = cannotStart(); !why.empty())
         GTEST_SKIP() << why;
     const int rounds = qEnvironmentVariableIsSet("KESTROME_KILL_ROUNDS") ? qEnvironmentVariableIntValue("KESTROME_KILL_ROUNDS") : 30;
-    const unsigned seed = qEnvironmentVariableIsSet("KESTROME_KILL_SEED") ? unsigned(qEnvironmentVariableIntValue("KESTROME_KILL_SEED"))
-                                                                           : std::random_device{}();
-    std::mt19937 random(seed);
+    // The seed is read as the 64-bit unsigned number it is printed as; one
+    // that fits in 32 bits seeds the engine directly, as every printed seed
+    // did, a larger one whole through a seed sequence.
+    std::uint64_t seed = std::random_device{}();
+    if (qEnvironmentVariableIsSet("KESTROME_KILL_SEED")) {
+        bool ok = false;
+        seed = qgetenv("KESTROME_KILL_SEED").trimmed().toULongLong(&ok);
+        ASSERT_TRUE(ok) << "KESTROME_KILL_SEED is not a seed: " << qgetenv("KESTROME_KILL_SEED").constData();
+    }
+    std::mt19937 random{static_cast<std::uint32_t>(seed)};
+    if (seed > std::numeric_limits<std::uint32_t>::max()) {
+        std::seed_seq whole{std::uint32_t(seed), std::uint32_t(seed >> 32)};
+        random.seed(whole);
+    }
     std::cout << "kill rounds: " << rounds << ", seed: " << seed << std::endl;
 
     // How long a first start takes here, to spread the kills over all of it.
