@@ -30,10 +30,12 @@ inline QString text(const Json& v)
         return toQString(v.get_ref<const std::string&>());
     if (v.is_boolean())
         return v.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
+    // Unsigned first: an unsigned number is an integer too, and one above
+    // the largest signed integer would come out negative.
     if (v.is_number_unsigned())
         return QString::number(v.get<quint64>());
+    if (v.is_number_integer())
+        return QString::number(v.get<qint64>());
     if (v.is_number_float())
         return platform::numberToText(v.get<double>());
     if (v.is_null())

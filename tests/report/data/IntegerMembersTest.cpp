@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(IntegerMembers, NumbersAndTextsInsideTheRangeReadOthersAreFormatErrors)
 TEST(IntegerMembers, EveryReaderOfTheFileRefusesAHugeNumber)
 {
     // Each place an integer is read, with 1e300 as a number and as text.
-    for (const Json huge : {Json::parse("1e300"), Json("1e300"), Json::parse("-9.3e18")}) {
+    for (const Json& huge : {Json::parse("1e300"), Json("1e300"), Json::parse("-9.3e18")}) {
         SCOPED_TRACE(huge.dump());
         DBWrapper version(QStringLiteral("sqlite"));
         EXPECT_THROW(version.LoadFromJSON(Json{{"FileVersion", huge}, {"DBInfo", Json::object()}}),
@@ -133,4 +134,20 @@ TEST(IntegerMembers, EveryReaderOfTheFileRefusesAHugeNumber)
     const QueryCondition c(Json{{"field", "t.a"}, {"leading", "9223372036854775807"}, {"trailing", -1}});
     EXPECT_EQ(c.Leading, kMax);
     EXPECT_EQ(c.Trailing, -1);
+}
+
+TEST(IntegerMembers, LargeNumbersReadAsTextKeepTheirDigits)
+{
+    // A condition's value or a field type written as a number: its text is
+    // the number, whatever its size.
+    const std::pair<const char*, const char*> cases[] = {
+        {"18446744073709551615", "18446744073709551615"},
+        {"9223372036854775808", "9223372036854775808"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"-9223372036854775808", "-9223372036854775808"},
+    };
+    for (const auto& [in, want] : cases)
+        EXPECT_EQ(json::text(Json::parse(in)), QString::fromLatin1(want)) << in;
+    const QueryCondition c(Json::parse(R"({"field": "t.id", "value": 18446744073709551615})"));
+    EXPECT_EQ(c.Value, QStringLiteral("18446744073709551615"));
 }
