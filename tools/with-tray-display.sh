@@ -74,12 +74,10 @@ sys.exit(0 if x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_SYSTEM_TRAY_S0", 0
 
 # The tray host, started again each time it exits, until the wrapper stops it.
 (
-  trap 'kill -TERM "$host" 2>/dev/null; wait "$host" 2>/dev/null; exit 0' TERM
-  host=""
+  trap 'kill -TERM $(jobs -p) 2>/dev/null; wait 2>/dev/null; exit 0' TERM
   while kill -0 "$xvfb_pid" 2>/dev/null; do
     wmdocker >/dev/null 2>&1 &
-    host=$!
-    { wait "$host"; } 2>/dev/null
+    { wait "$!"; } 2>/dev/null
     echo "with-tray-display: wmdocker ended (status $?), starting it again" >&2
     sleep 0.2
   done
