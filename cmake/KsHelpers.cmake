@@ -24,9 +24,18 @@ function(ks_add_test name)
     ks_sanitize_test_options(${name} ${T_LIBS})
     set(timeout 1200)
   endif()
+  # A session bus that refuses at once (/dev/null is no folder): without any
+  # bus, libdbus forks to autolaunch one when the credential store is first
+  # asked, and under the sanitizers that child can hang on an allocator lock
+  # before it execs, and the test with it. No store answers either way; a
+  # test that needs a bus starts its own. Nor does a test reach the session
+  # bus of whoever runs it.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
+    # (A list does not survive gtest_discover_tests, hence two properties.)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=set:unix:path=/dev/null/no-session-bus"
+               TIMEOUT ${timeout})
 endfunction()
 
 # ks_add_bench(<name> [WIDGETS_MAIN] SOURCES <files...> LIBS <targets...>)

@@ -2,15 +2,17 @@
 # tests, benchmarks) with AddressSanitizer and UndefinedBehaviorSanitizer.
 # tools/sanitize.sh configures such a build in build/sanitize and runs the suite
 # in it. Undefined behaviour stops the program (no recovery), so that a test
-# that meets it fails instead of printing a line nobody reads.
+# that meets it fails instead of printing a line nobody reads. GCC's
+# "undefined" leaves out float-cast-overflow (a double beyond the range of the
+# integer it is cast to), so it is named on its own.
 option(KS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
-set(KS_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+set(KS_SANITIZE_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
     -fno-omit-frame-pointer)
 
 if(KS_SANITIZE)
   add_compile_options(${KS_SANITIZE_FLAGS})
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # The sanitizers' run-time options of a test executable, compiled into it, so
@@ -80,10 +82,12 @@ option(KS_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 # gets the fuzzer's coverage and the sanitizers too (at the end of the
 # configuration, see ks_fuzz_instrument), so the fuzzer sees the branches of
 # every layer it drives and a fault in any of them is caught where it happens.
+# Undefined behaviour halts the run like any other fault, so the input that
+# caused it is kept, instead of a line printed while fuzzing goes on.
 function(ks_add_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   set_property(GLOBAL APPEND PROPERTY KS_FUZZ_TARGETS ${name})
@@ -106,7 +110,7 @@ function(ks_fuzz_instrument)
       get_target_property(type ${lib} TYPE)
       get_target_property(done ${lib} KS_FUZZ_INSTRUMENTED)
       if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$" AND NOT done)
-        target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+        target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
         target_link_options(${lib} INTERFACE -fsanitize=address,undefined)
         set_target_properties(${lib} PROPERTIES KS_FUZZ_INSTRUMENTED ON)
       endif()

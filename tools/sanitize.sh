@@ -36,6 +36,8 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # a process with threads: the child can hang on an allocator lock before it
 # execs, and the test with it, waiting for the bus. A bus address that refuses
 # at once gives the same outcome as no bus (no store answers), without a fork.
+# Every test registered with ks_add_test gets such an address from ctest
+# itself; this one is for the rest (the programs' tests) and for the scripts.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-session-bus"
 fi

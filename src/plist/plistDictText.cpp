@@ -197,8 +197,10 @@ void plistDict::writeEntries(const std::function<void(const QString&)>& emitLine
             emitLine(indent + text);
             emitLine(indent + QStringLiteral("</data>"));
         } else if (dict || array) {
-            const QString element = dict ? kDict : kArray;
+            // Each container as what it is: a key read twice, first for a
+            // dict and then for an array, holds one of each.
             for (plistDict* c : childrenNamed(key)) {
+                const QString element = c->isArray ? kArray : kDict;
                 if (c->count() > 0) {
                     emitLine(indent + u'<' + element + u'>');
                     c->writeEntries(emitLine, depth + 1, annotate);

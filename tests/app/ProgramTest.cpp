@@ -21,7 +21,9 @@
 #include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <signal.h>
 #include <sqlite3.h>
@@ -476,9 +478,20 @@ TEST(Program, KillDuringFirstStartLeavesFilesTheNextStartCompletes)
     if (const std::string why = cannotStart(); !why.empty())
         GTEST_SKIP() << why;
     const int rounds = qEnvironmentVariableIsSet("KESTROME_KILL_ROUNDS") ? qEnvironmentVariableIntValue("KESTROME_KILL_ROUNDS") : 30;
-    const unsigned seed = qEnvironmentVariableIsSet("KESTROME_KILL_SEED") ? unsigned(qEnvironmentVariableIntValue("KESTROME_KILL_SEED"))
-                                                                           : std::random_device{}();
-    std::mt19937 random(seed);
+    // The seed is read as the 64-bit unsigned number it is printed as; one
+    // that fits in 32 bits seeds the engine directly, as every printed seed
+    // did, a larger one whole through a seed sequence.
+    std::uint64_t seed = std::random_device{}();
+    if (qEnvironmentVariableIsSet("KESTROME_KILL_SEED")) {
+        bool ok = false;
+        seed = qgetenv("KESTROME_KILL_SEED").trimmed().toULongLong(&ok);
+        ASSERT_TRUE(ok) << "KESTROME_KILL_SEED is not a seed: " << qgetenv("KESTROME_KILL_SEED").constData();
+    }
+    std::mt19937 random{static_cast<std::uint32_t>(seed)};
+    if (seed > std::numeric_limits<std::uint32_t>::max()) {
+        std::seed_seq whole{std::uint32_t(seed), std::uint32_t(seed >> 32)};
+        random.seed(whole);
+    }
     std::cout << "kill rounds: " << rounds << ", seed: " << seed << std::endl;
 
     // How long a first start takes here, to spread the kills over all of it.
@@ -650,4 +663,78 @@ TEST(Program, StartsAsAWaylandClientAndCapturesThroughThePortal)
     ASSERT_TRUE(program.process.waitForFinished(15000)) << program.output.constData();
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0) << program.output.constData();
+}
+
+// The display the program's tests run in (tools/with-tray-display.sh): two
+// started together each get a display of their own; a tray host that aborts
+// is started again and owns the tray selection before long; and when the
+// command ends, neither the X server nor the tray host is left behind.
+TEST(TrayDisplay, EachRunHasItsOwnDisplayAndTheTrayHostComesBackAfterAnAbort)
+{
+    for (const char* tool : {"Xvfb", "wmdocker", "python3", "pgrep"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    // Kills this display's wmdocker twice, as an abort would, and waits for a
+    // new one that owns the tray selection.
+    const QString check = QStringLiteral(R"sh(
+owner() { python3 -c '
+import ctypes
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+d = x.XOpenDisplay(None)
+print(x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_SYSTEM_TRAY_S0", 0)) if d else 0)'; }
+host() { for p in $(pgrep -x wmdocker); do
+  tr '\0' '\n' < /proc/$p/environ 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo $p; done; }
+echo "display $DISPLAY"
+[ "$(owner)" != 0 ] || { echo "no tray owner at the start"; exit 1; }
+for round in 1 2; do
+  old=$(host)
+  [ -n "$old" ] || { echo "no tray host"; exit 2; }
+  kill -ABRT $old
+  new=""
+  for _ in $(seq 1 100); do
+    new=$(host)
+    [ -n "$new" ] && [ "$new" != "$old" ] && [ "$(owner)" != 0 ] && break
+    new=""
+    sleep 0.1
+  done
+  [ -n "$new" ] || { echo "the tray host did not come back"; exit 3; }
+  echo "back $round"
+done
+)sh");
+    QProcess runs[2];
+    for (QProcess& run : runs) {
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral("bash"), {QStringLiteral(KS_WITH_TRAY_DISPLAY), QStringLiteral("bash"),
+                                           QStringLiteral("-c"), check});
+    }
+    QStringList displays;
+    for (QProcess& run : runs) {
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QString output = QString::fromUtf8(run.readAll());
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("back 2"))) << output.toStdString();
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("display :(\\d+)")).match(output);
+        ASSERT_TRUE(m.hasMatch()) << output.toStdString();
+        displays << m.captured(1);
+    }
+    EXPECT_NE(displays[0], displays[1]);
+
+    // Nothing of either display is left: no server socket, no process that
+    // was started for it.
+    for (const QString& n : displays) {
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + n)) << n.toStdString();
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (!environ.open(QIODevice::ReadOnly))
+                continue;
+            EXPECT_FALSE(environ.readAll().split('\0').contains("DISPLAY=:" + n.toLatin1()))
+                << "process " << pid.toStdString() << " of display :" << n.toStdString() << " is still running";
+        }
+    }
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 // Small helpers for the report file's JSON, shared by the data-source kit.
 namespace OXB_DatabaseKit::json {
 
@@ -28,10 +30,12 @@ inline QString text(const Json& v)
         return toQString(v.get_ref<const std::string&>());
     if (v.is_boolean())
         return v.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
+    // Unsigned first: an unsigned number is an integer too, and one above
+    // the largest signed integer would come out negative.
     if (v.is_number_unsigned())
         return QString::number(v.get<quint64>());
+    if (v.is_number_integer())
+        return QString::number(v.get<qint64>());
     if (v.is_number_float())
         return platform::numberToText(v.get<double>());
     if (v.is_null())
@@ -61,15 +65,34 @@ inline QString requiredText(const Json& obj, const char* key)
     return text(*it);
 }
 
+// A number as a 64-bit integer, toward zero. A value beyond that range (or no
+// number at all) cannot be what the file meant: it is a damaged file, reported
+// as a wrong type is, and never cast.
+inline qint64 integerInRange(double d, const char* key)
+{
+    // -2^63 is a double of its own; 2^63 is the first double above the range.
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+        throw platform::TypeMismatchException(
+            QStringLiteral("Type mismatch: \"%1\" is beyond the integer range").arg(QString::fromUtf8(key)));
+    return static_cast<qint64>(d);
+}
+
 inline qint64 memberInt(const Json& obj, const char* key, qint64 fallback = 0)
 {
     const auto it = obj.find(key);
     if (it == obj.end() || it->is_null())
         return fallback;
-    if (it->is_number_integer() || it->is_number_unsigned())
+    if (it->is_number_unsigned()) {
+        const quint64 n = it->get<quint64>();
+        if (n > quint64(std::numeric_limits<qint64>::max()))
+            throw platform::TypeMismatchException(
+                QStringLiteral("Type mismatch: \"%1\" is beyond the integer range").arg(QString::fromUtf8(key)));
+        return qint64(n);
+    }
+    if (it->is_number_integer())
         return it->get<qint64>();
     if (it->is_number_float())
-        return static_cast<qint64>(it->get<double>());
+        return integerInRange(it->get<double>(), key);
     if (it->is_boolean())
         return it->get<bool>() ? 1 : 0;
     if (it->is_string()) {
@@ -77,7 +100,7 @@ inline qint64 memberInt(const Json& obj, const char* key, qint64 fallback = 0)
         const qint64 n = text(*it).trimmed().toLongLong(&ok);
         if (ok)
             return n;
-        return static_cast<qint64>(platform::textToNumber(text(*it)));
+        return integerInRange(platform::textToNumber(text(*it)), key);
     }
     throw platform::TypeMismatchException(QStringLiteral("Type mismatch: expected an integer"));
 }
