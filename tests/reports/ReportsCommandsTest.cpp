@@ -51,6 +51,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reportstest;
 
@@ -255,12 +256,27 @@ nlohmann::ordered_json savedJson(const QString& path)
     return nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
 }
 
-QSizeF savedPageLayout(const QString& path)
+QSizeF pageLayoutOf(const nlohmann::ordered_json& j)
 {
-    const nlohmann::ordered_json j = savedJson(path);
     if (!j.is_object() || !j.contains("PageLayout"))
         return QSizeF();
     return QSizeF(j["PageLayout"].value("PageWidth", 0.0), j["PageLayout"].value("PageHeight", 0.0));
+}
+
+QSizeF savedPageLayout(const QString& path)
+{
+    return pageLayoutOf(savedJson(path));
+}
+
+// The orientation of a report file's printer set-up, "none" without one.
+QString setupOrientationOf(const nlohmann::ordered_json& j)
+{
+    if (!j.is_object() || !j.contains("Setup"))
+        return QStringLiteral("none");
+    const std::string text = j["Setup"].value("SetupString", std::string());
+    platform::PrinterSetup setup;
+    setup.setSetupString(QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromStdString(text))));
+    return setup.Landscape() ? QStringLiteral("landscape") : QStringLiteral("portrait");
 }
 
 QList<winImageViewer*> openImageViewers()
@@ -765,6 +781,107 @@ TEST(ReportsPrinting, ConfirmedPageSetupResizesTheDesignAndCancelChangesNothing)
     EXPECT_EQ(prompts.messages().size(), boxes);
     other->UpdateToolbar(); // and a later refresh finds nothing to mark
     EXPECT_FALSE(other->isWindowModified());
+}
+
+// Undo and Redo of a confirmed Page Setup, from the keys, bring back the
+// printer set-up that went with the design they restore: the one a save
+// writes, printing uses and the next Page Setup starts from. Other steps carry
+// the set-up through.
+TEST(ReportsPrinting, UndoAndRedoOfPageSetupBringBackItsPrinterSetUp)
+{
+    struct Case {
+        const char* name;
+        bool portraitSetUpFirst; // else the report has no set-up
+        QString before;
+    };
+    const Case cases[] = {
+        {"a report without a set-up", false, QStringLiteral("none")},
+        {"a report with a portrait set-up", true, QStringLiteral("portrait")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportsFixture f(true);
+        FilePrompter prompts;
+        const QString file = QDir(f.folder()).filePath(QStringLiteral("Turned.vorlen_report"));
+        ksReports* w = f.open();
+        OXB_PrintKit::DesignerCC* panel = w->ctlDesigner();
+        auto* canvas = dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(panel->GetDesigner())->Canvas();
+        // The orientation each Page Setup dialog opens on; it answers with the
+        // chosen one, or cancels without one.
+        QStringList opened;
+        std::optional<QPageLayout::Orientation> choice;
+        w->PageSetupDialog = [&](platform::PrinterSetup& setup) {
+            opened << (setup.Landscape() ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+            if (!choice)
+                return false;
+            QPageLayout layout = setup.PageLayout();
+            layout.setOrientation(*choice);
+            setup.setPageLayout(layout);
+            return true;
+        };
+        auto pageSetup = [&](std::optional<QPageLayout::Orientation> o) {
+            choice = o;
+            EXPECT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
+        };
+        auto written = [&] { return nlohmann::ordered_json::parse(panel->BuildReportJSON().ToString().toStdString()); };
+        auto printsOn = [&] {
+            const platform::PrinterSetupPtr setup = panel->PrinterSetup();
+            return !setup ? QStringLiteral("none") : setup->Landscape() ? QStringLiteral("landscape") : QStringLiteral("portrait");
+        };
+        if (c.portraitSetUpFirst) {
+            pageSetup(QPageLayout::Portrait);
+            prompts.queueSaveAnswer(file);
+            w->HandleSave(); // the saved design, set-up included, is the base
+            ASSERT_EQ(setupOrientationOf(savedJson(file)), QStringLiteral("portrait"));
+        }
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        auto undo = [&] { QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier); };
+        auto redo = [&] { QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); };
+        auto expectDesign = [&](const QString& setup, QSizeF page) {
+            const nlohmann::ordered_json j = written();
+            EXPECT_EQ(setupOrientationOf(j), setup);
+            EXPECT_EQ(pageLayoutOf(j), page);
+            EXPECT_EQ(designPage(*w), page);
+            EXPECT_EQ(printsOn(), setup);
+        };
+        const QSizeF portrait(612, 792), landscape(792, 612);
+        expectDesign(c.before, portrait);
+
+        pageSetup(QPageLayout::Landscape);
+        expectDesign(QStringLiteral("landscape"), landscape);
+        const qint64 items = itemCount(*w);
+        canvas->AddField(QStringLiteral("entries.entry"));
+        ASSERT_EQ(itemCount(*w), items + 1);
+
+        undo(); // the field goes; the set-up stays
+        EXPECT_EQ(itemCount(*w), items);
+        expectDesign(QStringLiteral("landscape"), landscape);
+        undo(); // the page setup goes
+        expectDesign(c.before, portrait);
+        opened.clear();
+        pageSetup(std::nullopt);
+        EXPECT_EQ(opened, QStringList{QStringLiteral("portrait")});
+
+        redo();
+        expectDesign(QStringLiteral("landscape"), landscape);
+        opened.clear();
+        pageSetup(std::nullopt);
+        EXPECT_EQ(opened, QStringList{QStringLiteral("landscape")});
+        redo(); // the field comes back on the landscape page
+        EXPECT_EQ(itemCount(*w), items + 1);
+        expectDesign(QStringLiteral("landscape"), landscape);
+
+        undo();
+        undo();
+        if (!c.portraitSetUpFirst)
+            prompts.queueSaveAnswer(file);
+        w->HandleSave();
+        EXPECT_EQ(setupOrientationOf(savedJson(file)), c.before);
+        EXPECT_EQ(savedPageLayout(file), portrait);
+    }
 }
 
 // A report opened in a window drops the set-up of the report shown before

@@ -1,6 +1,7 @@
 #pragma once
 #include "report/data/QueryCondition.h"
 #include "report/design/PrintBand.h"
+#include "platform/PrinterSetup.h"
 
 #include <QString>
 #include <QVector>
@@ -9,9 +10,11 @@
 namespace OXB_PrintKit {
 
 // One step of the design canvas's history: copies of every band with its
-// items, of the report's filter conditions, the page size and margins, and
-// the name of the edit that the step undoes. A snapshot shares no object with
-// the live design; restoring it copies its contents again.
+// items, of the report's filter conditions, the page size and margins, of the
+// report's printer set-up (null for none), and the name of the edit that the
+// step undoes. A snapshot shares no object with the live design; restoring it
+// copies its contents again. The canvas knows no printer set-up: the designer
+// panel, which keeps it, records it in every step and puts it back.
 struct ReportUndo {
     QString Action;
     BandList Bands;
@@ -22,6 +25,7 @@ struct ReportUndo {
     double RightMargin = 0.0;
     double TopMargin = 0.0;
     double BottomMargin = 0.0;
+    platform::PrinterSetupPtr PrinterSetup;
 };
 using ReportUndoPtr = std::shared_ptr<ReportUndo>;
 

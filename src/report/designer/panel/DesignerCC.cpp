@@ -42,6 +42,13 @@ constexpr double kDefaultLeft = 36, kDefaultRight = 36, kDefaultTop = 72, kDefau
 // Page sizes and margins read from a report file stay within 200 inches.
 constexpr double kMaxPoints = 14400.0;
 
+// The history keeps its own copy of a set-up, and a restore puts a copy
+// back, so no later change to the live one reaches a step.
+platform::PrinterSetupPtr copyOf(const platform::PrinterSetupPtr& setup)
+{
+    return setup ? std::make_shared<platform::PrinterSetup>(*setup) : nullptr;
+}
+
 QVariant item(const JSONItem& j)
 {
     return QVariant::fromValue(j);
@@ -276,8 +283,10 @@ void DesignerCC::PList_PropertyChanged(const QString&)
 
 void DesignerCC::setPrinterSetup(const platform::PrinterSetupPtr& setup)
 {
+    // The "Page Size" step the resize records holds the design before the
+    // change, so the set-up is taken only once the step is recorded.
+    ResizePage(setup);
     mPrinterSetup = setup;
-    ResizePage();
     // The set-up is saved with the report; a load resets the mark afterwards.
     m_changedOutsideUndo = true;
 }
@@ -438,9 +447,8 @@ void DesignerCC::Init()
         PerformUpdateToolbar();
 }
 
-void DesignerCC::ResizePage()
+void DesignerCC::ResizePage(const platform::PrinterSetupPtr& setup)
 {
-    const auto setup = mPrinterSetup;
     if (!setup) {
         m_surface->Reset(kDefaultWidth, kDefaultHeight, kDefaultLeft, kDefaultRight, kDefaultTop, kDefaultBottom);
         return;
@@ -1212,14 +1220,35 @@ void DesignerCC::pushBaseState()
     m_atSavedState = true;
     m_savedEntry.reset();
     const QScopedValueRollback moving(m_movingHistory, true);
-    m_surface->UndoAdd(kInitialState);
+    const ReportUndoPtr base = currentState();
+    base->Action = kInitialState;
+    m_surface->UndoAdd(base);
+}
+
+ReportUndoPtr DesignerCC::currentState() const
+{
+    ReportUndoPtr state = m_surface->UndoSetup();
+    state->PrinterSetup = copyOf(mPrinterSetup);
+    return state;
+}
+
+void DesignerCC::restoreState(const ReportUndoPtr& snapshot)
+{
+    if (!m_surface->RestoreSnapshot(snapshot))
+        restore(*snapshot);
+    // The snapshot brought the page back; the set-up only goes with it.
+    mPrinterSetup = copyOf(snapshot->PrinterSetup);
 }
 
 void DesignerCC::surfaceRecordedStep()
 {
+    const UndoList& undo = m_surface->aroUndo();
+    // The surface knows no printer set-up; the step keeps the one the design
+    // had (a new set-up is taken only after its step is recorded).
+    if (!undo.isEmpty())
+        undo.last()->PrinterSetup = copyOf(mPrinterSetup);
     // The pushed entry holds the design as it was before the command: when
     // that was the saved one, the entry now stands for it.
-    const UndoList& undo = m_surface->aroUndo();
     if (m_atSavedState && !undo.isEmpty()) {
         m_savedEntry = undo.last();
         m_atSavedState = false;
@@ -1256,14 +1285,13 @@ void DesignerCC::Undo()
         return;
     const QScopedValueRollback moving(m_movingHistory, true);
     const ReportUndoPtr snapshot = stack.takeLast();
-    ReportUndoPtr current = m_surface->UndoSetup();
+    ReportUndoPtr current = currentState();
     current->Action = snapshot->Action;
     // The mark follows before the push refreshes the host.
     followSavedState(current, snapshot);
     m_surface->RedoAdd(current);
     forgetDroppedSavedEntry();
-    if (!m_surface->RestoreSnapshot(snapshot))
-        restore(*snapshot);
+    restoreState(snapshot);
 }
 
 void DesignerCC::Redo()
@@ -1273,13 +1301,12 @@ void DesignerCC::Redo()
         return;
     const QScopedValueRollback moving(m_movingHistory, true);
     const ReportUndoPtr snapshot = stack.takeLast();
-    ReportUndoPtr current = m_surface->UndoSetup();
+    ReportUndoPtr current = currentState();
     current->Action = snapshot->Action;
     followSavedState(current, snapshot);
     m_surface->UndoAdd(current);
     forgetDroppedSavedEntry();
-    if (!m_surface->RestoreSnapshot(snapshot))
-        restore(*snapshot);
+    restoreState(snapshot);
 }
 
 QString DesignerCC::UndoText(qint64 index) const

@@ -145,7 +145,8 @@ public:
     // ---- internals exposed for the report file's tests
     void Init();
     void Reset();
-    void ResizePage();
+    // Sizes the page for that set-up (the default page for none).
+    void ResizePage(const platform::PrinterSetupPtr& setup);
     void LoadReport(const platform::JSONItem& report, const nlohmann::ordered_json& raw);
     void LoadReportBands(const QVariant& bands, const platform::Dictionary& details);
     void LoadReportWhereConditions(const QVariant& conditions);
@@ -174,6 +175,10 @@ private:
     void LoadReportStyles(const QVariant& styles);
     void ConnectSQLite(const QString& file);
     void restore(const ReportUndo& snapshot);
+    // The design as it stands, printer set-up included, Action empty.
+    ReportUndoPtr currentState() const;
+    // Puts a step's design back, its printer set-up included.
+    void restoreState(const ReportUndoPtr& snapshot);
     // Records the design as it now stands as the history's base, the state
     // last loaded or saved.
     void pushBaseState();
