@@ -33,6 +33,11 @@ QueryCondition::QueryCondition(const Json& obj)
     sMax = json::memberText(obj, "max");
     Leading = json::memberInt(obj, "leading");
     Trailing = json::memberInt(obj, "trailing");
+    // More brackets than a statement can nest is a damaged file: building
+    // its text or its terms would take all memory.
+    if (Leading > kMaxBrackets || Trailing > kMaxBrackets)
+        throw platform::TypeMismatchException(
+            QStringLiteral("Type mismatch: a condition opens or closes more than %1 brackets").arg(kMaxBrackets));
     const auto it = obj.find("userlist");
     if (it != obj.end() && !it->is_null()) {
         if (!it->is_array() && !(it->is_object() && it->empty()))

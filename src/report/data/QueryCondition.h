@@ -12,6 +12,10 @@ namespace OXB_DatabaseKit {
 // the answer given at run time.
 class QueryCondition {
 public:
+    // The most brackets a condition opens or closes: as deep as SQLite lets
+    // an expression nest.
+    static constexpr qint64 kMaxBrackets = 1000;
+
     QueryCondition() = default;
     explicit QueryCondition(const nlohmann::ordered_json& obj);
 

@@ -131,9 +131,19 @@ TEST(IntegerMembers, EveryReaderOfTheFileRefusesAHugeNumber)
     ASSERT_TRUE(w.LoadFromJSON(edge));
     ASSERT_EQ(w.ListTablesAndViews().size(), 1);
     EXPECT_EQ(w.ListTablesAndViews()[0]->Type, 1);
-    const QueryCondition c(Json{{"field", "t.a"}, {"leading", "9223372036854775807"}, {"trailing", -1}});
-    EXPECT_EQ(c.Leading, kMax);
+    const QueryCondition c(Json{{"field", "t.a"}, {"leading", "1000"}, {"trailing", -1}});
+    EXPECT_EQ(c.Leading, QueryCondition::kMaxBrackets);
     EXPECT_EQ(c.Trailing, -1);
+}
+
+TEST(IntegerMembers, AConditionWithMoreBracketsThanAStatementNestsIsADamagedFile)
+{
+    // Inside the integer range, but its text or terms would take all memory.
+    for (const Json& many : {Json(1001), Json::parse("1e18"), Json("9223372036854775807")}) {
+        SCOPED_TRACE(many.dump());
+        EXPECT_THROW(QueryCondition(Json{{"field", "t.a"}, {"leading", many}}), platform::TypeMismatchException);
+        EXPECT_THROW(QueryCondition(Json{{"field", "t.a"}, {"trailing", many}}), platform::TypeMismatchException);
+    }
 }
 
 TEST(IntegerMembers, LargeNumbersReadAsTextKeepTheirDigits)
