@@ -713,7 +713,7 @@ void ksReports::UpdateToolbar()
                    connected);
     SetToolbarItem(QStringLiteral("SaveReport"), connected && m_ctlDesigner->UndoCount() >= 0);
     // The panel's own changed mark: recorded edits and edits outside the undo
-    // history (constants, relations, printer set-up) alike.
+    // history (constants, relations) alike.
     setWindowModified(m_ctlDesigner->IsChanged());
 }
 
@@ -858,11 +858,9 @@ void ksReports::HandlePrintSetup()
     if (!(PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup, this)))
         return;
     // The designer sizes its page to the confirmed set-up, as one undo step,
-    // and moves the items that no longer fit.
+    // and moves the items that no longer fit; the mark follows that step.
     m_ctlDesigner->setPrinterSetup(setup);
-    m_ctlDesigner->MarkChanged(); // the next toolbar refresh keeps the mark
     UpdateToolbar();
-    setWindowModified(true);
 }
 
 // ---- design commands

@@ -884,6 +884,58 @@ TEST(ReportsPrinting, UndoAndRedoOfPageSetupBringBackItsPrinterSetUp)
     }
 }
 
+// A confirmed Page Setup is a step of the history like any other: undone
+// back to the saved design, the window is unmarked and closes without the
+// question; redone, it is marked again.
+TEST(ReportsPrinting, UndoingAPageSetupBackToTheSavedDesignClearsTheMark)
+{
+    struct Case {
+        const char* name;
+        bool savedWithSetUp;
+    };
+    const Case cases[] = {
+        {"saved without a set-up", false},
+        {"saved with a portrait set-up", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportsFixture f(true);
+        FilePrompter prompts;
+        ksReports* w = f.open();
+        auto* canvas = dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(w->ctlDesigner()->GetDesigner())->Canvas();
+        QPageLayout::Orientation choice = QPageLayout::Portrait;
+        w->PageSetupDialog = [&](platform::PrinterSetup& setup) {
+            QPageLayout layout = setup.PageLayout();
+            layout.setOrientation(choice);
+            setup.setPageLayout(layout);
+            return true;
+        };
+        if (c.savedWithSetUp)
+            ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
+        prompts.queueSaveAnswer(QDir(f.folder()).filePath(QStringLiteral("Turned.vorlen_report")));
+        w->HandleSave();
+        ASSERT_FALSE(w->isWindowModified());
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+        choice = QPageLayout::Landscape;
+        ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
+        EXPECT_EQ(designPage(*w), QSizeF(792, 612));
+        EXPECT_TRUE(w->isWindowModified());
+
+        QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(designPage(*w), QSizeF(612, 792));
+        EXPECT_FALSE(w->isWindowModified());
+        EXPECT_FALSE(w->ctlDesigner()->IsChanged()); // closing has nothing to ask
+
+        QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(designPage(*w), QSizeF(792, 612));
+        EXPECT_TRUE(w->isWindowModified());
+    }
+}
+
 // A report opened in a window drops the set-up of the report shown before
 // when it brings none of its own, so saving it writes none.
 TEST(ReportsPrinting, AReportWithoutASetUpDoesNotTakeThePreviousOnes)

@@ -285,10 +285,17 @@ void DesignerCC::setPrinterSetup(const platform::PrinterSetupPtr& setup)
 {
     // The "Page Size" step the resize records holds the design before the
     // change, so the set-up is taken only once the step is recorded.
+    const UndoList& undo = m_surface->aroUndo();
+    const ReportUndoPtr last = undo.isEmpty() ? nullptr : undo.last();
     ResizePage(setup);
     mPrinterSetup = setup;
-    // The set-up is saved with the report; a load resets the mark afterwards.
-    m_changedOutsideUndo = true;
+    // A set-up that came with a recorded step goes back and forth with it,
+    // and the mark follows the history; one that resized the page without a
+    // step (none, or no usable page) is a change outside the history. The
+    // set-up is saved with the report; a load resets the mark afterwards.
+    const bool recorded = !undo.isEmpty() && undo.last() != last;
+    if (!recorded)
+        m_changedOutsideUndo = true;
 }
 
 QString DesignerCC::UpdateSQL() const

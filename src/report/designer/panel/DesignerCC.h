@@ -130,7 +130,7 @@ public:
     // True while the report holds edits that no save has written: the design
     // is not the one last loaded or saved (however far the history reaches),
     // or something outside the undo history changed (constants, relations,
-    // printer set-up).
+    // a printer set-up that recorded no step).
     bool IsChanged() const { return !m_atSavedState || m_changedOutsideUndo; }
     void MarkChanged() { m_changedOutsideUndo = true; }
 
