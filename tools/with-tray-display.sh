@@ -7,6 +7,7 @@
 # has been seen to abort under load), for as long as the command runs, and the
 # command starts only once the tray selection has an owner.
 set -u
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/with-tray-display.XXXXXX")" || exit 1
 xvfb_pid=""
@@ -56,20 +57,7 @@ export DISPLAY=":$n"
 
 # Exit code 0 when the tray selection of screen 0 has an owner.
 tray_owned() {
-  python3 -c '
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XGetSelectionOwner.restype = ctypes.c_ulong
-x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-d = x.XOpenDisplay(None)
-if not d:
-    sys.exit(2)
-sys.exit(0 if x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_SYSTEM_TRAY_S0", 0)) else 1)
-'
+  python3 "$here/tray-owner.py" >/dev/null 2>&1
 }
 
 # The tray host, started again each time it exits, until the wrapper stops it.

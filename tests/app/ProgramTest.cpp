@@ -677,21 +677,11 @@ TEST(TrayDisplay, EachRunHasItsOwnDisplayAndTheTrayHostComesBackAfterAnAbort)
     // Kills this display's wmdocker twice, as an abort would, and waits for a
     // new one that owns the tray selection.
     const QString check = QStringLiteral(R"sh(
-owner() { python3 -c '
-import ctypes
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XGetSelectionOwner.restype = ctypes.c_ulong
-x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-d = x.XOpenDisplay(None)
-print(x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_SYSTEM_TRAY_S0", 0)) if d else 0)'; }
+owner() { python3 "$TRAY_OWNER" >/dev/null 2>&1; }
 host() { for p in $(pgrep -x wmdocker); do
   tr '\0' '\n' < /proc/$p/environ 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo $p; done; }
 echo "display $DISPLAY"
-[ "$(owner)" != 0 ] || { echo "no tray owner at the start"; exit 1; }
+owner || { echo "no tray owner at the start"; exit 1; }
 for round in 1 2; do
   old=$(host)
   [ -n "$old" ] || { echo "no tray host"; exit 2; }
@@ -699,7 +689,7 @@ for round in 1 2; do
   new=""
   for _ in $(seq 1 100); do
     new=$(host)
-    [ -n "$new" ] && [ "$new" != "$old" ] && [ "$(owner)" != 0 ] && break
+    [ -n "$new" ] && [ "$new" != "$old" ] && owner && break
     new=""
     sleep 0.1
   done
@@ -707,9 +697,13 @@ for round in 1 2; do
   echo "back $round"
 done
 )sh");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TRAY_OWNER"),
+               QFileInfo(QStringLiteral(KS_WITH_TRAY_DISPLAY)).dir().filePath(QStringLiteral("tray-owner.py")));
     QProcess runs[2];
     for (QProcess& run : runs) {
         run.setProcessChannelMode(QProcess::MergedChannels);
+        run.setProcessEnvironment(env);
         run.start(QStringLiteral("bash"), {QStringLiteral(KS_WITH_TRAY_DISPLAY), QStringLiteral("bash"),
                                            QStringLiteral("-c"), check});
     }
