@@ -58,19 +58,24 @@ QStringList scriptLines(Engine& e)
     return out;
 }
 
+// Settings, time.db and the stores, as after start-up, with the activity
+// Coding (101) in time.db.
+void startWithCoding(Engine& e)
+{
+    e.InitSettings();
+    e.InitTimeDatabase();
+    capture::CreateStores(e);
+    e.TimeDB->SQLExecute(QStringLiteral("INSERT INTO activities (id, name, publish, mappings, tag, meta) VALUES (101, 'Coding', 1, '{}', 0, '')"));
+}
+
 TEST(PublishSettings, TypedValuesReachThePublishScriptAndDefaultsStay)
 {
     QTemporaryDir config;
-    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const testsupport::EnvScope configHome("XDG_CONFIG_HOME", config.path().toUtf8().constData());
     {
         EngineFixture f;
         Engine& e = f.engine();
-        e.InitSettings();
-        e.InitTimeDatabase();
-        capture::CreateStores(e);
-        e.TimeDB->SQLExecute(QStringLiteral("INSERT INTO activities (id, name, publish, mappings, tag, meta) VALUES (101, 'Coding', 1, '{}', 0, '')"));
+        startWithCoding(e);
         e.SetActivities(QStringLiteral(R"([{"name":"Coding","id":101}])"));
         e.WeekStart = 2;
         e.TimeEntries->SetEntry(QStringLiteral("2024-03-05 09:00:00"), 101, QStringLiteral("design"), 1.5);
@@ -160,10 +165,6 @@ TEST(PublishSettings, TypedValuesReachThePublishScriptAndDefaultsStay)
         entries::SetPublishBundleProvider({});
         entries::Hooks() = {};
     }
-    if (hadConfig)
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
 }
 
 // The publish pane's note on entries without a known activity follows the
@@ -173,16 +174,11 @@ TEST(PublishSettings, TypedValuesReachThePublishScriptAndDefaultsStay)
 TEST(PublishSettings, TheLeftOutNoteFollowsTheActivitiesChangedInPreferences)
 {
     QTemporaryDir config;
-    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const testsupport::EnvScope configHome("XDG_CONFIG_HOME", config.path().toUtf8().constData());
     {
         EngineFixture f;
         Engine& e = f.engine();
-        e.InitSettings();
-        e.InitTimeDatabase();
-        capture::CreateStores(e);
-        e.TimeDB->SQLExecute(QStringLiteral("INSERT INTO activities (id, name, publish, mappings, tag, meta) VALUES (101, 'Coding', 1, '{}', 0, '')"));
+        startWithCoding(e);
         e.SetActivities(QStringLiteral(R"([{"name":"Coding","id":101},{"name":"Review","id":102}])"));
         e.WeekStart = 2;
         e.TimeEntries->SetEntry(QStringLiteral("2024-03-05 09:00:00"), 101, QStringLiteral("design"), 1.5);
@@ -222,10 +218,6 @@ TEST(PublishSettings, TheLeftOutNoteFollowsTheActivitiesChangedInPreferences)
         prefsWindow->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    if (hadConfig)
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -91,32 +91,45 @@ private:
     bool m_hadValue = false;
 };
 
+// Sets an environment variable for the life of the object (nullptr unsets
+// it), and puts back what was there before.
+class EnvScope {
+public:
+    EnvScope(const char* name, const char* value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvScope()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    EnvScope(const EnvScope&) = delete;
+    EnvScope& operator=(const EnvScope&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 // Sets the process's time zone (TZ) for the life of the object; nullptr
 // stands for the machine's own zone.
 class TimeZoneScope {
 public:
-    explicit TimeZoneScope(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        if (zone)
-            qputenv("TZ", zone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ~TimeZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    TimeZoneScope(const TimeZoneScope&) = delete;
-    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+    explicit TimeZoneScope(const char* zone) : m_tz("TZ", zone) { tzset(); }
 
 private:
-    bool m_had;
-    QByteArray m_old;
+    // Members end in reverse order: TZ is put back first, then read again.
+    struct Reread {
+        ~Reread() { tzset(); }
+    } m_reread;
+    EnvScope m_tz;
 };
 
 // Makes an SQLite file with the given statements (each run on its own); a
