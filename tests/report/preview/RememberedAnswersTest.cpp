@@ -2,8 +2,8 @@
 // the report and read back into the same answer by the next prompt, in every
 // kind of row.
 #include "ParamTestSupport.h"
+#include "TestSupport.h"
 
-#include "platform/db/SQLiteDatabase.h"
 #include "report/common/ccOKCancel.h"
 #include "report/data/DBWrapper.h"
 #include "report/preview/PreviewCC.h"
@@ -48,16 +48,9 @@ protected:
     {
         ParamTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("report.db"));
-        auto db = platform::db::Database::create();
-        db->DatabaseFile = path;
-        ASSERT_TRUE(db->CreateDatabaseFile());
-        for (const char* sql : {"CREATE TABLE customers (name TEXT, id INTEGER)",
-                                "INSERT INTO customers VALUES ('Acme', 1), ('Bolt', 2), ('Crane', 3)"}) {
-            db->SQLExecute(QString::fromUtf8(sql));
-            ASSERT_FALSE(db->Error()) << sql;
-        }
-        db->Close();
+        const QString path = testsupport::makeDatabase(dir, QStringLiteral("report.db"),
+                                                       {QStringLiteral("CREATE TABLE customers (name TEXT, id INTEGER)"),
+                                                        QStringLiteral("INSERT INTO customers VALUES ('Acme', 1), ('Bolt', 2), ('Crane', 3)")});
         wrapper = std::make_shared<OXB_DatabaseKit::DBWrapper>(QStringLiteral("sqlite"));
         wrapper->setSQLiteDatabaseFile(path);
         ASSERT_TRUE(wrapper->Connect());
