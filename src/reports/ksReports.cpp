@@ -910,16 +910,18 @@ void ksReports::HandleStyles()
         modGlobals::MessageBox(Text(QStringLiteral("mStrings.Styles")), QString::fromUtf8(ex.what()), this);
         return;
     }
+    // The editor changes the sheet's records in place: the step needs copies
+    // of the entries as they were.
+    const OXB_PrintKit::StyleSnapshot before = OXB_PrintKit::EnsureDictStyles().Snapshot();
     OXB_PrintKit::winStyleEditor editor(this);
     editor.Display();
     if (editor.ChangedStyles().isEmpty())
         return;
-    // The items of the styles edited take them as they are now: the report
-    // has changed. Items of other styles keep the looks they were given.
-    m_ctlDesigner->UpdateStyles(editor.ChangedStyles());
+    // One "Styles" step of the history, then the items of the styles edited
+    // take them as they are now; the mark follows the history. Items of other
+    // styles keep the looks they were given.
+    m_ctlDesigner->StylesEdited(editor.ChangedStyles(), *before);
     m_surface->Invalidate();
-    m_ctlDesigner->MarkChanged();
-    setWindowModified(true);
 }
 void ksReports::HandleConstants() { m_ctlDesigner->EditConstants(); }
 

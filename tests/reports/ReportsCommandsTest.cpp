@@ -1230,35 +1230,36 @@ QByteArray fileBytes(const QString& path)
 
 } // namespace
 
-// Styles, "KsText", Edit, Size 16, Bold, Save, Done: the texts that use the
-// style show it, the window is marked, and the saved file keeps the name.
-TEST(ReportsCommands, AStyleEditedInTheStyleEditorReachesItsItemsAndTheSavedFile)
+namespace {
+
+// Puts a style "KsText" (Arial 10, regular) in the sheet, gives it to every
+// text of the window's report, saves the report to file and opens it again.
+void saveWithKsText(ReportsFixture& f, FilePrompter& prompts, ksReports& w, QString& file)
 {
     using namespace OXB_PrintKit;
-    ReportsFixture f(true);
-    FilePrompter prompts;
-    ksReports* w = f.open();
-    w->show();
     auto ks = PrintStyle::Create();
     ks->Name = QStringLiteral("KsText");
     ks->Type = QStringLiteral("Text");
     ks->TextFont = QStringLiteral("Arial");
     ks->TextSize = 10;
     EnsureDictStyles().setValue(ks->Name, ks);
-    const auto texts = textsOf(*w);
+    const auto texts = textsOf(w);
     ASSERT_GE(texts.size(), 3);
     for (const auto& t : texts)
         t->ApplyStyle(ks);
-    const QString file = QDir(f.folder()).filePath(QStringLiteral("Styled.vorlen_report"));
+    file = QDir(f.folder()).filePath(QStringLiteral("Styled.vorlen_report"));
     prompts.queueSaveAnswer(file);
-    w->HandleSave();
+    w.HandleSave();
     ASSERT_TRUE(QFile::exists(file));
-    w->OpenDocument(file);
-    ASSERT_EQ(textsOf(*w).size(), texts.size());
-    EXPECT_FALSE(w->isWindowModified());
+    w.OpenDocument(file);
+    ASSERT_EQ(textsOf(w).size(), texts.size());
+}
 
-    const QStringList sheetBefore = DictStyles()->Keys();
-
+// Styles, "KsText", Edit, Size 16, Bold, Save, Done, in the real style
+// editor. False when the editor never came up.
+bool editKsTextInTheStyleEditor(ksReports& w)
+{
+    using namespace OXB_PrintKit;
     bool edited = false;
     QTimer user;
     user.setInterval(20);
@@ -1283,9 +1284,47 @@ TEST(ReportsCommands, AStyleEditedInTheStyleEditorReachesItsItemsAndTheSavedFile
         QTest::mouseClick(e->btnDone(), Qt::LeftButton);
     });
     user.start();
-    w->HandleStyles();
+    w.HandleStyles();
     user.stop();
-    ASSERT_TRUE(edited);
+    return edited;
+}
+
+// The "Styles" array of a saved report.
+OXB_PrintKit::StyleDictionary savedStyles(const QByteArray& saved)
+{
+    const platform::JSONItem report = platform::JSONItem::parse(saved);
+    return OXB_PrintKit::StyleDictionary::FromJSON(platform::JSONItem::fromVariant(report.Value(QStringLiteral("Styles"))), false);
+}
+
+// The style names the items of a saved report give, in file order.
+QStringList savedItemStyleNames(const QByteArray& saved)
+{
+    static const QRegularExpression styleRef(QStringLiteral("\"style\"\\s*:\\s*\"([^\"]*)\""));
+    QStringList named;
+    for (auto it = styleRef.globalMatch(QString::fromUtf8(saved)); it.hasNext();)
+        named << it.next().captured(1);
+    return named;
+}
+
+} // namespace
+
+// Styles, "KsText", Edit, Size 16, Bold, Save, Done: the texts that use the
+// style show it, the window is marked, and the saved file keeps the name.
+TEST(ReportsCommands, AStyleEditedInTheStyleEditorReachesItsItemsAndTheSavedFile)
+{
+    using namespace OXB_PrintKit;
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    w->show();
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(saveWithKsText(f, prompts, *w, file));
+    const auto texts = textsOf(*w);
+    EXPECT_FALSE(w->isWindowModified());
+
+    const QStringList sheetBefore = DictStyles()->Keys();
+
+    ASSERT_TRUE(editKsTextInTheStyleEditor(*w));
 
     for (const auto& t : textsOf(*w)) {
         SCOPED_TRACE(t->Data.toStdString());
@@ -1298,16 +1337,11 @@ TEST(ReportsCommands, AStyleEditedInTheStyleEditorReachesItsItemsAndTheSavedFile
     w->HandleSave();
     EXPECT_FALSE(w->isWindowModified());
     const QByteArray saved = fileBytes(file);
-    const platform::JSONItem report = platform::JSONItem::parse(saved);
-    const StyleDictionary styles = StyleDictionary::FromJSON(platform::JSONItem::fromVariant(report.Value(QStringLiteral("Styles"))), false);
+    const StyleDictionary styles = savedStyles(saved);
     ASSERT_TRUE(styles.HasKey(QStringLiteral("KsText"))) << saved.toStdString();
     EXPECT_EQ(styles.Lookup(QStringLiteral("KsText"))->TextSize, 16);
     EXPECT_TRUE(styles.Lookup(QStringLiteral("KsText"))->Bold);
-    static const QRegularExpression styleRef(QStringLiteral("\"style\"\\s*:\\s*\"([^\"]*)\""));
-    QStringList named;
-    for (auto it = styleRef.globalMatch(QString::fromUtf8(saved)); it.hasNext();)
-        named << it.next().captured(1);
-    EXPECT_EQ(named, QStringList(texts.size(), QStringLiteral("KsText")));
+    EXPECT_EQ(savedItemStyleNames(saved), QStringList(texts.size(), QStringLiteral("KsText")));
 
     // Opened again: the texts show the edited style, and Styles lists no
     // copy under a derived name.
@@ -1316,4 +1350,113 @@ TEST(ReportsCommands, AStyleEditedInTheStyleEditorReachesItsItemsAndTheSavedFile
         EXPECT_EQ(t->TextSize, 16) << t->Data.toStdString();
     EXPECT_EQ(DictStyles()->Keys(), sheetBefore);
     EnsureDictStyles().Remove(QStringLiteral("KsText"));
+}
+
+// A style edit in the style editor is one "Styles" step of the history: Undo
+// brings back the sheet's style with the items' looks, so a save keeps the
+// style's name; Redo brings the edited style back to both. Undone with an
+// earlier nudge, the items still name the style.
+TEST(ReportsCommands, UndoAndRedoOfAStyleEditBringBackTheStyleWithItsItems)
+{
+    using namespace OXB_PrintKit;
+    struct Case {
+        const char* name;
+        bool nudgeFirst;
+    };
+    const Case cases[] = {
+        {"the style edit alone", false},
+        {"a nudge, then the style edit", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportsFixture f(true);
+        FilePrompter prompts;
+        ksReports* w = f.open();
+        QString file;
+        ASSERT_NO_FATAL_FAILURE(saveWithKsText(f, prompts, *w, file));
+        const qsizetype textCount = textsOf(*w).size();
+        w->show();
+        // The window takes the keys again once the editor has closed.
+        auto activate = [&] {
+            w->activateWindow();
+            QApplication::setActiveWindow(w);
+            return QTest::qWaitForWindowActive(w);
+        };
+        ASSERT_TRUE(activate());
+        DesignCanvas* canvas = canvasIn(*w);
+        // The date has room on its right.
+        std::shared_ptr<PrintText> date;
+        for (const auto& t : textsOf(*w))
+            if (t->Data == QLatin1String("Printed: //"))
+                date = t;
+        ASSERT_TRUE(date);
+        const QString nudged = date->UID();
+        auto leftOfNudged = [&] {
+            for (const auto& t : textsOf(*w))
+                if (t->UID() == nudged)
+                    return t->Left();
+            return -1.0;
+        };
+        const double savedLeft = leftOfNudged();
+        const int steps = c.nudgeFirst ? 2 : 1;
+        if (c.nudgeFirst) {
+            canvas->SelectItem(date);
+            canvas->setFocus();
+            QTest::keyClick(canvas, Qt::Key_Right);
+            ASSERT_EQ(leftOfNudged(), savedLeft + 1);
+        }
+
+        ASSERT_TRUE(editKsTextInTheStyleEditor(*w));
+        w->EnableMenuItems();
+        EXPECT_EQ(w->MenuItem(QStringLiteral("EditUndo"))->text(), QStringLiteral("Undo Styles"));
+        ASSERT_TRUE(activate());
+
+        // The sheet's style and the texts have these looks, and what a save
+        // writes names the style with them for every text.
+        auto expectWritten = [&](const QByteArray& written, qint64 size, bool bold) {
+            const StyleDictionary styles = savedStyles(written);
+            ASSERT_TRUE(styles.HasKey(QStringLiteral("KsText"))) << written.toStdString();
+            EXPECT_EQ(styles.Lookup(QStringLiteral("KsText"))->TextSize, size);
+            EXPECT_EQ(styles.Lookup(QStringLiteral("KsText"))->Bold, bold);
+            EXPECT_EQ(savedItemStyleNames(written), QStringList(textCount, QStringLiteral("KsText")));
+        };
+        auto expectKsText = [&](qint64 size, bool bold) {
+            const PrintStylePtr sheet = DictStyles()->Lookup(QStringLiteral("KsText"));
+            ASSERT_TRUE(sheet);
+            EXPECT_EQ(sheet->TextSize, size);
+            EXPECT_EQ(sheet->Bold, bold);
+            for (const auto& t : textsOf(*w)) {
+                SCOPED_TRACE(t->Data.toStdString());
+                EXPECT_EQ(t->VorlenStyle, QStringLiteral("KsText"));
+                EXPECT_EQ(t->TextSize, size);
+                EXPECT_EQ(t->Bold, bold);
+            }
+            expectWritten(w->ctlDesigner()->BuildReportJSON().ToString().toUtf8(), size, bold);
+        };
+        auto undo = [&] {
+            for (int i = 0; i < steps; ++i)
+                QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+        };
+        auto redo = [&] {
+            for (int i = 0; i < steps; ++i)
+                QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        };
+
+        undo();
+        EXPECT_EQ(leftOfNudged(), savedLeft);
+        EXPECT_FALSE(w->isWindowModified()); // back to the saved design
+        expectKsText(10, false);
+
+        redo();
+        EXPECT_EQ(leftOfNudged(), c.nudgeFirst ? savedLeft + 1 : savedLeft);
+        EXPECT_TRUE(w->isWindowModified());
+        expectKsText(16, true);
+
+        // Saved once undone again, the file keeps the style's name.
+        undo();
+        ASSERT_TRUE(QFile::remove(file));
+        w->HandleSave();
+        expectWritten(fileBytes(file), 10, false);
+        EnsureDictStyles().Remove(QStringLiteral("KsText"));
+    }
 }

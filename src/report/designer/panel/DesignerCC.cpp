@@ -49,6 +49,30 @@ platform::PrinterSetupPtr copyOf(const platform::PrinterSetupPtr& setup)
     return setup ? std::make_shared<platform::PrinterSetup>(*setup) : nullptr;
 }
 
+// Copies of the entries of these names in the sheet (null for a name it
+// lacks), each name once, so no later edit of the sheet reaches a step.
+QVector<ReportStyleEntry> entriesOf(const StyleDictionary* sheet, const QStringList& names)
+{
+    QVector<ReportStyleEntry> entries;
+    QStringList seen;
+    for (const QString& name : names) {
+        if (seen.contains(name, Qt::CaseInsensitive))
+            continue;
+        seen << name;
+        const PrintStylePtr style = sheet ? sheet->Lookup(name) : nullptr;
+        entries.append({name, style ? style->Clone() : nullptr});
+    }
+    return entries;
+}
+
+QStringList namesOf(const QVector<ReportStyleEntry>& entries)
+{
+    QStringList names;
+    for (const ReportStyleEntry& e : entries)
+        names << e.Name;
+    return names;
+}
+
 QVariant item(const JSONItem& j)
 {
     return QVariant::fromValue(j);
@@ -310,6 +334,18 @@ void DesignerCC::UpdateStyles(const QStringList& names)
 {
     m_surface->UpdateStyles(names);
     m_surface->Invalidate();
+}
+
+void DesignerCC::StylesEdited(const QStringList& names, const StyleDictionary& before)
+{
+    if (names.isEmpty())
+        return;
+    // The step holds the items as they were and the entries the sheet had.
+    m_surface->UndoAdd(mStrings::Styles());
+    const UndoList& undo = m_surface->aroUndo();
+    if (!undo.isEmpty())
+        undo.last()->Styles = entriesOf(&before, names);
+    UpdateStyles(names);
 }
 
 bool DesignerCC::FieldAddIsOkay(const QString& table, const QString& field)
@@ -1245,6 +1281,16 @@ void DesignerCC::restoreState(const ReportUndoPtr& snapshot)
         restore(*snapshot);
     // The snapshot brought the page back; the set-up only goes with it.
     mPrinterSetup = copyOf(snapshot->PrinterSetup);
+    // The sheet is the program's: only the entries a style step changed go
+    // back, as copies the sheet may edit in place.
+    if (!snapshot->Styles.isEmpty()) {
+        StyleDictionary& sheet = EnsureDictStyles();
+        for (const ReportStyleEntry& e : snapshot->Styles) {
+            sheet.Remove(e.Name);
+            if (e.Style)
+                sheet.setValue(e.Name, e.Style->Clone());
+        }
+    }
 }
 
 void DesignerCC::surfaceRecordedStep()
@@ -1294,6 +1340,8 @@ void DesignerCC::Undo()
     const ReportUndoPtr snapshot = stack.takeLast();
     ReportUndoPtr current = currentState();
     current->Action = snapshot->Action;
+    // The other side of a style step keeps the sheet's entries as they are now.
+    current->Styles = entriesOf(DictStyles(), namesOf(snapshot->Styles));
     // The mark follows before the push refreshes the host.
     followSavedState(current, snapshot);
     m_surface->RedoAdd(current);
@@ -1310,6 +1358,8 @@ void DesignerCC::Redo()
     const ReportUndoPtr snapshot = stack.takeLast();
     ReportUndoPtr current = currentState();
     current->Action = snapshot->Action;
+    // The other side of a style step keeps the sheet's entries as they are now.
+    current->Styles = entriesOf(DictStyles(), namesOf(snapshot->Styles));
     followSavedState(current, snapshot);
     m_surface->UndoAdd(current);
     forgetDroppedSavedEntry();

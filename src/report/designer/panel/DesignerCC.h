@@ -17,6 +17,8 @@ class winDBConnection;
 
 namespace OXB_PrintKit {
 
+class StyleDictionary;
+
 // The report designer panel: it holds the design surface, the report's data
 // source and printer set-up, builds, saves and opens report definition files,
 // and keeps the undo history through the surface. Events are plain callbacks;
@@ -85,6 +87,11 @@ public:
     QString UpdateSQL() const;
     // See DesignCanvas::UpdateStyles.
     void UpdateStyles(const QStringList& names = {});
+    // The style editor changed the sheet's entries of these names; before
+    // holds the sheet as it was (copies). Records the "Styles" step, which
+    // puts those entries back with the items, then the items of those styles
+    // take them as they are now.
+    void StylesEdited(const QStringList& names, const StyleDictionary& before);
     bool ShowBoundaries() const { return m_surface->ShowBoundaries(); }
     void setShowBoundaries(bool on) { m_surface->setShowBoundaries(on); }
     bool ShowInvisibleItems() const { return m_surface->ShowInvisibleItems(); }
@@ -177,7 +184,7 @@ private:
     void restore(const ReportUndo& snapshot);
     // The design as it stands, printer set-up included, Action empty.
     ReportUndoPtr currentState() const;
-    // Puts a step's design back, its printer set-up included.
+    // Puts a step's design back, its printer set-up and style entries included.
     void restoreState(const ReportUndoPtr& snapshot);
     // Records the design as it now stands as the history's base, the state
     // last loaded or saved.
