@@ -1336,17 +1336,7 @@ void DesignerCC::Undo()
     // to undo only above it.
     if (stack.size() < 2)
         return;
-    const QScopedValueRollback moving(m_movingHistory, true);
-    const ReportUndoPtr snapshot = stack.takeLast();
-    ReportUndoPtr current = currentState();
-    current->Action = snapshot->Action;
-    // The other side of a style step keeps the sheet's entries as they are now.
-    current->Styles = entriesOf(DictStyles(), namesOf(snapshot->Styles));
-    // The mark follows before the push refreshes the host.
-    followSavedState(current, snapshot);
-    m_surface->RedoAdd(current);
-    forgetDroppedSavedEntry();
-    restoreState(snapshot);
+    stepTo(stack.takeLast(), true);
 }
 
 void DesignerCC::Redo()
@@ -1354,14 +1344,23 @@ void DesignerCC::Redo()
     UndoList& stack = m_surface->aroRedo();
     if (stack.isEmpty())
         return;
+    stepTo(stack.takeLast(), false);
+}
+
+void DesignerCC::stepTo(const ReportUndoPtr& snapshot, bool undoing)
+{
     const QScopedValueRollback moving(m_movingHistory, true);
-    const ReportUndoPtr snapshot = stack.takeLast();
+    // The entry left behind on the other list: the design as it stands, under
+    // the step's name; for a style step with the sheet's entries as they are.
     ReportUndoPtr current = currentState();
     current->Action = snapshot->Action;
-    // The other side of a style step keeps the sheet's entries as they are now.
     current->Styles = entriesOf(DictStyles(), namesOf(snapshot->Styles));
+    // The mark follows before the push refreshes the host.
     followSavedState(current, snapshot);
-    m_surface->UndoAdd(current);
+    if (undoing)
+        m_surface->RedoAdd(current);
+    else
+        m_surface->UndoAdd(current);
     forgetDroppedSavedEntry();
     restoreState(snapshot);
 }

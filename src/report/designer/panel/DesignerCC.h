@@ -186,6 +186,9 @@ private:
     ReportUndoPtr currentState() const;
     // Puts a step's design back, its printer set-up and style entries included.
     void restoreState(const ReportUndoPtr& snapshot);
+    // Undo (undoing) or Redo of the step taken off its list: the design as
+    // it stands goes onto the other list and the step's design comes back.
+    void stepTo(const ReportUndoPtr& snapshot, bool undoing);
     // Records the design as it now stands as the history's base, the state
     // last loaded or saved.
     void pushBaseState();
