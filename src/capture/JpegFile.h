@@ -34,13 +34,11 @@ bool encodeJpeg(const QImage& picture, int quality, QByteArray* out, QString* er
 QString writePrivateFileAs(const std::function<QString(int)>& nameAt, const char* data, qsizetype size,
                            QString* error = nullptr);
 
-// writePrivateFileAs with the one name path: false (the reason ends in
-// "File exists") when an entry holds that name already.
-bool writePrivateFile(const QString& path, const char* data, qsizetype size, QString* error = nullptr);
-
-// encodeJpeg followed by writePrivateFileAs or writePrivateFile.
+// encodeJpeg followed by writePrivateFileAs.
 QString saveJpegAs(const std::function<QString(int)>& nameAt, const QImage& picture, int quality,
                    QString* error = nullptr);
+// saveJpegAs with the one name path: false (the reason ends in "File exists")
+// when an entry holds that name already.
 bool saveJpeg(const QString& path, const QImage& picture, int quality, QString* error = nullptr);
 
 } // namespace capture
