@@ -1,7 +1,6 @@
 #include "WindowManagerDisplay.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -39,7 +39,10 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromLocal8Bit(out);
 }
 
-int spawn(const QStringList& args)
+// Starts a program with its output thrown away; with a pipe end in
+// extraFd it is the program's descriptor 3. The process id, 0 when it did
+// not start.
+int spawn(const QStringList& args, int extraFd = -1)
 {
     std::vector<QByteArray> bytes;
     for (const QString& a : args)
@@ -52,6 +55,8 @@ int spawn(const QStringList& args)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (extraFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -117,28 +122,45 @@ WindowManagerDisplay::~WindowManagerDisplay() { stop(); }
 
 bool WindowManagerDisplay::start(int width, int height, QString* error)
 {
-    for (int n = 150; n < 200 && m_name.isEmpty(); ++n) {
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            continue;
-        const QString name = QStringLiteral(":%1").arg(n);
-        m_server = spawn({QStringLiteral("Xvfb"), name, QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (m_server == 0) {
-            *error = QStringLiteral("Xvfb does not start (is it installed?)");
-            return false;
-        }
-        // Taken meanwhile by another server: this one exits, try the next.
-        if (!waitFor([&] { return QFile::exists(socket) || exited(m_server); }, 30000) || exited(m_server)) {
-            end(m_server);
-            continue;
-        }
-        m_name = name;
+    // The server picks a free display itself and writes its number once it
+    // accepts connections, so displays started together never clash.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        *error = QStringLiteral("no pipe for the display number");
+        return false;
     }
-    if (m_name.isEmpty()) {
+    m_server = spawn({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("3"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
+                      QStringLiteral("tcp")},
+                     fds[1]);
+    ::close(fds[1]);
+    if (m_server == 0) {
+        ::close(fds[0]);
+        *error = QStringLiteral("Xvfb does not start (is it installed?)");
+        return false;
+    }
+    QByteArray number;
+    QDeadlineTimer deadline(30000);
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    while (!number.endsWith('\n') && !deadline.hasExpired() && !exited(m_server)) {
+        char c = 0;
+        const ssize_t n = ::read(fds[0], &c, 1);
+        if (n == 1)
+            number.append(c);
+        else if (n == 0)
+            break;
+        else
+            QThread::msleep(20);
+    }
+    ::close(fds[0]);
+    bool ok = false;
+    const int n = number.trimmed().toInt(&ok);
+    if (!ok || n < 0) {
+        end(m_server);
         *error = QStringLiteral("no free X display");
         return false;
     }
+    m_name = QStringLiteral(":%1").arg(n);
     qputenv("DISPLAY", m_name.toLatin1());
     m_manager = spawn({QStringLiteral("openbox")});
     if (m_manager == 0) {
