@@ -6,6 +6,7 @@
 #include "bundles/ksBundleThread.h"
 #include "bundles/ksHookGuard.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <csignal>
 #include <thread>
