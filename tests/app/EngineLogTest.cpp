@@ -139,8 +139,9 @@ TEST(AppLog, KeepsTheNewestLinesWithinItsBound)
         qsizetype bytes = 0;
         for (const QString& l : snap.mid(snap.size() - kept))
             bytes += l.toUtf8().size();
-        if (kept > 1)
+        if (kept > 1) {
             EXPECT_LE(bytes, c.maxBytes);
+        }
         EXPECT_LE(snap.size(), std::max<qsizetype>(c.maxLines, 2));
         if (c.lines <= c.maxLines && qsizetype(c.lines) * c.lineBytes <= c.maxBytes) {
             EXPECT_EQ(dropped, 0);

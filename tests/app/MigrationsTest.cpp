@@ -273,8 +273,9 @@ TEST(TimeDatabase, IncompleteDatabaseIsCompletedBeforeTheMigrations)
             EXPECT_FALSE(m.contains(QLatin1String("ERROR")) || m.contains(QLatin1String("Error"))) << c.name << ": " << m.toStdString();
             EXPECT_FALSE(m.startsWith(QStringLiteral("DB Update 1002"))) << c.name << ": " << m.toStdString();
         }
-        if (!c.logged.isEmpty())
+        if (!c.logged.isEmpty()) {
             EXPECT_TRUE(log.contains(c.logged)) << c.name << "\n" << log.join('\n').toStdString();
+        }
         EXPECT_TRUE(f.prompter.messages().isEmpty()) << c.name;
         EXPECT_TRUE(backups(f.folder()).isEmpty()) << c.name;
         EXPECT_EQ(QFileInfo(f.dbPath()).permissions(), QFileDevice::Permissions(0x6600)) << c.name;

@@ -185,8 +185,9 @@ TEST_F(NamedStringsFile, FilesThatAreNoSettingsFileAreDamagedAndGiveNoEntries)
         EXPECT_FALSE(store.ReadFailed()) << c.name;
         EXPECT_EQ(store.LinesWithoutTab(), c.withoutTab) << c.name;
         EXPECT_EQ(store.Get(QStringLiteral("a"), QString()), c.damaged ? QString() : QStringLiteral("1")) << c.name;
-        if (c.damaged)
+        if (c.damaged) {
             EXPECT_EQ(store.Items().Count(), 0) << c.name;
+        }
     }
 }
 

@@ -112,8 +112,9 @@ TEST(PublishTargets, EveryStoredFormOfAValueReachesTheDeclaredName)
         EXPECT_EQ(platform::variantToText(r->settings.Value(QStringLiteral("Project Name"))), c.projectName) << c.name;
         // "workspace" is "Workspace" itself; only "projectName" is a name of its own.
         EXPECT_EQ(r->settings.HasKey(QStringLiteral("projectName")), c.convertedLaid) << c.name;
-        if (c.convertedLaid)
+        if (c.convertedLaid) {
             EXPECT_EQ(platform::variantToText(r->settings.Value(QStringLiteral("projectName"))), c.projectName) << c.name;
+        }
         EXPECT_EQ(r->settings.Count(), c.convertedLaid ? 4 : 3) << c.name;
         EXPECT_EQ(declared.Value(QStringLiteral("Workspace")).toString(), QStringLiteral("dflt-w")) << c.name;
         EXPECT_TRUE(shown.messages.isEmpty()) << c.name;

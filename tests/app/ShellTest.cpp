@@ -349,10 +349,12 @@ TEST(StartUp, FirstAndSecondStartOverOneFolder)
     EXPECT_EQ(log.mid(0, 3), banner);
     EXPECT_TRUE(log.contains(QStringLiteral("Service timer interval is 60 seconds")));
     // A build that names no analytics or bug-report host says so, once each.
-    if (!LogToAnalytics::Configured())
+    if (!LogToAnalytics::Configured()) {
         EXPECT_EQ(log.count(LogToAnalytics::NotConfiguredMessage()), 1);
-    if (BugReporter::settings().endpointHost.isEmpty())
+    }
+    if (BugReporter::settings().endpointHost.isEmpty()) {
         EXPECT_EQ(log.count(BugReporter::NoEndpointMessage()), 1);
+    }
     // The update check comes last and runs in the background; a build
     // without a feed of its own has none, and says why.
     if (Tembra::UpdateChecker::BuildHasFeed())
@@ -379,8 +381,9 @@ TEST(StartUp, FirstAndSecondStartOverOneFolder)
     EXPECT_EQ(recorder->seen, QStringList{QStringLiteral("Startup:menu,tray")});
     EXPECT_EQ(f.readPrefs(), prefs);
     EXPECT_EQ(f.analytics->hits, QStringList{QStringLiteral("event|Startup|App|1|Startup")});
-    if (!Tembra::UpdateChecker::BuildHasFeed())
+    if (!Tembra::UpdateChecker::BuildHasFeed()) {
         EXPECT_EQ(f.messages().last(), kNoFeedLine);
+    }
 }
 
 // The preferences' update switch turned off: the start-up sends no check (the

@@ -505,12 +505,14 @@ TEST(DayMoments, AscendingWithTheRepeatedSpanLaidOutAfterTheFirstPass)
             EXPECT_EQ(got[i].Images.value(0), c.expected[i - 1]);
             const std::optional<double> seconds = MomentSeconds(got[i]);
             EXPECT_EQ(seconds ? int((*seconds - dayStart) / 60) : -1, c.minutes[i - 1]);
-            if (c.offsets[i - 1])
+            if (c.offsets[i - 1]) {
                 EXPECT_EQ(got[i].Time.offsetFromUtc(), c.offsets[i - 1] * 3600);
+            }
         }
         // Every timed moment is what its minute on the slider shows.
         for (qsizetype i = 1; i < got.size(); ++i)
-            if (const std::optional<double> m = MinuteNumber(got[i]))
+            if (const std::optional<double> m = MinuteNumber(got[i])) {
                 EXPECT_EQ(MomentForValue(got, qint64(std::ceil(*m))), i) << i;
+            }
     }
 }

@@ -947,8 +947,9 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
         // The entry field keeps a usable width; the activity pop-up gives up
         // its own first, and has all of it as soon as there is room.
         EXPECT_GE(b->txtEntry()->width(), ksBrowser::kEntryMinimumWidth);
-        if (width >= 800)
+        if (width >= 800) {
             EXPECT_EQ(b->popActivity()->width(), 230);
+        }
         EXPECT_GE(b->popActivity()->width(), ksBrowser::kActivityMinimumWidth);
         // A click on the display pop-up reaches it, and its label is readable.
         EXPECT_EQ(content->childAt(b->popDisplay()->geometry().center()), b->popDisplay());
@@ -959,15 +960,18 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
         const QRect slider = b->TimelineSlider()->geometry();
         EXPECT_GE(slider.width(), ksBrowser::kTimelineMinimumWidth);
         const bool ownRow = slider.top() > b->popDay()->geometry().bottom();
-        if (width <= 935 || width >= 1536)
+        if (width <= 935 || width >= 1536) {
             EXPECT_EQ(ownRow, width <= 935);
+        }
         // Too narrow for the display label beside the date pop-ups: the label
         // and its pop-up lead the timeline's row.
         const bool crowded = b->lblDisplay()->y() > b->popDay()->geometry().bottom();
-        if (width == 640)
+        if (width == 640) {
             EXPECT_TRUE(crowded);
-        if (width >= 800)
+        }
+        if (width >= 800) {
             EXPECT_FALSE(crowded);
+        }
         if (crowded) {
             EXPECT_EQ(b->lblDisplay()->x(), b->popYear()->x());
             EXPECT_GT(slider.left(), b->popDisplay()->geometry().right());
@@ -981,8 +985,9 @@ TEST_F(BrowserWindowTest, NoControlCoversAnotherAtAnyWidth)
             EXPECT_GT(slider.left(), b->popDay()->geometry().right());
             EXPECT_EQ(b->ImageView()->y(), ksBrowser::kImageTop);
         }
-        if (previousWidth > 0 && width > previousWidth && ownRow == previousOwnRow && crowded == previousCrowded)
+        if (previousWidth > 0 && width > previousWidth && ownRow == previousOwnRow && crowded == previousCrowded) {
             EXPECT_EQ(slider.width() - previousSlider, width - previousWidth);
+        }
         previousWidth = width;
         previousSlider = slider.width();
         previousOwnRow = ownRow;

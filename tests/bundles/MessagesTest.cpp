@@ -57,10 +57,11 @@ TEST(Messages, EveryOtherCodeHasItsOwnText)
         const QString text = ErrorCodeToString(code, filled);
         EXPECT_FALSE(text.isEmpty()) << code;
         EXPECT_FALSE(text.startsWith(QStringLiteral("Error "))) << code;
-        if (code == 46 || code == 106)
+        if (code == 46 || code == 106) {
             EXPECT_EQ(text, ErrorCodeToString(code - 1, filled));
-        else if (!reportRepeats.contains(text))
+        } else if (!reportRepeats.contains(text)) {
             EXPECT_FALSE(seen.contains(text)) << code << " repeats " << text.toStdString();
+        }
         seen.insert(text);
     }
 }

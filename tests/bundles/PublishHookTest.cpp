@@ -166,8 +166,9 @@ protected:
     {
         if (f.engine().ServiceTimer) {
             f.engine().ServiceTimer->stop();
-            if (auto* timer = dynamic_cast<Servicetimer*>(f.engine().ServiceTimer.get()))
+            if (auto* timer = dynamic_cast<Servicetimer*>(f.engine().ServiceTimer.get())) {
                 EXPECT_TRUE(timer->waitForIdle());
+            }
         }
         ksHookGuard::Resume();
         entries::SetPublishBundleProvider({});

@@ -331,7 +331,7 @@ TEST_F(ManagerWindowTest, ShowsItsMenuBarChecksSpellingAndClosesWithEscapeOrCtrl
     EXPECT_EQ(w->txtHandler()->geometry(), QRect(167, 95, 434, 332));
     EXPECT_NE(ui::SpellChecker::of(w->txtHandler()), nullptr);
 
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
         SCOPED_TRACE(key.toString().toStdString());
         w = wBundleManager::Instance();
         choose(w, 0);

@@ -72,8 +72,9 @@ TEST(SystemInformation, LinuxSourcesGiveSaneFigures)
     heldBlock = static_cast<char*>(std::malloc(held));
     const double used = sys.RuntimeMemoryUsed();
     std::free(heldBlock);
-    if (!anotherAllocatorInPlace() || used != 0)
+    if (!anotherAllocatorInPlace() || used != 0) {
         EXPECT_GE(used, double(held));
+    }
     EXPECT_GT(sys.RuntimeObjectCount(), 0);
 
     // The loopback interface, with its address, mask and hardware address.

@@ -206,9 +206,10 @@ TEST_F(PrefsTest, AnEmptyOrUnreadableNumberFieldKeepsTheStoredValue)
         const QString box = f->prompter.messages().last();
         EXPECT_TRUE(box.contains(QString::fromLatin1(c.caption))) << box.toStdString();
         EXPECT_TRUE(box.contains(QStringLiteral("stays at %1").arg(QString::fromLatin1(c.shown)))) << box.toStdString();
-        if (*c.typed && QString::fromLatin1(c.typed).trimmed().size())
+        if (*c.typed && QString::fromLatin1(c.typed).trimmed().size()) {
             EXPECT_TRUE(box.contains(QStringLiteral("(%1) is not a whole number").arg(QString::fromLatin1(c.typed))))
                 << box.toStdString();
+        }
         EXPECT_EQ(f->prompter.messageIcons().last(), platform::MessageDialogSpec::Icon::Caution);
     }
     EXPECT_EQ(engine().GetCleanupDays(), 45);

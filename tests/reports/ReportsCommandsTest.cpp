@@ -910,8 +910,9 @@ TEST(ReportsPrinting, UndoingAPageSetupBackToTheSavedDesignClearsTheMark)
             setup.setPageLayout(layout);
             return true;
         };
-        if (c.savedWithSetUp)
+        if (c.savedWithSetUp) {
             ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
+        }
         prompts.queueSaveAnswer(QDir(f.folder()).filePath(QStringLiteral("Turned.vorlen_report")));
         w->HandleSave();
         ASSERT_FALSE(w->isWindowModified());

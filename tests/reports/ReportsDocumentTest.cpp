@@ -209,10 +209,12 @@ TEST(ReportsDocuments, SaveDialogAddsTheReportExtensionAndAsksBeforeReplacing)
         } else {
             EXPECT_EQ(readAll(existing), QByteArray("old report"));
         }
-        if (c.existing && c.answer != DialogButton::Action)
+        if (c.existing && c.answer != DialogButton::Action) {
             EXPECT_EQ(readAll(existing), QByteArray("old report"));
-        if (*c.again)
+        }
+        if (*c.again) {
             EXPECT_EQ(prompts.saveDialogs().back().suggestedName, QStringLiteral("Week.vorlen_report"));
+        }
     }
 }
 

@@ -97,7 +97,7 @@ TEST_F(AboutTest, FitsASmallScreenWithTheNoticeFollowing)
 
 TEST_F(AboutTest, EscapeAndCtrlWClose)
 {
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
         SCOPED_TRACE(key.toString().toStdString());
         ksAbout* w = ksAbout::Instance();
         QApplication::setActiveWindow(w);

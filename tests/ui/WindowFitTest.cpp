@@ -373,7 +373,7 @@ TEST(WindowFit, AvailableAreaComesFromTheScreenWithoutASource)
 
 TEST(WindowCloseKeys, EscapeAndCtrlWCloseTheWindow)
 {
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
         SCOPED_TRACE(key.toString().toStdString());
         QWidget w;
         auto* edit = new QTextEdit(&w);

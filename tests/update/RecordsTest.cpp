@@ -88,8 +88,9 @@ TEST(UpdateInformation, ValidityStagesAndBinaries)
         u.Version = QString::fromUtf8(c.version);
         EXPECT_EQ(u.IsValid(), c.valid) << c.version;
         EXPECT_EQ(u.StageCode(), c.stage) << c.version;
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_TRUE(u.InvalidReason().startsWith(QStringLiteral("Version must be in one of these forms: 1, 1.2, ")));
+        }
     }
     UpdateInformation both(parse(R"({"AppName":" ","Version":"x"})"));
     EXPECT_FALSE(both.IsValid());

@@ -317,8 +317,9 @@ TEST_F(Window, OpensWithinTheAvailableArea)
                                                        << w->frameGeometry().width() << "x" << w->frameGeometry().height();
         // Where the designed 800 x 610 fits, the window keeps it; in a
         // smaller one the controls scroll, and each can be brought in whole.
-        if (area.width() >= 800 && area.height() >= 610)
+        if (area.width() >= 800 && area.height() >= 610) {
             EXPECT_EQ(w->size(), QSize(800, 610));
+        }
         auto* scroll = w->findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr);
         EXPECT_EQ(scroll->widget()->size(), QSize(800, 610));
