@@ -12,6 +12,7 @@
 #include "report/pages/Page.h"
 #include "report/pages/ShapeItems.h"
 #include "report/pages/TextItem.h"
+#include "report/render/GraphicsRenderer.h"
 
 #include <QPainter>
 #include <QVarLengthArray>
@@ -314,6 +315,13 @@ const Renderer::TextLook& Renderer::textLook(const StylePtr& own, const View& vi
     look.color = styleColor(resolve(own, u"TextColor", opaqueBlack), opaqueBlack);
     look.font = styleText(resolve(own, u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
     look.align = alignCode(styleText(resolve(own, u"TextAlign", QString()), QString()));
+    // The style the preview cuts an unwrapped text in: unscaled, its size in
+    // single precision as the preview's measuring context keeps it.
+    look.cut.family = look.font;
+    look.cut.size = double(float(styleDouble(resolve(own, u"TextSize", 13.0), 13.0)));
+    look.cut.bold = (look.style & platform::PdfDocument::StyleBold) != 0;
+    look.cut.italic = (look.style & platform::PdfDocument::StyleItalic) != 0;
+    look.cut.underline = (look.style & platform::PdfDocument::StyleUnderline) != 0;
     m_looks.push_back(std::move(look));
     return m_looks.back();
 }
@@ -339,8 +347,17 @@ void Renderer::PlainText(const TextItem& item, const View& view)
     }
     const QList<platform::TextLayout::Line> lines = item.WrapLines() ? item.WrappedLines() : QList<platform::TextLayout::Line>();
     if (!TextItem::Wraps(lines)) {
-        m_oPDF->SetTextRect(double(x), double(y), double(w), double(h));
-        m_oPDF->WriteFText(align, item.Text());
+        // A text that does not wrap shows what the preview and the printer
+        // show: each line cut to the item's width, measured at the unscaled
+        // size in the same way. Every cut line fits the box, so the PDF's
+        // layout keeps the lines as they are; left-aligned ones get a point
+        // to spare against rounding at the box's very edge.
+        platform::Graphics measuring(nullptr, 1, 1);
+        measuring.setTextStyle(look.cut);
+        const QString cut = GraphicsRenderer::FitTextToWidth(measuring, BuildEncoding(item.Text()), item.Width());
+        const double slack = align == platform::PdfDocument::AlignLeft ? 1.0 : 0.0;
+        m_oPDF->SetTextRect(double(x), double(y), double(w) + slack, double(h));
+        m_oPDF->WriteFText(align, cut);
         return;
     }
     // A wrapped text is written in the very lines its height was measured in,

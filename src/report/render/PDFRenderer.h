@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/graphics/TextLayout.h"
 #include "report/render/RendererFrame.h"
 
 #include <QByteArray>
@@ -81,6 +82,7 @@ private:
         QColor color;
         QString font;
         int align = 0;
+        platform::TextStyle cut;   // what an unwrapped text is cut to its width in
     };
     const TextLook& textLook(const StylePtr& own, const View& view);
     std::vector<TextLook> m_looks;
