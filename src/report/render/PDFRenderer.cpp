@@ -67,10 +67,12 @@ bool Renderer::RenderPages(const Document& document, const View& view)
     const QList<StylePtr> styles = m_aroStyle;
     const View copy = view;
     const std::shared_ptr<PaddedPictures> padded = m_padded;
-    m_oPDF->AppendPages(int(pages.size()), [pages, styles, copy, padded](platform::PdfDocument& out, int first, int count) {
+    const std::shared_ptr<CutTexts> cuts = m_cuts;
+    m_oPDF->AppendPages(int(pages.size()), [pages, styles, copy, padded, cuts](platform::PdfDocument& out, int first, int count) {
         Renderer writer(&out);
         writer.m_aroStyle = styles;
         writer.m_padded = padded;
+        writer.m_cuts = cuts;
         for (int i = first; i < first + count; ++i) {
             const PagePtr& page = pages.at(i);
             if (!page)
@@ -326,6 +328,25 @@ const Renderer::TextLook& Renderer::textLook(const StylePtr& own, const View& vi
     return m_looks.back();
 }
 
+QString Renderer::cutToWidth(const QString& text, const platform::TextStyle& style, double width)
+{
+    CutKey key{text, style, width};
+    {
+        QMutexLocker lock(&m_cuts->lock);
+        const auto it = m_cuts->byKey.constFind(key);
+        if (it != m_cuts->byKey.constEnd())
+            return *it;
+    }
+    platform::Graphics measuring(nullptr, 1, 1);
+    measuring.setTextStyle(style);
+    const QString cut = GraphicsRenderer::FitTextToWidth(measuring, text, width);
+    QMutexLocker lock(&m_cuts->lock);
+    if (m_cuts->byKey.size() >= 4096)
+        m_cuts->byKey.clear();
+    m_cuts->byKey.insert(std::move(key), cut);
+    return cut;
+}
+
 void Renderer::PlainText(const TextItem& item, const View& view)
 {
     qint64 x, y, w, h;
@@ -352,9 +373,7 @@ void Renderer::PlainText(const TextItem& item, const View& view)
         // size in the same way. Every cut line fits the box, so the PDF's
         // layout keeps the lines as they are; left-aligned ones get a point
         // to spare against rounding at the box's very edge.
-        platform::Graphics measuring(nullptr, 1, 1);
-        measuring.setTextStyle(look.cut);
-        const QString cut = GraphicsRenderer::FitTextToWidth(measuring, BuildEncoding(item.Text()), item.Width());
+        const QString cut = cutToWidth(BuildEncoding(item.Text()), look.cut, item.Width());
         const double slack = align == platform::PdfDocument::AlignLeft ? 1.0 : 0.0;
         m_oPDF->SetTextRect(double(x), double(y), double(w) + slack, double(h));
         m_oPDF->WriteFText(align, cut);
