@@ -330,7 +330,11 @@ QString GraphicsRenderer::FitTextToWidth(const platform::Graphics& g, const QStr
                 ++n;
         }
         QString prefix = line.left(n);
-        for (qsizetype i = prefix.size() - 1; i >= 0; --i) {
+        // A prefix that ends where its last word does is kept whole; only a
+        // word cut in the middle goes back to the break before it.
+        const bool atWordEnd = n > 0
+            && (n == line.size() || line.at(n) == QLatin1Char(' ') || line.at(n) == QLatin1Char('\t'));
+        for (qsizetype i = prefix.size() - 1; !atWordEnd && i >= 0; --i) {
             const QChar c = prefix.at(i);
             if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('-')) {
                 prefix.truncate(i + 1);

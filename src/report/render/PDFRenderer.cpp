@@ -12,6 +12,7 @@
 #include "report/pages/Page.h"
 #include "report/pages/ShapeItems.h"
 #include "report/pages/TextItem.h"
+#include "report/render/GraphicsRenderer.h"
 
 #include <QPainter>
 #include <QVarLengthArray>
@@ -66,10 +67,12 @@ bool Renderer::RenderPages(const Document& document, const View& view)
     const QList<StylePtr> styles = m_aroStyle;
     const View copy = view;
     const std::shared_ptr<PaddedPictures> padded = m_padded;
-    m_oPDF->AppendPages(int(pages.size()), [pages, styles, copy, padded](platform::PdfDocument& out, int first, int count) {
+    const std::shared_ptr<CutTexts> cuts = m_cuts;
+    m_oPDF->AppendPages(int(pages.size()), [pages, styles, copy, padded, cuts](platform::PdfDocument& out, int first, int count) {
         Renderer writer(&out);
         writer.m_aroStyle = styles;
         writer.m_padded = padded;
+        writer.m_cuts = cuts;
         for (int i = first; i < first + count; ++i) {
             const PagePtr& page = pages.at(i);
             if (!page)
@@ -314,8 +317,34 @@ const Renderer::TextLook& Renderer::textLook(const StylePtr& own, const View& vi
     look.color = styleColor(resolve(own, u"TextColor", opaqueBlack), opaqueBlack);
     look.font = styleText(resolve(own, u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
     look.align = alignCode(styleText(resolve(own, u"TextAlign", QString()), QString()));
+    // The style the preview cuts an unwrapped text in: unscaled, its size in
+    // single precision as the preview's measuring context keeps it.
+    look.cut.family = look.font;
+    look.cut.size = double(float(styleDouble(resolve(own, u"TextSize", 13.0), 13.0)));
+    look.cut.bold = (look.style & platform::PdfDocument::StyleBold) != 0;
+    look.cut.italic = (look.style & platform::PdfDocument::StyleItalic) != 0;
+    look.cut.underline = (look.style & platform::PdfDocument::StyleUnderline) != 0;
     m_looks.push_back(std::move(look));
     return m_looks.back();
+}
+
+QString Renderer::cutToWidth(const QString& text, const platform::TextStyle& style, double width)
+{
+    CutKey key{text, style, width};
+    {
+        QMutexLocker lock(&m_cuts->lock);
+        const auto it = m_cuts->byKey.constFind(key);
+        if (it != m_cuts->byKey.constEnd())
+            return *it;
+    }
+    platform::Graphics measuring(nullptr, 1, 1);
+    measuring.setTextStyle(style);
+    const QString cut = GraphicsRenderer::FitTextToWidth(measuring, text, width);
+    QMutexLocker lock(&m_cuts->lock);
+    if (m_cuts->byKey.size() >= 4096)
+        m_cuts->byKey.clear();
+    m_cuts->byKey.insert(std::move(key), cut);
+    return cut;
 }
 
 void Renderer::PlainText(const TextItem& item, const View& view)
@@ -339,8 +368,15 @@ void Renderer::PlainText(const TextItem& item, const View& view)
     }
     const QList<platform::TextLayout::Line> lines = item.WrapLines() ? item.WrappedLines() : QList<platform::TextLayout::Line>();
     if (!TextItem::Wraps(lines)) {
-        m_oPDF->SetTextRect(double(x), double(y), double(w), double(h));
-        m_oPDF->WriteFText(align, item.Text());
+        // A text that does not wrap shows what the preview and the printer
+        // show: each line cut to the item's width, measured at the unscaled
+        // size in the same way. Every cut line fits the box, so the PDF's
+        // layout keeps the lines as they are; left-aligned ones get a point
+        // to spare against rounding at the box's very edge.
+        const QString cut = cutToWidth(BuildEncoding(item.Text()), look.cut, item.Width());
+        const double slack = align == platform::PdfDocument::AlignLeft ? 1.0 : 0.0;
+        m_oPDF->SetTextRect(double(x), double(y), double(w) + slack, double(h));
+        m_oPDF->WriteFText(align, cut);
         return;
     }
     // A wrapped text is written in the very lines its height was measured in,

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/graphics/TextLayout.h"
 #include "report/render/RendererFrame.h"
 
 #include <QByteArray>
@@ -81,8 +82,29 @@ private:
         QColor color;
         QString font;
         int align = 0;
+        platform::TextStyle cut;   // what an unwrapped text is cut to its width in
     };
     const TextLook& textLook(const StylePtr& own, const View& view);
+    // An unwrapped text cut to the width as the preview cuts it. A report
+    // writes the same labels and values again and again: the cuts are kept,
+    // shared with the renderers of the writers' threads.
+    QString cutToWidth(const QString& text, const platform::TextStyle& style, double width);
+    struct CutKey {
+        QString text;
+        platform::TextStyle style;
+        double width;
+        bool operator==(const CutKey&) const = default;
+    };
+    friend size_t qHash(const CutKey& k, size_t seed)
+    {
+        return qHashMulti(seed, k.text, k.style.family, k.style.size, k.style.bold, k.style.italic, k.style.underline,
+            k.width);
+    }
+    struct CutTexts {
+        QMutex lock;
+        QHash<CutKey, QString> byKey;
+    };
+    std::shared_ptr<CutTexts> m_cuts = std::make_shared<CutTexts>();
     std::vector<TextLook> m_looks;
     // Whether a style sets any of the keys a text is drawn with, by style;
     // the pages hold their styles while they are drawn.

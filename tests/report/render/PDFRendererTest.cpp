@@ -117,6 +117,7 @@ TEST(PDFRenderer, TextSitsInItsBoxAndIsCutAtTheBottom)
     auto text = std::make_shared<TextItem>(
         QStringLiteral("first second third fourth fifth sixth seventh eighth ninth tenth"), 100, 100, 120, 40);
     text->Style()->setTextSize(12);
+    text->setWrapLines(true);   // an unwrapped text shows its first line only
     auto group = std::make_shared<GroupItem>(0, 300, ItemList{std::make_shared<TextItem>(QStringLiteral("grouped"), 50, 10, 200, 30)});
     const QString path = dir.filePath(QStringLiteral("text.pdf"));
     renderTo(*onePage(612, 792, {text, group}), path);

@@ -1,6 +1,7 @@
 // One growing text through every renderer: the preview and the printer
 // (GraphicsRenderer), the PDF and the HTML export draw the very lines the
-// text's height was measured in, inside the measured box, none lost.
+// text's height was measured in, inside the measured box, none lost. A text
+// that does not wrap is cut alike in the preview, the printer and the PDF.
 #include "report/render/GraphicsRenderer.h"
 #include "report/render/HTMLRenderer.h"
 #include "report/render/PDFRenderer.h"
@@ -44,6 +45,7 @@ public:
         void updateState(const QPaintEngineState&) override {}
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
         void drawTextItem(const QPointF& p, const QTextItem& item) override
         {
             const QPointF at = painter()->combinedTransform().map(p);
@@ -375,4 +377,99 @@ TEST(WrappedText, ABrowserWithAWiderFontWrapsInsteadOfCutting)
     unwrapped.replace(QStringLiteral(";word-break:normal;white-space:pre-wrap;word-wrap:break-word"),
                       QStringLiteral(";white-space:pre"));
     EXPECT_FALSE(fits(unwrapped, "0.5px"));
+}
+
+// A text that does not wrap is cut to its item's width, line by line, and the
+// preview, the printer and the PDF show the very same cut: a last word that
+// fits is kept, one cut in the middle goes, "-" stays at the end of a line.
+TEST(UnwrappedText, PreviewPrintAndPdfShowTheSameCut)
+{
+    const platform::TextStyle s = styleOf(10);
+    const auto w = [&](const char* t) { return platform::TextLayout::StringWidth(QString::fromLatin1(t), s); };
+    platform::TextStyle arial = s;
+    arial.family = QStringLiteral("Arial");
+    // The user's field: 61 points, Arial 10, where "Feature work" (about
+    // 58.3 wide) fits and the space after it does not.
+    ASSERT_LT(platform::TextLayout::StringWidth(QStringLiteral("Feature work"), arial), 61);
+    ASSERT_GT(platform::TextLayout::StringWidth(QStringLiteral("Feature work "), arial), 61);
+    struct Case {
+        const char* text;
+        double width;
+        QStringList shown;
+        const char* font = "Liberation Sans";
+        const char* align = "";
+    } cases[] = {
+        {"Feature work on exporter", 61, {"Feature work"}, "Arial"},
+        // A word that ends exactly at the box's edge, then a space.
+        {"alpha beta gamma", w("alpha beta"), {"alpha beta"}},
+        {"alpha beta gamma", w("alpha beta"), {"alpha beta"}, "Liberation Sans", "right"},
+        {"alpha beta gamma", w("alpha beta"), {"alpha beta"}, "Liberation Sans", "center"},
+        // Just before it: the cut word goes; just after it: the space fits too.
+        {"alpha beta gamma", w("alpha beta") - 0.3, {"alpha"}},
+        {"alpha beta gamma", w("alpha beta ") + 0.3, {"alpha beta"}},
+        // The last word of the line at the edge, and just over it.
+        {"alpha beta", w("alpha beta"), {"alpha beta"}},
+        {"alpha beta", w("alpha beta") - 0.3, {"alpha"}},
+        // "-": a word ending at one that fits stays whole, the next part of
+        // a hyphenated word is no word's end.
+        {"budget-for review", w("budget-for"), {"budget-for"}},
+        {"budget-for-review", w("budget-for"), {"budget-"}},
+        {"budget-for-review", w("budget-"), {"budget-"}},
+        // No break at all: cut after the last character that fits.
+        {"abcdefghij", w("abcdef") + 0.01, {"abcdef"}},
+        // Two lines, each cut on its own.
+        {"alpha beta gamma\ndelta epsilon", w("alpha beta"), {"alpha beta", "delta"}},
+        {"alpha\r\nbeta gamma delta", w("beta gamma"), {"alpha", "beta gamma"}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("\"%1\" in %2 %3").arg(QString::fromLatin1(c.text)).arg(c.width).arg(
+            QString::fromLatin1(c.align)).toStdString());
+        const auto pageWith = [&] {
+            auto page = std::make_shared<Page>(612, 792);
+            // Room for three lines: only the cut decides what is shown.
+            auto item = std::make_shared<TextItem>(QString::fromLatin1(c.text), 20, 30, c.width, 40);
+            item->Style()->setTextFont(QString::fromLatin1(c.font));
+            item->Style()->setTextSize(10);
+            item->Style()->setValue(QStringLiteral("TextAlign"), QString::fromLatin1(c.align));
+            page->Append(item);
+            return page;
+        };
+        const double lineHeight = platform::TextLayout::LineHeight(s);
+        const std::string shown = c.shown.join(u'|').toStdString();
+
+        // The preview at 100 % and 200 %, and a printer page at 300 dpi.
+        for (const double scale : {1.0, 2.0, 300.0 / 72.0}) {
+            const auto page = pageWith();
+            TextRecorder device;
+            QPainter painter(&device);
+            platform::Graphics g(&painter, 2000, 2000);
+            GraphicsRenderer renderer(g);
+            View view;
+            view.Scale = scale;
+            Render(page.get(), &renderer, view);
+            painter.end();
+            EXPECT_EQ(linesOf(device.pieces, lineHeight * scale / 2).join(u'|').toStdString(), shown) << "scale " << scale;
+        }
+
+        // The saved PDF, read back with poppler.
+        if (!testtools::has(QStringLiteral("pdftotext")))
+            continue;
+        const QString pdf = dir.filePath(QStringLiteral("cut.pdf"));
+        Document doc;
+        doc.AppendPage(pageWith());
+        ZRP_VorlenDynaPDF::Renderer out(pdf);
+        View view;
+        view.Scale = 1;
+        doc.Render(&out, view);
+        const auto r = testtools::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        const QRegularExpression re(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        QList<TextRecorder::Piece> words;
+        for (auto it = re.globalMatch(r.out); it.hasNext();) {
+            const auto m = it.next();
+            words.append({m.captured(1).toDouble(), m.captured(4).toDouble(), unescape(m.captured(5)), -1});
+        }
+        EXPECT_EQ(linesOf(words, lineHeight / 2).join(u'|').toStdString(), shown);
+    }
 }
