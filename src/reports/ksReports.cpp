@@ -857,9 +857,10 @@ void ksReports::HandlePrintSetup()
     setup->MaxVerticalResolution = kPrintResolution;
     if (!(PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup, this)))
         return;
-    // The designer sizes its page to the confirmed set-up, as one undo step,
-    // and moves the items that no longer fit; the mark follows that step.
-    m_ctlDesigner->setPrinterSetup(setup);
+    // A new page size is one undo step, with the items that no longer fit
+    // moved; the same page keeps the design as it is, and an OK that changed
+    // nothing leaves the report unmarked.
+    m_ctlDesigner->ConfirmPrinterSetup(setup);
     UpdateToolbar();
 }
 
@@ -887,6 +888,20 @@ void ksReports::HandleChangeMargins()
         return dialog.Display(left, right, top, bottom);
     }();
     if (!confirmed)
+        return;
+    // A field left as it was shown gives the margin rounded to the decimal
+    // shown: that is the margin the report has, not a new one. The margins
+    // the report has already leave nothing to record, mark or move.
+    auto held = [](double& margin, double current) {
+        if (margin == OXB_PropertyListKit::dlgMargins::AsShown(current))
+            margin = current;
+    };
+    held(left, surface->LeftMargin());
+    held(right, surface->RightMargin());
+    held(top, surface->TopMargin());
+    held(bottom, surface->BottomMargin());
+    if (left == surface->LeftMargin() && right == surface->RightMargin() && top == surface->TopMargin()
+        && bottom == surface->BottomMargin())
         return;
     surface->SetMargins(left, right, top, bottom, false); // recorded as one undo step
     UpdateToolbar();
@@ -922,6 +937,9 @@ void ksReports::HandleStyles()
     // styles keep the looks they were given.
     m_ctlDesigner->StylesEdited(editor.ChangedStyles(), *before);
     m_surface->Invalidate();
+    // The inspector shows the selected items as they look now.
+    if (auto* c = canvas())
+        c->RefreshPList();
 }
 void ksReports::HandleConstants() { m_ctlDesigner->EditConstants(); }
 

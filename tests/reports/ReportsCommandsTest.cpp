@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <nlohmann/json.hpp>
 #include "report/designer/inspector/dlgMargins.h"
+#include "report/designer/inspector/OXB_PropertyListCC.h"
 #include <QLineEdit>
 #include <QScreen>
 #include "report/design/PrintBand.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -1460,4 +1462,253 @@ TEST(ReportsCommands, UndoAndRedoOfAStyleEditBringBackTheStyleWithItsItems)
         expectWritten(fileBytes(file), 10, false);
         EnsureDictStyles().Remove(QStringLiteral("KsText"));
     }
+}
+
+namespace {
+
+// What the inspector shows of its selection: "<TextSize> bold=<Bold>".
+QString inspectorLook(ksReports& w)
+{
+    auto* grid = qobject_cast<OXB_PropertyListKit::OXB_PropertyListCC*>(w.ctlDesigner()->PList());
+    if (!grid)
+        return QStringLiteral("no inspector");
+    QString size = QStringLiteral("?"), bold = QStringLiteral("?");
+    for (const auto& row : grid->Items()) {
+        if (row->Caption == QLatin1String("TextSize"))
+            size = row->Value.toString();
+        else if (row->Caption == QLatin1String("Bold"))
+            bold = row->Value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return size + QStringLiteral(" bold=") + bold;
+}
+
+} // namespace
+
+// A text item selected while its style is edited: the inspector shows the
+// style's new size and bold once the editor is done, the old ones after Undo
+// and the new ones again after Redo, without another edit in between.
+TEST(ReportsCommands, TheInspectorFollowsAStyleEditAndItsUndo)
+{
+    using namespace OXB_PrintKit;
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(saveWithKsText(f, prompts, *w, file));
+    w->show();
+    auto activate = [&] {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        return QTest::qWaitForWindowActive(w);
+    };
+    ASSERT_TRUE(activate());
+    DesignCanvas* canvas = canvasIn(*w);
+    const auto title = textWith(headerOf(*w), QStringLiteral("Report Title"));
+    ASSERT_TRUE(title);
+    canvas->SelectItem(title);
+    canvas->setFocus();
+    ASSERT_EQ(inspectorLook(*w), QStringLiteral("10 bold=false"));
+
+    ASSERT_TRUE(editKsTextInTheStyleEditor(*w));
+    EXPECT_EQ(inspectorLook(*w), QStringLiteral("16 bold=true"));
+
+    ASSERT_TRUE(activate());
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textWith(headerOf(*w), QStringLiteral("Report Title"))->TextSize, 10);
+    EXPECT_EQ(inspectorLook(*w), QStringLiteral("10 bold=false"));
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(textWith(headerOf(*w), QStringLiteral("Report Title"))->TextSize, 16);
+    EXPECT_EQ(inspectorLook(*w), QStringLiteral("16 bold=true"));
+    EnsureDictStyles().Remove(QStringLiteral("KsText"));
+}
+
+namespace {
+
+// Accepts each of Qt's page set-up dialogs as it comes up, as OK does.
+class PageSetupAccepter {
+public:
+    PageSetupAccepter()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* d = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget())) {
+                ++accepted;
+                d->accept();
+            }
+        });
+        m_timer.start();
+    }
+    int accepted = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// Makes the header's title taller than its band, a little way down, as a
+// larger style leaves it; confining it to the band would move it to the top.
+std::shared_ptr<OXB_PrintKit::PrintText> overflowTitle(ksReports& w)
+{
+    const OXB_PrintKit::BandPtr header = headerOf(w);
+    auto title = header ? textWith(header, QStringLiteral("Report Title")) : nullptr;
+    if (title) {
+        title->setHeight(header->Height() + 20);
+        title->setTop(4);
+    }
+    return title;
+}
+
+} // namespace
+
+// A report saved with its printer set-up and opened again, Page Setup
+// confirmed: an OK that keeps the page records no step, moves nothing and
+// shows no box, also with an item taller than its band; it marks the report
+// only when the set-up a save writes differs. A new orientation is the
+// "Page Size" step, and the box comes only when an item had to move.
+TEST(ReportsPrinting, APageSetupOkChangesTheReportOnlyAsFarAsItsChoices)
+{
+    using Choice = std::function<void(platform::PrinterSetup&)>;
+    const Choice nothing = [](platform::PrinterSetup&) {};
+    const Choice printer = [](platform::PrinterSetup& setup) { setup.setPrinterName(QStringLiteral("Office")); };
+    const Choice landscape = [](platform::PrinterSetup& setup) {
+        QPageLayout layout = setup.PageLayout();
+        layout.setOrientation(QPageLayout::Landscape);
+        setup.setPageLayout(layout);
+    };
+    struct Case {
+        const char* name;
+        bool qtDialog; // Qt's own page set-up dialog, both times, else choose
+        Choice choose;
+        bool tallItem;
+        bool step, marked, box;
+    };
+    const Case cases[] = {
+        {"OK unchanged", false, nothing, false, false, false, false},
+        {"OK unchanged, an item taller than its band", false, nothing, true, false, false, false},
+        {"OK unchanged in Qt's dialog, an item taller than its band", true, nothing, true, false, false, false},
+        {"another printer, an item taller than its band", false, printer, true, false, true, false},
+        {"landscape", false, landscape, false, true, true, false},
+        {"landscape, an item taller than its band", false, landscape, true, true, true, true},
+    };
+    const QString moved = QStringLiteral("Items have been moved to fit the new orientation");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportsFixture f(true);
+        FilePrompter prompts;
+        std::optional<PageSetupAccepter> qt;
+        if (c.qtDialog)
+            qt.emplace();
+        const QString file = QDir(f.folder()).filePath(QStringLiteral("Set.vorlen_report"));
+        {
+            ksReports* maker = f.open();
+            if (!c.qtDialog)
+                maker->PageSetupDialog = [](platform::PrinterSetup&) { return true; };
+            ASSERT_TRUE(maker->RunMenuItem(QStringLiteral("FilePageSetup")));
+            prompts.queueSaveAnswer(file);
+            maker->HandleSave();
+            ASSERT_TRUE(savedJson(file).contains("Setup"));
+        }
+        ksReports* w = f.open();
+        w->OpenDocument(file);
+        ASSERT_FALSE(w->isWindowModified());
+        ASSERT_EQ(designPage(*w), QSizeF(612, 792));
+        std::shared_ptr<OXB_PrintKit::PrintText> title;
+        if (c.tallItem) {
+            title = overflowTitle(*w);
+            ASSERT_TRUE(title);
+        }
+        const QString before = w->ctlDesigner()->BuildReportJSON().ToString();
+        const QString printerBefore = w->ctlDesigner()->PrinterSetup()->PrinterName();
+        if (!c.qtDialog)
+            w->PageSetupDialog = [&](platform::PrinterSetup& setup) {
+                c.choose(setup);
+                return true;
+            };
+        ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
+        if (qt) {
+            EXPECT_EQ(qt->accepted, 2);
+        }
+
+        OXB_PrintKit::DesignerCC* panel = w->ctlDesigner();
+        ASSERT_EQ(panel->UndoCount(), c.step ? 1 : 0);
+        if (c.step) {
+            EXPECT_EQ(panel->UndoText(1), QStringLiteral("Page Size"));
+        }
+        EXPECT_EQ(designPage(*w), c.step ? QSizeF(792, 612) : QSizeF(612, 792));
+        EXPECT_EQ(w->isWindowModified(), c.marked);
+        EXPECT_EQ(panel->IsChanged(), c.marked);
+        EXPECT_EQ(prompts.messages(), c.box ? QStringList{moved} : QStringList{});
+        if (title) {
+            EXPECT_EQ(title->Top(), c.box ? 0 : 4);
+        }
+        if (!c.marked) {
+            EXPECT_EQ(panel->BuildReportJSON().ToString(), before);
+        }
+        // The set-up the next print and save use is the one chosen.
+        ASSERT_TRUE(panel->PrinterSetup());
+        EXPECT_EQ(panel->PrinterSetup()->Landscape(), c.step);
+        if (!c.qtDialog) {
+            EXPECT_EQ(panel->PrinterSetup()->PrinterName(), c.marked && !c.step ? QStringLiteral("Office") : printerBefore);
+        }
+    }
+}
+
+// Set Margins confirmed with the margins it showed, one of them rounded to
+// the dialog's single decimal: nothing is recorded, marked or moved, even
+// with an item taller than its band. A margin typed anew is one step.
+TEST(ReportsCommands, MarginsOkWithTheMarginsShownChangesNothing)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    w->show();
+    OXB_PrintKit::IDesignSurface* surface = w->ctlDesigner()->GetDesigner();
+    // Types into one field (none when null) and presses Return.
+    using Field = QLineEdit* (OXB_PropertyListKit::dlgMargins::*)() const;
+    auto confirm = [&](Field field, const QString& text) {
+        bool shown = false;
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<OXB_PropertyListKit::dlgMargins*>(QApplication::activeModalWidget());
+            if (!d || shown)
+                return;
+            shown = true;
+            QLineEdit* edit = field ? (d->*field)() : d->txtLeft();
+            if (field) {
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+            }
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        user.start();
+        w->HandleChangeMargins();
+        return shown;
+    };
+    using OXB_PropertyListKit::dlgMargins;
+    ASSERT_TRUE(confirm(&dlgMargins::txtLeft, QStringLiteral("36.25")));
+    ASSERT_EQ(surface->LeftMargin(), 36.25);
+    prompts.queueSaveAnswer(QDir(f.folder()).filePath(QStringLiteral("Margins.vorlen_report")));
+    w->HandleSave();
+    ASSERT_FALSE(w->isWindowModified());
+    const auto title = overflowTitle(*w);
+    ASSERT_TRUE(title);
+    const QString before = w->ctlDesigner()->BuildReportJSON().ToString();
+    const qint64 undo = w->ctlDesigner()->UndoCount();
+
+    ASSERT_TRUE(confirm(nullptr, QString()));
+    EXPECT_EQ(surface->LeftMargin(), 36.25);
+    EXPECT_EQ(w->ctlDesigner()->UndoCount(), undo);
+    EXPECT_FALSE(w->isWindowModified());
+    EXPECT_FALSE(w->ctlDesigner()->IsChanged());
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_EQ(title->Top(), 4);
+    EXPECT_EQ(w->ctlDesigner()->BuildReportJSON().ToString(), before);
+
+    // Another margin typed anew; the rounded one stays as the report has it.
+    ASSERT_TRUE(confirm(&dlgMargins::txtTop, QStringLiteral("80")));
+    EXPECT_EQ(surface->TopMargin(), 80);
+    EXPECT_EQ(surface->LeftMargin(), 36.25);
+    EXPECT_EQ(w->ctlDesigner()->UndoCount(), undo + 1);
+    EXPECT_EQ(w->ctlDesigner()->UndoText(undo + 1), QStringLiteral("Margins"));
+    EXPECT_TRUE(w->isWindowModified());
 }

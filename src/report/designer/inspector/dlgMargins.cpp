@@ -71,9 +71,13 @@ std::optional<double> dlgMargins::ReadMargin(const QString& text)
     return v;
 }
 
+QString dlgMargins::ShownText(double margin) { return QString::number(margin, 'f', 1); }
+
+double dlgMargins::AsShown(double margin) { return ReadMargin(ShownText(margin)).value_or(margin); }
+
 bool dlgMargins::Display(double& left, double& right, double& top, double& bottom)
 {
-    auto show = [](double v) { return QString::number(v, 'f', 1); };
+    auto show = [](double v) { return ShownText(v); };
     m_left->setText(show(left));
     m_right->setText(show(right));
     m_top->setText(show(top));

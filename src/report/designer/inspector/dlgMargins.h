@@ -33,6 +33,10 @@ public:
 
     // A margin's text read back: a number of at least 0, or none.
     static std::optional<double> ReadMargin(const QString& text);
+    // The text a margin is shown with, and what OK gives back for a field
+    // left as shown: the margin rounded to the one decimal shown.
+    static QString ShownText(double margin);
+    static double AsShown(double margin);
 
 private:
     void ccOKCancel1_OKClicked();

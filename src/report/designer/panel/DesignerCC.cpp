@@ -322,6 +322,27 @@ void DesignerCC::setPrinterSetup(const platform::PrinterSetupPtr& setup)
         m_changedOutsideUndo = true;
 }
 
+void DesignerCC::ConfirmPrinterSetup(const platform::PrinterSetupPtr& setup)
+{
+    if (!setup)
+        return;
+    // Fractions of a point below any printer's reach are no change of page.
+    constexpr double kSamePage = 0.001;
+    const std::optional<QSizeF> page = PageOf(*setup);
+    if (!page || std::abs(page->width() - m_surface->GetWidth()) > kSamePage
+        || std::abs(page->height() - m_surface->GetHeight()) > kSamePage) {
+        setPrinterSetup(setup);
+        return;
+    }
+    // The page stays as it is, and so do the items on it. The set-up's
+    // settings text is what a save writes of it: when that is the same, the
+    // report is as it was.
+    if (mPrinterSetup && mPrinterSetup->SetupString() == setup->SetupString())
+        return;
+    mPrinterSetup = setup;
+    changedOutsideUndo();
+}
+
 QString DesignerCC::UpdateSQL() const
 {
     auto* s = schema();
@@ -490,21 +511,25 @@ void DesignerCC::Init()
         PerformUpdateToolbar();
 }
 
+std::optional<QSizeF> DesignerCC::PageOf(const platform::PrinterSetup& setup)
+{
+    const double factor = setup.HorizontalResolution() / 72.0;
+    const double width = factor > 0 ? double(setup.PageWidth()) / factor : 0;
+    const double height = factor > 0 ? double(setup.PageHeight()) / factor : 0;
+    if (!(width >= 1 && height >= 1 && width <= kMaxPoints && height <= kMaxPoints))
+        return std::nullopt;
+    return QSizeF(width, height);
+}
+
 void DesignerCC::ResizePage(const platform::PrinterSetupPtr& setup)
 {
-    if (!setup) {
-        m_surface->Reset(kDefaultWidth, kDefaultHeight, kDefaultLeft, kDefaultRight, kDefaultTop, kDefaultBottom);
-        return;
-    }
-    const double factor = setup->HorizontalResolution() / 72.0;
-    const double width = factor > 0 ? double(setup->PageWidth()) / factor : 0;
-    const double height = factor > 0 ? double(setup->PageHeight()) / factor : 0;
-    if (!(width >= 1 && height >= 1 && width <= kMaxPoints && height <= kMaxPoints)) {
+    const std::optional<QSizeF> page = setup ? PageOf(*setup) : std::nullopt;
+    if (!page) {
         // A set-up without a usable page never reaches the canvas.
         m_surface->Reset(kDefaultWidth, kDefaultHeight, kDefaultLeft, kDefaultRight, kDefaultTop, kDefaultBottom);
         return;
     }
-    m_surface->SetNewPageSize(width, height, false);
+    m_surface->SetNewPageSize(page->width(), page->height(), false);
 }
 
 // ---------------------------------------------------------------- report definition

@@ -6,6 +6,7 @@
 #include "report/designer/panel/IDesignSurface.h"
 
 #include <QRect>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -78,6 +79,12 @@ public:
     platform::PrinterSetupPtr PrinterSetup() const { return mPrinterSetup; }
     // Resizes the page from the new set-up (or to the default page for none).
     void setPrinterSetup(const platform::PrinterSetupPtr& setup);
+    // The set-up a confirmed page set-up dialog chose. A page of another size
+    // goes through setPrinterSetup (the "Page Size" step, items moved to fit);
+    // a page the design already has is left alone: the set-up is taken
+    // without a step, and marks the report only when the file saved with it
+    // would differ. A set-up equal to the report's changes nothing.
+    void ConfirmPrinterSetup(const platform::PrinterSetupPtr& setup);
 
     IDesignSurface* GetDesigner() const { return m_surface; }
     BandList& Bands() { return m_surface->aroBands(); }
@@ -154,6 +161,9 @@ public:
     void Reset();
     // Sizes the page for that set-up (the default page for none).
     void ResizePage(const platform::PrinterSetupPtr& setup);
+    // The page, in points, that ResizePage gives a set-up; none when the
+    // set-up has no usable page.
+    static std::optional<QSizeF> PageOf(const platform::PrinterSetup& setup);
     void LoadReport(const platform::JSONItem& report, const nlohmann::ordered_json& raw);
     void LoadReportBands(const QVariant& bands, const platform::Dictionary& details);
     void LoadReportWhereConditions(const QVariant& conditions);
