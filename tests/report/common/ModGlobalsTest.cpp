@@ -208,8 +208,9 @@ TEST(ModGlobalsDialog, ABoxWithAParentIsModalWithinItsWindow)
         modGlobals::MessageBox("Print failed", "The printer did not start.", parent);
         ASSERT_TRUE(modality.has_value());
         EXPECT_EQ(*modality, parent ? Qt::WindowModal : Qt::ApplicationModal);
-        if (parent)
+        if (parent) {
             EXPECT_EQ(owner, parent);
+        }
     }
 }
 

@@ -279,6 +279,7 @@ TEST(BandSizing, CalcHeightLetsTextItemsTakeTheirHeight)
     EXPECT_EQ(b->Left(), shapes ? 10 : 20) << "Left only ever moves left";
     const double bottom = std::max<double>({double(12 + wrappedHeight), 8.5 + double(lineHeight), shapes ? 53.7 : 0.0});
     EXPECT_EQ(b->Height(), double(qint64(bottom)) - 8.5);
-    if (shapes)
+    if (shapes) {
         EXPECT_EQ(b->ItemAtIndex(2)->Height(), 33.7) << "other kinds keep their height";
+    }
 }

@@ -213,8 +213,9 @@ TEST(BandJson, OpeningAnOldFileMovesItemsByTheOldMargin)
         EXPECT_EQ(b->ItemAtIndex(0)->Left(), c.left) << c.what;
         EXPECT_EQ(b->ItemAtIndex(0)->Top(), 20) << c.what;
         EXPECT_EQ(b->ItemAtIndex(1)->Left(), c.left) << c.what;
-        if (lines)
+        if (lines) {
             EXPECT_EQ(b->ItemAtIndex(1)->PropertyValue(QStringLiteral("X2")).toDouble(), c.x2) << c.what;
+        }
         // A paste into such a band comes in at the copied place plus 5.
         b->DeserializeItems(QVariant::fromValue(JSONItem::parse(o.ToString()).Value(QStringLiteral("Items"))), nullptr, 5,
                             true);

@@ -371,8 +371,9 @@ TEST(PrintItemDrawing, WhatEachClassDraws)
         EXPECT_EQ(countColour(image, kBlue), c.blue) << what;
         EXPECT_EQ(countColour(image, kBlackPixel) > 0, c.black) << what;
         EXPECT_EQ(countColour(image, kGrey) > 0, c.grey) << what;
-        if (c.grey)
+        if (c.grey) {
             EXPECT_EQ(after, QColor(9, 8, 7)) << what;  // the boundary gives the colour back
+        }
     }
 }
 

@@ -59,8 +59,9 @@ TEST(ScriptErrors, EveryTableCodeHasItsOwnText)
         // Filled from the compiler's details: only a text with placeholders changes.
         const QString filled = ErrorCodeToString(code, details);
         EXPECT_FALSE(filled.contains(QLatin1String("%1")) || filled.contains(QLatin1String("%2"))) << code;
-        if (!text.contains(QLatin1Char('%')))
+        if (!text.contains(QLatin1Char('%'))) {
             EXPECT_EQ(filled, text) << code;
+        }
     }
     for (qint64 code : {qint64(3), qint64(4), qint64(87), qint64(0), qint64(-1), qint64(171), qint64(1) << 40}) {
         EXPECT_EQ(ErrorCodeToString(code), unknown) << code;

@@ -55,7 +55,7 @@ TEST_F(StyleSheet, NoFileSeedsTheDefaultStyle)
 
 TEST_F(StyleSheet, EmptySheetsAddNothing)
 {
-    for (const QByteArray text : {QByteArray("[]"), QByteArray(""), QByteArray(" \r\n\t "), QByteArray("\xEF\xBB\xBF[]")}) {
+    for (const QByteArray &text : {QByteArray("[]"), QByteArray(""), QByteArray(" \r\n\t "), QByteArray("\xEF\xBB\xBF[]")}) {
         SCOPED_TRACE(text.toStdString());
         ResetDictStyles();
         writeSheet(text);

@@ -219,8 +219,9 @@ TEST_F(ConnectionWindow, ServerAndOdbcStringsFillTheirPanesButNeverConnect)
         EXPECT_TRUE(w.rbConnectionType[k.member]->isChecked()) << k.connection;
         EXPECT_EQ(w.height(), k.height) << k.connection;
         EXPECT_EQ(ask.boxes.size(), k.malformed ? 1 : 0) << k.connection;
-        if (k.malformed)
+        if (k.malformed) {
             EXPECT_EQ(ask.boxes[0], QStringLiteral("Connection string was malformed."));
+        }
         if (k.fields.size() == 5) {
             const QLineEdit* f[] = {w.HostCC->txtHost(), w.HostCC->txtPort(), w.HostCC->txtDatabase(),
                                     w.HostCC->txtUser(), w.HostCC->txtPass()};

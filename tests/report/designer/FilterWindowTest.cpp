@@ -410,8 +410,9 @@ TEST_F(FilterWindow, GroupingTable)
             EXPECT_EQ(w->RowCondition(int(i))->Leading, k.expected[i].first) << k.name << " row " << i;
             EXPECT_EQ(w->RowCondition(int(i))->Trailing, k.expected[i].second) << k.name << " row " << i;
         }
-        if (k.selected.size() >= 2)
+        if (k.selected.size() >= 2) {
             EXPECT_TRUE(w->lstWhere->selectedItems().isEmpty()) << k.name;
+        }
     }
 }
 

@@ -171,9 +171,10 @@ TEST_F(ParameterSetup, ValidationTable)
             EXPECT_EQ(ask.dialogs[0].explanation, QString::fromUtf8(k.expected)) << k.name;
             EXPECT_TRUE(d->isVisible()) << k.name;
             EXPECT_EQ(c.sMin, QStringLiteral("1")) << k.name; // nothing written
-            if (*k.focus)
+            if (*k.focus) {
                 EXPECT_EQ(d->focusWidget() ? d->focusWidget()->objectName() : QString(), QString::fromUtf8(k.focus))
                     << k.name;
+            }
         } else {
             EXPECT_TRUE(ask.dialogs.isEmpty()) << k.name;
             EXPECT_FALSE(d->isVisible()) << k.name;

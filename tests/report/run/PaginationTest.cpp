@@ -56,8 +56,9 @@ TEST(PaginationTest, PagesCarryHeadersFootersAndPageNumbersAndRowsStayAboveTheFo
                 ++count;
                 EXPECT_EQ(r->Left(), 36.0);
                 EXPECT_LE(bottomOf(*r), limit);
-                if (count == 1)
+                if (count == 1) {
                     EXPECT_EQ(r->Top(), 36.0 + 50 + 1);
+                }
             }
         }
         bodies << count;

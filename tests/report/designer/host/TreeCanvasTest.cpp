@@ -188,10 +188,12 @@ TEST_F(HostFixture, TheCanvasTakesWhatTheTreeDrops)
         ASSERT_EQ(body->Items().size(), before + 1) << c.row.toStdString();
         const PrintItemPtr added = body->Items().last();
         EXPECT_EQ(added->Class(), c.kind) << c.row.toStdString();
-        if (auto* f = dynamic_cast<PrintField*>(added.get()))
+        if (auto* f = dynamic_cast<PrintField*>(added.get())) {
             EXPECT_EQ(f->FieldName, c.name);
-        if (auto* k = dynamic_cast<PrintConstant*>(added.get()))
+        }
+        if (auto* k = dynamic_cast<PrintConstant*>(added.get())) {
             EXPECT_EQ(k->ConstantKey, c.name);
+        }
         EXPECT_EQ(canvas->SelectedItems(), PrintItemList{added});
 
         // It lands where the drag picture's corner was: as a plain drop there.
