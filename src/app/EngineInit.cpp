@@ -4,6 +4,7 @@
 #include "app/modScreenshots.h"
 #include "bundles/ksBundleManager.h"
 #include "capture/CaptureSetup.h"
+#include "prefs/ActivityRows.h"
 #include "update/UpdateChecker.h"
 
 #include <QCoreApplication>
@@ -49,8 +50,12 @@ void Engine::Init()
     // 9, 10. Capture timer (first tick after 5 s) and retention timer (every 4 hours).
     capture::CreateTimers(*this);
 
-    // 11. Time database.
+    // 11. Time database. The activities the settings list get their rows
+    // when they lack one (a new time.db beside restored settings): the
+    // entries join on them, and publishing leaves out entries of unknown
+    // activities.
     InitTimeDatabase();
+    prefs::AddMissingActivityRows(*this);
 
     // 12. Screenshot-folder and time-entry stores.
     capture::CreateStores(*this);

@@ -252,9 +252,9 @@ QString ksBundle::runHook(const QString& hook, bool useCache, const QString& par
         const bool quitting = ksHookGuard::Stopping() || ActiveScript->isInterrupted();
         ActiveScript->setScriptError(true);
         if (!quitting && ActiveScript->StopReason() == platform::XojoScript::StopReasons::TimeBudget)
-            LogApp(ksBundleScript::StoppedAfterTimeText(hook, timeBudget));
+            LogApp(ksBundleScript::StoppedAfterTimeText(hook, timeBudget, onMainThread()));
         else
-            LogApp(ksBundleScript::StoppedText(hook, quitting ? 0 : budget));
+            LogApp(ksBundleScript::StoppedText(hook, quitting ? 0 : budget, onMainThread()));
     }
 
     if (outcome) {

@@ -75,21 +75,21 @@ QString ksBundleScript::RuntimeErrorText(const QString& message, const QStringLi
     return text;
 }
 
-QString ksBundleScript::StoppedText(const QString& hook, qint64 steps)
+QString ksBundleScript::StoppedText(const QString& hook, qint64 steps, bool onMainThread)
 {
     if (steps > 0)
         return QStringLiteral("Script runtime error The script of hook ") + hook
                + QStringLiteral(" was stopped: it ran longer than its limit of ") + QString::number(steps)
-               + QStringLiteral(" steps on the main thread.");
+               + (onMainThread ? QStringLiteral(" steps on the main thread.") : QStringLiteral(" steps."));
     return QStringLiteral("Script runtime error The script of hook ") + hook
            + QStringLiteral(" was stopped because the program is quitting.");
 }
 
-QString ksBundleScript::StoppedAfterTimeText(const QString& hook, qint64 milliseconds)
+QString ksBundleScript::StoppedAfterTimeText(const QString& hook, qint64 milliseconds, bool onMainThread)
 {
     return QStringLiteral("Script runtime error The script of hook ") + hook
            + QStringLiteral(" was stopped: it ran longer than its limit of ") + QString::number(milliseconds / 1000.0)
-           + QStringLiteral(" seconds on the main thread.");
+           + (onMainThread ? QStringLiteral(" seconds on the main thread.") : QStringLiteral(" seconds."));
 }
 
 bool ksBundleScript::CompilerError(const platform::XojoScriptLocation& location, qint64 errorNumber,

@@ -32,10 +32,12 @@ public:
     static QString RuntimeErrorText(const QString& message, const QStringList& stack);
     static constexpr int kStackFramesKept = 10;
     // The log text of a run that was stopped: by the step budget (steps > 0)
-    // or because the program quits (steps 0).
-    static QString StoppedText(const QString& hook, qint64 steps);
+    // or because the program quits (steps 0). A run on the main thread says
+    // so; a worker that keeps the main thread's budgets says nothing of where
+    // it ran.
+    static QString StoppedText(const QString& hook, qint64 steps, bool onMainThread);
     // The log text of a run the time budget stopped.
-    static QString StoppedAfterTimeText(const QString& hook, qint64 milliseconds);
+    static QString StoppedAfterTimeText(const QString& hook, qint64 milliseconds, bool onMainThread);
 
 protected:
     bool CompilerError(const platform::XojoScriptLocation& location, qint64 errorNumber,

@@ -5,6 +5,7 @@
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "platform/Prompter.h"
+#include "prefs/ActivityRows.h"
 #include "prefs/PrefsBundles.h"
 #include "prefs/ksPublishTranslation.h"
 #include "ui/InputBox.h"
@@ -98,32 +99,6 @@ struct FlagScope {
     bool& flag;
 };
 
-// One transaction around several writes, committed when the scope ends (also
-// when a write throws): the rows written so far are kept. Inside a caller's
-// transaction it does nothing.
-class WriteTransaction {
-public:
-    explicit WriteTransaction(platform::db::DatabasePtr db)
-        : m_db(std::move(db))
-    {
-        if (!m_db->inTransaction()) {
-            m_db->SQLExecute(QStringLiteral("BEGIN"));
-            m_own = m_db->inTransaction();
-        }
-    }
-    ~WriteTransaction()
-    {
-        if (m_own && m_db->inTransaction())
-            m_db->SQLExecute(QStringLiteral("COMMIT"));
-    }
-    WriteTransaction(const WriteTransaction&) = delete;
-    WriteTransaction& operator=(const WriteTransaction&) = delete;
-
-private:
-    platform::db::DatabasePtr m_db;
-    bool m_own = false;
-};
-
 } // namespace
 
 QList<prefs::ActivityPtr> ksPreferences::activities() const
@@ -208,13 +183,9 @@ QString ksPreferences::ActivitiesToJson()
 
     // Every listed activity's row of the time database is written again, all
     // in one transaction so that a long list does not wait for a commit per
-    // activity. A failing write is logged by the engine and the others go on.
-    Engine* e = engine();
-    if (e && e->TimeDB && e->TimeDB->isConnected()) {
-        WriteTransaction transaction(e->TimeDB);
-        for (const prefs::ActivityPtr& a : std::as_const(rows))
-            e->SetActivityName(a->ID, a->Activity, a->Publish, prefs::MappingsJson(a->Mappings), 0, QString());
-    }
+    // activity.
+    if (Engine* e = engine())
+        prefs::WriteActivityRows(*e, rows);
     return prefs::ActivityJson(rows);
 }
 

@@ -33,6 +33,7 @@
 #include "report/designer/inspector/dlgMargins.h"
 #include "report/designer/canvas/DesignCanvas.h"
 #include "ui/Anchors.h"
+#include "ui/SegmentedControl.h"
 
 #include <QAbstractEventDispatcher>
 #include <QButtonGroup>
@@ -184,9 +185,8 @@ void ksReports::Layout()
     m_tbModes->setExclusive(true);
     const QStringList segments{QStringLiteral("Edit Report"), QStringLiteral("Run Report")};
     for (int i = 0; i < segments.size(); ++i) {
-        auto* seg = new QToolButton(modes);
+        auto* seg = new ui::SegmentButton(modes);
         seg->setText(segments[i]);
-        seg->setCheckable(true);
         seg->setGeometry(i * 96, 0, 92, 24);
         m_tbModes->addButton(seg, i);
     }

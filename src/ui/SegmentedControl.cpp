@@ -2,11 +2,78 @@
 
 #include "platform/Exceptions.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPixmap>
-#include <QToolButton>
 
 namespace ui {
+
+namespace {
+
+class SegmentAccessible : public QAccessibleWidget {
+public:
+    explicit SegmentAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            QString caption = segment()->text();
+            // "&&" is a shown "&"; a single "&" marks the mnemonic.
+            caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+            caption.remove(QLatin1Char('&'));
+            caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+            return caption;
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = segment()->isChecked();
+        s.pressed = segment()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled())
+            names << toggleAction() << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override
+    {
+        if (!widget()->isEnabled())
+            return;
+        if (name == pressAction() || name == toggleAction())
+            segment()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton* segment() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* segmentAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("ui::SegmentButton") && object && object->isWidgetType())
+        return new SegmentAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+SegmentButton::SegmentButton(QWidget* parent) : QToolButton(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(segmentAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setCheckable(true);
+}
 
 SegmentedControl::SegmentedControl(QWidget* parent) : QWidget(parent)
 {
@@ -21,9 +88,8 @@ void SegmentedControl::setSegments(const QStringList& captions)
     m_buttons.clear();
     m_icons.clear();
     for (int i = 0; i < captions.size(); ++i) {
-        auto* b = new QToolButton(this);
+        auto* b = new SegmentButton(this);
         b->setText(captions[i]);
-        b->setCheckable(true);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout()->addWidget(b);

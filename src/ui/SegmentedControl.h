@@ -1,10 +1,19 @@
 #pragma once
 #include <QImage>
+#include <QToolButton>
 #include <QWidget>
 
-class QToolButton;
-
 namespace ui {
+
+// One segment: a checkable tool button whose accessibility actions, "Press"
+// and "Toggle" alike, click it, so that activating it over the accessibility
+// bus does what a click does (a plain tool button's "Toggle" only flips its
+// checked flag, without the click its owner acts on).
+class SegmentButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit SegmentButton(QWidget* parent = nullptr);
+};
 
 // A row of segments, each with a caption, an icon and a selected flag.
 // Clicking a segment emits Action with its index; with the single selection

@@ -230,7 +230,7 @@ TEST_F(HookGuardTest, NoBoxPromptOrDialogOfAHookCountsAgainstTheTimeBudget)
 }
 
 // A worker that keeps the main thread's budgets ends a runaway script as the
-// main thread would, with the same message.
+// main thread would; its message does not say it ran on the main thread.
 TEST_F(HookGuardTest, AWorkerWithTheMainThreadsBudgetsStopsARunawayScript)
 {
     ksHookGuard::SetMainThreadTimeBudget(300);
@@ -243,7 +243,9 @@ TEST_F(HookGuardTest, AWorkerWithTheMainThreadsBudgetsStopsARunawayScript)
     ASSERT_TRUE(thread.wait(60000));
     EXPECT_TRUE(b->ActiveScript->ScriptError());
     EXPECT_TRUE(log().contains(QStringLiteral("Script runtime error The script of hook entry:publish was stopped: it ran "
-                                              "longer than its limit of 0.3 seconds on the main thread.")));
+                                              "longer than its limit of 0.3 seconds.")));
+    for (const QString& line : log())
+        EXPECT_FALSE(line.contains(QStringLiteral("main thread"))) << line.toStdString();
 }
 
 TEST_F(HookGuardTest, AHookThreadHasNoBudget)

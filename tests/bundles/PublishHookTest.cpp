@@ -68,6 +68,23 @@ TEST(PublishHook, ARunawayPublishScriptFailsThePublicationAndLeavesTheBundleUsab
                                                  "ran longer than its limit of 300000 steps on the main thread."));
     EXPECT_TRUE(logged);
 
+    // Started as the publish pane starts it, on a worker with the same
+    // budget: the same stop, and the message does not claim the main thread.
+    const qsizetype mark = f.engine().AppLog.size();
+    std::optional<entries::PublishBundle::RunResult> started;
+    bundle->SetExitCode(entries::kError);
+    bundle->StartHook(QStringLiteral("entry:publish"), [&](const entries::PublishBundle::RunResult& r) { started = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.has_value(); }, 60000));
+    EXPECT_EQ(started->run, entries::PublishBundle::HookRun::Ran);
+    EXPECT_TRUE(started->scriptError);
+    const QStringList workerLog = f.engine().AppLog.snapshot().mid(mark);
+    EXPECT_EQ(workerLog.filter(QStringLiteral("Script runtime error The script of hook entry:publish was stopped: it "
+                                              "ran longer than its limit of 300000 steps."))
+                  .size(),
+              1)
+        << workerLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(workerLog.filter(QStringLiteral("main thread")).isEmpty()) << workerLog.join(QLatin1Char('\n')).toStdString();
+
     // The bundle is not left busy: a mended script publishes.
     bundletest::writeFile(script, "ScriptComplete(kNoError)\n");
     bundle->SetExitCode(entries::kError);

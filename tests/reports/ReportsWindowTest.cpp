@@ -18,15 +18,22 @@
 
 #include "platform/db/SQLiteDatabase.h"
 #include "report/common/PreferencesModule.h"
+#include "report/designer/canvas/DesignCanvas.h"
+#include "report/designer/panel/CanvasDesignSurface.h"
 #include "report/preview/PreviewCC.h"
+#include "report/render/ZRP_VorlenViewer.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -242,6 +249,61 @@ TEST(ReportsWindow, SwitchViewAndTheModeSegments)
     w->tbModes_Action(1);
     EXPECT_EQ(w->ViewMode(), 0);
     w->SettingViewMode = false;
+}
+
+// However a mode segment is activated (a click, the accessibility "Press" or
+// "Toggle" action, the space key), it does what a click does: Run Report
+// runs the report on the run page, Edit Report goes back to the design.
+TEST(ReportsWindow, EveryWayOfActivatingAModeSegmentSwitchesTheView)
+{
+    const auto accessible = [](const QString& action) {
+        return [action](QAbstractButton* segment) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(segment);
+            ASSERT_TRUE(iface);
+            EXPECT_EQ(iface->text(QAccessible::Name), segment->text());
+            QAccessibleActionInterface* actions = iface->actionInterface();
+            ASSERT_TRUE(actions);
+            ASSERT_TRUE(actions->actionNames().contains(action)) << actions->actionNames().join(' ').toStdString();
+            actions->doAction(action);
+            EXPECT_TRUE(iface->state().checked);
+        };
+    };
+    struct Way {
+        const char* name;
+        std::function<void(QAbstractButton*)> activate;
+    };
+    const Way ways[] = {
+        {"click", [](QAbstractButton* segment) { segment->click(); }},
+        {"accessible press", accessible(QAccessibleActionInterface::pressAction())},
+        {"accessible toggle", accessible(QAccessibleActionInterface::toggleAction())},
+        {"space key", [](QAbstractButton* segment) { QTest::keyClick(segment, Qt::Key_Space); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ReportsFixture f(true);
+        FilePrompter prompts;
+        ksReports* w = f.open();
+        auto* surface = dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(w->ctlDesigner()->GetDesigner());
+        ASSERT_TRUE(surface);
+        surface->Canvas()->AddField(QStringLiteral("entries.entry"));
+        QSignalSpy finished(w->ctlPreview(), &PreviewCC::ReportFinished);
+        QSignalSpy failed(w->ctlPreview(), &PreviewCC::ReportError);
+
+        way.activate(w->tbModes()->button(1));
+        EXPECT_EQ(w->ViewMode(), 1);
+        EXPECT_EQ(w->ppView()->currentIndex(), 1);
+        EXPECT_EQ(w->tbModes()->checkedId(), 1);
+        EXPECT_TRUE(w->mdictWheres); // the run started
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 20000));
+        EXPECT_EQ(failed.count(), 0);
+        EXPECT_TRUE(w->ctlPreview()->ctlViewer()->Document());
+
+        way.activate(w->tbModes()->button(0));
+        EXPECT_EQ(w->ViewMode(), 0);
+        EXPECT_EQ(w->ppView()->currentIndex(), 0);
+        EXPECT_EQ(w->tbModes()->checkedId(), 0);
+        EXPECT_TRUE(prompts.dialogs().empty());
+    }
 }
 
 TEST(ReportsWindow, RunShowsTheRunViewWritesTheLastRunAndEventsRestoreTheStatus)

@@ -3,6 +3,7 @@
 #include "ui/interfaceKit.h"
 #include "platform/Exceptions.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QToolButton>
 #include <QWidget>
@@ -106,4 +107,45 @@ TEST(SegmentedControl, ClicksFollowTheSelectionStyle)
     EXPECT_EQ(last, 1);
     EXPECT_FALSE(control.Selected(1));
     EXPECT_TRUE(control.Selected(2));
+}
+
+// Activated through its accessibility actions, a segment does what a click
+// does in each selection style: the Action and the same selected flags.
+TEST(SegmentedControl, AccessibilityActionsDoWhatAClickDoes)
+{
+    using Style = ui::SegmentedControl::SelectionStyle;
+    for (const QString& action : {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
+        SCOPED_TRACE(action.toStdString());
+        ui::SegmentedControl control;
+        control.setSegments({QStringLiteral("a"), QStringLiteral("&b")});
+        QList<int> actions;
+        QObject::connect(&control, &ui::SegmentedControl::Action, [&](int i) { actions << i; });
+        const auto activate = [&](int index) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control.button(index));
+            ASSERT_TRUE(iface);
+            ASSERT_TRUE(iface->actionInterface());
+            iface->actionInterface()->doAction(action);
+        };
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(control.button(1))->text(QAccessible::Name), QStringLiteral("b"));
+
+        control.setSelectionStyle(Style::Single);
+        activate(1);
+        activate(1); // a selected segment stays selected, as when clicked
+        EXPECT_EQ(actions, (QList<int>{1, 1}));
+        EXPECT_TRUE(control.Selected(1));
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(control.button(1))->state().checked);
+        control.setSelectionStyle(Style::Multiple);
+        activate(0);
+        EXPECT_TRUE(control.Selected(0));
+        activate(0);
+        EXPECT_FALSE(control.Selected(0));
+        control.setSelectionStyle(Style::None);
+        activate(0);
+        EXPECT_FALSE(control.Selected(0));
+        EXPECT_EQ(actions, (QList<int>{1, 1, 0, 0, 0}));
+        // A disabled segment does nothing.
+        control.button(0)->setEnabled(false);
+        activate(0);
+        EXPECT_EQ(actions.size(), 5);
+    }
 }

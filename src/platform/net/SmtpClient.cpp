@@ -245,8 +245,9 @@ SmtpResult SmtpClient::send(const SmtpSettings& settings, const QString& mailFro
         e = SmtpError::Aborted;
     QString text = describe(e, settings, result.serverCode);
     // libcurl's own detail names the step and the server's reply; it never
-    // holds the password.
-    if (errorBuffer[0])
+    // holds the password. For a server without STARTTLS it only says again
+    // what the text above says.
+    if (errorBuffer[0] && e != SmtpError::TlsUnavailable)
         text += QStringLiteral(" (") + QString::fromUtf8(errorBuffer).trimmed() + QLatin1Char(')');
     return fail(e, text);
 }

@@ -159,7 +159,10 @@ TEST_F(SmtpClientTest, AServerWithoutStartTlsNeverSeesThePassword)
     std::unique_ptr<SmtpClient> client(trustingClient());
     const SmtpResult result = client->send(settings(server, SmtpSecurity::StartTls), reportMessage("pdf"));
     EXPECT_EQ(result.error, SmtpError::TlsUnavailable) << result.errorText.toStdString();
-    EXPECT_TRUE(result.errorText.contains(QStringLiteral("STARTTLS")));
+    // The reason is told once, without libcurl's restatement of it.
+    EXPECT_EQ(result.errorText, QStringLiteral("The mail server 127.0.0.1:%1 offers no secure connection (STARTTLS); "
+                                               "nothing was sent.")
+                                    .arg(server.port()));
     EXPECT_FALSE(result.errorText.contains(kPassword));
 
     // A connection without TLS and with credentials is refused before any

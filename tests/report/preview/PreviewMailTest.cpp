@@ -167,8 +167,11 @@ TEST_F(PreviewMailTest, AServerWithoutTlsNeverGetsThePassword)
         ASSERT_TRUE(waitForOutcome());
         EXPECT_FALSE(preview->bMailSent);
         ASSERT_EQ(prompter.boxes.size(), 1u);
-        EXPECT_TRUE(prompter.boxes[0].startsWith(QStringLiteral("Server error -1: "))) << prompter.boxes[0].toStdString();
-        EXPECT_TRUE(prompter.boxes[0].contains(QStringLiteral("STARTTLS")));
+        // The reason once: no second "STARTTLS not supported" after it.
+        EXPECT_EQ(prompter.boxes[0], QStringLiteral("Server error -1: The mail server 127.0.0.1:%1 offers no secure "
+                                                    "connection (STARTTLS); nothing was sent.")
+                                         .arg(server.port()));
+        EXPECT_EQ(prompter.boxes[0].count(QStringLiteral("STARTTLS")), 1);
         EXPECT_FALSE(server.wire().toUpper().contains("AUTH"));
         expectNoPassword(server.wire());
         EXPECT_TRUE(server.events().isEmpty());
