@@ -4,18 +4,20 @@
 #include "LayoutChecks.h"
 
 #include <QPushButton>
+#include <QStringList>
 #include <QToolButton>
 
 namespace layoutcheck {
 
 // Every visible push or tool button of the window lies wholly in view (none
 // runs off the window or is scrolled out of it), and no scrolling body of the
-// window scrolls sideways.
-inline void ExpectButtonsInViewAndNoSidewaysScroll(QWidget* window)
+// window scrolls sideways. scrolling: the object names of buttons in the
+// middle of a body, which scroll with the controls they belong to.
+inline void ExpectButtonsInViewAndNoSidewaysScroll(QWidget* window, const QStringList& scrolling = {})
 {
     int buttons = 0;
     for (QWidget* w : visibleControls(window)) {
-        if (!qobject_cast<QPushButton*>(w) && !qobject_cast<QToolButton*>(w))
+        if ((!qobject_cast<QPushButton*>(w) && !qobject_cast<QToolButton*>(w)) || scrolling.contains(w->objectName()))
             continue;
         ++buttons;
         const QRect shown = shownInWindow(w, window);
