@@ -56,6 +56,8 @@ constexpr int kListWidth = 272;
 constexpr int kNarrowLeft = 12;
 constexpr int kNarrowestList = 130;
 constexpr int kNarrowestBody = kDesignWidth - (kListLeft - kNarrowLeft) - (kListWidth - kNarrowestList);
+// Room a list cell leaves around its text.
+constexpr int kCellMargin = 6;
 // Save and Cancel at the foot of the style's controls, in their coordinates.
 constexpr QPoint kSaveOnControls(664 - 312, 432 - 34);
 constexpr QPoint kCancelOnControls(572 - 312, 432 - 34);
@@ -322,6 +324,16 @@ void winStyleEditor::fitControls()
     const int margin = std::min(narrower, kListLeft - kNarrowLeft);
     const int left = kListLeft - margin;
     m_lst->setGeometry(left, 20, kListWidth - (narrower - margin), 431);
+    // The type column gives the styles' names what its texts do not need.
+    int type = kListWidth / 4;
+    if (narrower > 0) {
+        const QFontMetrics metrics(m_lst->font());
+        const int texts = 2 * kCellMargin
+                          + std::max(metrics.horizontalAdvance(QStringLiteral("Text")),
+                                     metrics.horizontalAdvance(QStringLiteral("Shape")));
+        type = std::min(type, std::max(m_lst->header()->sectionSizeHint(1), texts));
+    }
+    m_lst->header()->resizeSection(1, type);
     m_cvsControls->move(312 - narrower, 34);
     m_seg->move(left, m_seg->y());
     // Done keeps its margin to the window's right edge.

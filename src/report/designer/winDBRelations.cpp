@@ -27,8 +27,11 @@ constexpr int kDesignWidth = 727;
 constexpr int kDesignHeight = 594;
 constexpr int kRowTop = 548;
 constexpr int kBottomRow = kDesignHeight - kRowTop;
-// Add between the two tables' boxes keeps 6 points to either side.
-constexpr int kNarrowestBody = kDesignWidth - 115;
+// Narrower than designed, the room between the two tables' boxes gives way
+// until Add keeps 6 points to either side, then the boxes narrow; the
+// narrowest body still holds the row of the filter field and the check box.
+constexpr int kRoomBetweenBoxes = 115;
+constexpr int kNarrowestBody = 580;
 
 bool same(const QString& a, const QString& b)
 {
@@ -165,9 +168,20 @@ bool winDBRelations::eventFilter(QObject* watched, QEvent* event)
 
 void winDBRelations::fitToWidth()
 {
-    const int narrower = std::max(0, kDesignWidth - m_body->width());
-    // Add in the middle between the boxes of the two tables.
-    m_anchors->setGeometry(btnAdd, QRect((260 + 467 - narrower) / 2 - 40, 227, 80, 20));
+    const int narrower = std::clamp(kDesignWidth - m_body->width(), 0, kDesignWidth - kNarrowestBody);
+    // The second table's box moves left with the right edge; past the room
+    // Add needs between the boxes, both boxes narrow.
+    const int thinner = std::max(0, narrower - kRoomBetweenBoxes);
+    const int thinner1 = thinner / 2;
+    const int thinner2 = thinner - thinner1;
+    m_anchors->setGeometry(GroupBox1, QRect(20, 21, 240 - thinner1, 288));
+    lbFields1->setGeometry(31 - 20, 73 - 21, 219 - thinner1, 229);
+    pmTable1->setGeometry(31 - 20, 46 - 21, 219 - thinner1, 20);
+    m_anchors->setGeometry(GroupBox2, QRect(467 - narrower + thinner2, 20, 240 - thinner2, 290));
+    lbFields2->setGeometry(478 - 467, 73 - 20, 219 - thinner2, 229);
+    pmTable2->setGeometry(478 - 467, 45 - 20, 219 - thinner2, 20);
+    // Add in the middle between the boxes.
+    m_anchors->setGeometry(btnAdd, QRect((260 - thinner1 + 467 - narrower + thinner2) / 2 - 40, 227, 80, 20));
     // The check box leaves the room between the boxes for the row of the
     // filter field, below the boxes.
     m_anchors->setGeometry(cbLimit, narrower > 0 ? QRect(369, 322, 173, 20) : QRect(277, 43, 173, 20));
