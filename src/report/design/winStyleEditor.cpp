@@ -191,7 +191,7 @@ void winStyleEditor::CreateControls()
     m_seg->setObjectName(QStringLiteral("segAddEditDelete"));
     m_seg->setSegments({QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete")});
     m_seg->setSelectionStyle(ui::SegmentedControl::SelectionStyle::None);
-    m_seg->setGeometry(kListLeft, 463 - 463, 3 * 53, 24);
+    m_seg->setGeometry(kListLeft, 0, 3 * 53, 24); // along the row's top
     connect(m_seg, &ui::SegmentedControl::Action, this, [this](int index) { segAddEditDelete_Action(index); });
 
     m_cvsControls = new QWidget(m_body);
@@ -296,7 +296,7 @@ void winStyleEditor::CreateControls()
     m_taSample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_btnDone = new QPushButton(mStrings::Done(), m_row);
-    m_btnDone->setGeometry(670, 474 - 463, 80, 20);
+    m_btnDone->setGeometry(670, 474 - (kDesignHeight - kBottomRow), 80, 20);
     m_btnDone->setAutoDefault(false);
     connect(m_btnDone, &QPushButton::clicked, this, [this] { accept(); });
 

@@ -153,7 +153,7 @@ void dlgDynamicParametersSetup::CreateControls()
     QWidget* row = ui::BottomRow(this);
     ccOKCancel1 = new ccOKCancel(row);
     name(ccOKCancel1, "ccOKCancel1");
-    ccOKCancel1->setGeometry(408, 369 - (416 - row->height()), 172, 27);
+    ccOKCancel1->setGeometry(408, 369 - 360, 172, 27);
     Label1 = label(m_body, "Label1", mStrings::Field_Name(), true, QRect(20, 20, 100, 20));
     Label2 = label(m_body, "Label2", mStrings::Data_Type(), true, QRect(320, 20, 100, 20));
     lblFieldName = label(m_body, "lblFieldName", QString(), false, QRect(132, 20, 157, 20));
