@@ -1,6 +1,8 @@
 #include "ReportsTestSupport.h"
 
+#include "ButtonsInView.h"
 #include "LayoutChecks.h"
+#include "report/design/winBandEditor.h"
 #include "report/common/winImageViewer.h"
 #include "report/common/winPreferences.h"
 #include "report/design/winStyleEditor.h"
@@ -445,4 +447,43 @@ TEST(ReportsWindow, ItsEditorsLeaveNoControlCoveringAnotherOnASmallScreen)
         {"winConstants", [] { return new OXB_PropertyListKit::winConstants; }},
         {"winDBRelations", [] { return new winDBRelations; }},
     });
+}
+
+// Every window the Reports window opens, on 1280 x 720 at scale 2 (640 x 360):
+// its buttons lie wholly in view, none scrolled away or off the window, and a
+// body that scrolls scrolls only up and down.
+TEST(ReportsWindow, ItsWindowsKeepTheirButtonsInViewOnASmallScreen)
+{
+    // Filter and Add lie beside the field and the lists they act on.
+    const QStringList scrolling{QStringLiteral("btnFilter"), QStringLiteral("btnAdd")};
+    const std::vector<DialogFactory> windows{
+        {"winStyleEditor", [] { return new OXB_PrintKit::winStyleEditor; }},
+        {"winBandEditor", [] { return new OXB_PrintKit::winBandEditor; }},
+        {"dlgMargins", [] { return new OXB_PropertyListKit::dlgMargins; }},
+        {"winDBFilter", [] { return new winDBFilter; }},
+        {"winDBRelations", [] { return new winDBRelations; }},
+        {"winConstants", [] { return new OXB_PropertyListKit::winConstants; }},
+        {"winImageViewer", [] { return new winImageViewer; }},
+        {"winPreferences", [] { return new winPreferences; }},
+        {"winEditTextProperty", [] { return new OXB_PropertyListKit::winEditTextProperty; }},
+        {"winInput", [] { return new OXB_PropertyListKit::winInput; }},
+        {"dlgParameterAskUser", [] { return new dlgParameterAskUser; }},
+        {"dlgDynamicParametersSetup", [] { return new dlgDynamicParametersSetup; }},
+        {"winDuplicateRight", [] { return new OXB_PrintKit::winDuplicateRight; }},
+        {"winDBConnection", [] { return new winDBConnection; }},
+    };
+    ReportsFixture f;
+    const QRect area(0, 0, 640, 360);
+    layoutcheck::FakeArea screen(area);
+    ui::FitEveryWindowOnShow();
+    for (const auto& [name, make] : windows) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> w(make());
+        w->show();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+        layoutcheck::ExpectButtonsInViewAndNoSidewaysScroll(w.get(), name == std::string("winDBRelations") ? scrolling : QStringList());
+        w->close();
+    }
+    ui::FitEveryWindowOnShow(false);
 }

@@ -45,14 +45,17 @@ void winBandEditor::Layout()
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     setSizeGripEnabled(true);
-    // The controls lie on a body of the designed size; in a smaller window
-    // (a small screen) the body scrolls rather than the controls running
-    // into each other. The hint and OK / Cancel lie on the row below it,
+    // The lists lie on a body of the designed size; in a smaller window (a
+    // small screen) the body scrolls up and down rather than the controls
+    // running into each other, and the groups list narrows down to
+    // kNarrowestBody before the body scrolls sideways as well. The check box,
+    // Remove Group, the hint and OK / Cancel lie on the row below the lists,
     // which stays in view.
-    constexpr int kBottomRow = 62; // below the check box and Remove Group
-    constexpr int kRowTop = 512 - kBottomRow;
+    constexpr int kRowTop = 421; // below the lists
+    constexpr int kBottomRow = 512 - kRowTop;
+    constexpr int kNarrowestBody = 600;
     resize(690, 512);
-    m_body = ui::ScrollingBody(this, QSize(690, 512), kBottomRow);
+    m_body = ui::ScrollingBody(this, QSize(kNarrowestBody, 512), kBottomRow);
     m_anchors = new ui::Anchors(m_body);
     m_anchors->resizeContainer(QSize(690, kRowTop));
     QWidget* row = ui::BottomRow(this);
@@ -93,17 +96,18 @@ void winBandEditor::Layout()
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_rowAnchors->place(m_label1, QRect(20, 455 - kRowTop, 269, 39), ui::LockLeft | ui::LockTop);
 
-    m_cbLimit = new QCheckBox(mStrings::Limit_to_tables_in_repor(), m_body);
+    // Under the fields list, whose left edge it keeps.
+    m_cbLimit = new QCheckBox(mStrings::Limit_to_tables_in_repor(), row);
     m_cbLimit->setObjectName(QStringLiteral("cbLimit"));
     m_cbLimit->setChecked(true);
-    m_anchors->place(m_cbLimit, QRect(20, 423, 176, 20), ui::LockRight | ui::LockBottom);
+    m_rowAnchors->place(m_cbLimit, QRect(20, 423 - kRowTop, 176, 20), ui::LockLeft | ui::LockBottom);
 
-    m_btnRemoveGroup = new QPushButton(mStrings::Remove_Group(), m_body);
+    m_btnRemoveGroup = new QPushButton(mStrings::Remove_Group(), row);
     m_btnRemoveGroup->setObjectName(QStringLiteral("btnRemoveGroup"));
     m_btnRemoveGroup->setEnabled(false);
     m_btnRemoveGroup->setAutoDefault(false);
     m_btnRemoveGroup->setDefault(false);
-    m_anchors->place(m_btnRemoveGroup, QRect(301, 423, 110, 20), ui::LockLeft | ui::LockBottom);
+    m_rowAnchors->place(m_btnRemoveGroup, QRect(301, 423 - kRowTop, 110, 20), ui::LockLeft | ui::LockBottom);
 
     m_ok = new ccOKCancel(row);
     m_ok->setObjectName(QStringLiteral("ccOKCancel1"));

@@ -16,10 +16,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace OXB_PrintKit {
@@ -39,6 +41,26 @@ void setRadio(QRadioButton* button, bool on)
     button->setChecked(on);
     button->setAutoExclusive(exclusive);
 }
+
+// The designed window. Add / Edit / Delete and Done lie on the row along its
+// bottom, which stays in view when a small screen makes the window lower.
+constexpr int kDesignWidth = 759;
+constexpr int kDesignHeight = 505;
+constexpr int kBottomRow = kDesignHeight - 463;
+// Narrower than designed, the list gives up its left margin down to
+// kNarrowLeft, then its width down to kNarrowestList; only a still narrower
+// window scrolls sideways. A body as wide as a 640-point screen less its
+// scroll bar fits.
+constexpr int kListLeft = 28;
+constexpr int kListWidth = 272;
+constexpr int kNarrowLeft = 12;
+constexpr int kNarrowestList = 130;
+constexpr int kNarrowestBody = kDesignWidth - (kListLeft - kNarrowLeft) - (kListWidth - kNarrowestList);
+// Room a list cell leaves around its text.
+constexpr int kCellMargin = 6;
+// Save and Cancel at the foot of the style's controls, in their coordinates.
+constexpr QPoint kSaveOnControls(664 - 312, 432 - 34);
+constexpr QPoint kCancelOnControls(572 - 312, 432 - 34);
 
 } // namespace
 
@@ -79,10 +101,12 @@ winStyleEditor::lblLabel::lblLabel(int index, QWidget* parent) : QLabel(parent),
 winStyleEditor::winStyleEditor(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(mStrings::Style_Editor());
-    setFixedSize(759, 505);
-    // The controls lie on a body of the designed size, which scrolls when a
-    // small screen makes the window smaller.
-    m_body = ui::ScrollingBody(this, QSize(759, 505));
+    setFixedSize(kDesignWidth, kDesignHeight);
+    // The controls lie on a body of the designed size, which scrolls up and
+    // down when a small screen makes the window lower; the buttons along the
+    // bottom lie on the row below it, which stays in view.
+    m_body = ui::ScrollingBody(this, QSize(kNarrowestBody, kDesignHeight), kBottomRow);
+    m_row = ui::BottomRow(this);
     setWindowFlags((windowFlags() | Qt::WindowCloseButtonHint)
                    & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
     CreateControls();
@@ -163,11 +187,11 @@ void winStyleEditor::CreateControls()
     m_lst->setSortingEnabled(false);
     connect(m_lst, &QTreeWidget::itemSelectionChanged, this, [this] { lst_Change(); });
 
-    m_seg = new ui::SegmentedControl(m_body);
+    m_seg = new ui::SegmentedControl(m_row);
     m_seg->setObjectName(QStringLiteral("segAddEditDelete"));
     m_seg->setSegments({QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete")});
     m_seg->setSelectionStyle(ui::SegmentedControl::SelectionStyle::None);
-    place(m_seg, 28, 463, 3 * 53, 24);
+    m_seg->setGeometry(kListLeft, 0, 3 * 53, 24); // along the row's top
     connect(m_seg, &ui::SegmentedControl::Action, this, [this](int index) { segAddEditDelete_Action(index); });
 
     m_cvsControls = new QWidget(m_body);
@@ -271,17 +295,79 @@ void winStyleEditor::CreateControls()
     m_taSample->setReadOnly(true);
     m_taSample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    m_btnDone = new QPushButton(mStrings::Done(), m_body);
-    place(m_btnDone, 670, 474, 80, 20);
+    m_btnDone = new QPushButton(mStrings::Done(), m_row);
+    m_btnDone->setGeometry(670, 474 - (kDesignHeight - kBottomRow), 80, 20);
     m_btnDone->setAutoDefault(false);
     connect(m_btnDone, &QPushButton::clicked, this, [this] { accept(); });
 
     setTabOrder(m_seg, m_lst);
+    setTabOrders();
+    m_body->installEventFilter(this);
+}
+
+void winStyleEditor::setTabOrders()
+{
     QWidget* order[] = {m_lst, m_tfName, m_btnSave, m_btnCancel, m_rbText, m_rbShape, m_pmFonts, m_cbBold, m_cbItalic,
                         m_cbUnderline, m_tfSize, m_pmAlignment, m_taSample, m_tfLineWidth, m_tfCornerWidth,
                         m_tfCornerHeight, m_btnDone};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
+
+void winStyleEditor::fitControls()
+{
+    if (!m_btnDone)
+        return; // still being built
+    // Narrower than designed: the list gives up its margin, then its width,
+    // and the style's controls move left by as much.
+    const int narrower = std::clamp(kDesignWidth - m_body->width(), 0, kDesignWidth - kNarrowestBody);
+    const int margin = std::min(narrower, kListLeft - kNarrowLeft);
+    const int left = kListLeft - margin;
+    m_lst->setGeometry(left, 20, kListWidth - (narrower - margin), 431);
+    // The type column gives the styles' names what its texts do not need.
+    int type = kListWidth / 4;
+    if (narrower > 0) {
+        const QFontMetrics metrics(m_lst->font());
+        const int texts = 2 * kCellMargin
+                          + std::max(metrics.horizontalAdvance(QStringLiteral("Text")),
+                                     metrics.horizontalAdvance(QStringLiteral("Shape")));
+        type = std::min(type, std::max(m_lst->header()->sectionSizeHint(1), texts));
+    }
+    m_lst->header()->resizeSection(1, type);
+    m_cvsControls->move(312 - narrower, 34);
+    m_seg->move(left, m_seg->y());
+    // Done keeps its margin to the window's right edge.
+    const int right = m_row->width() - (kDesignWidth - 750);
+    m_btnDone->move(right - m_btnDone->width(), m_btnDone->y());
+    // Lower than designed, the foot of the style's controls scrolls out of
+    // view: Save and Cancel join Done on the row.
+    const bool low = height() < kDesignHeight;
+    QWidget* holder = low ? m_row : m_cvsControls;
+    bool moved = false;
+    for (QPushButton* button : {m_btnSave, m_btnCancel}) {
+        if (button->parentWidget() == holder)
+            continue;
+        const bool shown = !button->isHidden();
+        button->setParent(holder);
+        button->setVisible(shown);
+        moved = true;
+    }
+    if (low) {
+        const int step = m_btnDone->width() + 12;
+        m_btnSave->move(m_btnDone->x() - step, m_btnDone->y());
+        m_btnCancel->move(m_btnDone->x() - 2 * step, m_btnDone->y());
+    } else {
+        m_btnSave->move(kSaveOnControls);
+        m_btnCancel->move(kCancelOnControls);
+    }
+    if (moved)
+        setTabOrders();
+}
+
+void winStyleEditor::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitControls();
 }
 
 winStyleEditor::lblLabel* winStyleEditor::label(int index) const
@@ -300,6 +386,10 @@ PrintStylePtr winStyleEditor::rowStyle(int row) const
 
 bool winStyleEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_body && event->type() == QEvent::Resize) {
+        fitControls();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress
         && (watched == m_tfLineWidth || watched == m_tfCornerWidth || watched == m_tfCornerHeight)) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -86,9 +86,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateControls();
+    void setTabOrders();
+    // Fits the controls to the window's size: narrower than designed, the
+    // list narrows; lower than designed, Save and Cancel go on the bottom row.
+    void fitControls();
     void Event_Open();
     void selectDefaultStyle();
 
@@ -112,6 +117,7 @@ private:
     QLineEdit* makeNumberField(QWidget* parent, int l, int t, bool keyFilter);
 
     QWidget* m_body = nullptr;
+    QWidget* m_row = nullptr;
     QTreeWidget* m_lst = nullptr;
     ui::SegmentedControl* m_seg = nullptr;
     QWidget* m_cvsControls = nullptr;

@@ -8,6 +8,7 @@
 #include "report/texts/TextConstants.h"
 #include "ui/ProjectPictures.h"
 #include "ui/SpellChecker.h"
+#include "ui/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,6 +112,12 @@ dlgDynamicParametersSetup::dlgDynamicParametersSetup(QWidget* parent) : QDialog(
     setWindowTitle(QStringLiteral("Dynamic Parameter Setup"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(600, 416);
+    // Below the group box: OK and Cancel, which stay in view. The body is as
+    // wide as the group box and its margin need, so that where it scrolls up
+    // and down its scroll bar takes the rest of the right margin rather than
+    // making it scroll sideways as well.
+    constexpr int kBottomRow = 416 - 360;
+    m_body = ui::ScrollingBody(this, QSize(580 + 4, 416), kBottomRow);
     CreateControls();
     // The controls' own opening, before a condition is loaded.
     pmInterfaceType_Open();
@@ -143,15 +150,16 @@ void dlgDynamicParametersSetup::CreateControls()
         l->setFont(f);
     };
 
-    ccOKCancel1 = new ccOKCancel(this);
+    QWidget* row = ui::BottomRow(this);
+    ccOKCancel1 = new ccOKCancel(row);
     name(ccOKCancel1, "ccOKCancel1");
-    ccOKCancel1->setGeometry(408, 369, 172, 27);
-    Label1 = label(this, "Label1", mStrings::Field_Name(), true, QRect(20, 20, 100, 20));
-    Label2 = label(this, "Label2", mStrings::Data_Type(), true, QRect(320, 20, 100, 20));
-    lblFieldName = label(this, "lblFieldName", QString(), false, QRect(132, 20, 157, 20));
-    lblDataType = label(this, "lblDataType", QString(), false, QRect(432, 20, 157, 20));
+    ccOKCancel1->setGeometry(408, 369 - 360, 172, 27);
+    Label1 = label(m_body, "Label1", mStrings::Field_Name(), true, QRect(20, 20, 100, 20));
+    Label2 = label(m_body, "Label2", mStrings::Data_Type(), true, QRect(320, 20, 100, 20));
+    lblFieldName = label(m_body, "lblFieldName", QString(), false, QRect(132, 20, 157, 20));
+    lblDataType = label(m_body, "lblDataType", QString(), false, QRect(432, 20, 148, 20));
 
-    GroupBox1 = new QGroupBox(mStrings::Runtime_Data(), this);
+    GroupBox1 = new QGroupBox(mStrings::Runtime_Data(), m_body);
     name(GroupBox1, "GroupBox1");
     GroupBox1->setFont(boldFont(GroupBox1));
     GroupBox1->setGeometry(20, 61, 560, 296);
@@ -188,7 +196,7 @@ void dlgDynamicParametersSetup::CreateControls()
     plain(pmInterfaceType);
     pmInterfaceType->setGeometry(QRect(QPoint(152, 120) - g, QSize(228, 20)));
 
-    cvsUserList = new QWidget(this);
+    cvsUserList = new QWidget(m_body);
     name(cvsUserList, "cvsUserList");
     cvsUserList->setGeometry(40, 487, 520, 202);
     cvsUserList->hide();
@@ -219,7 +227,7 @@ void dlgDynamicParametersSetup::CreateControls()
     if (const PicturePtr pic = picAdd())
         btnAdd->setIcon(pic->icon());
 
-    cvsQuery = new QWidget(this);
+    cvsQuery = new QWidget(m_body);
     name(cvsQuery, "cvsQuery");
     cvsQuery->setGeometry(-231, -217, 520, 155);
     cvsQuery->hide();
@@ -327,7 +335,7 @@ void dlgDynamicParametersSetup::Handle_SetupChange()
 void dlgDynamicParametersSetup::movePane(QWidget* pane)
 {
     QWidget* parent = pane->parentWidget();
-    pane->move(parent == this ? QPoint(kPaneLeft, kPaneTop) : parent->mapFrom(this, QPoint(kPaneLeft, kPaneTop)));
+    pane->move(parent == m_body ? QPoint(kPaneLeft, kPaneTop) : parent->mapFrom(m_body, QPoint(kPaneLeft, kPaneTop)));
     pane->show();
     pane->raise();
 }

@@ -85,6 +85,10 @@ private:
     void Setup_User();
     void movePane(QWidget* pane);
 
+    // What the controls lie on: a body that scrolls up and down on a small
+    // screen, OK / Cancel on the row below it, which stays in view.
+    QWidget* m_body = nullptr;
+
     bool Validate();
     bool Validate_Default();
     bool Validate_Query();

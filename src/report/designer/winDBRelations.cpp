@@ -9,15 +9,30 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 using namespace OXB_DatabaseKit;
 
 namespace {
+
+// The designed window; Delete and OK / Cancel lie on the row along its
+// bottom, below the relations list.
+constexpr int kDesignWidth = 727;
+constexpr int kDesignHeight = 594;
+constexpr int kRowTop = 548;
+constexpr int kBottomRow = kDesignHeight - kRowTop;
+// Narrower than designed, the room between the two tables' boxes gives way
+// until Add keeps 6 points to either side, then the boxes narrow; the
+// narrowest body still holds the row of the filter field and the check box.
+constexpr int kRoomBetweenBoxes = 115;
+constexpr int kNarrowestBody = 580;
+
 bool same(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -67,11 +82,16 @@ winDBRelations::~winDBRelations() = default;
 void winDBRelations::CreateControls()
 {
     using namespace ui;
-    // The controls lie on a body of the designed size, which scrolls when a
-    // small screen makes the window smaller.
-    m_body = ui::ScrollingBody(this, QSize(727, 594));
+    // The controls lie on a body of the designed size, which scrolls up and
+    // down when a small screen makes the window lower; narrower than
+    // designed, the second table's box moves left, down to kNarrowestBody.
+    // Delete and OK / Cancel lie on the row below it, which stays in view.
+    m_body = ui::ScrollingBody(this, QSize(kNarrowestBody, kDesignHeight), kBottomRow);
     m_anchors = new ui::Anchors(m_body);
-    m_anchors->resizeContainer(QSize(727, 594));
+    m_anchors->resizeContainer(QSize(kDesignWidth, kRowTop));
+    QWidget* row = ui::BottomRow(this);
+    auto* rowAnchors = new ui::Anchors(row);
+    rowAnchors->resizeContainer(QSize(kDesignWidth, kBottomRow));
     auto button = [this](const char* name, const QString& caption) {
         return designer::plainButton(m_body, name, caption);
     };
@@ -83,9 +103,9 @@ void winDBRelations::CreateControls()
     btnAdd = button("btnAdd", mStrings::Add());
     btnAdd->setEnabled(false);
     m_anchors->place(btnAdd, QRect(323, 227, 80, 20), LockLeft | LockTop);
-    btnDelete = button("btnDelete", mStrings::Delete());
+    btnDelete = designer::plainButton(row, "btnDelete", mStrings::Delete());
     btnDelete->setEnabled(false);
-    m_anchors->place(btnDelete, QRect(20, 554, 80, 20), LockLeft | LockBottom);
+    rowAnchors->place(btnDelete, QRect(20, 554 - kRowTop, 80, 20), LockLeft | LockBottom);
     cbLimit = new QCheckBox(mStrings::Limit_to_tables_in_repor(), m_body);
     cbLimit->setObjectName(QStringLiteral("cbLimit"));
     cbLimit->setChecked(true);
@@ -111,9 +131,9 @@ void winDBRelations::CreateControls()
     pmTable2->setObjectName(QStringLiteral("pmTable2"));
     pmTable2->setGeometry(478 - 467, 45 - 20, 219, 20);
 
-    ccOKCancel1 = new ccOKCancel(m_body);
+    ccOKCancel1 = new ccOKCancel(row);
     ccOKCancel1->setObjectName(QStringLiteral("ccOKCancel1"));
-    m_anchors->place(ccOKCancel1, QRect(535, 554, 172, 27), LockRight | LockBottom);
+    rowAnchors->place(ccOKCancel1, QRect(535, 554 - kRowTop, 172, 27), LockRight | LockBottom);
     txtFilter = new QLineEdit(m_body);
     txtFilter->setObjectName(QStringLiteral("txtFilter"));
     m_anchors->place(txtFilter, QRect(20, 321, 240, 22), LockLeft | LockTop);
@@ -136,6 +156,35 @@ void winDBRelations::CreateControls()
     connect(ccOKCancel1, &ccOKCancel::CancelClicked, this, &winDBRelations::ccOKCancel1_CancelClicked);
     connect(ccOKCancel1, &ccOKCancel::OKClicked, this, &winDBRelations::ccOKCancel1_OKClicked);
     connect(btnFilter, &QPushButton::clicked, this, &winDBRelations::btnFilter_Action);
+    m_body->installEventFilter(this);
+}
+
+bool winDBRelations::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize)
+        fitToWidth();
+    return QDialog::eventFilter(watched, event);
+}
+
+void winDBRelations::fitToWidth()
+{
+    const int narrower = std::clamp(kDesignWidth - m_body->width(), 0, kDesignWidth - kNarrowestBody);
+    // The second table's box moves left with the right edge; past the room
+    // Add needs between the boxes, both boxes narrow.
+    const int thinner = std::max(0, narrower - kRoomBetweenBoxes);
+    const int thinner1 = thinner / 2;
+    const int thinner2 = thinner - thinner1;
+    m_anchors->setGeometry(GroupBox1, QRect(20, 21, 240 - thinner1, 288));
+    lbFields1->setGeometry(31 - 20, 73 - 21, 219 - thinner1, 229);
+    pmTable1->setGeometry(31 - 20, 46 - 21, 219 - thinner1, 20);
+    m_anchors->setGeometry(GroupBox2, QRect(467 - narrower + thinner2, 20, 240 - thinner2, 290));
+    lbFields2->setGeometry(478 - 467, 73 - 20, 219 - thinner2, 229);
+    pmTable2->setGeometry(478 - 467, 45 - 20, 219 - thinner2, 20);
+    // Add in the middle between the boxes.
+    m_anchors->setGeometry(btnAdd, QRect((260 - thinner1 + 467 - narrower + thinner2) / 2 - 40, 227, 80, 20));
+    // The check box leaves the room between the boxes for the row of the
+    // filter field, below the boxes.
+    m_anchors->setGeometry(cbLimit, narrower > 0 ? QRect(369, 322, 173, 20) : QRect(277, 43, 173, 20));
 }
 
 void winDBRelations::Prepare(const std::shared_ptr<DBWrapper>& db, const QStringList& tables)

@@ -58,8 +58,14 @@ public:
     QLineEdit* txtFilter = nullptr;
     QPushButton* btnFilter = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void CreateControls();
+    // Narrower than designed: the check box goes beside Filter, Add stays
+    // between the two tables' boxes.
+    void fitToWidth();
     void lbRelations_Change();
     void btnAdd_Action();
     void btnDelete_Action();

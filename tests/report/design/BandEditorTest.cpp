@@ -1,4 +1,5 @@
 #include "BandTestSupport.h"
+#include "ButtonsInView.h"
 #include "LayoutChecks.h"
 
 #include "TestSupport.h"
@@ -181,8 +182,9 @@ TEST_F(BandEditor, OpensOnCopiesWithTheReportsTables)
 
 // On a large screen and on 1280 x 720 at scale 2 (640 x 360): none of the
 // controls lies on another. On the large screen they keep their designed
-// places; on the small one the lists scroll, while the hint and OK / Cancel
-// stay in view along the window's bottom, Cancel within its right edge.
+// places; on the small one the lists scroll only up and down, the groups list
+// narrower, while the check box, Remove Group, the hint and OK / Cancel stay
+// in view along the window's bottom, Cancel within its right edge.
 TEST_F(BandEditor, NoControlCoversAnotherOnASmallScreen)
 {
     for (const QRect area : {QRect(0, 0, 1920, 1080), QRect(0, 0, 640, 360)}) {
@@ -193,18 +195,16 @@ TEST_F(BandEditor, NoControlCoversAnotherOnASmallScreen)
             QApplication::sendPostedEvents();
             EXPECT_TRUE(area.contains(w.frameGeometry()));
             layoutcheck::ExpectNoControlCoversAnother(&w);
-            EXPECT_EQ(w.cbLimit()->geometry(), QRect(20, 423, 176, 20));
+            layoutcheck::ExpectButtonsInViewAndNoSidewaysScroll(&w);
             if (area.width() > 690) {
+                EXPECT_EQ(w.size(), QSize(690, 512));
+                EXPECT_EQ(layoutcheck::inWindow(w.cbLimit(), &w), QRect(20, 423, 176, 20));
                 EXPECT_EQ(layoutcheck::inWindow(w.Label1(), &w), QRect(20, 455, 269, 39));
                 EXPECT_EQ(layoutcheck::inWindow(w.ccOKCancel1(), &w), QRect(498, 471, 172, 27));
                 return;
             }
-            // The body is wider than the screen: it scrolls both ways.
             EXPECT_LT(w.height(), 512);
-            for (QWidget* bottom : {static_cast<QWidget*>(w.Label1()), static_cast<QWidget*>(w.ccOKCancel1()),
-                                    static_cast<QWidget*>(w.ccOKCancel1()->pbRight())}) {
-                EXPECT_TRUE(w.rect().contains(layoutcheck::shownInWindow(bottom, &w)))
-                    << layoutcheck::nameOf(bottom) << " runs out of the window";
+            for (QWidget* bottom : {static_cast<QWidget*>(w.cbLimit()), static_cast<QWidget*>(w.Label1())}) {
                 EXPECT_EQ(layoutcheck::shownInWindow(bottom, &w).size(), bottom->size())
                     << layoutcheck::nameOf(bottom) << " is scrolled out of view";
             }

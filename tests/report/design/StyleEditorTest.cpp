@@ -1,5 +1,6 @@
 #include "StyleTestSupport.h"
 
+#include "ButtonsInView.h"
 #include "TestSupport.h"
 #include "report/design/StyleCanvases.h"
 #include "report/design/winStyleEditor.h"
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -275,6 +278,49 @@ TEST_F(StyleEditor, AddAndCancel)
     EXPECT_EQ(totals->TextSize, 0) << "a size that is no number stores 0";
     EXPECT_EQ(DictStyles()->Count(), 5);
     EXPECT_NE(rowOf(*w, QStringLiteral("Totals")), -1);
+}
+
+// On a large screen the editor keeps its designed places. On 1280 x 720 at
+// scale 2 (640 x 360) its body scrolls only up and down, the list narrower,
+// and Add / Edit / Delete, Done and, while a style is edited, Save and Cancel
+// stay in view along the window's bottom, where Save still saves.
+TEST_F(StyleEditor, OnASmallScreenTheButtonsStayInViewAndTheBodyScrollsOnlyUpAndDown)
+{
+    for (const QRect area : {QRect(0, 0, 1920, 1080), QRect(0, 0, 640, 360)}) {
+        SCOPED_TRACE(area.width());
+        layoutcheck::FakeArea screen(area);
+        ui::FitEveryWindowOnShow();
+        auto w = open();
+        QApplication::sendPostedEvents();
+        EXPECT_TRUE(area.contains(w->frameGeometry()));
+        clickSegment(*w, 0);
+        ASSERT_TRUE(w->btnSave()->isVisible());
+        layoutcheck::ExpectNoControlCoversAnother(w.get());
+        layoutcheck::ExpectButtonsInViewAndNoSidewaysScroll(w.get());
+        const auto at = [&w](const QWidget* c) { return layoutcheck::inWindow(c, w.get()); };
+        if (area.width() > 759) {
+            EXPECT_EQ(w->size(), QSize(759, 505));
+            EXPECT_EQ(at(w->lst()), QRect(28, 20, 272, 431));
+            EXPECT_EQ(at(w->cvsControls()), QRect(312, 34, 438, 428));
+            EXPECT_EQ(at(w->segAddEditDelete()), QRect(28, 463, 159, 24));
+            EXPECT_EQ(at(w->btnCancel()), QRect(572, 432, 80, 20));
+            EXPECT_EQ(at(w->btnSave()), QRect(664, 432, 80, 20));
+            EXPECT_EQ(at(w->btnDone()), QRect(670, 474, 80, 20));
+        } else {
+            EXPECT_LT(w->height(), 505);
+            EXPECT_TRUE(w->findChild<QScrollArea*>(QStringLiteral("scroll"))->verticalScrollBar()->isVisible());
+            EXPECT_GE(w->lst()->width(), 130);
+            EXPECT_EQ(w->width() - at(w->btnDone()).right() - 1, 9) << "Done keeps its margin to the right edge";
+            EXPECT_EQ(at(w->btnSave()).y(), at(w->btnDone()).y()) << "Save and Cancel beside Done";
+            retype(w->tfName(), QStringLiteral("Narrow"));
+            QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+            EXPECT_TRUE(DictStyles()->HasKey(QStringLiteral("Narrow")));
+            EXPECT_FALSE(w->btnSave()->isVisible());
+            EXPECT_TRUE(w->btnDone()->isEnabled());
+        }
+        w->close();
+        ui::FitEveryWindowOnShow(false);
+    }
 }
 
 TEST_F(StyleEditor, DeleteAsksAndRemovesTheSelectedStyles)

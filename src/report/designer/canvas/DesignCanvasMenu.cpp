@@ -132,7 +132,12 @@ void DesignCanvas::contextMenuEvent(QContextMenuEvent* event)
     if (!ConstructContextualMenu(menu, event->pos().x(), event->pos().y()))
         return;
     event->accept();
+    // The open menu takes the mouse off the canvas, which forgets the item
+    // under it; the chosen command acts on the item the menu was opened for.
+    const PrintItemPtr item = oHoverOverItem;
     const CanvasMenuItem* chosen = m_menuPresenter ? m_menuPresenter->Present(this, menu, event->globalPos()) : nullptr;
+    if (!oHoverOverItem)
+        oHoverOverItem = item;
     ContextualMenuAction(chosen);
 }
 

@@ -5,6 +5,7 @@
 #include "report/data/DBWrapper.h"
 #include "report/data/TableViewInfo.h"
 #include "report/texts/TextConstants.h"
+#include "ui/Anchors.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -75,10 +76,14 @@ winDuplicateRight::winDuplicateRight(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(mStrings::Duplicate_Right());
     setModal(true);
-    resize(600, 400);
     setMinimumSize(64, 64);
+    // Designed for 600 x 400: in a smaller window (a small screen) the lists
+    // give up room, while OK and Cancel keep their margins to the right and
+    // bottom edges and so stay in view.
+    auto* anchors = new ui::Anchors(this);
+    anchors->resizeContainer(QSize(600, 400));
     m_fields = new FieldsList(this);
-    m_fields->setGeometry(20, 14, 269, 334);
+    anchors->place(m_fields, QRect(20, 14, 269, 334), ui::LockLeft | ui::LockTop | ui::LockBottom);
     m_fields->setHeaderLabels({mStrings::Report_Fields()});
     m_fields->setRootIsDecorated(false);
     m_fields->setDragEnabled(true);
@@ -86,12 +91,12 @@ winDuplicateRight::winDuplicateRight(QWidget* parent) : QDialog(parent)
     m_fields->setDefaultDropAction(Qt::CopyAction); // the field list keeps what is dragged
     m_fields->setSelectionMode(QAbstractItemView::SingleSelection);
     m_dupes = new DupesList(this);
-    m_dupes->setGeometry(301, 14, 279, 334);
+    anchors->place(m_dupes, QRect(301, 14, 279, 334), ui::LockAll);
     m_dupes->setHeaderLabels({mStrings::Fields_to_add()});
     m_dupes->setRootIsDecorated(false);
     m_dupes->setSelectionMode(QAbstractItemView::SingleSelection);
     m_ok = new ccOKCancel(this);
-    m_ok->setGeometry(408, 360, 172, 27);
+    anchors->place(m_ok, QRect(408, 360, 172, 27), ui::LockRight | ui::LockBottom);
     connect(m_fields, &QTreeWidget::itemDoubleClicked, this, [this] { lbFields_DoubleClick(); });
     connect(m_dupes, &QTreeWidget::itemDoubleClicked, this, [this] { lbDupes_DoubleClick(); });
     connect(m_ok, &ccOKCancel::OKClicked, this, &winDuplicateRight::ccOKCancel1_OKClicked);

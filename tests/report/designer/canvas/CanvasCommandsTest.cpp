@@ -313,6 +313,25 @@ TEST_F(CanvasCommands, ContextMenusOfBandSingleItemAndSeveralItems)
     EXPECT_EQ(s->Top(), 10);
     EXPECT_FALSE(entry(presenter->shown, QStringLiteral("Create Field Labels Left")));
 
+    // A field's menu creates fields on its right, also once the open menu
+    // has taken the mouse off the canvas.
+    auto f = std::make_shared<PrintField>(canvas);
+    f->FieldName = QStringLiteral("a.b");
+    f->setLeft(300);
+    f->setTop(10);
+    f->setWidth(40);
+    f->setHeight(10);
+    body->AppendItem(f);
+    canvas->SelectItem(f);
+    canvas->fieldPicker = [](const auto&) { return QStringList{QStringLiteral("s.amount")}; };
+    presenter->wanted = QStringLiteral("Create Multiple Fields on Right");
+    presenter->leaves = true;
+    const qsizetype before = body->Items().size();
+    rightClick(at(body, 310, 15));
+    presenter->leaves = false;
+    ASSERT_EQ(body->Items().size(), before + 1);
+    EXPECT_EQ(body->Items().back()->Left(), 345);
+
     // No data source: no menu.
     canvas->oDBWrapper.reset();
     const int shows = presenter->shows;

@@ -41,10 +41,16 @@ public:
     QString wanted;
     CanvasMenuItem shown;
     int shows = 0;
-    const CanvasMenuItem* Present(QWidget*, const CanvasMenuItem& menu, const QPoint&) override
+    // As a real menu does: the mouse leaves the widget for the menu.
+    bool leaves = false;
+    const CanvasMenuItem* Present(QWidget* widget, const CanvasMenuItem& menu, const QPoint&) override
     {
         ++shows;
         shown = menu;
+        if (leaves) {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(widget, &leave);
+        }
         return find(menu);
     }
     const CanvasMenuItem* find(const CanvasMenuItem& menu) const
