@@ -127,7 +127,7 @@ void BM_ChooseWeekLongestBlock(benchmark::State& state)
         benchblock::measure([] {}, [] { return true; }, 50);
         state.ResumeTiming();
         const benchblock::Block b = benchblock::measure([&] { w->popWeek()->setCurrentIndex(week); },
-                                                        [&] { return w->Rows.size() == kWeekEntries; });
+                                                        [&] { return !w->RowsPending() && w->Rows.size() == kWeekEntries; });
         longest += b.longestMs;
         worst = std::max(worst, b.longestMs);
         total += b.totalMs;
@@ -154,7 +154,7 @@ void BM_CalculateDurationsLongestBlock(benchmark::State& state)
         e.TimeDB->SQLExecute(QStringLiteral("UPDATE entries SET duration = 0 WHERE dateTime >= '2030-06-03'"));
         w->popWeek()->setCurrentIndex(-1);
         w->popWeek()->setCurrentIndex(week);
-        benchblock::measure([] {}, [] { return true; }, 50);
+        benchblock::measure([] {}, [&] { return !w->RowsPending(); }, 50);
         QPushButton* button = w->Publish->btnCalculate();
         button->setEnabled(true);
         state.ResumeTiming();

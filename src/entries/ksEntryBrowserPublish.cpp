@@ -207,6 +207,7 @@ void ksEntryBrowserPublish::popPublishTargets_Change()
     }
     bool missing = false;
     if (m_window) {
+        m_window->FinishRows(); // every row of the week counts
         for (ksEntryBrowserRow* row : m_window->Rows) {
             if (row && row->txtDuration()->text().isEmpty()) {
                 missing = true;
@@ -287,6 +288,8 @@ void ksEntryBrowserPublish::btnPublish_Action()
 void ksEntryBrowserPublish::btnCalculate_Action()
 {
     Engine& e = engine();
+    if (m_window)
+        m_window->FinishRows(); // the last entry of a row still to be made ends at the next
     const QList<ksEntryBrowserRow*> rows = m_window ? m_window->Rows : QList<ksEntryBrowserRow*>();
     // The durations first, then every row saved in one transaction: a
     // commit per row would wait for the disk once per row.
