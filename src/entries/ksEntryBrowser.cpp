@@ -236,13 +236,14 @@ void ksEntryBrowser::createControls()
     m_scrollBar->hide();
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { DoScroll(); });
 
-    // Above the note and the pop-ups, below the header, the pane and the bar;
-    // shown with the first week.
+    // The rows of a long week still to be made, a step at each turn of the event loop.
     m_rowFill = new QTimer(this);
     m_rowFill->setSingleShot(true);
     m_rowFill->setInterval(0);
     connect(m_rowFill, &QTimer::timeout, this, [this] { addRowsStep(); });
 
+    // Above the note and the pop-ups, below the header, the pane and the bar;
+    // shown with the first week.
     m_rowArea = new EntryBrowserRowArea(this, m_content);
     m_rowArea->setObjectName(QStringLiteral("rowArea"));
     m_anchors->place(m_rowArea, QRect(0, 0, 881, 434), ui::LockAll);
@@ -592,6 +593,7 @@ void ksEntryBrowser::DisplayWeek()
     if (weekIndex < 0)
         return;
     ScopedFlag updating(Updating);
+
     closeRows();
     if (!WeekRows) // the very first query failed: show the week without rows
         WeekRows = std::make_shared<platform::db::RecordSet>(QStringList(), QVector<QVector<QVariant>>());
@@ -645,7 +647,7 @@ void ksEntryBrowser::addRows(qsizetype count)
     const int W = m_content->width();
     const int S = m_scrollBar->width();
     // Rows placed while the list is scrolled start where the scrolling puts them.
-    const int scrolled = Publish ? m_scrollBar->value() : 0;
+    const int scrolled = m_scrollBar->value();
     // Others may have moved the record set since the last step.
     WeekRows->MoveFirst();
     for (qsizetype i = 0; i < m_fillNext; ++i)
@@ -718,8 +720,12 @@ void ksEntryBrowser::FinishRows()
     if (m_fillNext < 0)
         return;
     m_rowFill->stop();
-    ScopedFlag updating(Updating);
-    addRows(WeekRows ? WeekRows->RecordCount() : 0);
+    {
+        ScopedFlag updating(Updating);
+        addRows(WeekRows ? WeekRows->RecordCount() : 0);
+    }
+    if (!m_oldRows.isEmpty())
+        m_rowFill->start(); // the last week's rows still go a step at a time
 }
 
 void ksEntryBrowser::DoScroll()
