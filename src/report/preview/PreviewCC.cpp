@@ -108,10 +108,6 @@ QString exceptionMessage(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-} // namespace
-
-namespace {
-
 View unitView()
 {
     View view;
@@ -150,6 +146,10 @@ struct PreviewCC::PdfSave {
         } catch (...) {
             reason = QStringLiteral("an unknown error");
         }
+        // Stopped because its window closed or the program quits: no one is told but the log.
+        if (progress->stop)
+            platform::DebugLog(saved ? QStringLiteral("PDF saved before the save could stop: ") + path
+                                     : QStringLiteral("PDF save stopped, nothing written: ") + path);
     }
 };
 
@@ -270,11 +270,8 @@ PreviewCC::PreviewCC(QWidget* parent) : QWidget(parent), m_runFactory(defaultFac
 PreviewCC::~PreviewCC()
 {
     // A PDF save still running is stopped: it writes nothing and ends on its own.
-    if (m_pdfSave) {
+    if (m_pdfSave)
         m_pdfSave->progress->stop = true;
-        platform::DebugLog(QStringLiteral("PDF save stopped, nothing written: the report window closed (") + m_pdfSave->path
-                           + QLatin1Char(')'));
-    }
     // The workers hold the run objects; they end before the members go.
     m_rptThread->RequestStop();
     m_rptThreadNoDatabase->RequestStop();
@@ -747,7 +744,6 @@ void PreviewCC::tmrReportDone_Action()
 
 // ---------------------------------------------------------------- saving
 
-
 QString PreviewCC::saveDocument(const QString& suggestedName, const QString& kind,
                                 const std::function<std::unique_ptr<ZRP_Vorlen::IRenderer>(const QString&)>& makeRenderer)
 {
@@ -834,6 +830,7 @@ void PreviewCC::SaveAsPDF()
     m_pdfSave = save;
     m_pdfProgress->setRange(0, save->pages);
     m_pdfProgress->setValue(0);
+    m_pdfProgress->setToolTip(path);
     showPdfProgress();
     m_pdfProgress->show();
     m_pdfProgress->raise();
@@ -860,7 +857,11 @@ void PreviewCC::pdfSaveEnded(const std::shared_ptr<PdfSave>& save)
     m_tmrPdfProgress->stop();
     if (save->saved) {
         m_pdfProgress->setValue(m_pdfProgress->maximum());
-        m_pdfProgress->setFormat(QStringLiteral("Saved %1").arg(QFileInfo(save->path).fileName()));
+        // The name shortened in the middle when the bar is too narrow for it; the path in the tip.
+        const QString name = QFileInfo(save->path).fileName();
+        const int room = std::max(40, m_pdfProgress->width() - 24) - m_pdfProgress->fontMetrics().horizontalAdvance(QStringLiteral("Saved "));
+        m_pdfProgress->setFormat(QStringLiteral("Saved ") + m_pdfProgress->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
+        m_pdfProgress->setToolTip(save->path);
         QTimer::singleShot(4000, m_pdfProgress, [bar = m_pdfProgress, this] {
             if (!m_pdfSave)
                 bar->hide();
