@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 QPointer<ksEntryBrowser> ksEntryBrowser::s_instance;
@@ -234,6 +235,12 @@ void ksEntryBrowser::createControls()
     m_anchors->place(m_scrollBar, QRect(866, 0, 15, 393), ui::LockTop | ui::LockBottom | ui::LockRight);
     m_scrollBar->hide();
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { DoScroll(); });
+
+    // The rows of a long week still to be made, a step at each turn of the event loop.
+    m_rowFill = new QTimer(this);
+    m_rowFill->setSingleShot(true);
+    m_rowFill->setInterval(0);
+    connect(m_rowFill, &QTimer::timeout, this, [this] { addRowsStep(); });
 
     // Above the note and the pop-ups, below the header, the pane and the bar;
     // shown with the first week.
@@ -551,13 +558,31 @@ void ksEntryBrowser::QueryWeek()
 
 void ksEntryBrowser::closeRows()
 {
-    for (ksEntryBrowserRow* row : Rows) {
+    m_rowFill->stop();
+    m_fillNext = -1;
+    // A long week's rows go out of sight at once and are deleted a step's
+    // worth at a time; the focus leaves them as if they were deleted.
+    if (Rows.size() > kRowsPerStep) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && m_rowArea->isAncestorOf(focused))
+            focused->clearFocus();
+    }
+    for (ksEntryBrowserRow* row : std::as_const(Rows)) {
         if (!row)
             continue;
         row->UpdatingEntry = true;
-        delete row;
+        if (Rows.size() > kRowsPerStep)
+            row->hide();
+        m_oldRows << row;
     }
     Rows.clear();
+    deleteOldRows(kRowsPerStep);
+}
+
+void ksEntryBrowser::deleteOldRows(qsizetype count)
+{
+    while (count-- > 0 && !m_oldRows.isEmpty())
+        delete m_oldRows.takeLast();
 }
 
 void ksEntryBrowser::DisplayWeek()
@@ -587,11 +612,51 @@ void ksEntryBrowser::DisplayWeek()
     Header->setFillColor(bgHeaderColor);
     Header->show();
 
-    int top = headerTop + kHeaderHeight + 5;
-    for (WeekRows->MoveFirst(); !WeekRows->EOF_(); WeekRows->MoveNext()) {
+    // A screenful of rows now, the others in short steps of the event loop
+    // (a week of hundreds of entries would hold the window up meanwhile).
+    m_fillTop = headerTop + kHeaderHeight + 5;
+    m_fillNext = 0;
+    addRows(kRowsPerStep);
+    const int top = m_fillTop + int(WeekRows->RecordCount() - Rows.size()) * (kRowHeight + kRowGap);
+
+    delete Publish.data();
+    Publish = new ksEntryBrowserPublish(this, m_content);
+    m_anchors->place(Publish, QRect(0, H - kPublishHeight, W, kPublishHeight), ui::LockLeft | ui::LockRight | ui::LockBottom);
+    FillRectangle(Publish->Rectangle1(), bgFooterColor);
+    Publish->PublishWeekStart = entries::DateFromTotalSeconds(m_popWeek->itemData(weekIndex).toDouble());
+    Publish->SetWeekRows(WeekRows);
+    Publish->show();
+
+    // Rows scrolled past the header or the pane go behind them.
+    Header->raise();
+    Publish->raise();
+    m_scrollBar->raise();
+
+    UpdateScrollbar(top);
+    m_wheelRemainder = 0;
+    fitRowArea();
+    m_rowArea->show();
+    if (m_fillNext >= 0 || !m_oldRows.isEmpty())
+        m_rowFill->start();
+}
+
+void ksEntryBrowser::addRows(qsizetype count)
+{
+    if (m_fillNext < 0 || !WeekRows)
+        return;
+    const int W = m_content->width();
+    const int S = m_scrollBar->width();
+    // Rows placed while the list is scrolled start where the scrolling puts them.
+    const int scrolled = m_scrollBar->value();
+    // Others may have moved the record set since the last step.
+    WeekRows->MoveFirst();
+    for (qsizetype i = 0; i < m_fillNext; ++i)
+        WeekRows->MoveNext();
+    for (; count > 0 && !WeekRows->EOF_(); WeekRows->MoveNext(), --count, ++m_fillNext) {
+        const int top = m_fillTop;
         auto* row = new ksEntryBrowserRow(m_rowArea);
         Rows << row;
-        m_anchors->place(row, QRect(25, top, W - S - 50, kRowHeight), ui::LockLeft | ui::LockRight);
+        m_anchors->place(row, QRect(25, top - scrolled, W - S - 50, kRowHeight), ui::LockLeft | ui::LockRight);
         row->OriginalTop = top;
         row->UpdatingEntry = true;
 
@@ -612,26 +677,55 @@ void ksEntryBrowser::DisplayWeek()
         row->SetActivityId(WeekRows->Field(QStringLiteral("activityId")).toLongLong());
         row->UpdatingEntry = false;
         row->show();
-        top += kRowHeight + kRowGap;
+        m_fillTop += kRowHeight + kRowGap;
     }
+    if (!WeekRows->EOF_())
+        return;
+    const bool afterPane = Publish && Rows.size() > kRowsPerStep;
+    m_fillNext = -1;
+    // Rows made after the pane come before it when tabbing, as rows made
+    // all at once do: the pane's fields go after the last row's.
+    if (afterPane && Rows.last()) {
+        const auto focusable = [](QWidget* block) {
+            QList<QWidget*> out;
+            for (QWidget* w = block->nextInFocusChain(); w && w != block && block->isAncestorOf(w); w = w->nextInFocusChain()) {
+                if (w->focusPolicy() != Qt::NoFocus)
+                    out << w;
+            }
+            return out;
+        };
+        const QList<QWidget*> lastRow = focusable(Rows.last());
+        QWidget* previous = lastRow.isEmpty() ? nullptr : lastRow.last();
+        for (QWidget* w : focusable(Publish)) {
+            if (previous)
+                QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+}
 
-    delete Publish.data();
-    Publish = new ksEntryBrowserPublish(this, m_content);
-    m_anchors->place(Publish, QRect(0, H - kPublishHeight, W, kPublishHeight), ui::LockLeft | ui::LockRight | ui::LockBottom);
-    FillRectangle(Publish->Rectangle1(), bgFooterColor);
-    Publish->PublishWeekStart = entries::DateFromTotalSeconds(m_popWeek->itemData(weekIndex).toDouble());
-    Publish->SetWeekRows(WeekRows);
-    Publish->show();
+void ksEntryBrowser::addRowsStep()
+{
+    deleteOldRows(kRowsPerStep);
+    if (m_fillNext >= 0) {
+        ScopedFlag updating(Updating);
+        addRows(kRowsPerStep);
+    }
+    if (m_fillNext >= 0 || !m_oldRows.isEmpty())
+        m_rowFill->start();
+}
 
-    // Rows scrolled past the header or the pane go behind them.
-    Header->raise();
-    Publish->raise();
-    m_scrollBar->raise();
-
-    UpdateScrollbar(top);
-    m_wheelRemainder = 0;
-    fitRowArea();
-    m_rowArea->show();
+void ksEntryBrowser::FinishRows()
+{
+    if (m_fillNext < 0)
+        return;
+    m_rowFill->stop();
+    {
+        ScopedFlag updating(Updating);
+        addRows(WeekRows ? WeekRows->RecordCount() : 0);
+    }
+    if (!m_oldRows.isEmpty())
+        m_rowFill->start(); // the last week's rows still go a step at a time
 }
 
 void ksEntryBrowser::DoScroll()

@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
+class QTimer;
 class QWheelEvent;
 class EntryBrowserToolbar;
 class ksEntryBrowserHeader;
@@ -55,8 +56,15 @@ public:
     void RefreshDateLists();
     // Reads the chosen week's entries into WeekRows (kept when the store fails).
     void QueryWeek();
-    // Rebuilds header, rows and publish pane from WeekRows.
+    // Rebuilds header, rows and publish pane from WeekRows. The first
+    // kRowsPerStep rows are made at once, the others in steps of as many
+    // from the event loop, so that a long week never holds the window up.
     void DisplayWeek();
+    // Makes the rows of the shown week not made yet, at once: for code that
+    // reads every row.
+    void FinishRows();
+    // True while rows of the shown week are still to be made.
+    bool RowsPending() const { return m_fillNext >= 0; }
     // Places the rows for the scroll bar's value.
     void DoScroll();
     // Fits the scroll bar to the space above the publish pane; a content
@@ -98,6 +106,7 @@ public:
     static constexpr int kRowHeight = 25;
     static constexpr int kRowGap = 10;
     static constexpr int kPublishHeight = 52;
+    static constexpr int kRowsPerStep = 20;
 
 protected:
     bool event(QEvent* e) override;
@@ -118,6 +127,10 @@ private:
     void popWeek_Change();
     void reportQueryError();
     void closeRows();
+    // Makes up to count more rows of WeekRows.
+    void addRows(qsizetype count);
+    void addRowsStep();
+    void deleteOldRows(qsizetype count);
     void fitRowArea();
     void scrollIntoView(QWidget* focused);
 
@@ -135,6 +148,12 @@ private:
     QLabel* m_lblNoSelection = nullptr;
     QWidget* m_rowArea = nullptr;
     double m_wheelRemainder = 0;
+    // The rows still to be made: the next record's index (-1: none) and top.
+    QTimer* m_rowFill = nullptr;
+    qsizetype m_fillNext = -1;
+    int m_fillTop = 0;
+    // Rows of the week shown before, hidden, still to be deleted.
+    QList<ksEntryBrowserRow*> m_oldRows;
     ui::MenuHandlers m_menuHandlers;
     // What the year and month lists were read for: the entries' data stamp
     // and the year whose months are listed.

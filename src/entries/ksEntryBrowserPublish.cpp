@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 int ksEntryBrowserPublish::LastTargetIndex = -1;
 
@@ -206,6 +207,7 @@ void ksEntryBrowserPublish::popPublishTargets_Change()
     }
     bool missing = false;
     if (m_window) {
+        m_window->FinishRows(); // every row of the week counts
         for (ksEntryBrowserRow* row : m_window->Rows) {
             if (row && row->txtDuration()->text().isEmpty()) {
                 missing = true;
@@ -286,7 +288,16 @@ void ksEntryBrowserPublish::btnPublish_Action()
 void ksEntryBrowserPublish::btnCalculate_Action()
 {
     Engine& e = engine();
+    if (m_window)
+        m_window->FinishRows(); // the last entry of a row still to be made ends at the next
     const QList<ksEntryBrowserRow*> rows = m_window ? m_window->Rows : QList<ksEntryBrowserRow*>();
+    // The durations first, then every row saved in one transaction: a
+    // commit per row would wait for the disk once per row.
+    struct Calculated {
+        QPointer<ksEntryBrowserRow> row;
+        qint64 duration;
+    };
+    std::vector<Calculated> calculated;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         ksEntryBrowserRow* row = rows[i];
         if (!row || !row->txtDuration()->text().isEmpty())
@@ -312,9 +323,76 @@ void ksEntryBrowserPublish::btnCalculate_Action()
         const std::optional<qint64> passed = end ? entries::ElapsedMsecs(*start, *end) : std::nullopt;
         if (!passed || *passed < 0)
             continue;
-        const qint64 duration = entries::RoundedDuration(*passed, e.GetEntryRoundTo());
-        row->txtDuration()->setText(entries::FormatDurationText(duration));
-        row->DoSaveEntry();
+        calculated.push_back({row, entries::RoundedDuration(*passed, e.GetEntryRoundTo())});
+    }
+
+    if (!calculated.empty()) {
+        if (!e.TimeDB)
+            throw platform::NilObjectException(QStringLiteral("The time database is not open."));
+        const platform::db::DatabasePtr db = e.TimeDB;
+        // What a rollback gives back to the rows: their keys (a row with a
+        // pending move is moved by its save) and their empty fields.
+        struct Before {
+            QPointer<ksEntryBrowserRow> row;
+            QString key;
+            QDateTime dateTime;
+        };
+        std::vector<Before> before;
+        before.reserve(calculated.size());
+        for (const Calculated& c : calculated)
+            before.push_back({c.row, c.row->EntryKey, c.row->EntryDateTime});
+
+        // A savepoint: a transaction of its own, or a part of one a caller holds.
+        db->SQLExecute(QStringLiteral("SAVEPOINT calculate_durations"));
+        bool failed = db->Error();
+        QString reason = failed ? db->ErrorMessage() : QString();
+        bool toldByStore = false;
+        for (const Calculated& c : calculated) {
+            if (failed)
+                break;
+            if (!c.row)
+                continue; // a message box of an earlier save let the week change
+            c.row->txtDuration()->setText(entries::FormatDurationText(c.duration));
+            if (!c.row->WriteEntry()) {
+                failed = toldByStore = true;
+                reason = db->ErrorMessage();
+            }
+        }
+        if (!failed) {
+            db->SQLExecute(QStringLiteral("RELEASE calculate_durations"));
+            if (!db->Error())
+                db->SQLExecute(QStringLiteral("COMMIT"));
+            if (db->Error()) {
+                failed = true;
+                reason = db->ErrorMessage();
+            }
+        }
+        if (failed) {
+            const platform::db::ErrorState error = db->errorState();
+            // Nothing of the run stays: neither in time.db nor in the rows.
+            if (db->inTransaction()) {
+                db->SQLExecute(QStringLiteral("ROLLBACK TO calculate_durations"));
+                db->SQLExecute(QStringLiteral("RELEASE calculate_durations"));
+            }
+            db->restoreErrorState(error);
+            for (const Before& b : before) {
+                if (!b.row)
+                    continue;
+                b.row->EntryKey = b.key;
+                b.row->EntryDateTime = b.dateTime;
+                b.row->txtDuration()->setText(QString());
+            }
+            e.Log(QStringLiteral("APP"), QStringLiteral("Calculate Durations saved nothing: ") + reason, false);
+            // The store has shown its error already; a failed start or commit is told here.
+            if (!toldByStore)
+                platform::prompter().ErrorBox(QStringLiteral("The durations could not be saved, and nothing was changed: ") + reason,
+                                              platform::MessageDialogSpec::Icon::Caution);
+            return;
+        }
+        for (const Calculated& c : calculated) {
+            if (c.row)
+                c.row->EntryCommitted(true);
+        }
     }
     m_btnCalculate->setEnabled(false);
     m_btnPublish->setEnabled(true);

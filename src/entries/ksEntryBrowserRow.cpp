@@ -200,33 +200,49 @@ void ksEntryBrowserRow::popActivity_Change()
 void ksEntryBrowserRow::DoSaveEntry()
 {
     Engine& e = engine();
+    WriteEntry();
+    if (e.TimeDB)
+        e.TimeDB->SQLExecute(QStringLiteral("COMMIT"));
+    EntryCommitted(!(e.TimeDB && e.TimeDB->Error()));
+}
+
+bool ksEntryBrowserRow::WriteEntry()
+{
+    Engine& e = engine();
     const qint64 activityId = activityIdForSave();
     const QString newStart = m_txtDate->text() + QLatin1Char(' ') + m_txtStartTime->text().trimmed();
     const QString oldKey = StoredKey();
-    const QString typedDuration = m_txtDuration->text();
-    const std::optional<qint64> read = entries::ReadDurationText(typedDuration);
-    const qint64 duration = read.value_or(StoredDuration);
+    m_write = PendingWrite();
+    m_write.typedDuration = m_txtDuration->text();
+    const std::optional<qint64> read = entries::ReadDurationText(m_write.typedDuration);
+    m_write.durationRead = read.has_value();
+    m_write.duration = read.value_or(StoredDuration);
     if (!read)
         m_txtDuration->setText(StoredDuration == 0 ? QString() : entries::FormatDurationText(StoredDuration));
-    const double hours = double(duration) / double(entries::kDurationScale);
+    const double hours = double(m_write.duration) / double(entries::kDurationScale);
 
-    bool saved = true;
-    if (newStart.compare(storedStart(), Qt::CaseInsensitive) == 0)
+    bool dbFailed = false;
+    m_write.saved = true;
+    if (newStart.compare(storedStart(), Qt::CaseInsensitive) == 0) {
         store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
-    else
-        saved = moveEntry(newStart, oldKey, activityId, hours);
+        dbFailed = e.TimeDB && e.TimeDB->Error();
+    } else {
+        m_write.saved = moveEntry(newStart, oldKey, activityId, hours, &dbFailed);
+    }
+    return !dbFailed;
+}
 
-    if (e.TimeDB)
-        e.TimeDB->SQLExecute(QStringLiteral("COMMIT"));
-    StoredDuration = duration;
+void ksEntryBrowserRow::EntryCommitted(bool dbOk)
+{
+    StoredDuration = m_write.duration;
     // What the fields show is stored now; a move that was refused stays
     // pending, so leaving the field again tries it again.
-    if (saved && !(e.TimeDB && e.TimeDB->Error())) {
+    if (m_write.saved && dbOk) {
         for (QLineEdit* f : {m_txtEntry, m_txtDate, m_txtStartTime, m_txtDuration})
             f->setModified(false);
     }
-    if (!read)
-        platform::prompter().ErrorBox(entries::DurationRefusedMessage(typedDuration), platform::MessageDialogSpec::Icon::Caution);
+    if (!m_write.durationRead)
+        platform::prompter().ErrorBox(entries::DurationRefusedMessage(m_write.typedDuration), platform::MessageDialogSpec::Icon::Caution);
 }
 
 QString ksEntryBrowserRow::StoredKey() const
@@ -266,9 +282,10 @@ void ksEntryBrowserRow::SavePendingEdit()
         DoSaveEntry();
 }
 
-bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours)
+bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours, bool* dbFailed)
 {
     Engine& e = engine();
+    *dbFailed = false;
     const auto oldWall = entries::ReadSqlWallClock(oldKey);
     const QString seconds = oldWall ? oldWall->time.toString(QStringLiteral("ss")) : oldKey.right(2);
     const auto moved = entries::ParseSqlDateTime(newStart + QLatin1Char(':') + seconds);
@@ -281,6 +298,7 @@ bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     if (newKey == oldKey) {
         // Another spelling of the same moment: stored in place, nothing deleted.
         store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
+        *dbFailed = e.TimeDB && e.TimeDB->Error();
         return true;
     }
     if (!e.TimeDB)
@@ -293,6 +311,7 @@ bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     const auto rs = check->SQLSelect();
     if (!rs) {
         e.Log(QStringLiteral("APP"), e.TimeDB->ErrorMessage(), true);
+        *dbFailed = true;
         return false;
     }
     if (rs->IdxField(1).toLongLong() > 0) {
@@ -316,12 +335,14 @@ bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     if (failed) {
         e.TimeDB->SQLExecute(QStringLiteral("ROLLBACK TO entry_move"));
         e.TimeDB->SQLExecute(QStringLiteral("RELEASE entry_move"));
+        *dbFailed = true;
         return false;
     }
     e.TimeDB->SQLExecute(QStringLiteral("RELEASE entry_move"));
     if (e.TimeDB->Error()) {
         e.Log(QStringLiteral("APP"), QStringLiteral("Error: ") + QString::number(e.TimeDB->ErrorCode()) + QStringLiteral(" - ")
                                          + e.TimeDB->ErrorMessage(), true);
+        *dbFailed = true;
         return false;
     }
     EntryDateTime = *moved;

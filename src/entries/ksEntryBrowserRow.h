@@ -46,6 +46,13 @@ public:
     // that does not read (or is over 24 hours) is refused: the stored one is
     // kept and shown again, and the user is told.
     void DoSaveEntry();
+    // The writing half of DoSaveEntry, for a caller that saves several rows
+    // in one transaction of its own: sends no COMMIT and leaves the fields'
+    // marks. False when the database failed (the store has told the user);
+    // the caller then rolls back. EntryCommitted finishes the save once the
+    // caller's transaction ended: the fields count as saved when dbOk.
+    bool WriteEntry();
+    void EntryCommitted(bool dbOk);
     // Saves the row when the keyboard focus is in one of its fields and the
     // user changed a field: an edit not yet taken by a focus loss.
     void SavePendingEdit();
@@ -76,7 +83,8 @@ protected:
 
 private:
     // False when the entry could not be moved (and stays where it was).
-    bool moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours);
+    // dbFailed tells a refusal (the user was told) from a database failure.
+    bool moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours, bool* dbFailed);
     // The date and start time ("YYYY-MM-DD HH:MM") the fields show for the
     // stored key.
     QString storedStart() const;
@@ -91,4 +99,12 @@ private:
     QPushButton* m_btnView = nullptr;
     ui::Anchors* m_anchors = nullptr;
     qint64 m_activityId = 0;
+    // What the last WriteEntry did, for EntryCommitted.
+    struct PendingWrite {
+        bool saved = false;
+        bool durationRead = true;
+        qint64 duration = 0;
+        QString typedDuration;
+    };
+    PendingWrite m_write;
 };

@@ -567,3 +567,58 @@ TEST_F(EntryBrowserTest, NoControlCoversAnotherOnASmallScreen)
     EXPECT_TRUE(area.contains(w->frameGeometry()));
     layoutcheck::ExpectNoControlCoversAnother(w);
 }
+
+TEST_F(EntryBrowserTest, ALongWeekShowsAScreenfulAtOnceAndTheOtherRowsInSteps)
+{
+    addDay(50);
+    ksEntryBrowser* w = open();
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    ASSERT_TRUE(w->RowsPending());
+    EXPECT_EQ(w->Rows.size(), ksEntryBrowser::kRowsPerStep);
+    // The scroll bar is set for the whole week from the start.
+    EXPECT_EQ(w->ScrollBar1()->maximum(), 85 + 50 * (ksEntryBrowser::kRowHeight + ksEntryBrowser::kRowGap));
+    // Scrolled while rows are still being made: the later ones come where the scrolling puts them.
+    w->ScrollBar1()->setValue(70);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->RowsPending(); }, 5000));
+    ASSERT_EQ(w->Rows.size(), 50);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(w->Rows[i]->txtEntry()->text(), QStringLiteral("entry %1").arg(i));
+        EXPECT_EQ(w->Rows[i]->y(), 85 + i * (ksEntryBrowser::kRowHeight + ksEntryBrowser::kRowGap) - 70);
+    }
+
+    // Tabbing goes through the rows in order and then to the pane, as when
+    // every row is made at once.
+    const auto owner = [w](QWidget* f) -> int {
+        for (int i = 0; i < w->Rows.size(); ++i)
+            if (w->Rows[i]->isAncestorOf(f))
+                return i;
+        return w->Publish->isAncestorOf(f) ? 1000 : -1;
+    };
+    QList<int> order;
+    QWidget* f = w->Rows.first()->txtNavKeys();
+    for (int steps = 0; steps < 2000 && (order.isEmpty() || f != w->Rows.first()->txtNavKeys()); ++steps, f = f->nextInFocusChain()) {
+        if (f->focusPolicy() == Qt::NoFocus)
+            continue;
+        const int o = owner(f);
+        if (o >= 0 && (order.isEmpty() || order.last() != o))
+            order << o;
+    }
+    QList<int> expected;
+    for (int i = 0; i < 50; ++i)
+        expected << i;
+    expected << 1000;
+    EXPECT_EQ(order, expected);
+
+    // Another choice while rows are still being made: the half-made week goes
+    // whole, its rows too.
+    w->popWeek()->setCurrentIndex(-1);
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    ASSERT_TRUE(w->RowsPending());
+    w->popWeek()->setCurrentIndex(-1);
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->RowsPending(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(w->Rows.size(), 50);
+    EXPECT_EQ(w->content()->findChildren<ksEntryBrowserRow*>().size(), 50);
+    EXPECT_EQ(modScreenshots::JobLists().size(), 50);
+}

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 using entries::PublishBundle;
@@ -528,4 +529,116 @@ TEST_F(PublishPaneTest, CalculateDurationsBillsTheTimeThatPassedAcrossAClockChan
         delete w;
         w = nullptr;
     }
+}
+
+namespace {
+
+int countCommit(void* commits)
+{
+    ++*static_cast<int*>(commits);
+    return 0; // go on with the commit
+}
+
+} // namespace
+
+TEST_F(PublishPaneTest, CalculateDurationsSavesTheWeekInOneTransaction)
+{
+    // Entries every 20 minutes on Tuesday, the last ending at the day's capture.
+    const QDate tue(2024, 3, 5);
+    for (int i = 0; i < 6; ++i)
+        add(QDateTime(tue, QTime(9, 0)).addSecs(i * 1200).toString("yyyy-MM-dd HH:mm:ss"), 101, QStringLiteral("entry %1").arg(i), 0);
+    screenshot(tue, "11-0-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(11, 0)));
+    ksEntryBrowserPublish* pane = show();
+    pane->popPublishTargets()->setCurrentIndex(0);
+    ASSERT_TRUE(pane->btnCalculate()->isEnabled());
+
+    int commits = 0;
+    sqlite3_commit_hook(db()->handle(), countCommit, &commits);
+    pane->btnCalculate()->click();
+    sqlite3_commit_hook(db()->handle(), nullptr, nullptr);
+
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(stored().filter("|0.5").size(), 6) << stored().join('\n').toStdString();
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_FALSE(db()->inTransaction());
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled());
+    EXPECT_TRUE(pane->btnPublish()->isEnabled());
+    // The rows count as saved: leaving a field unchanged writes nothing more.
+    for (ksEntryBrowserRow* r : w->Rows)
+        EXPECT_FALSE(r->HasUnsavedEdit());
+}
+
+TEST_F(PublishPaneTest, CalculateDurationsThatFailsInTheMiddleChangesNothing)
+{
+    const QDate tue(2024, 3, 5);
+    for (int i = 0; i < 6; ++i)
+        add(QDateTime(tue, QTime(9, 0)).addSecs(i * 1200).toString("yyyy-MM-dd HH:mm:ss"), 101, QStringLiteral("entry %1").arg(i), 0);
+    screenshot(tue, "11-0-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(11, 0)));
+    ksEntryBrowserPublish* pane = show();
+    // The second row has a move pending (its start typed, not yet saved): the
+    // save moves it, and the rollback takes the move back too.
+    w->Rows[1]->txtStartTime()->setText("09:25");
+    const QStringList before = stored();
+
+    struct Case {
+        const char* name;
+        const char* trigger;   // what makes the save fail
+        bool storeTells;       // the store's own error box tells the user
+    };
+    const Case cases[] = {
+        {"a row in the middle", "CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN NEW.dateTime = '2024-03-05 10:00:00' "
+                                "BEGIN SELECT RAISE(ABORT, 'disk refused the row'); END",
+         true},
+        {"the commit", "CREATE TRIGGER refuse AFTER UPDATE ON entries WHEN NEW.dateTime = '2024-03-05 10:40:00' "
+                       "BEGIN SELECT RAISE(ROLLBACK, 'disk refused the commit'); END",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db()->SQLExecute(c.trigger);
+        ASSERT_FALSE(db()->Error()) << db()->ErrorMessage().toStdString();
+        const qsizetype shown = prompter.messages().size();
+        pane->popPublishTargets()->setCurrentIndex(0);
+        ASSERT_TRUE(pane->btnCalculate()->isEnabled());
+        pane->btnCalculate()->click();
+
+        EXPECT_EQ(stored(), before);
+        EXPECT_FALSE(db()->inTransaction());
+        ASSERT_GT(prompter.messages().size(), shown);
+        EXPECT_TRUE(prompter.messages().last().contains("refused")) << prompter.messages().last().toStdString();
+        for (ksEntryBrowserRow* r : w->Rows.mid(0, 6))
+            EXPECT_EQ(r->txtDuration()->text(), "");
+        EXPECT_EQ(w->Rows[1]->StoredKey(), "2024-03-05 09:20:00");
+        // The week is not calculated: it can be calculated again, not published.
+        EXPECT_TRUE(pane->btnCalculate()->isEnabled());
+        EXPECT_FALSE(pane->btnPublish()->isEnabled());
+        db()->SQLExecute("DROP TRIGGER refuse");
+    }
+
+    // Once the database takes it, the same run saves every row, the move included.
+    pane->btnCalculate()->click();
+    EXPECT_EQ(w->Rows[1]->StoredKey(), "2024-03-05 09:25:00");
+    EXPECT_EQ(stored().filter("|0.5").size(), 6) << stored().join('\n').toStdString();
+    EXPECT_FALSE(stored().join(' ').contains("09:20:00"));
+}
+
+TEST_F(PublishPaneTest, CalculateDurationsCoversRowsStillToBeMade)
+{
+    // More entries than the first screenful; Calculate chosen before the
+    // other rows are made.
+    const QDate tue(2024, 3, 5);
+    const int n = ksEntryBrowser::kRowsPerStep * 2 + 5;
+    for (int i = 0; i < n; ++i)
+        add(QDateTime(tue, QTime(6, 0)).addSecs(i * 900).toString("yyyy-MM-dd HH:mm:ss"), 101, QStringLiteral("entry %1").arg(i), 0);
+    screenshot(tue, "23-59-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(23, 59)));
+    ksEntryBrowserPublish* pane = show();
+    ASSERT_TRUE(w->RowsPending());
+    pane->popPublishTargets()->setCurrentIndex(0);
+    ASSERT_TRUE(pane->btnCalculate()->isEnabled());
+    pane->btnCalculate()->click();
+    EXPECT_FALSE(w->RowsPending());
+    ASSERT_EQ(w->Rows.size(), n);
+    // Every entry but the last ends at the next one, 15 minutes on.
+    EXPECT_EQ(stored().filter("|0.25").size(), n - 1) << stored().join('\n').toStdString();
+    EXPECT_EQ(w->Rows[n - 2]->txtDuration()->text(), "0.25");
 }

@@ -418,6 +418,8 @@ TEST(ReportsCommands, EveryBoundCommandDoesItsJob)
     EXPECT_TRUE(QFile(dir.filePath("rows.csv")).size() > 0);
     prompts.queueSaveAnswer(dir.filePath("rows.pdf"));
     ASSERT_TRUE(run("ExportPDF"));
+    // Written in the background: the window goes on meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ctlPreview()->PdfSaveRunning(); }, 20000));
     EXPECT_TRUE(QFile(dir.filePath("rows.pdf")).size() > 0);
     EXPECT_EQ(launched, (QStringList{out.path(), dir.filePath("rows.pdf")}));
     // Both exports have the save dialog ask before it replaces a file.

@@ -24,6 +24,7 @@
 #include "ui/BusyWheel.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -31,12 +32,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <memory>
 
 using namespace ZRP_Vorlen;
 
@@ -104,7 +108,50 @@ QString exceptionMessage(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+View unitView()
+{
+    View view;
+    view.ViewLeft = 0;
+    view.ViewTop = 0;
+    view.Scale = 1.0;
+    return view;
+}
+
 } // namespace
+
+// One PDF save in the background: the worker renders the document (its
+// pages are only read, as the writers' threads read them) into a save file
+// that is committed whole or not at all. The worker touches no widget; the
+// panel learns the end from the thread's finished signal, queued to it.
+struct PreviewCC::PdfSave {
+    QString path;
+    DocumentPtr doc;
+    int pages = 0;
+    std::shared_ptr<ZRP_VorlenDynaPDF::Renderer::Progress> progress =
+        std::make_shared<ZRP_VorlenDynaPDF::Renderer::Progress>();
+    QPointer<QThread> thread;
+    // Written by the worker, read once it has finished.
+    bool saved = false;
+    QString reason;
+
+    void run()
+    {
+        try {
+            ZRP_VorlenDynaPDF::Renderer renderer(path);
+            renderer.setProgress(progress);
+            doc->Render(&renderer, unitView());
+            saved = true;
+        } catch (const std::exception& e) {
+            reason = exceptionMessage(e);
+        } catch (...) {
+            reason = QStringLiteral("an unknown error");
+        }
+        // Stopped because its window closed or the program quits: no one is told but the log.
+        if (progress->stop)
+            platform::DebugLog(saved ? QStringLiteral("PDF saved before the save could stop: ") + path
+                                     : QStringLiteral("PDF save stopped, nothing written: ") + path);
+    }
+};
 
 void PreviewCC::setDefaultRunFactory(ReportRunFactory factory)
 {
@@ -165,6 +212,16 @@ PreviewCC::PreviewCC(QWidget* parent) : QWidget(parent), m_runFactory(defaultFac
     m_pbNext->setGeometry(185, 3, 59, 20);
     m_cvsPageControls->hide();
 
+    // The progress of a PDF save, in the bar over the page between the page
+    // controls and the scale.
+    m_pdfProgress = new QProgressBar(this);
+    m_pdfProgress->setObjectName(QStringLiteral("pdfProgress"));
+    m_pdfProgress->setTextVisible(true);
+    m_anchors->place(m_pdfProgress, QRect(255, 3, 378, 20), L | T | R);
+    m_pdfProgress->hide();
+    m_tmrPdfProgress = new QTimer(this);
+    m_tmrPdfProgress->setInterval(100);
+
     m_rptThreadNoDatabase = new ReportRun::ZRP_Thread(this);
     m_sockEmail = new platform::net::SmtpSender(this);
 
@@ -182,6 +239,7 @@ PreviewCC::PreviewCC(QWidget* parent) : QWidget(parent), m_runFactory(defaultFac
     connect(m_rptThreadNoDatabase, &ReportRun::ZRP_Thread::HandleEvent, this,
         &PreviewCC::rptThreadNoDatabase_HandleEvent);
     connect(m_sockEmail, &platform::net::SmtpSender::finished, this, &PreviewCC::smtpFinished);
+    connect(m_tmrPdfProgress, &QTimer::timeout, this, &PreviewCC::showPdfProgress);
 
     m_parameterPrompt = [](const QVector<OXB_DatabaseKit::QueryConditionPtr>& conditions,
                             const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& db, QWidget* parent) {
@@ -211,6 +269,9 @@ PreviewCC::PreviewCC(QWidget* parent) : QWidget(parent), m_runFactory(defaultFac
 
 PreviewCC::~PreviewCC()
 {
+    // A PDF save still running is stopped: it writes nothing and ends on its own.
+    if (m_pdfSave)
+        m_pdfSave->progress->stop = true;
     // The workers hold the run objects; they end before the members go.
     m_rptThread->RequestStop();
     m_rptThreadNoDatabase->RequestStop();
@@ -683,19 +744,6 @@ void PreviewCC::tmrReportDone_Action()
 
 // ---------------------------------------------------------------- saving
 
-namespace {
-
-View unitView()
-{
-    View view;
-    view.ViewLeft = 0;
-    view.ViewTop = 0;
-    view.Scale = 1.0;
-    return view;
-}
-
-} // namespace
-
 QString PreviewCC::saveDocument(const QString& suggestedName, const QString& kind,
                                 const std::function<std::unique_ptr<ZRP_Vorlen::IRenderer>(const QString&)>& makeRenderer)
 {
@@ -721,13 +769,117 @@ QString PreviewCC::saveDocument(const QString& suggestedName, const QString& kin
     return path;
 }
 
+namespace {
+
+// The PDF saves that run, of every panel; used on the main thread only.
+QList<std::shared_ptr<PreviewCC::PdfSave>>& runningPdfSaves()
+{
+    static QList<std::shared_ptr<PreviewCC::PdfSave>> saves;
+    return saves;
+}
+
+} // namespace
+
+void PreviewCC::StopPdfSaves()
+{
+    const QList<std::shared_ptr<PdfSave>> saves = runningPdfSaves();
+    for (const auto& save : saves)
+        save->progress->stop = true;
+    for (const auto& save : saves) {
+        if (save->thread)
+            save->thread->wait();
+    }
+}
+
 void PreviewCC::SaveAsPDF()
 {
-    const QString path = saveDocument(QStringLiteral("test.pdf"), QStringLiteral("PDF"), [](const QString& file) {
-        return std::make_unique<ZRP_VorlenDynaPDF::Renderer>(file);
+    if (m_pdfSave) {
+        platform::prompter().MessageBox(
+            QStringLiteral("A PDF of this report is being saved. Save again once it is done."));
+        return;
+    }
+    platform::SaveFileRequest request;
+    request.suggestedName = QStringLiteral("test.pdf");
+    request.confirmOverwrite = true; // an existing file is replaced only when the user says so
+    const QString path = platform::prompter().SaveFileDialog(request);
+    if (path.isEmpty())
+        return;
+    const DocumentPtr doc = m_ctlViewer->Document();
+    if (!doc || doc->PageCount() == 0)
+        return;
+
+    static bool stopsAtQuit = false;
+    if (!stopsAtQuit && qApp) {
+        stopsAtQuit = true;
+        connect(qApp, &QCoreApplication::aboutToQuit, qApp, &PreviewCC::StopPdfSaves);
+    }
+
+    auto save = std::make_shared<PdfSave>();
+    save->path = path;
+    save->doc = doc;
+    save->pages = int(doc->PageCount());
+    QThread* thread = QThread::create([save] { save->run(); });
+    thread->setObjectName(QStringLiteral("PDF save"));
+    save->thread = thread;
+    runningPdfSaves().append(save);
+    connect(thread, &QThread::finished, this, [this, save] { pdfSaveEnded(save); });
+    connect(thread, &QThread::finished, thread, [save, thread] {
+        runningPdfSaves().removeAll(save);
+        thread->deleteLater();
     });
-    if (!path.isEmpty())
-        m_launcher(path);
+    m_pdfSave = save;
+    m_pdfProgress->setRange(0, save->pages);
+    m_pdfProgress->setValue(0);
+    m_pdfProgress->setToolTip(path);
+    showPdfProgress();
+    m_pdfProgress->show();
+    m_pdfProgress->raise();
+    m_tmrPdfProgress->start();
+    thread->start();
+}
+
+void PreviewCC::showPdfProgress()
+{
+    if (!m_pdfSave)
+        return;
+    const int drawn = std::min(m_pdfSave->progress->pages.load(), m_pdfSave->pages);
+    m_pdfProgress->setValue(drawn);
+    m_pdfProgress->setFormat(drawn < m_pdfSave->pages
+                                 ? QStringLiteral("Saving PDF: page %1 of %2").arg(drawn).arg(m_pdfSave->pages)
+                                 : QStringLiteral("Saving PDF: writing the file"));
+}
+
+void PreviewCC::pdfSaveEnded(const std::shared_ptr<PdfSave>& save)
+{
+    if (m_pdfSave != save)
+        return;
+    m_pdfSave.reset();
+    m_tmrPdfProgress->stop();
+    if (save->saved) {
+        m_pdfProgress->setValue(m_pdfProgress->maximum());
+        // The name shortened in the middle when the bar is too narrow for it; the path in the tip.
+        const QString name = QFileInfo(save->path).fileName();
+        const int room = std::max(40, m_pdfProgress->width() - 24) - m_pdfProgress->fontMetrics().horizontalAdvance(QStringLiteral("Saved "));
+        m_pdfProgress->setFormat(QStringLiteral("Saved ") + m_pdfProgress->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
+        m_pdfProgress->setToolTip(save->path);
+        QTimer::singleShot(4000, m_pdfProgress, [bar = m_pdfProgress, this] {
+            if (!m_pdfSave)
+                bar->hide();
+        });
+        Q_EMIT PdfSaveEnded(true, save->path);
+        m_launcher(save->path);
+        return;
+    }
+    m_pdfProgress->hide();
+    if (save->progress->stop) {
+        Q_EMIT PdfSaveEnded(false, QString());
+        return;
+    }
+    // The file is written through a save file: a failed save leaves the
+    // earlier file, if any, as it was.
+    platform::DebugLog(QStringLiteral("PDF save failed: ") + save->reason);
+    Q_EMIT PdfSaveEnded(false, save->reason);
+    modGlobals::MessageBox(mStrings::Report_Save_Failed(), save->reason, window());
 }
 
 void PreviewCC::SaveAsCSV()

@@ -16,6 +16,7 @@ class BusyWheel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QTimer;
@@ -120,6 +121,16 @@ public:
     platform::net::SmtpSender* sock_email() const { return m_sockEmail; }
     // Whether the page bar is shown (it is private to the panel).
     bool PageControlsVisible() const;
+    // The PDF save runs in the background (SaveAsPDF returns at once): true
+    // while it runs, its progress in the bar over the page; the window stays
+    // usable meanwhile. Closing the panel stops it, and nothing is written.
+    bool PdfSaveRunning() const { return m_pdfSave != nullptr; }
+    QProgressBar* pdfProgress() const { return m_pdfProgress; }
+    // Stops every PDF save of the program that still runs and waits until
+    // it ended (nothing is written by a stopped one): run when the program
+    // quits.
+    static void StopPdfSaves();
+    struct PdfSave; // one save in the background (the panel's own)
 
     // ---- handlers
     void ctlViewer_Open();
@@ -168,6 +179,9 @@ Q_SIGNALS:
     void ReportCancelled();
     void ReportError(const QString& message);
     void ReportFinished();
+    // A background PDF save ended: saved into path, or not (with the reason,
+    // also shown to the user; empty when it was stopped).
+    void PdfSaveEnded(bool saved, const QString& pathOrReason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -192,6 +206,8 @@ private:
                               const QList<ZRP_Vorlen::PagePtr>& pages);
     static void sendFailure(ReportRun::ZRP_Thread& thread, const std::exception& e);
     void smtpFinished(quint64 id, const platform::net::SmtpResult& result);
+    void pdfSaveEnded(const std::shared_ptr<PdfSave>& save);
+    void showPdfProgress();
     IReportRunPtr makeRun(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& db, const platform::JSONItem& definition);
 
     ui::Anchors* m_anchors = nullptr;
@@ -223,6 +239,10 @@ private:
     Launcher m_launcher;
     std::function<void()> m_showPreferences;
     bool m_mailWaitsForPassword = false;
+    // The PDF save of this panel that runs, or null.
+    std::shared_ptr<PdfSave> m_pdfSave;
+    QProgressBar* m_pdfProgress = nullptr;
+    QTimer* m_tmrPdfProgress = nullptr;
 
     // Updates that arrived while a handler was still at work (a modal box
     // shown from ReportError runs the event loop): handled after it, in order.

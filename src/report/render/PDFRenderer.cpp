@@ -68,11 +68,13 @@ bool Renderer::RenderPages(const Document& document, const View& view)
     const View copy = view;
     const std::shared_ptr<PaddedPictures> padded = m_padded;
     const std::shared_ptr<CutTexts> cuts = m_cuts;
-    m_oPDF->AppendPages(int(pages.size()), [pages, styles, copy, padded, cuts](platform::PdfDocument& out, int first, int count) {
+    const std::shared_ptr<Progress> progress = m_progress;
+    m_oPDF->AppendPages(int(pages.size()), [pages, styles, copy, padded, cuts, progress](platform::PdfDocument& out, int first, int count) {
         Renderer writer(&out);
         writer.m_aroStyle = styles;
         writer.m_padded = padded;
         writer.m_cuts = cuts;
+        writer.m_progress = progress;
         for (int i = first; i < first + count; ++i) {
             const PagePtr& page = pages.at(i);
             if (!page)
@@ -113,6 +115,8 @@ void Renderer::EndDocument(const Document& document, const View&)
 
 void Renderer::BeginPage(const IPage& page, const View&)
 {
+    if (m_progress && m_progress->stop.load(std::memory_order_relaxed))
+        throw platform::RuntimeException(QStringLiteral("The PDF was not saved: the save was stopped."));
     m_oPDF->SetPageWidth(page.Width());
     m_oPDF->SetPageHeight(page.Height());
     m_oPDF->Append();
@@ -124,6 +128,8 @@ void Renderer::EndPage(const IPage& page, const View&)
     if (page.Style())
         pop();
     m_oPDF->EndPage();
+    if (m_progress)
+        m_progress->pages.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Renderer::BeginGroup(const GroupItem& group, const View&)

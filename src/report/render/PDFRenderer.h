@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,15 @@ public:
     void RoundRect(const RoundRectItem& item, const View& view) override;
     int SetFontsPath(const QString& folder, bool recursive);
 
+    // For a document written in the background: counts the pages drawn and,
+    // once stop is set, ends the drawing with a RuntimeException at the next
+    // page (nothing is written then). Shared with the writers' threads.
+    struct Progress {
+        std::atomic<int> pages{0};
+        std::atomic<bool> stop{false};
+    };
+    void setProgress(std::shared_ptr<Progress> progress) { m_progress = std::move(progress); }
+
     // The picture fitted to the box's proportions at 300 pixels per inch,
     // top-left, the uncovered strip white; the picture itself when the
     // proportions already agree.
@@ -59,6 +69,7 @@ private:
     void shape(const Item& item, const View& view, int kind);
 
     QString m_fOut;
+    std::shared_ptr<Progress> m_progress;
     std::unique_ptr<platform::PdfDocument> m_ownPDF;
     platform::PdfDocument* m_oPDF = nullptr;
     // Padded pictures by source and box, so a repeated picture is stored

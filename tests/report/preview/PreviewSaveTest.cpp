@@ -5,6 +5,7 @@
 #include "report/texts/TextConstants.h"
 
 #include <QComboBox>
+#include <QProgressBar>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -36,6 +37,8 @@ protected:
             doc->AppendPage(makePage(QStringLiteral("T"), i + 1, sizes[i]));
         return doc;
     }
+    // The PDF is written in the background: until it has ended.
+    bool pdfSaved(int ms = 20000) { return waitUntil([this] { return !preview->PdfSaveRunning(); }, ms); }
     QString path(const QString& name) const { return dir.filePath(name); }
     static QByteArray read(const QString& file)
     {
@@ -68,6 +71,7 @@ TEST_F(PreviewSaveTest, APdfHoldsEveryPageAtItsOwnSizeWhateverTheZoom)
     preview->pmSize()->setCurrentIndex(4); // 200 %: the file does not care
     prompter.saveAnswers << file;
     preview->SaveAsPDF();
+    ASSERT_TRUE(pdfSaved());
     ASSERT_EQ(prompter.saveRequests.size(), 1);
     EXPECT_EQ(prompter.saveRequests[0].suggestedName, QStringLiteral("test.pdf"));
     EXPECT_EQ(launched, QStringList{file});
@@ -119,6 +123,7 @@ TEST_F(PreviewSaveTest, CancelOrNothingShownWritesNothing)
         preview->ctlViewer()->setDocument(doc);
         prompter.saveAnswers << path(QStringLiteral("a.pdf")) << path(QStringLiteral("a.csv"));
         preview->SaveAsPDF();
+        EXPECT_FALSE(preview->PdfSaveRunning());
         preview->SaveAsCSV();
     }
     EXPECT_EQ(prompter.saveRequests.size(), 6);
@@ -134,6 +139,7 @@ TEST_F(PreviewSaveTest, AFailedSaveIsReportedAndLeavesNoFile)
     const QString csv = path(QStringLiteral("missing/folder/r.csv"));
     prompter.saveAnswers << pdf << csv;
     preview->SaveAsPDF();
+    ASSERT_TRUE(pdfSaved());
     preview->SaveAsCSV();
     ASSERT_EQ(prompter.boxes.size(), 2);
     for (const QString& box : prompter.boxes)
@@ -142,4 +148,94 @@ TEST_F(PreviewSaveTest, AFailedSaveIsReportedAndLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_FALSE(QFileInfo::exists(csv));
     EXPECT_TRUE(launched.isEmpty());
+}
+
+TEST_F(PreviewSaveTest, ALongPdfIsWrittenInTheBackgroundWhileTheWindowGoesOn)
+{
+    REQUIRE_TOOL("pdfinfo");
+    REQUIRE_TOOL("pdftotext");
+    const int pages = 400;
+    auto doc = std::make_shared<ZRP_Vorlen::Document>();
+    for (int i = 0; i < pages; ++i)
+        doc->AppendPage(makePage(QStringLiteral("L"), i + 1, QSizeF(612, 792), 20));
+    preview->resize(852, 792);
+    preview->show();
+    preview->ctlViewer()->setDocument(doc);
+    const QString file = path(QStringLiteral("long.pdf"));
+    int ended = 0;
+    QObject::connect(preview.get(), &PreviewCC::PdfSaveEnded, [&](bool saved, const QString& where) {
+        ++ended;
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(where, file);
+    });
+    prompter.saveAnswers << file;
+    preview->SaveAsPDF();
+
+    // The call has returned with the save under way and its progress shown.
+    ASSERT_TRUE(preview->PdfSaveRunning());
+    EXPECT_TRUE(preview->pdfProgress()->isVisible());
+    EXPECT_EQ(preview->pdfProgress()->maximum(), pages);
+    EXPECT_TRUE(preview->pdfProgress()->text().startsWith(QStringLiteral("Saving PDF"))) << preview->pdfProgress()->text().toStdString();
+    EXPECT_TRUE(launched.isEmpty());
+    // Meanwhile the user pages on, and a second save is told to wait.
+    const qint64 page = preview->ctlViewer()->CurrentPage();
+    preview->pbNext_Action();
+    EXPECT_EQ(preview->ctlViewer()->CurrentPage(), page + 1);
+    preview->SaveAsPDF();
+    EXPECT_EQ(prompter.saveRequests.size(), 1);
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_TRUE(prompter.boxes[0].contains(QStringLiteral("being saved")));
+
+    ASSERT_TRUE(pdfSaved());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(launched, QStringList{file});
+    EXPECT_TRUE(preview->pdfProgress()->text().startsWith(QStringLiteral("Saved long.pdf")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("long.pdf")});
+
+    const auto info = testtools::run(QStringLiteral("pdfinfo"), {file});
+    ASSERT_EQ(info.exitCode, 0);
+    EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages)))) << info.out.toStdString();
+    const auto last = testtools::run(QStringLiteral("pdftotext"),
+        {QStringLiteral("-f"), QString::number(pages), QStringLiteral("-l"), QString::number(pages), file, QStringLiteral("-")});
+    EXPECT_TRUE(last.out.contains(QStringLiteral("Lp%1r19").arg(pages))) << last.out.left(300).toStdString();
+    EXPECT_FALSE(last.out.contains(QStringLiteral("Lp%1r0").arg(pages - 1)));
+}
+
+TEST_F(PreviewSaveTest, ClosingTheWindowOrQuittingDuringAPdfSaveWritesNothing)
+{
+    auto doc = std::make_shared<ZRP_Vorlen::Document>();
+    for (int i = 0; i < 3000; ++i)
+        doc->AppendPage(makePage(QStringLiteral("Q"), i + 1, QSizeF(612, 792), 20));
+    const QString file = path(QStringLiteral("kept.pdf"));
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "quitting" : "closing the window");
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the earlier file");
+        }
+        preview = std::make_unique<PreviewCC>();
+        preview->setLauncher([this](const QString& path) { launched << path; });
+        preview->ctlViewer()->setDocument(doc);
+        QStringList ends;
+        QObject::connect(preview.get(), &PreviewCC::PdfSaveEnded,
+                         [&](bool saved, const QString& why) { ends << (saved ? QStringLiteral("saved") : why); });
+        prompter.saveAnswers << file;
+        preview->SaveAsPDF();
+        ASSERT_TRUE(preview->PdfSaveRunning());
+        if (quitting) {
+            // What the program's quitting runs: the save stops, and is waited for.
+            ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+            ASSERT_TRUE(pdfSaved());
+            EXPECT_EQ(ends, QStringList{QString()}); // stopped: no message
+        } else {
+            preview.reset();
+            PreviewCC::StopPdfSaves();
+        }
+        QTest::qWait(20); // the finished thread is deleted
+        EXPECT_EQ(read(file), QByteArray("the earlier file"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.pdf")});
+        EXPECT_TRUE(launched.isEmpty());
+        EXPECT_TRUE(prompter.boxes.isEmpty()) << prompter.boxes.join('\n').toStdString();
+    }
 }
