@@ -74,8 +74,13 @@ public:
     void ScrollByWheel(const QWheelEvent& e);
     bool DoKey(const QString& key) { return false; }
 
-    // The window's content area: every control is placed in it.
+    // The window's content area above the publish pane: the pop-ups, the
+    // header, the rows and their scroll bar are placed in it. It lies on a
+    // body that scrolls only in a window smaller than kNarrowestContent.
     QWidget* content() const { return m_content; }
+    // The strip along the window's bottom that holds the publish pane: it
+    // never scrolls, so the pane stays in view.
+    QWidget* publishRow() const { return m_publishRow; }
     QLineEdit* txtNavKeys() const { return m_txtNavKeys; }
     QComboBox* popYear() const { return m_popYear; }
     QComboBox* popMonth() const { return m_popMonth; }
@@ -98,6 +103,10 @@ public:
     static constexpr int kRowHeight = 25;
     static constexpr int kRowGap = 10;
     static constexpr int kPublishHeight = 52;
+    // The smallest content the window keeps before its body scrolls: every
+    // column of a row in view with the entry and activity columns narrowed
+    // (ksEntryBrowserHeader.h), the pop-ups, the header and three rows.
+    static const QSize kNarrowestContent;
 
 protected:
     bool event(QEvent* e) override;
@@ -119,6 +128,7 @@ private:
     void reportQueryError();
     void closeRows();
     void fitRowArea();
+    void fitStartNote();
     void scrollIntoView(QWidget* focused);
 
     QWidget* m_content = nullptr;
@@ -134,6 +144,8 @@ private:
     QScrollBar* m_scrollBar = nullptr;
     QLabel* m_lblNoSelection = nullptr;
     QWidget* m_rowArea = nullptr;
+    QWidget* m_publishRow = nullptr;
+    ui::Anchors* m_publishAnchors = nullptr;
     double m_wheelRemainder = 0;
     ui::MenuHandlers m_menuHandlers;
     // What the year and month lists were read for: the entries' data stamp
