@@ -669,9 +669,17 @@ TEST_F(EntryBrowserTest, OnASmallScreenEveryColumnAndThePublishBarStayInView)
         }
         w->ScrollBar1()->setValue(0);
         layoutcheck::ExpectNoControlCoversAnother(w);
+        // The header's titles stay over their columns.
+        ksEntryBrowserRow* first = w->Rows.first();
+        ksEntryBrowserHeader* h = w->Header;
+        const QList<QWidget*> labels = {h->Label2(), h->Label3(), h->Label6(), h->Label4(), h->Label5(), h->Label7()};
+        const QList<QWidget*> columns = {first->popActivity(), first->txtEntry(),    first->txtDate(),
+                                         first->txtStartTime(), first->txtDuration(), first->btnView()};
+        for (int i = 0; i < labels.size(); ++i)
+            EXPECT_LE(std::abs(labels[i]->mapTo(w, QPoint(0, 0)).x() - columns[i]->mapTo(w, QPoint(0, 0)).x()), 4)
+                << layoutcheck::nameOf(labels[i]);
 
         // Left after an edit at its end, the field shows the text's start again.
-        ksEntryBrowserRow* first = w->Rows.first();
         QApplication::setActiveWindow(w);
         first->txtEntry()->setFocus(Qt::MouseFocusReason);
         if (first->txtEntry()->hasFocus()) {
