@@ -34,6 +34,8 @@
 #include <QWheelEvent>
 
 QPointer<ksEntryBrowser> ksEntryBrowser::s_instance;
+// At 633 the anchors leave the entry column no width (it is 248 wide at the
+// designed 881).
 const QSize ksEntryBrowser::kNarrowestContent(633 - entries::kActivityColumnMostGiven + entries::kEntryColumnMinimum,
                                               85 + 3 * (kRowHeight + kRowGap));
 
