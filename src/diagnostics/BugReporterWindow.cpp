@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
@@ -297,6 +299,16 @@ void BugReporter::Event_Open()
     m_AutoSendTimer->setSingleShot(true);
     m_AutoSendTimer->start();
     FixLinuxButtons(this);
+    // Centred on the main screen, frame and all, as the other windows of the
+    // program open; then kept within the part of the screen a panel or a tray
+    // leaves free. (Pushed inside that part from the screen's corner instead,
+    // the window would count as placed and stay at the corner.)
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* screen = screens.isEmpty() ? nullptr : screens.first()) {
+        const QMargins frame = ui::WindowFrameMargins(this);
+        const QRect client = ui::CenteredWindowRect(size(), frame, screen->geometry());
+        move(client.topLeft() - QPoint(frame.left(), frame.top()));
+    }
     ui::FitToScreen(this);
 }
 

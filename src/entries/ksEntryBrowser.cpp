@@ -29,11 +29,16 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
 QPointer<ksEntryBrowser> ksEntryBrowser::s_instance;
+// At 633 the anchors leave the entry column no width (it is 248 wide at the
+// designed 881).
+const QSize ksEntryBrowser::kNarrowestContent(633 - entries::kActivityColumnMostGiven + entries::kEntryColumnMinimum,
+                                              85 + 3 * (kRowHeight + kRowGap));
 
 namespace {
 
@@ -173,10 +178,25 @@ ksEntryBrowser::~ksEntryBrowser()
 
 void ksEntryBrowser::createControls()
 {
+    // The window's content area: a body that scrolls only in a window smaller
+    // than the narrowest content, and the publish pane's strip below it, in
+    // view whatever the body does. The controls take their designed places
+    // in the part above the strip.
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
+    setCentralWidget(central);
+    central->resize(881, 434);
+    QWidget* body = ui::ScrollingBody(central, kNarrowestContent + QSize(0, kPublishHeight), kPublishHeight);
+    m_publishRow = ui::BottomRow(central);
+    m_publishAnchors = new ui::Anchors(m_publishRow);
+    m_publishAnchors->resizeContainer(QSize(881, kPublishHeight));
     auto* content = new EntryBrowserContent(this);
     m_content = content;
     m_content->setObjectName(QStringLiteral("content"));
-    m_content->resize(881, 434);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(m_content);
+    m_content->resize(881, 434 - kPublishHeight);
     m_anchors = new ui::Anchors(m_content);
     const int LT = ui::LockLeft | ui::LockTop;
 
@@ -232,7 +252,8 @@ void ksEntryBrowser::createControls()
     m_scrollBar->setTracking(true);
     m_scrollBar->setFocusPolicy(Qt::StrongFocus);
     m_scrollBar->installEventFilter(this);
-    m_anchors->place(m_scrollBar, QRect(866, 0, 15, 393), ui::LockTop | ui::LockBottom | ui::LockRight);
+    // Down to the publish pane; fitted once the pane is there.
+    m_anchors->place(m_scrollBar, QRect(866, 0, 15, 434 - kPublishHeight), ui::LockTop | ui::LockBottom | ui::LockRight);
     m_scrollBar->hide();
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { DoScroll(); });
 
@@ -246,7 +267,7 @@ void ksEntryBrowser::createControls()
     // shown with the first week.
     m_rowArea = new EntryBrowserRowArea(this, m_content);
     m_rowArea->setObjectName(QStringLiteral("rowArea"));
-    m_anchors->place(m_rowArea, QRect(0, 0, 881, 434), ui::LockAll);
+    m_anchors->place(m_rowArea, QRect(0, 0, 881, 434 - kPublishHeight), ui::LockAll);
     m_rowArea->hide();
 
     m_lblNoSelection = new QLabel(m_content);
@@ -256,6 +277,7 @@ void ksEntryBrowser::createControls()
     m_lblNoSelection->setText(QStringLiteral("After you've added entries to a few screenshots, you can use this window to view your "
                                              "entries.\r\n\r\nSelect a year, month, and week to view entries.\r\n"));
     m_anchors->place(m_lblNoSelection, QRect(221, 153, 438, 107), ui::LockAll);
+    fitStartNote();
 
     setTabOrder(m_txtNavKeys, m_popYear);
     setTabOrder(m_popYear, m_popMonth);
@@ -266,17 +288,7 @@ void ksEntryBrowser::createControls()
     connect(m_popMonth, &QComboBox::currentIndexChanged, this, [this] { popYear_Change(); });
     connect(m_popWeek, &QComboBox::currentIndexChanged, this, [this] { popWeek_Change(); });
 
-    // The content follows the window down to the window's minimum size; a
-    // window made smaller still to fit the screen scrolls the content.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("contentScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(m_content);
-    setCentralWidget(scroll);
     const int barHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
-    m_content->setMinimumSize(minimumWidth(), qMax(0, minimumHeight() - barHeight));
     resize(881, 434 + barHeight);
 
     // The toolbar's open: hidden, and the three pop-ups form the top line.
@@ -370,11 +382,14 @@ void ksEntryBrowser::refreshColors()
     bgFooterColor = p.color(QPalette::Window);
     bgColor = p.color(QPalette::Mid);
     // The background, set only when it changes so that setting it paints nothing more.
-    QPalette cp = m_content->palette();
-    if (!m_content->autoFillBackground() || cp.color(QPalette::Window) != bgHeaderColor) {
-        cp.setColor(QPalette::Window, bgHeaderColor);
-        m_content->setPalette(cp);
-        m_content->setAutoFillBackground(true);
+    // The publish pane's strip has it too, while it holds no pane.
+    for (QWidget* area : {m_content, m_publishRow}) {
+        QPalette cp = area->palette();
+        if (!area->autoFillBackground() || cp.color(QPalette::Window) != bgHeaderColor) {
+            cp.setColor(QPalette::Window, bgHeaderColor);
+            area->setPalette(cp);
+            area->setAutoFillBackground(true);
+        }
     }
     AppearanceChanged();
 }
@@ -389,6 +404,7 @@ void ksEntryBrowser::AppearanceChanged()
 
 void ksEntryBrowser::contentResized()
 {
+    fitStartNote();
     if (Header && Publish) {
         UpdateScrollbar(0);
         fitRowArea();
@@ -399,8 +415,25 @@ QRect ksEntryBrowser::RowBand() const
 {
     if (!Header || !Publish)
         return QRect();
+    // Down to the publish pane, which lies below the content.
     const int top = Header->y() + Header->height();
-    return QRect(0, top, qMax(0, m_scrollBar->x()), qMax(0, Publish->y() - top));
+    return QRect(0, top, qMax(0, m_scrollBar->x()), qMax(0, m_content->height() - top));
+}
+
+void ksEntryBrowser::fitStartNote()
+{
+    // The note takes the height its lines need at the width it has; where
+    // the content ends above them, it moves up, staying below the pop-ups.
+    QLabel* note = m_lblNoSelection;
+    const int needed = note->heightForWidth(note->width());
+    QRect r = note->geometry();
+    if (needed <= r.height())
+        return;
+    r.setHeight(needed);
+    const int highest = m_popYear->y() + m_popYear->height() + 5;
+    if (r.bottom() >= m_content->height())
+        r.moveTop(qMax(highest, m_content->height() - needed));
+    note->setGeometry(r);
 }
 
 void ksEntryBrowser::fitRowArea()
@@ -602,7 +635,6 @@ void ksEntryBrowser::DisplayWeek()
     m_scrollBar->setMaximum(0);
 
     const int W = m_content->width();
-    const int H = m_content->height();
     const int S = m_scrollBar->width();
 
     delete Header.data();
@@ -620,16 +652,16 @@ void ksEntryBrowser::DisplayWeek()
     const int top = m_fillTop + int(WeekRows->RecordCount() - Rows.size()) * (kRowHeight + kRowGap);
 
     delete Publish.data();
-    Publish = new ksEntryBrowserPublish(this, m_content);
-    m_anchors->place(Publish, QRect(0, H - kPublishHeight, W, kPublishHeight), ui::LockLeft | ui::LockRight | ui::LockBottom);
+    Publish = new ksEntryBrowserPublish(this, m_publishRow);
+    m_publishAnchors->place(Publish, QRect(0, 0, m_publishRow->width(), kPublishHeight),
+                            ui::LockLeft | ui::LockRight | ui::LockBottom);
     FillRectangle(Publish->Rectangle1(), bgFooterColor);
     Publish->PublishWeekStart = entries::DateFromTotalSeconds(m_popWeek->itemData(weekIndex).toDouble());
     Publish->SetWeekRows(WeekRows);
     Publish->show();
 
-    // Rows scrolled past the header or the pane go behind them.
+    // Rows scrolled past the header go behind it.
     Header->raise();
-    Publish->raise();
     m_scrollBar->raise();
 
     UpdateScrollbar(top);
@@ -744,7 +776,7 @@ void ksEntryBrowser::UpdateScrollbar(qint64 contentBottom)
 {
     if (!Publish)
         return;
-    const int height = Publish->y() - m_scrollBar->y();
+    const int height = m_content->height() - m_scrollBar->y();
     m_anchors->setGeometry(m_scrollBar, QRect(m_scrollBar->x(), m_scrollBar->y(), m_scrollBar->width(), qMax(0, height)));
     if (contentBottom > 0)
         m_scrollBar->setMaximum(int(contentBottom));

@@ -82,8 +82,13 @@ public:
     void ScrollByWheel(const QWheelEvent& e);
     bool DoKey(const QString& key) { return false; }
 
-    // The window's content area: every control is placed in it.
+    // The window's content area above the publish pane: the pop-ups, the
+    // header, the rows and their scroll bar are placed in it. It lies on a
+    // body that scrolls only in a window smaller than kNarrowestContent.
     QWidget* content() const { return m_content; }
+    // The strip along the window's bottom that holds the publish pane: it
+    // never scrolls, so the pane stays in view.
+    QWidget* publishRow() const { return m_publishRow; }
     QLineEdit* txtNavKeys() const { return m_txtNavKeys; }
     QComboBox* popYear() const { return m_popYear; }
     QComboBox* popMonth() const { return m_popMonth; }
@@ -107,6 +112,10 @@ public:
     static constexpr int kRowGap = 10;
     static constexpr int kPublishHeight = 52;
     static constexpr int kRowsPerStep = 20;
+    // The smallest content the window keeps before its body scrolls: every
+    // column of a row in view with the entry and activity columns narrowed
+    // (ksEntryBrowserHeader.h), the pop-ups, the header and three rows.
+    static const QSize kNarrowestContent;
 
 protected:
     bool event(QEvent* e) override;
@@ -132,6 +141,7 @@ private:
     void addRowsStep();
     void deleteOldRows(qsizetype count);
     void fitRowArea();
+    void fitStartNote();
     void scrollIntoView(QWidget* focused);
 
     QWidget* m_content = nullptr;
@@ -147,6 +157,8 @@ private:
     QScrollBar* m_scrollBar = nullptr;
     QLabel* m_lblNoSelection = nullptr;
     QWidget* m_rowArea = nullptr;
+    QWidget* m_publishRow = nullptr;
+    ui::Anchors* m_publishAnchors = nullptr;
     double m_wheelRemainder = 0;
     // The rows still to be made: the next record's index (-1: none) and top.
     QTimer* m_rowFill = nullptr;

@@ -2,6 +2,7 @@
 #include "ui/Anchors.h"
 
 #include <QFrame>
+#include <QResizeEvent>
 #include <QLabel>
 
 void FillRectangle(QFrame* rect, const QColor& color)
@@ -14,11 +15,17 @@ void FillRectangle(QFrame* rect, const QColor& color)
     rect->setAutoFillBackground(true);
 }
 
+namespace {
+constexpr int kDesignWidth = 1060;
+constexpr QRect kActivityLabel(27, 20, 194, 20);
+constexpr QRect kEntryLabel(243, 20, 442, 20);
+} // namespace
+
 ksEntryBrowserHeader::ksEntryBrowserHeader(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ksEntryBrowserHeader"));
     setFocusPolicy(Qt::NoFocus);
-    resize(1060, 54);
+    resize(kDesignWidth, 54);
     m_anchors = new ui::Anchors(this);
 
     m_rect = new QFrame(this);
@@ -37,8 +44,8 @@ ksEntryBrowserHeader::ksEntryBrowserHeader(QWidget* parent) : QWidget(parent)
     const Def defs[] = {
         {"Label5", "Duration", QRect(899, 20, 58, 20), ui::LockTop | ui::LockRight},
         {"Label4", "Start", QRect(814, 20, 55, 20), ui::LockTop | ui::LockRight},
-        {"Label3", "Entry", QRect(243, 20, 442, 20), ui::LockLeft | ui::LockTop | ui::LockRight},
-        {"Label2", "Activity", QRect(27, 20, 194, 20), ui::LockLeft | ui::LockTop},
+        {"Label3", "Entry", kEntryLabel, ui::LockLeft | ui::LockTop | ui::LockRight},
+        {"Label2", "Activity", kActivityLabel, ui::LockLeft | ui::LockTop},
         {"Label6", "Date", QRect(697, 20, 105, 20), ui::LockTop | ui::LockRight},
         {"Label7", "Screenshot", QRect(969, 20, 68, 20), ui::LockTop | ui::LockRight},
     };
@@ -52,6 +59,23 @@ ksEntryBrowserHeader::ksEntryBrowserHeader(QWidget* parent) : QWidget(parent)
         m_anchors->place(l, defs[i].rect, defs[i].locks);
         m_labels[slot[i]] = l;
     }
+}
+
+int entries::ActivityColumnGiven(int entryWidth)
+{
+    return qBound(0, kEntryColumnMinimum - entryWidth, kActivityColumnMostGiven);
+}
+
+void ksEntryBrowserHeader::resizeEvent(QResizeEvent* e)
+{
+    // The anchors have placed the labels for the new width.
+    QWidget::resizeEvent(e);
+    QLabel* activity = Label2();
+    QLabel* entry = Label3();
+    const int entryWidth = kEntryLabel.width() + width() - kDesignWidth;
+    const int given = entries::ActivityColumnGiven(entryWidth);
+    activity->setGeometry(kActivityLabel.x(), activity->y(), kActivityLabel.width() - given, activity->height());
+    entry->setGeometry(kEntryLabel.x() - given, entry->y(), qMax(0, entryWidth + given), entry->height());
 }
 
 void ksEntryBrowserHeader::setFillColor(const QColor& color)

@@ -22,6 +22,9 @@ public:
 
     void setFillColor(const QColor& color);
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     QFrame* m_rect = nullptr;
     QLabel* m_labels[6] = {};
@@ -30,3 +33,18 @@ private:
 
 // Fills a rectangle frame with a colour; nothing happens when it has it already.
 void FillRectangle(QFrame* rect, const QColor& color);
+
+namespace entries {
+
+// In a window too narrow for the designed columns the entry column narrows
+// down to kEntryColumnMinimum; then the activity column gives up width to
+// it, at most kActivityColumnMostGiven, so that the date, start, duration
+// and screenshot columns stay in view. The header and every row narrow
+// alike.
+constexpr int kEntryColumnMinimum = 60;
+constexpr int kActivityColumnMostGiven = 91;
+// How much the activity column gives up when its anchors leave the entry
+// column entryWidth wide.
+int ActivityColumnGiven(int entryWidth);
+
+} // namespace entries

@@ -2,6 +2,7 @@
 #include "entries/DurationText.h"
 #include "entries/EntryBrowserHooks.h"
 #include "entries/EntryDates.h"
+#include "entries/ksEntryBrowserHeader.h"
 #include "entries/WheelGuard.h"
 
 #include "app/Engine.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 
 namespace {
 
@@ -43,13 +45,17 @@ QLineEdit* makeField(QWidget* parent, const QString& name)
     return f;
 }
 
+constexpr int kDesignWidth = 856;
+constexpr QRect kActivityRect(1, 2, 201, 20);
+constexpr QRect kEntryRect(214, 0, 288, 22);
+
 } // namespace
 
 ksEntryBrowserRow::ksEntryBrowserRow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ksEntryBrowserRow"));
     setFocusPolicy(Qt::NoFocus);
-    resize(856, 26);
+    resize(kDesignWidth, 26);
     m_anchors = new ui::Anchors(this);
 
     m_txtNavKeys = makeField(this, QStringLiteral("txtNavKeys"));
@@ -60,10 +66,17 @@ ksEntryBrowserRow::ksEntryBrowserRow(QWidget* parent) : QWidget(parent)
     // A turn of the wheel over it while the user works elsewhere scrolls the
     // list the row is in, and changes no activity.
     entries::WheelGuard::Guard(m_popActivity, parent);
-    m_anchors->place(m_popActivity, QRect(1, 2, 201, 20), ui::LockLeft | ui::LockBottom);
+    m_anchors->place(m_popActivity, kActivityRect, ui::LockLeft | ui::LockBottom);
 
     m_txtEntry = makeField(this, QStringLiteral("txtEntry"));
-    m_anchors->place(m_txtEntry, QRect(214, 0, 288, 22), ui::LockLeft | ui::LockTop | ui::LockRight);
+    m_anchors->place(m_txtEntry, kEntryRect, ui::LockLeft | ui::LockTop | ui::LockRight);
+    // A text longer than the field shows from its start, as it reads, when
+    // the row is filled (setText leaves the cursor at the end) and when the
+    // field is left (below).
+    connect(m_txtEntry, &QLineEdit::textChanged, this, [this] {
+        if (!m_txtEntry->hasFocus())
+            m_txtEntry->setCursorPosition(0);
+    });
 
     m_txtDate = makeField(this, QStringLiteral("txtDate"));
     m_anchors->place(m_txtDate, QRect(514, 0, 107, 22), ui::LockTop | ui::LockRight);
@@ -110,6 +123,18 @@ ksEntryBrowserRow::ksEntryBrowserRow(QWidget* parent) : QWidget(parent)
     OldActivityIdx = m_popActivity->currentIndex();
 }
 
+void ksEntryBrowserRow::resizeEvent(QResizeEvent* e)
+{
+    // The anchors have placed the controls for the new width; in a narrow
+    // window the activity column gives up width to the entry column, as
+    // the header's do.
+    QWidget::resizeEvent(e);
+    const int entryWidth = kEntryRect.width() + width() - kDesignWidth;
+    const int given = entries::ActivityColumnGiven(entryWidth);
+    m_popActivity->setGeometry(kActivityRect.x(), m_popActivity->y(), kActivityRect.width() - given, m_popActivity->height());
+    m_txtEntry->setGeometry(kEntryRect.x() - given, m_txtEntry->y(), qMax(0, entryWidth + given), m_txtEntry->height());
+}
+
 ksEntryBrowserRow::~ksEntryBrowserRow()
 {
     // Going away saves nothing, whichever field loses the focus meanwhile.
@@ -134,8 +159,11 @@ bool ksEntryBrowserRow::eventFilter(QObject* watched, QEvent* event)
         // The focus leaving the field, not the window going to the back or a
         // menu opening: a message box of the save itself must not save again.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && HasUnsavedEdit())
+        const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (leaving && HasUnsavedEdit())
             DoSaveEntry();
+        if (leaving && watched == m_txtEntry)
+            m_txtEntry->setCursorPosition(0);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -67,7 +67,8 @@ public:
                        .arg(rs->IdxField(4).toDouble());
         return out;
     }
-    // Opens the window with its content area at the design size 881 x 434.
+    // Opens the window with its content area (below the menu bar: the
+    // controls and the publish pane's strip) at the design size 881 x 434.
     ksEntryBrowser* open(QSize content = QSize(881, 434))
     {
         ksEntryBrowser* w = ksEntryBrowser::Instance();
@@ -77,11 +78,15 @@ public:
     static void setContentSize(ksEntryBrowser* w, QSize content)
     {
         w->setMinimumSize(0, 0);
-        const QSize extra = w->size() - w->content()->size();
-        w->resize(content + extra);
-        for (int i = 0; i < 3 && w->content()->size() != content; ++i) {
-            w->resize(content + (w->size() - w->content()->size()));
-        }
+        QWidget* area = w->centralWidget();
+        w->resize(content + (w->size() - area->size()));
+        for (int i = 0; i < 3 && area->size() != content; ++i)
+            w->resize(content + (w->size() - area->size()));
+    }
+    // A control's rectangle in the window's content area.
+    static QRect inContentArea(ksEntryBrowser* w, const QWidget* control)
+    {
+        return QRect(control->mapTo(w->centralWidget(), QPoint(0, 0)), control->size());
     }
     // Chooses the week row with that label.
     static void chooseWeek(ksEntryBrowser* w, const QString& label)

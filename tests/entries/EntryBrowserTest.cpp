@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -71,9 +73,10 @@ TEST_F(EntryBrowserTest, OpensWithinTheAvailableArea)
                                                        << w->frameGeometry().width() << "x" << w->frameGeometry().height();
         EXPECT_LE(w->minimumWidth(), area.width());
         EXPECT_LE(w->minimumHeight(), area.height());
-        // The content keeps the room its columns need: a window smaller
-        // than that scrolls it instead of squeezing the entry column.
-        EXPECT_GE(w->content()->width(), 825);
+        // The content takes the window's width, its columns narrowed, and
+        // does not scroll sideways.
+        EXPECT_EQ(layoutcheck::sidewaysScroll(w->findChild<QScrollArea*>(QStringLiteral("scroll"))), 0);
+        EXPECT_EQ(w->content()->width(), w->centralWidget()->width());
         EXPECT_TRUE(w->content()->rect().contains(w->popWeek()->geometry()));
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -225,7 +228,7 @@ TEST_F(EntryBrowserTest, GridLayoutOfThreeRows)
         EXPECT_EQ(r->width(), 816);
         EXPECT_EQ(r->height(), 25);
     }
-    EXPECT_EQ(w->Publish->geometry(), QRect(0, 382, 881, 52));
+    EXPECT_EQ(inContentArea(w, w->Publish), QRect(0, 382, 881, 52));
     EXPECT_EQ(w->ScrollBar1()->maximum(), 190);
     EXPECT_EQ(w->ScrollBar1()->height(), 382);
     EXPECT_TRUE(w->ScrollBar1()->isHidden());
@@ -283,7 +286,7 @@ TEST_F(EntryBrowserTest, NineRowsScrollPastTheTop)
     setContentSize(w, QSize(881, 900));
     EXPECT_EQ(w->ScrollBar1()->maximum(), 400);
     EXPECT_EQ(w->ScrollBar1()->height(), 900 - 52);
-    EXPECT_EQ(w->Publish->y(), 900 - 52);
+    EXPECT_EQ(inContentArea(w, w->Publish).y(), 900 - 52);
     EXPECT_FALSE(w->ScrollBar1()->isHidden());
     EXPECT_EQ(w->Rows.last()->y(), -35);
 
@@ -303,7 +306,7 @@ TEST_F(EntryBrowserTest, NineRowsScrollPastTheTop)
     EXPECT_EQ(w->ScrollBar1()->value(), 0);
     EXPECT_EQ(tops(w).first(), 85);
     EXPECT_EQ(w->content()->findChildren<ksEntryBrowserHeader*>().size(), 1);
-    EXPECT_EQ(w->content()->findChildren<ksEntryBrowserPublish*>().size(), 1);
+    EXPECT_EQ(w->findChildren<ksEntryBrowserPublish*>().size(), 1);
     EXPECT_EQ(w->content()->findChildren<ksEntryBrowserRow*>().size(), 9);
     EXPECT_EQ(modScreenshots::JobLists().size(), 9);
     EXPECT_FALSE(w->Updating);
@@ -509,17 +512,18 @@ TEST_F(EntryBrowserTest, ScrolledRowsStayInTheListsBand)
     EXPECT_EQ(w->rowArea()->mask(), QRegion(w->RowBand()));
 
     const QRect topLine(0, 0, w->ScrollBar1()->x(), w->Header->y()); // the bar's handle moves
-    const QRect pane = w->Publish->geometry();
-    const QImage cleanTop = w->content()->grab(topLine).toImage();
+    const QRect pane = inContentArea(w, w->Publish);
+    QWidget* area = w->centralWidget();
+    const QImage cleanTop = area->grab(topLine).toImage();
     w->ScrollBar1()->setValue(300);
-    const QImage cleanPane = w->content()->grab(pane).toImage();
+    const QImage cleanPane = area->grab(pane).toImage();
     // The second row at the pop-ups' height, then the first rows under the pane.
     w->ScrollBar1()->setValue(120 - 5);
     ASSERT_EQ(w->Rows[1]->y(), 5);
-    EXPECT_EQ(w->content()->grab(topLine).toImage(), cleanTop);
+    EXPECT_EQ(area->grab(topLine).toImage(), cleanTop);
     // Rows under the publish pane: taller content shows them only above it.
     w->ScrollBar1()->setValue(0);
-    EXPECT_EQ(w->content()->grab(pane).toImage(), cleanPane);
+    EXPECT_EQ(area->grab(pane).toImage(), cleanPane);
 
     setContentSize(w, QSize(1000, 600));
     EXPECT_EQ(w->RowBand(), QRect(0, 80, 1000 - 15, 600 - 52 - 80));
@@ -621,4 +625,127 @@ TEST_F(EntryBrowserTest, ALongWeekShowsAScreenfulAtOnceAndTheOtherRowsInSteps)
     EXPECT_EQ(w->Rows.size(), 50);
     EXPECT_EQ(w->content()->findChildren<ksEntryBrowserRow*>().size(), 50);
     EXPECT_EQ(modScreenshots::JobLists().size(), 50);
+}
+
+// The start note shows its lines whole: at the design size, in a window at
+// its minimum size (where the anchors leave the note 54 high for four lines)
+// and on 1280 x 720 at scale 2 under a window manager, narrower still.
+TEST_F(EntryBrowserTest, TheStartNoteShowsAllItsLines)
+{
+    ksEntryBrowser* w = ksEntryBrowser::ShowEntryBrowser();
+    QApplication::sendPostedEvents();
+    const int menuBar = w->centralWidget()->mapTo(w, QPoint(0, 0)).y();
+    const struct {
+        const char* what;
+        QSize content;
+    } cases[] = {
+        {"the design size", QSize(881, 434)},
+        {"the window's minimum size", QSize(825, 400 - menuBar)},
+        {"1280 x 720 at scale 2 with a tray host at the side", QSize(623, 336 - menuBar)},
+    };
+    QLabel* note = w->lblNoSelection();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setContentSize(w, c.content);
+        ASSERT_EQ(w->centralWidget()->size(), c.content);
+        EXPECT_LE(note->heightForWidth(note->width()), note->height()) << note->width() << " wide";
+        EXPECT_TRUE(w->content()->rect().contains(note->geometry()));
+        EXPECT_GE(note->y(), w->popWeek()->geometry().bottom()) << "on the pop-ups";
+        layoutcheck::expectTextWhole(note);
+    }
+    // Back at the design size it is where it was designed to be.
+    setContentSize(w, QSize(881, 434));
+    EXPECT_EQ(note->geometry(), QRect(221, 153, 438, 107));
+}
+
+// 1280 x 720 at scale 2 (640 x 360), also with a tray host taking the left
+// edge, a week of long entries chosen: every row shows its duration and View
+// button and the publish bar its three controls; the content does not scroll
+// sideways, only the rows scroll up and down, and the bar stays in view
+// below them. A long entry shows from its start.
+TEST_F(EntryBrowserTest, OnASmallScreenEveryColumnAndThePublishBarStayInView)
+{
+    const QString longText = QStringLiteral("Reviewed the quarterly figures with the team and noted what to do next");
+    for (int i = 0; i < 12; ++i)
+        add(QDateTime(QDate(2024, 3, 5), QTime(9, 0)).addSecs(i * 1200).toString("yyyy-MM-dd HH:mm:ss"), 101,
+            QStringLiteral("%1 %2").arg(i).arg(longText), 0.25);
+    const struct {
+        const char* what;
+        QRect area;
+    } cases[] = {
+        {"1280 x 720 at scale 2", QRect(0, 0, 640, 360)},
+        {"with a tray host at the left edge", QRect(15, 0, 625, 360)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        layoutcheck::FakeArea screen(c.area);
+        ksEntryBrowser* w = ksEntryBrowser::ShowEntryBrowser();
+        QApplication::sendPostedEvents();
+        chooseWeek(w, "2024-03-04 - 2024-03-10");
+        QApplication::sendPostedEvents();
+        ASSERT_EQ(w->Rows.size(), 12);
+        ASSERT_TRUE(c.area.contains(w->frameGeometry()));
+
+        auto* body = w->findChild<QScrollArea*>(QStringLiteral("scroll"));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(layoutcheck::sidewaysScroll(body), 0) << "content " << w->content()->width() << " wide";
+        EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << "the content scrolls, not only the rows";
+        EXPECT_FALSE(w->ScrollBar1()->isHidden()) << "twelve rows need the list's bar";
+
+        // Whole in the window, nothing of it cut off: in view.
+        const auto expectInView = [w](const QWidget* control) {
+            const QRect r = layoutcheck::inWindow(control, w);
+            EXPECT_TRUE(w->rect().contains(r)) << layoutcheck::nameOf(control) << " at " << r.x() << "," << r.y();
+            EXPECT_EQ(layoutcheck::shownInWindow(control, w), r) << layoutcheck::nameOf(control) << " is cut off";
+        };
+        const QRect band = w->RowBand();
+        for (ksEntryBrowserRow* row : w->Rows) {
+            // Rows below the band are scrolled to; every one has its columns
+            // within the window's width.
+            for (const QWidget* control : {static_cast<QWidget*>(row->txtDuration()), static_cast<QWidget*>(row->btnView())}) {
+                const QRect r = layoutcheck::inWindow(control, w);
+                EXPECT_TRUE(r.left() >= 0 && r.right() < w->width()) << layoutcheck::nameOf(control) << " at " << r.x();
+            }
+            EXPECT_GE(row->txtEntry()->width(), entries::kEntryColumnMinimum);
+            if (band.contains(row->geometry())) {
+                expectInView(row->txtDuration());
+                expectInView(row->btnView());
+            }
+            EXPECT_EQ(row->txtEntry()->cursorPosition(), 0) << "shows the end of " << row->txtEntry()->text().toStdString();
+        }
+        const QRect pane = inContentArea(w, w->Publish);
+        for (int value : {0, w->ScrollBar1()->maximum()}) {
+            SCOPED_TRACE(value);
+            w->ScrollBar1()->setValue(value);
+            EXPECT_EQ(inContentArea(w, w->Publish), pane) << "the publish bar moved with the rows";
+            expectInView(w->Publish->popPublishTargets());
+            expectInView(w->Publish->btnCalculate());
+            expectInView(w->Publish->btnPublish());
+        }
+        w->ScrollBar1()->setValue(0);
+        layoutcheck::ExpectNoControlCoversAnother(w);
+        // The header's titles stay over their columns.
+        ksEntryBrowserRow* first = w->Rows.first();
+        ksEntryBrowserHeader* h = w->Header;
+        const QList<QWidget*> labels = {h->Label2(), h->Label3(), h->Label6(), h->Label4(), h->Label5(), h->Label7()};
+        const QList<QWidget*> columns = {first->popActivity(), first->txtEntry(),    first->txtDate(),
+                                         first->txtStartTime(), first->txtDuration(), first->btnView()};
+        for (int i = 0; i < labels.size(); ++i)
+            EXPECT_LE(std::abs(labels[i]->mapTo(w, QPoint(0, 0)).x() - columns[i]->mapTo(w, QPoint(0, 0)).x()), 4)
+                << layoutcheck::nameOf(labels[i]);
+
+        // Left after an edit at its end, the field shows the text's start again.
+        QApplication::setActiveWindow(w);
+        first->txtEntry()->setFocus(Qt::MouseFocusReason);
+        if (first->txtEntry()->hasFocus()) {
+            first->txtEntry()->end(false);
+            QTest::keyClicks(first->txtEntry(), " today");
+            first->txtDate()->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(first->txtEntry()->cursorPosition(), 0);
+            EXPECT_TRUE(first->txtEntry()->text().endsWith(" today"));
+        }
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(ksEntryBrowser::Existing(), nullptr);
+    }
 }

@@ -355,6 +355,7 @@ TEST_F(EntryRowTest, AnEditInTheFocusedFieldIsSavedAtQuit)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     row->txtEntry()->setFocus();
     ASSERT_TRUE(row->txtEntry()->hasFocus());
+    QTest::keyClick(row->txtEntry(), Qt::Key_End); // the text shows from its start
     QTest::keyClicks(row->txtEntry(), " and more");
     // The program's quit: the event loop ends with the field still focused.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -388,6 +389,7 @@ TEST_F(EntryRowTest, AnEditInTheFocusedFieldIsSavedBeforeAnotherWeekIsShown)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     row->txtEntry()->setFocus();
     ASSERT_TRUE(row->txtEntry()->hasFocus());
+    QTest::keyClick(row->txtEntry(), Qt::Key_End); // the text shows from its start
     QTest::keyClicks(row->txtEntry(), " typed");
     chooseWeek(w, "2024-03-11 - 2024-03-17");
     EXPECT_EQ(stored().first(), "2024-03-05 09:07:33|102|first typed|0.5");
