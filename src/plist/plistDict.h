@@ -163,7 +163,11 @@ public:
     // Throws NilObjectException when read is on and there is no reader.
     void Load(plistLineReader* reader, const QString& name, bool array, plistDict* parent,
               plist* owner, bool read);
-    // Writes the node's entries, each line indented by depth TABs.
+    // Writes the node's entries, each line indented by depth TABs. Throws
+    // KeyNotFoundException for a leaf without a value and
+    // UnsupportedFormatException for a type name that no element can carry
+    // (both only met in trees read from malformed text); the lines before
+    // the entry stay written.
     void Write(QTextStream& stream, qint64 depth);
     // The annotated listing that Dump appends to the clipboard.
     QString DumpText(qint64 depth);
