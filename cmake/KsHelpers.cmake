@@ -4,6 +4,12 @@
 option(KS_UNITY_TESTS "Compile each test executable's files in batches (unity build)" ON)
 set(KS_UNITY_TEST_BATCH 8 CACHE STRING "Test files compiled together in one batch")
 
+# The session bus of every test (see ks_add_test), as an
+# ENVIRONMENT_MODIFICATION entry; the tests registered with their own
+# gtest_discover_tests call (those that start the program or a display) take
+# it too.
+set(KS_TEST_NO_SESSION_BUS "DBUS_SESSION_BUS_ADDRESS=set:unix:path=/dev/null/no-session-bus")
+
 function(ks_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -34,7 +40,7 @@ function(ks_add_test name)
     DISCOVERY_TIMEOUT 60
     # (A list does not survive gtest_discover_tests, hence two properties.)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=set:unix:path=/dev/null/no-session-bus"
+               ENVIRONMENT_MODIFICATION "${KS_TEST_NO_SESSION_BUS}"
                TIMEOUT ${timeout})
 endfunction()
 

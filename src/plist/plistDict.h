@@ -163,7 +163,13 @@ public:
     // Throws NilObjectException when read is on and there is no reader.
     void Load(plistLineReader* reader, const QString& name, bool array, plistDict* parent,
               plist* owner, bool read);
-    // Writes the node's entries, each line indented by depth TABs.
+    // Writes the node's entries, each line indented by depth TABs. Refuses
+    // what would not read back as it is (met only in trees read from
+    // malformed text): KeyNotFoundException for a leaf without a value;
+    // UnsupportedFormatException for a type name that is no element name, a
+    // data text that begins with a control character or holds a line break,
+    // and two containers under one array index. The lines before the entry
+    // stay written.
     void Write(QTextStream& stream, qint64 depth);
     // The annotated listing that Dump appends to the clipboard.
     QString DumpText(qint64 depth);

@@ -15,6 +15,33 @@ const QString kDict = QStringLiteral("dict");
 const QString kArray = QStringLiteral("array");
 const QString kData = QStringLiteral("data");
 
+// Whether "<" + name + ">" ... "</" + name + ">" reads back as an element of
+// that name. The reader takes whatever stands before the first ">" as the
+// name, so it also hands on names that no element could carry back: one that
+// ends in "/" (read again as a self-closing element of a shorter name), one
+// with "<", "/", spaces or control characters, an empty one, and "key", which
+// is read as a key line.
+bool writableElementName(const QString& name)
+{
+    if (name.isEmpty() || same(name, QStringLiteral("key")))
+        return false;
+    for (const QChar c : name) {
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_' && c != u'.' && c != u':')
+            return false;
+    }
+    return true;
+}
+
+// Whether a data text comes back as it is from the line of its own that the
+// writer gives it: the reader drops the characters below 32 that begin a line
+// and joins the lines of a data element without separators.
+bool writableDataText(const QString& text)
+{
+    if (!text.isEmpty() && text.front().unicode() < 32)
+        return false;
+    return !text.contains(u'\r') && !text.contains(u'\n');
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -183,8 +210,20 @@ void plistDict::writeEntries(const std::function<void(const QString&)>& emitLine
         const bool dict = same(type, kDict);
         const bool array = same(type, kArray);
         QString text;
-        if (!dict && !array)
-            text = BracketsToCode(values.Lookup(key, QString()).toString());
+        if (!dict && !array) {
+            // A leaf without a value fails as the value table fails for a
+            // missing key: an empty element in its place would read back as
+            // another entry, or as none.
+            text = BracketsToCode(values.Value(key).toString());
+            if (!annotate && same(type, kData) && !writableDataText(text))
+                throw platform::UnsupportedFormatException(QStringLiteral("The data entry ") + key
+                                                           + QStringLiteral(" begins with a control character or holds a line break, "
+                                                                            "which its data line cannot carry."));
+            if (!annotate && !same(type, kData) && !same(type, QStringLiteral("boolean"))
+                && !writableElementName(type))
+                throw platform::UnsupportedFormatException(QStringLiteral("The entry ") + key + QStringLiteral(" has the type ")
+                                                           + type + QStringLiteral(", which cannot be written as an element name."));
+        }
 
         if (!isArray) {
             emitLine(indent + QStringLiteral("<key>") + key + QStringLiteral("</key>"));
@@ -199,7 +238,14 @@ void plistDict::writeEntries(const std::function<void(const QString&)>& emitLine
         } else if (dict || array) {
             // Each container as what it is: a key read twice, first for a
             // dict and then for an array, holds one of each.
-            for (plistDict* c : childrenNamed(key)) {
+            const QList<plistDict*> named = childrenNamed(key);
+            // In an array every element is one position: two containers that
+            // the reader keyed alike (two on one line) cannot be written back
+            // as one element.
+            if (!annotate && isArray && named.size() > 1)
+                throw platform::UnsupportedFormatException(QStringLiteral("The array element ") + key
+                                                           + QStringLiteral(" holds %1 containers.").arg(named.size()));
+            for (plistDict* c : named) {
                 const QString element = c->isArray ? kArray : kDict;
                 if (c->count() > 0) {
                     emitLine(indent + u'<' + element + u'>');

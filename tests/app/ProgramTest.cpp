@@ -56,6 +56,26 @@ QList<pid_t> childPids(const QProcess& process)
     return pids;
 }
 
+// The processes of that process group, each as "pid (name)".
+QStringList processesOfGroup(pid_t group)
+{
+    QStringList found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid pgrp ...; the name may hold spaces and ")".
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toInt() == group)
+            found << QString::fromLatin1(line.left(close + 1));
+    }
+    return found;
+}
+
 // The last step of the start-up is the update check, which says so first; a
 // build without an update feed says that it has none.
 const char* const kStartedLine = KS_BUILD_HAS_UPDATE_FEED ? "UpdateChecker: ExecuteAsync" : "No update check at start";
@@ -678,7 +698,7 @@ TEST(TrayDisplay, EachRunHasItsOwnDisplayAndTheTrayHostComesBackAfterAnAbort)
     // new one that owns the tray selection.
     const QString check = QStringLiteral(R"sh(
 owner() { python3 "$TRAY_OWNER" >/dev/null 2>&1; }
-host() { for p in $(pgrep -x wmdocker); do
+host() { for p in $(pgrep -x -g 0 wmdocker); do
   tr '\0' '\n' < /proc/$p/environ 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo $p; done; }
 echo "display $DISPLAY"
 owner || { echo "no tray owner at the start"; exit 1; }
@@ -700,12 +720,20 @@ done
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TRAY_OWNER"),
                QFileInfo(QStringLiteral(KS_WITH_TRAY_DISPLAY)).dir().filePath(QStringLiteral("tray-owner.py")));
+    // Each wrapper leads a process group of its own, which everything it
+    // starts joins; only those processes are its own. Another process may
+    // name the same display number in its environment (one left from an
+    // earlier display of that number, or any program started with it).
     QProcess runs[2];
+    QList<pid_t> groups;
     for (QProcess& run : runs) {
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.setProcessEnvironment(env);
+        run.setChildProcessModifier([] { ::setpgid(0, 0); });
         run.start(QStringLiteral("bash"), {QStringLiteral(KS_WITH_TRAY_DISPLAY), QStringLiteral("bash"),
                                            QStringLiteral("-c"), check});
+        ASSERT_TRUE(run.waitForStarted(10000));
+        groups << static_cast<pid_t>(run.processId());
     }
     QStringList displays;
     for (QProcess& run : runs) {
@@ -720,15 +748,12 @@ done
     EXPECT_NE(displays[0], displays[1]);
 
     // Nothing of either display is left: no server socket, no process that
-    // was started for it.
-    for (const QString& n : displays) {
+    // a wrapper started.
+    for (const QString& n : displays)
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + n)) << n.toStdString();
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-            if (!environ.open(QIODevice::ReadOnly))
-                continue;
-            EXPECT_FALSE(environ.readAll().split('\0').contains("DISPLAY=:" + n.toLatin1()))
-                << "process " << pid.toStdString() << " of display :" << n.toStdString() << " is still running";
-        }
+    for (const pid_t group : groups) {
+        const QStringList left = processesOfGroup(group);
+        EXPECT_TRUE(left.isEmpty()) << "processes of the wrapper " << group << " are still running: "
+                                    << left.join(QStringLiteral(", ")).toStdString();
     }
 }

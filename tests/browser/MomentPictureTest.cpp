@@ -132,7 +132,8 @@ TEST_F(MomentPicture, ReducedDecodingLooksLikeFullDecodingAtTheShownSize)
     int seed = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " shown at " << c.shownW << "x" << c.shownH);
-        const QString path = write(QStringLiteral("%1.jpg").arg(++seed), jpeg(desktop(c.w, c.h, seed), c.quality));
+        ++seed;
+        const QString path = write(QStringLiteral("%1.jpg").arg(seed), jpeg(desktop(c.w, c.h, seed), c.quality));
         const QImage reference =
             readWhole(path).scaled(c.shownW, c.shownH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const ksMomentPicture picture = ksMomentPicture::FromFile(path);
@@ -142,8 +143,9 @@ TEST_F(MomentPicture, ReducedDecodingLooksLikeFullDecodingAtTheShownSize)
         const auto [mean, worst] = difference(shown, reference);
         // About 1% of the range: what scaling in two smooth steps differs by too.
         EXPECT_LT(mean, 2.5) << "largest difference " << worst;
-        if (c.shownW == c.w)
+        if (c.shownW == c.w) {
             EXPECT_EQ(worst, 0); // the very same decoding
+        }
     }
 }
 

@@ -3,10 +3,12 @@
 // tests. The text is read as the file object reads it, written out and read
 // back: the second tree must hold exactly what the first one held, and
 // writing it again must give the same text; then every value is read back
-// through the typed getters.
+// through the typed getters. A tree the writer refuses passes when it is
+// refused with the writer's own failures.
 #include "plist/plistBinary.h"
 #include "plist/plistDict.h"
 #include "plist/plistLineReader.h"
+#include "platform/Exceptions.h"
 
 #include <QByteArray>
 #include <QTextStream>
@@ -57,6 +59,15 @@ QString difference(plistDict& a, plistDict& b, const QString& path, int depth)
         }
         const QString va = a.values.Lookup(key, QString()).toString();
         const QString vb = b.values.Lookup(keyB, QString()).toString();
+        // The writer writes a boolean as what it means, "<true/>" for "true"
+        // in any case and "<false/>" for every other text, as the getter
+        // reads it.
+        if (type.compare(QLatin1String("boolean"), Qt::CaseInsensitive) == 0) {
+            const auto truth = [](const QString& v) { return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; };
+            if (truth(va) != truth(vb))
+                return where + QStringLiteral(": boolean \"") + va + QStringLiteral("\" read back as \"") + vb + QLatin1Char('"');
+            continue;
+        }
         if (va != vb)
             return where + QStringLiteral(": value \"") + va + QStringLiteral("\" read back as \"") + vb + QLatin1Char('"');
     }
@@ -106,7 +117,25 @@ QString plistFuzzCheck(const QByteArray& bytes)
     plistDict root;
     root.Load(&reader, QStringLiteral("root"), false, nullptr, nullptr, true);
 
-    const QString text = written(root);
+    // A tree that cannot be written as it was read (a leaf without a value,
+    // a type name that is no element name) is refused by the writer with one
+    // of its two failures; whatever else it holds must still read through
+    // the getters.
+    QString text;
+    bool refused = false;
+    try {
+        text = written(root);
+    } catch (const platform::KeyNotFoundException&) {
+        refused = true;
+    } catch (const platform::UnsupportedFormatException&) {
+        refused = true;
+    }
+    if (refused) {
+        plistDict scratch;
+        scratch.isArray = true;
+        readEverything(root, scratch, 0);
+        return QString();
+    }
     plistLineReader again(text);
     plistDict copy;
     copy.Load(&again, QStringLiteral("root"), false, nullptr, nullptr, true);

@@ -21,7 +21,7 @@ const QByteArray kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<dict>\n";
 
 const QByteArray kBundle = kHeader
-    + "\t<key>name</key>\n\t<string>Toggl</string>\n"
+    + "\t<key>name</key>\n\t<string>Tracker</string>\n"
       "\t<key>settings</key>\n\t<dict>\n\t\t<key>apiToken</key>\n\t\t<string></string>\n\t</dict>\n"
       "\t<key>hooks</key>\n\t<dict>\n\t\t<key>entry:publish</key>\n\t\t<string>scripts/publish.xojo_script</string>\n"
       "\t\t<key>app:startup</key>\n\t\t<string>scripts/start.xojo_script</string>\n\t</dict>\n"
@@ -38,7 +38,7 @@ TEST(PlistFile, ReadsABundleDescription)
     EXPECT_FALSE(file.error) << qPrintable(file.errorMessage);
     EXPECT_EQ(file.headers.size(), 4);
     plistDict& root = *file.root;
-    EXPECT_EQ(root.GetString(QStringLiteral("name"), QString()), QStringLiteral("Toggl"));
+    EXPECT_EQ(root.GetString(QStringLiteral("name"), QString()), QStringLiteral("Tracker"));
     EXPECT_EQ(root.GetString(QStringLiteral("uuid"), QString()), QString());
     const platform::Dictionary hooks = root.child(QStringLiteral("hooks"))->values;
     EXPECT_EQ(hooks.Count(), 2);
@@ -63,7 +63,7 @@ TEST(PlistFile, MissingFileIsANewEmptyPropertyList)
     const QString target = dir.filePath(QStringLiteral("user.plist"));
     plist two(target, fallback);
     EXPECT_FALSE(two.error);
-    EXPECT_EQ(two.root->GetString(QStringLiteral("name")), QStringLiteral("Toggl"));
+    EXPECT_EQ(two.root->GetString(QStringLiteral("name")), QStringLiteral("Tracker"));
     two.Save();
     EXPECT_EQ(readFile(target), kBundle);
     EXPECT_EQ(readFile(fallback), kBundle);

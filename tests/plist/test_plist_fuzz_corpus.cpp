@@ -1,4 +1,6 @@
+#include "PlistTestUtil.h"
 #include "plist/plistBinary.h"
+#include "platform/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +119,55 @@ TEST(PlistFuzzCorpus, EveryCutAndFlippedBinaryCorpusFileRunsClean)
                 altered[at] = char(altered[at] ^ mask);
                 ASSERT_EQ(feedBinary(altered), "") << "byte " << at << " ^ " << int(uchar(mask));
             }
+        }
+    }
+}
+
+TEST(PlistFuzzCorpus, WhatTheReaderTakesWritesBackEqualOrTheWriterRefusesIt)
+{
+    // Inputs the fuzzer stopped on: each reads; then the tree either writes
+    // and reads back the same or the writer refuses it, as a leaf without a
+    // value (the value table's missing key) or as something no element line
+    // carries back (an unsupported format).
+    enum Outcome { RoundTrips, NoValue, NotWritable };
+    const struct {
+        const char* what;
+        const char* body; // the lines after the root's "<dict>"
+        Outcome outcome;
+    } cases[] = {
+        {"a key element without its \"<\": type key, no value", "key>\n</dict>\n", NoValue},
+        {"type key with a value, written as a key line", "<key>k</key>\nkey>x</key>\n</dict>\n", NotWritable},
+        {"a self-closing string: its value is never closed", "<key>s</key>\n<string/>\n</dict>\n", NoValue},
+        {"type foo/ without a value", "<key>k</key>\n<foo//>\n</dict>\n", NoValue},
+        {"type foo/, read again as foo", "<key>k</key>\n<foo//>\nx</foo//>\n</dict>\n", NotWritable},
+        {"type dict/, read again as a dict", "<key>k</key>\n<dict//>\nx</dict//>\n</dict>\n", NotWritable},
+        {"type array/, read again as an array", "<key>k</key>\n<array//>\nx</array//>\n</dict>\n", NotWritable},
+        {"an attribute in the type name", "<key>k</key>\n<foo attr=\"1\">bar</foo attr=\"1\">\n</dict>\n", NotWritable},
+        {"an empty type name", "<key>k</key>\n<>bar</>\n</dict>\n", NotWritable},
+        {"data beginning with a TAB, lost from its own line", "data>\t</data\n", NotWritable},
+        {"two containers on one line of an array: one index", "array>\ndict><dict>\n", NotWritable},
+        {"booleans written as what they mean",
+         "<key>b</key>\n<boolean>yes</boolean>\n<key>c</key>\n<Boolean>TRUE</Boolean>\n</dict>\n", RoundTrips},
+        {"an element name of letters, digits and -_.:", "<key>k</key>\n<x-1_a.b:c>v</x-1_a.b:c>\n</dict>\n", RoundTrips},
+        {"a bundle description",
+         "\t<key>name</key>\n\t<string>Tracker</string>\n\t<key>settings</key>\n\t<dict>\n"
+         "\t\t<key>Workspace</key>\n\t\t<string></string>\n\t</dict>\n\t<key>hooks</key>\n\t<dict/>\n</dict>\n",
+         RoundTrips},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(feed(QByteArray("<dict>\n") + c.body), "");
+        auto root = plisttest::loadNode(QString::fromUtf8(c.body));
+        switch (c.outcome) {
+        case RoundTrips:
+            EXPECT_NO_THROW(plisttest::writeNode(*root));
+            break;
+        case NoValue:
+            EXPECT_THROW(plisttest::writeNode(*root), platform::KeyNotFoundException);
+            break;
+        case NotWritable:
+            EXPECT_THROW(plisttest::writeNode(*root), platform::UnsupportedFormatException);
+            break;
         }
     }
 }

@@ -24,14 +24,14 @@ QString type(plistDict& node, const QString& key)
 TEST(PlistParser, ReadsRootEntriesAndSetsTheNodeUp)
 {
     plisttest::EmptyPlist owner;
-    auto root = loadNode(QStringLiteral("\t<key>name</key>\n\t<string>Toggl</string>\n</dict>\n</plist>\n"),
+    auto root = loadNode(QStringLiteral("\t<key>name</key>\n\t<string>Tracker</string>\n</dict>\n</plist>\n"),
                          owner.file.get());
     EXPECT_EQ(root->name, QStringLiteral("root"));
     EXPECT_EQ(root->parent, nullptr);
     EXPECT_FALSE(root->isArray);
     EXPECT_EQ(root->count(), 1);
     EXPECT_EQ(type(*root, QStringLiteral("name")), QStringLiteral("string"));
-    EXPECT_EQ(value(*root, QStringLiteral("NAME")), QStringLiteral("Toggl"));
+    EXPECT_EQ(value(*root, QStringLiteral("NAME")), QStringLiteral("Tracker"));
 
     // The node reports to the file object it was loaded for.
     root->GetBoolean(QStringLiteral("name"));

@@ -1,5 +1,6 @@
 #include "PlistTestUtil.h"
 #include "plist/plistHooks.h"
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +131,28 @@ TEST(PlistWriter, DumpAnnotatesSearchMarks)
     array.Dump(1);
     EXPECT_EQ(plistClipboardText(), QStringLiteral("before|\t<string>x</string>\r"));
     setPlistClipboard(previous);
+}
+
+TEST(PlistWriter, ALeafWithoutAValueIsRefusedAndASaveKeepsTheFile)
+{
+    EmptyPlist f;
+    f.root().SetString(QStringLiteral("name"), QStringLiteral("n"));
+    f.file->Save();
+    ASSERT_FALSE(f.file->error) << qPrintable(f.file->errorMessage);
+    const QByteArray saved = plisttest::readFile(f.path());
+
+    // What a self-closing scalar element leaves: a type and no value.
+    f.root().types.setValue(QStringLiteral("lost"), QStringLiteral("string"));
+    f.root().SetInteger(QStringLiteral("after"), 1);
+    QString text;
+    {
+        QTextStream out(&text);
+        EXPECT_THROW(f.root().Write(out, 1), platform::KeyNotFoundException);
+    }
+    // The entries before it stay written, and nothing of it.
+    EXPECT_EQ(text, QStringLiteral("\t<key>name</key>\n\t<string>n</string>\n"));
+    EXPECT_THROW(f.root().DumpText(1), platform::KeyNotFoundException);
+
+    EXPECT_THROW(f.file->Save(), platform::KeyNotFoundException);
+    EXPECT_EQ(plisttest::readFile(f.path()), saved);
 }
