@@ -6,6 +6,7 @@
 //   bench_entries_block --benchmark_repetitions=5
 #include "common/LongestBlock.h"
 
+#include "EntriesBenchProgram.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "capture/CaptureSetup.h"
@@ -39,18 +40,8 @@ struct Program {
     Kestrome app;
     Program()
     {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
-        platform::setDebugLogSink([](const QString&) {});
-        app.Engine = std::make_unique<Engine>();
-        Engine& e = *app.Engine;
-        e.InitSettings();
-        e.InitTimeDatabase();
-        capture::CreateStores(e);
-        e.WeekStart = 2;
+        Engine& e = startEntriesBenchProgram(dir, app);
         e.SetEntryRoundTo(15);
-        e.SetActivities(R"([{"name":"Coding","id":101},{"name":"Mail","id":102},{"name":"Calls","id":103}])");
-        e.TimeDB->SQLExecute("INSERT INTO activities (id, name, publish, mappings, tag, meta) VALUES (101, 'Coding', 1, '', 0, ''), "
-                             "(102, 'Mail', 0, '', 0, ''), (103, 'Calls', 0, '', 0, '')");
         e.TimeDB->SQLExecute("BEGIN");
         auto ps = e.TimeDB->Prepare("INSERT INTO entries (dateTime, activityId, entry, duration) VALUES (?, ?, ?, ?)");
         QDateTime t(QDate(2020, 1, 1), QTime(8, 0));
