@@ -6,6 +6,7 @@
 // Also for 30 and 273 pages. Run with nothing else on the machine:
 //   bench_pdf_save_block --benchmark_repetitions=3
 #include "common/LongestBlock.h"
+#include "common/ReportPages.h"
 
 #include "platform/Prompter.h"
 #include "report/pages/GroupItem.h"
@@ -25,27 +26,6 @@ using namespace ZRP_Vorlen;
 namespace {
 
 constexpr int kRowsPerPage = 40;
-
-ItemPtr bodyRow(qint64 row, double top)
-{
-    auto band = std::make_shared<GroupItem>(0, top);
-    band->Append(std::make_shared<TextItem>(QString::number(row), 36, 0, 60, 14));
-    band->Append(std::make_shared<TextItem>(QStringLiteral("Customer %1").arg(row % 977), 100, 0, 180, 14));
-    band->Append(std::make_shared<TextItem>(QStringLiteral("2026-%1-%2").arg(row % 12 + 1).arg(row % 28 + 1), 290, 0, 90, 14));
-    band->Append(std::make_shared<TextItem>(QString::number(row * 3.25, 'f', 2), 390, 0, 80, 14));
-    return band;
-}
-
-PagePtr reportPage(qint64 firstRow)
-{
-    auto page = std::make_shared<Page>(612, 792);
-    auto header = std::make_shared<GroupItem>(0, 20);
-    header->Append(std::make_shared<TextItem>(QStringLiteral("Sales by customer"), 36, 0, 300, 20));
-    page->Append(header);
-    for (qint64 r = 0; r < kRowsPerPage; ++r)
-        page->Append(bodyRow(firstRow + r, 60 + 17 * double(r)));
-    return page;
-}
 
 // Answers the save dialog with the bench's file; nothing else is asked.
 class SaveAnswer : public platform::Prompter {
@@ -74,7 +54,7 @@ void BM_SavePdfLongestBlock(benchmark::State& state)
     preview.setLauncher([&](const QString&) { launched = true; });
     auto doc = std::make_shared<Document>();
     for (int p = 0; p < pages; ++p)
-        doc->AppendPage(reportPage(qint64(p) * kRowsPerPage));
+        doc->AppendPage(benchreport::reportPage(qint64(p) * kRowsPerPage, kRowsPerPage));
     preview.ctlViewer()->setDocument(doc);
     preview.pmSize()->setCurrentIndex(3);
     preview.show();

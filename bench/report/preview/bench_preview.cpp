@@ -3,6 +3,7 @@
 // on a time.db-shaped file), and painting page after page at the page-down
 // key rate.
 #include "common/ReportBuilders.h"
+#include "common/ReportPages.h"
 #include "platform/db/SQLiteDatabase.h"
 #include "report/data/DBWrapper.h"
 #include "report/design/DictStyles.h"
@@ -30,28 +31,7 @@ namespace {
 
 constexpr int kRowsPerPage = 40;
 
-// One body row as the run places it: a band with four fields.
-ItemPtr bodyRow(qint64 row, double top)
-{
-    auto band = std::make_shared<GroupItem>(0, top);
-    band->Append(std::make_shared<TextItem>(QString::number(row), 36, 0, 60, 14));
-    band->Append(std::make_shared<TextItem>(QStringLiteral("Customer %1").arg(row % 977), 100, 0, 180, 14));
-    band->Append(std::make_shared<TextItem>(QStringLiteral("2026-%1-%2").arg(row % 12 + 1).arg(row % 28 + 1), 290, 0,
-        90, 14));
-    band->Append(std::make_shared<TextItem>(QString::number(row * 3.25, 'f', 2), 390, 0, 80, 14));
-    return band;
-}
-
-PagePtr reportPage(qint64 firstRow, qint64 rows)
-{
-    auto page = std::make_shared<Page>(612, 792);
-    auto header = std::make_shared<GroupItem>(0, 20);
-    header->Append(std::make_shared<TextItem>(QStringLiteral("Sales by customer"), 36, 0, 300, 20));
-    page->Append(header);
-    for (qint64 r = 0; r < rows; ++r)
-        page->Append(bodyRow(firstRow + r, 60 + 17 * double(r)));
-    return page;
-}
+using benchreport::reportPage;
 
 // A time.db-shaped file of 10,000 entries.
 QString timeDatabase(const QString& folder)
