@@ -145,6 +145,28 @@ QString unescape(QString s)
     return s;
 }
 
+// The words of a one-page document saved as PDF at path, read back with
+// poppler: each with its left edge and, in place of a baseline, its bottom.
+QList<TextRecorder::Piece> pdfWords(const PagePtr& page, const QString& path)
+{
+    Document doc;
+    doc.AppendPage(page);
+    ZRP_VorlenDynaPDF::Renderer out(path);
+    View view;
+    view.Scale = 1;
+    doc.Render(&out, view);
+    const auto r = testtools::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<TextRecorder::Piece> words;
+    for (auto it = re.globalMatch(r.out); it.hasNext();) {
+        const auto m = it.next();
+        // Words are always apart: a zero width puts a space before each.
+        words.append({m.captured(1).toDouble(), m.captured(4).toDouble(), unescape(m.captured(5)), -1});
+    }
+    return words;
+}
+
 } // namespace wrappedtext
 
 using namespace wrappedtext;
@@ -194,23 +216,9 @@ TEST(WrappedText, EveryRendererDrawsTheMeasuredLines)
 
             // PDF, read back with poppler.
             if (testtools::has(QStringLiteral("pdftotext"))) {
-                const QString pdf = dir.filePath(QStringLiteral("wrapped.pdf"));
-                Document doc;
-                doc.AppendPage(pageWith());
-                ZRP_VorlenDynaPDF::Renderer out(pdf);
-                View view;
-                view.Scale = 1;
-                doc.Render(&out, view);
-                const auto r = testtools::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-                const QRegularExpression re(QStringLiteral(
-                    "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-                QList<TextRecorder::Piece> words;
-                for (auto it = re.globalMatch(r.out); it.hasNext();) {
-                    const auto m = it.next();
-                    // Words are always apart: a zero width puts a space before each.
-                    words.append({m.captured(1).toDouble(), m.captured(4).toDouble(), unescape(m.captured(5)), -1});
-                    EXPECT_LE(m.captured(4).toDouble(), 30 + boxHeight + 1);
-                }
+                const QList<TextRecorder::Piece> words = pdfWords(pageWith(), dir.filePath(QStringLiteral("wrapped.pdf")));
+                for (const auto& w : words)
+                    EXPECT_LE(w.baseline, 30 + boxHeight + 1) << w.text.toStdString();
                 EXPECT_EQ(linesOf(words, lineHeight / 2), expected);
             }
 
@@ -455,21 +463,7 @@ TEST(UnwrappedText, PreviewPrintAndPdfShowTheSameCut)
         // The saved PDF, read back with poppler.
         if (!testtools::has(QStringLiteral("pdftotext")))
             continue;
-        const QString pdf = dir.filePath(QStringLiteral("cut.pdf"));
-        Document doc;
-        doc.AppendPage(pageWith());
-        ZRP_VorlenDynaPDF::Renderer out(pdf);
-        View view;
-        view.Scale = 1;
-        doc.Render(&out, view);
-        const auto r = testtools::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-        const QRegularExpression re(QStringLiteral(
-            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-        QList<TextRecorder::Piece> words;
-        for (auto it = re.globalMatch(r.out); it.hasNext();) {
-            const auto m = it.next();
-            words.append({m.captured(1).toDouble(), m.captured(4).toDouble(), unescape(m.captured(5)), -1});
-        }
+        const QList<TextRecorder::Piece> words = pdfWords(pageWith(), dir.filePath(QStringLiteral("cut.pdf")));
         EXPECT_EQ(linesOf(words, lineHeight / 2).join(u'|').toStdString(), shown);
     }
 }
