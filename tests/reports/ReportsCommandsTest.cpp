@@ -678,6 +678,9 @@ TEST(ReportsPrinting, RangeAndCopiesThroughQPrinter)
     EXPECT_FALSE(QFile::exists(cancelled));
 }
 
+// Page Setup gives a report without a set-up one of its own when confirmed;
+// the report is marked only when the confirmed set-up differs from the one it
+// holds.
 TEST(ReportsPrinting, PageSetupCreatesTheReportsSetUpAndMarksOnlyWhenConfirmed)
 {
     ReportsFixture f;
@@ -695,6 +698,13 @@ TEST(ReportsPrinting, PageSetupCreatesTheReportsSetUpAndMarksOnlyWhenConfirmed)
     w->HandlePrintSetup();
     ASSERT_TRUE(w->ctlDesigner()->PrinterSetup());
     EXPECT_EQ(w->ctlDesigner()->PrinterSetup()->MaxVerticalResolution, ksReports::kPrintResolution);
+    EXPECT_FALSE(w->isWindowModified()); // confirmed as it was shown
+    w->PageSetupDialog = [](platform::PrinterSetup& setup) {
+        setup.setPrinterName(QStringLiteral("Office"));
+        return true;
+    };
+    w->HandlePrintSetup();
+    EXPECT_EQ(w->ctlDesigner()->PrinterSetup()->PrinterName(), QStringLiteral("Office"));
     EXPECT_TRUE(w->isWindowModified());
     w->UpdateToolbar(); // a later refresh keeps the mark
     EXPECT_TRUE(w->isWindowModified());
@@ -1651,6 +1661,44 @@ TEST(ReportsPrinting, APageSetupOkChangesTheReportOnlyAsFarAsItsChoices)
         if (!c.qtDialog) {
             EXPECT_EQ(panel->PrinterSetup()->PrinterName(), c.marked && !c.step ? QStringLiteral("Office") : printerBefore);
         }
+    }
+}
+
+// A new report has no set-up of its own: Page Setup confirmed without a
+// change (also in Qt's own dialog) marks nothing, records no step and shows
+// no box, and asks nothing on closing; the set-up is kept for the next save.
+TEST(ReportsPrinting, APageSetupOkUnchangedOnANewReportMarksNothing)
+{
+    for (const bool qtDialog : {false, true}) {
+        SCOPED_TRACE(qtDialog ? "Qt's dialog" : "confirmed as shown");
+        ReportsFixture f(true);
+        FilePrompter prompts;
+        std::optional<PageSetupAccepter> qt;
+        if (qtDialog)
+            qt.emplace();
+        ksReports* w = f.open();
+        OXB_PrintKit::DesignerCC* panel = w->ctlDesigner();
+        ASSERT_FALSE(panel->PrinterSetup());
+        ASSERT_FALSE(w->isWindowModified());
+        if (!qtDialog)
+            w->PageSetupDialog = [](platform::PrinterSetup&) { return true; };
+        ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
+        if (qt) {
+            EXPECT_EQ(qt->accepted, 1);
+        }
+        EXPECT_EQ(panel->UndoCount(), 0);
+        EXPECT_FALSE(w->isWindowModified());
+        EXPECT_FALSE(panel->IsChanged());
+        EXPECT_TRUE(prompts.messages().isEmpty());
+        EXPECT_EQ(designPage(*w), QSizeF(612, 792));
+        EXPECT_TRUE(panel->PrinterSetup());
+        w->UpdateToolbar(); // and a later refresh finds nothing to mark
+        EXPECT_FALSE(w->isWindowModified());
+        // The next save writes the set-up.
+        const QString file = QDir(f.folder()).filePath(QStringLiteral("New.vorlen_report"));
+        prompts.queueSaveAnswer(file);
+        w->HandleSave();
+        EXPECT_TRUE(savedJson(file).contains("Setup"));
     }
 }
 

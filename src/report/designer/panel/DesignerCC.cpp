@@ -336,11 +336,15 @@ void DesignerCC::ConfirmPrinterSetup(const platform::PrinterSetupPtr& setup)
     }
     // The page stays as it is, and so do the items on it. The set-up's
     // settings text is what a save writes of it: when that is the same, the
-    // report is as it was.
+    // report is as it was. A report without a set-up of its own takes the
+    // one confirmed for the page it already has without a mark: nothing it
+    // shows has changed, and its next save writes the set-up.
     if (mPrinterSetup && mPrinterSetup->SetupString() == setup->SetupString())
         return;
+    const bool hadOwn = bool(mPrinterSetup);
     mPrinterSetup = setup;
-    changedOutsideUndo();
+    if (hadOwn)
+        changedOutsideUndo();
 }
 
 QString DesignerCC::UpdateSQL() const
