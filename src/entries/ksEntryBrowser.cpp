@@ -653,8 +653,8 @@ void ksEntryBrowser::DisplayWeek()
 
     delete Publish.data();
     Publish = new ksEntryBrowserPublish(this, m_publishRow);
-    m_publishAnchors->place(Publish, QRect(0, 0, m_publishRow->width(), kPublishHeight),
-                            ui::LockLeft | ui::LockRight | ui::LockBottom);
+    // As large as the strip, whatever the last week's note made it.
+    m_publishAnchors->place(Publish, QRect(0, 0, m_publishRow->width(), m_publishRow->height()), ui::LockAll);
     FillRectangle(Publish->Rectangle1(), bgFooterColor);
     Publish->PublishWeekStart = entries::DateFromTotalSeconds(m_popWeek->itemData(weekIndex).toDouble());
     Publish->SetWeekRows(WeekRows);
@@ -670,6 +670,15 @@ void ksEntryBrowser::DisplayWeek()
     m_rowArea->show();
     if (m_fillNext >= 0 || !m_oldRows.isEmpty())
         m_rowFill->start();
+}
+
+void ksEntryBrowser::FitPublishRow()
+{
+    const int height = Publish ? Publish->HeightForWidth(m_publishRow->width()) : kPublishHeight;
+    if (m_publishRow->minimumHeight() == height && m_publishRow->maximumHeight() == height)
+        return;
+    // The window's layout gives the strip its height and the body above the rest.
+    m_publishRow->setFixedHeight(height);
 }
 
 void ksEntryBrowser::addRows(qsizetype count)

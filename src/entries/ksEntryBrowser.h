@@ -89,6 +89,9 @@ public:
     // The strip along the window's bottom that holds the publish pane: it
     // never scrolls, so the pane stays in view.
     QWidget* publishRow() const { return m_publishRow; }
+    // Gives the strip the height the publish pane needs at its width (a
+    // line more where the pane's note has no room beside its controls).
+    void FitPublishRow();
     QLineEdit* txtNavKeys() const { return m_txtNavKeys; }
     QComboBox* popYear() const { return m_popYear; }
     QComboBox* popMonth() const { return m_popMonth; }

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -60,6 +61,20 @@ private:
     bool m_old;
 };
 
+// The pane's designed size, and where its controls begin (locked to its
+// right edge, so that they begin this far from it at any width).
+constexpr int kDesignWidth = 878;
+constexpr int kBarHeight = 52;
+constexpr int kControlsFromRight = kDesignWidth - 325;
+// The note on entries left out: beside the controls, up to them, as high as
+// the bar leaves it; else on a line of its own above them.
+constexpr int kNoteLeft = 20;
+constexpr int kNoteGap = 10;
+constexpr int kNoteTop = 4;
+constexpr int kNoteBesideHeight = kBarHeight - 2 * kNoteTop;
+// The controls' line: from their highest top (12) to the bar's bottom.
+constexpr int kControlsLine = kBarHeight - 12;
+
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -77,14 +92,14 @@ ksEntryBrowserPublish::ksEntryBrowserPublish(ksEntryBrowser* window, QWidget* pa
 {
     setObjectName(QStringLiteral("ksEntryBrowserPublish"));
     setFocusPolicy(Qt::NoFocus);
-    resize(878, 52);
+    resize(kDesignWidth, kBarHeight);
     m_anchors = new ui::Anchors(this);
 
     m_rect = new QFrame(this);
     m_rect->setObjectName(QStringLiteral("Rectangle1"));
     m_rect->setFrameShape(QFrame::NoFrame);
     FillRectangle(m_rect, QColor(37, 37, 37));
-    m_anchors->place(m_rect, QRect(0, 0, 878, 52), ui::LockAll);
+    m_anchors->place(m_rect, QRect(0, 0, kDesignWidth, kBarHeight), ui::LockAll);
 
     m_popPublishTargets = new QComboBox(m_rect);
     entries::WheelGuard::Guard(m_popPublishTargets);
@@ -102,7 +117,8 @@ ksEntryBrowserPublish::ksEntryBrowserPublish(ksEntryBrowser* window, QWidget* pa
     m_lblLeftOut->setWordWrap(true);
     m_lblLeftOut->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_lblLeftOut->hide();
-    m_anchors->place(m_lblLeftOut, QRect(20, 4, 295, 44), ui::LockLeft | ui::LockRight | ui::LockBottom);
+    // Placed by layoutNote: where it goes depends on the room its text needs.
+    m_lblLeftOut->setGeometry(noteRect(kDesignWidth, kBarHeight));
 
     m_btnPublish = makeButton(m_rect, QStringLiteral("btnPublish"), QStringLiteral("Publish Now"));
     m_anchors->place(m_btnPublish, QRect(741, 12, 117, 20), ui::LockRight | ui::LockBottom);
@@ -168,6 +184,48 @@ void ksEntryBrowserPublish::showLeftOut(qint64 leftOut)
     m_lblLeftOut->setText(note);
     m_lblLeftOut->setToolTip(note);
     m_lblLeftOut->setVisible(!note.isEmpty());
+    layoutNote();
+    // The note may need a line of its own, or no longer need one.
+    if (m_window)
+        m_window->FitPublishRow();
+}
+
+bool ksEntryBrowserPublish::noteBeside(int width) const
+{
+    const int room = width - kControlsFromRight - kNoteGap - kNoteLeft;
+    return room > 0 && m_lblLeftOut->heightForWidth(room) <= kNoteBesideHeight;
+}
+
+QRect ksEntryBrowserPublish::noteRect(int width, int height) const
+{
+    if (noteBeside(width))
+        return QRect(kNoteLeft, height - kBarHeight + kNoteTop, width - kControlsFromRight - kNoteGap - kNoteLeft,
+                     kNoteBesideHeight);
+    const int noteWidth = qMax(1, width - 2 * kNoteLeft);
+    return QRect(kNoteLeft, kNoteTop, noteWidth, qMax(0, height - kControlsLine - 2 * kNoteTop));
+}
+
+int ksEntryBrowserPublish::HeightForWidth(int width) const
+{
+    if (m_lblLeftOut->isHidden() || m_lblLeftOut->text().isEmpty() || noteBeside(width))
+        return kBarHeight;
+    // The note's lines, then the controls' line below them.
+    const int noteHeight = m_lblLeftOut->heightForWidth(qMax(1, width - 2 * kNoteLeft));
+    return qMax(kBarHeight, kNoteTop + noteHeight + kNoteTop + kControlsLine);
+}
+
+void ksEntryBrowserPublish::layoutNote()
+{
+    m_lblLeftOut->setGeometry(noteRect(width(), height()));
+}
+
+void ksEntryBrowserPublish::resizeEvent(QResizeEvent* event)
+{
+    // The anchors have placed the controls for the new size by now.
+    QWidget::resizeEvent(event);
+    layoutNote();
+    if (m_window && event->size().width() != event->oldSize().width())
+        m_window->FitPublishRow();
 }
 
 void ksEntryBrowserPublish::RefreshPublishTargets()

@@ -49,8 +49,14 @@ public:
     QLineEdit* txtNavKeys() const { return m_txtNavKeys; }
     QLineEdit* txtNavKeys1() const { return m_txtNavKeys1; }
 
+    // The height the pane needs at that width: the bar's own, or more where
+    // the note on entries left out has no room beside the controls and takes
+    // a line of its own above them.
+    int HeightForWidth(int width) const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     ksEntryBrowser* m_window = nullptr;
@@ -66,6 +72,11 @@ private:
     bool m_filling = false;
 
     void showLeftOut(qint64 leftOut);
+    // Does the note fit beside the controls at that width?
+    bool noteBeside(int width) const;
+    // Where the note goes in a pane of that size.
+    QRect noteRect(int width, int height) const;
+    void layoutNote();
     // Counts the week's entries without a known activity again.
     void recountLeftOut();
 };

@@ -749,3 +749,66 @@ TEST_F(EntryBrowserTest, OnASmallScreenEveryColumnAndThePublishBarStayInView)
         ASSERT_EQ(ksEntryBrowser::Existing(), nullptr);
     }
 }
+
+// The note on entries publishing leaves out, on a small screen and at the
+// default size: its whole text is read in its label, beside the publish
+// bar's controls where there is room, else on a line of its own above them;
+// the controls stay in view and nothing covers anything. A week without such
+// entries gives the bar its own height back.
+TEST_F(EntryBrowserTest, TheNoteOnEntriesLeftOutIsWholeAndTheBarStaysInView)
+{
+    addDay(12);
+    add("2024-03-06 09:00:00", 999, "activity removed", 0.5);
+    add("2024-03-06 10:00:00", 0, "no activity", 0.5);
+    add("2024-03-12 09:00:00", 101, "next week", 0.5);
+    const struct {
+        const char* what;
+        QRect area;
+    } cases[] = {
+        {"1280 x 720 at scale 2", QRect(0, 0, 640, 360)},
+        {"with a tray host at the left edge", QRect(15, 0, 625, 360)},
+        {"1280 x 720 at scale 1", QRect(0, 0, 1280, 720)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        layoutcheck::FakeArea screen(c.area);
+        ksEntryBrowser* w = ksEntryBrowser::ShowEntryBrowser();
+        QApplication::sendPostedEvents();
+        chooseWeek(w, "2024-03-04 - 2024-03-10");
+        QApplication::sendPostedEvents();
+        ASSERT_EQ(w->Rows.size(), 14);
+        ASSERT_TRUE(c.area.contains(w->frameGeometry()));
+
+        QLabel* note = w->Publish->lblLeftOut();
+        ASSERT_FALSE(note->isHidden());
+        ASSERT_EQ(note->text(), "2 entries have no known activity and are left out of publishing.");
+        const QRect room = note->contentsRect();
+        EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "its lines do not fit";
+        const QRect lines = note->fontMetrics().boundingRect(room, Qt::TextWordWrap, note->text());
+        EXPECT_LE(lines.width(), room.width()) << "a line runs past its side";
+        EXPECT_LE(lines.height(), room.height());
+        EXPECT_TRUE(w->rect().contains(layoutcheck::inWindow(note, w)));
+        EXPECT_EQ(layoutcheck::shownInWindow(note, w), layoutcheck::inWindow(note, w)) << "the note is cut off";
+        for (const QWidget* control : {static_cast<QWidget*>(w->Publish->Label5()), static_cast<QWidget*>(w->Publish->popPublishTargets()),
+                                       static_cast<QWidget*>(w->Publish->btnCalculate()), static_cast<QWidget*>(w->Publish->btnPublish())}) {
+            const QRect r = layoutcheck::inWindow(control, w);
+            EXPECT_TRUE(w->rect().contains(r)) << layoutcheck::nameOf(control) << " at " << r.x() << "," << r.y();
+            EXPECT_EQ(layoutcheck::shownInWindow(control, w), r) << layoutcheck::nameOf(control) << " is cut off";
+        }
+        EXPECT_EQ(w->Publish->height(), w->publishRow()->height());
+        EXPECT_FALSE(w->findChild<QScrollArea*>(QStringLiteral("scroll"))->verticalScrollBar()->isVisible());
+        EXPECT_GE(w->RowBand().height(), 2 * ksEntryBrowser::kRowHeight) << "the rows have no room left";
+        layoutcheck::ExpectNoControlCoversAnother(w);
+
+        // A week whose entries are all published: the bar's own height.
+        chooseWeek(w, "2024-03-11 - 2024-03-17");
+        QApplication::sendPostedEvents();
+        EXPECT_TRUE(w->Publish->lblLeftOut()->isHidden());
+        EXPECT_EQ(w->publishRow()->height(), ksEntryBrowser::kPublishHeight);
+        EXPECT_EQ(w->Publish->height(), ksEntryBrowser::kPublishHeight);
+
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(ksEntryBrowser::Existing(), nullptr);
+    }
+}
