@@ -86,6 +86,145 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     return b;
 }
 
+// A row of the week and the duration calculated for it.
+struct Calculated {
+    QPointer<ksEntryBrowserRow> row;
+    qint64 duration;
+};
+
+// Writes the calculated durations into their rows and saves each row, all in
+// one transaction that is committed once at the end. Each row's save has a
+// savepoint of its own inside it: a row the database refuses (the store has
+// told the user) is rolled back alone and left as its own failed save leaves
+// it, and the others go on. False when the run's transaction as a whole could
+// not be had (its start, its commit, or the database dropping it): then
+// nothing of the run stays, neither in time.db nor in the rows, and the user
+// has been told once. Any other failure ends the run where it occurs, the
+// rows saved before it committed, and goes on to the caller.
+bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
+{
+    if (!e.TimeDB)
+        throw platform::NilObjectException(QStringLiteral("The time database is not open."));
+    const platform::db::DatabasePtr db = e.TimeDB;
+    // What a rollback of the run gives back to the rows: their keys (a row
+    // with a pending move is moved by its save) and their empty fields.
+    struct Before {
+        QPointer<ksEntryBrowserRow> row;
+        QString key;
+        QDateTime dateTime;
+        bool written = false; // its save went into the transaction
+        bool tried = false;   // its save was made (and failed, unless written)
+    };
+    std::vector<Before> rows;
+    rows.reserve(calculated.size());
+    for (const Calculated& c : calculated)
+        rows.push_back({c.row, c.row ? c.row->EntryKey : QString(), c.row ? c.row->EntryDateTime : QDateTime()});
+
+    bool failed = false;
+    bool toldByStore = false;
+    QString reason;
+    const auto fail = [&](bool byStore) {
+        failed = true;
+        toldByStore = byStore;
+        reason = db->ErrorMessage();
+    };
+    // Ends the run's transaction: committed, or (failed) all of it undone.
+    const auto finish = [&] {
+        if (!failed) {
+            db->SQLExecute(QStringLiteral("RELEASE calculate_durations"));
+            if (!db->Error())
+                db->SQLExecute(QStringLiteral("COMMIT"));
+            if (db->Error())
+                fail(false);
+        }
+        if (failed) {
+            const platform::db::ErrorState error = db->errorState();
+            if (db->inTransaction()) {
+                db->SQLExecute(QStringLiteral("ROLLBACK TO calculate_durations"));
+                db->SQLExecute(QStringLiteral("RELEASE calculate_durations"));
+            }
+            db->restoreErrorState(error);
+            for (const Before& b : rows) {
+                if (!b.row)
+                    continue;
+                b.row->EntryKey = b.key;
+                b.row->EntryDateTime = b.dateTime;
+                b.row->txtDuration()->setText(QString());
+            }
+            e.Log(QStringLiteral("APP"), QStringLiteral("Calculate Durations saved nothing: ") + reason, false);
+            // The store has shown its error already; a failed start or commit is told here.
+            if (!toldByStore)
+                platform::prompter().ErrorBox(QStringLiteral("The durations could not be saved, and nothing was changed: ") + reason,
+                                              platform::MessageDialogSpec::Icon::Caution);
+            return;
+        }
+        for (const Before& b : rows) {
+            if (b.row && b.tried)
+                b.row->EntryCommitted(b.written);
+        }
+    };
+    // Each row's savepoint, prepared once for the run.
+    const platform::db::PreparedStatementPtr rowSavepoint = db->Prepare(QStringLiteral("SAVEPOINT calculate_row"));
+    const platform::db::PreparedStatementPtr rowRelease = db->Prepare(QStringLiteral("RELEASE calculate_row"));
+    // Takes a row's writes back to its savepoint and gives the row its key
+    // again. False when the run's transaction is gone with them.
+    const auto rollBackRow = [&](Before& b) {
+        const platform::db::ErrorState error = db->errorState();
+        db->SQLExecute(QStringLiteral("ROLLBACK TO calculate_row"));
+        const bool kept = !db->Error();
+        rowRelease->SQLExecute();
+        db->restoreErrorState(error);
+        if (b.row) {
+            b.row->EntryKey = b.key;
+            b.row->EntryDateTime = b.dateTime;
+        }
+        return kept && db->inTransaction();
+    };
+
+    // A savepoint: a transaction of its own, or a part of one a caller holds.
+    db->SQLExecute(QStringLiteral("SAVEPOINT calculate_durations"));
+    if (db->Error())
+        fail(false);
+    for (std::size_t i = 0; i < calculated.size() && !failed; ++i) {
+        Before& b = rows[i];
+        if (!b.row)
+            continue; // a message box of an earlier save let the week change
+        rowSavepoint->SQLExecute();
+        if (db->Error()) {
+            fail(false);
+            break;
+        }
+        b.tried = true;
+        b.row->txtDuration()->setText(entries::FormatDurationText(calculated[i].duration));
+        bool written = false;
+        try {
+            written = b.row->WriteEntry();
+        } catch (...) {
+            // The run ends here: this row's writes go, those before it are
+            // committed; the failure itself is told where it is caught.
+            b.tried = false;
+            if (!rollBackRow(b))
+                fail(true);
+            finish();
+            throw;
+        }
+        if (written) {
+            rowRelease->SQLExecute();
+            if (db->Error()) {
+                fail(false);
+                break;
+            }
+            b.written = true;
+        } else if (!rollBackRow(b)) {
+            // The database ended the whole transaction with the row's
+            // failure: the rows before it are gone too.
+            fail(true);
+        }
+    }
+    finish();
+    return !failed;
+}
+
 } // namespace
 
 ksEntryBrowserPublish::ksEntryBrowserPublish(ksEntryBrowser* window, QWidget* parent) : QWidget(parent), m_window(window)
@@ -351,10 +490,6 @@ void ksEntryBrowserPublish::btnCalculate_Action()
     const QList<ksEntryBrowserRow*> rows = m_window ? m_window->Rows : QList<ksEntryBrowserRow*>();
     // The durations first, then every row saved in one transaction: a
     // commit per row would wait for the disk once per row.
-    struct Calculated {
-        QPointer<ksEntryBrowserRow> row;
-        qint64 duration;
-    };
     std::vector<Calculated> calculated;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         ksEntryBrowserRow* row = rows[i];
@@ -384,74 +519,8 @@ void ksEntryBrowserPublish::btnCalculate_Action()
         calculated.push_back({row, entries::RoundedDuration(*passed, e.GetEntryRoundTo())});
     }
 
-    if (!calculated.empty()) {
-        if (!e.TimeDB)
-            throw platform::NilObjectException(QStringLiteral("The time database is not open."));
-        const platform::db::DatabasePtr db = e.TimeDB;
-        // What a rollback gives back to the rows: their keys (a row with a
-        // pending move is moved by its save) and their empty fields.
-        struct Before {
-            QPointer<ksEntryBrowserRow> row;
-            QString key;
-            QDateTime dateTime;
-        };
-        std::vector<Before> before;
-        before.reserve(calculated.size());
-        for (const Calculated& c : calculated)
-            before.push_back({c.row, c.row->EntryKey, c.row->EntryDateTime});
-
-        // A savepoint: a transaction of its own, or a part of one a caller holds.
-        db->SQLExecute(QStringLiteral("SAVEPOINT calculate_durations"));
-        bool failed = db->Error();
-        QString reason = failed ? db->ErrorMessage() : QString();
-        bool toldByStore = false;
-        for (const Calculated& c : calculated) {
-            if (failed)
-                break;
-            if (!c.row)
-                continue; // a message box of an earlier save let the week change
-            c.row->txtDuration()->setText(entries::FormatDurationText(c.duration));
-            if (!c.row->WriteEntry()) {
-                failed = toldByStore = true;
-                reason = db->ErrorMessage();
-            }
-        }
-        if (!failed) {
-            db->SQLExecute(QStringLiteral("RELEASE calculate_durations"));
-            if (!db->Error())
-                db->SQLExecute(QStringLiteral("COMMIT"));
-            if (db->Error()) {
-                failed = true;
-                reason = db->ErrorMessage();
-            }
-        }
-        if (failed) {
-            const platform::db::ErrorState error = db->errorState();
-            // Nothing of the run stays: neither in time.db nor in the rows.
-            if (db->inTransaction()) {
-                db->SQLExecute(QStringLiteral("ROLLBACK TO calculate_durations"));
-                db->SQLExecute(QStringLiteral("RELEASE calculate_durations"));
-            }
-            db->restoreErrorState(error);
-            for (const Before& b : before) {
-                if (!b.row)
-                    continue;
-                b.row->EntryKey = b.key;
-                b.row->EntryDateTime = b.dateTime;
-                b.row->txtDuration()->setText(QString());
-            }
-            e.Log(QStringLiteral("APP"), QStringLiteral("Calculate Durations saved nothing: ") + reason, false);
-            // The store has shown its error already; a failed start or commit is told here.
-            if (!toldByStore)
-                platform::prompter().ErrorBox(QStringLiteral("The durations could not be saved, and nothing was changed: ") + reason,
-                                              platform::MessageDialogSpec::Icon::Caution);
-            return;
-        }
-        for (const Calculated& c : calculated) {
-            if (c.row)
-                c.row->EntryCommitted(true);
-        }
-    }
+    if (!calculated.empty() && !saveCalculated(e, calculated))
+        return;
     m_btnCalculate->setEnabled(false);
     m_btnPublish->setEnabled(true);
 }

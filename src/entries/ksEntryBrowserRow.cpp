@@ -228,10 +228,10 @@ void ksEntryBrowserRow::popActivity_Change()
 void ksEntryBrowserRow::DoSaveEntry()
 {
     Engine& e = engine();
-    WriteEntry();
+    const bool written = WriteEntry();
     if (e.TimeDB)
         e.TimeDB->SQLExecute(QStringLiteral("COMMIT"));
-    EntryCommitted(!(e.TimeDB && e.TimeDB->Error()));
+    EntryCommitted(written && !(e.TimeDB && e.TimeDB->Error()));
 }
 
 bool ksEntryBrowserRow::WriteEntry()
@@ -262,13 +262,16 @@ bool ksEntryBrowserRow::WriteEntry()
 
 void ksEntryBrowserRow::EntryCommitted(bool dbOk)
 {
-    StoredDuration = m_write.duration;
-    // What the fields show is stored now; a move that was refused stays
-    // pending, so leaving the field again tries it again.
+    // What the fields show is stored now. A move that was refused stays
+    // pending, and so does a save the database failed: the fields keep their
+    // text and leaving one of them again tries again; the entry keeps the
+    // duration it has in time.db.
     if (m_write.saved && dbOk) {
+        StoredDuration = m_write.duration;
         for (QLineEdit* f : {m_txtEntry, m_txtDate, m_txtStartTime, m_txtDuration})
             f->setModified(false);
     }
+    m_writeFailed = !dbOk;
     if (!m_write.durationRead)
         platform::prompter().ErrorBox(entries::DurationRefusedMessage(m_write.typedDuration), platform::MessageDialogSpec::Icon::Caution);
 }
@@ -294,7 +297,10 @@ bool ksEntryBrowserRow::IsEditField(const QWidget* w) const
 bool ksEntryBrowserRow::HasUnsavedEdit() const
 {
     // Set by the user's typing only: what the program puts in a field is
-    // either stored already or saved by the code that puts it there.
+    // either stored already or saved by the code that puts it there. A save
+    // the database failed is unsaved too, typed or not.
+    if (m_writeFailed)
+        return true;
     for (const QLineEdit* f : {m_txtEntry, m_txtDate, m_txtStartTime, m_txtDuration}) {
         if (f->isModified())
             return true;

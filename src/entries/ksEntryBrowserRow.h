@@ -49,15 +49,18 @@ public:
     // The writing half of DoSaveEntry, for a caller that saves several rows
     // in one transaction of its own: sends no COMMIT and leaves the fields'
     // marks. False when the database failed (the store has told the user);
-    // the caller then rolls back. EntryCommitted finishes the save once the
-    // caller's transaction ended: the fields count as saved when dbOk.
+    // the caller then rolls the row's writes back. EntryCommitted finishes
+    // the save once the caller's transaction ended: with dbOk the fields
+    // count as saved; without, the row is left as a failed DoSaveEntry
+    // leaves it (its text kept, its save still to be made).
     bool WriteEntry();
     void EntryCommitted(bool dbOk);
     // Saves the row when the keyboard focus is in one of its fields and the
     // user changed a field: an edit not yet taken by a focus loss.
     void SavePendingEdit();
     // True when the user changed a field since the row was filled or last
-    // saved. Leaving a field with nothing changed writes nothing.
+    // saved, or the row's last save failed in the database. Leaving a field
+    // with nothing changed writes nothing.
     bool HasUnsavedEdit() const;
     // True when the widget is one of the fields whose focus loss saves.
     bool IsEditField(const QWidget* w) const;
@@ -108,4 +111,6 @@ private:
         QString typedDuration;
     };
     PendingWrite m_write;
+    // The last save failed in the database: what the fields show is not stored.
+    bool m_writeFailed = false;
 };

@@ -1,5 +1,7 @@
 #include "EntriesTestSupport.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QTest>
 #include <sqlite3.h>
@@ -568,51 +570,168 @@ TEST_F(PublishPaneTest, CalculateDurationsSavesTheWeekInOneTransaction)
         EXPECT_FALSE(r->HasUnsavedEdit());
 }
 
-TEST_F(PublishPaneTest, CalculateDurationsThatFailsInTheMiddleChangesNothing)
+namespace {
+
+int refuseCommit(void*)
+{
+    return 1; // the commit becomes a rollback
+}
+
+// Six entries 20 minutes apart from 09:00 on Tuesday, the last ending at the
+// day's capture at 11:00: each one gets 0.5 hours.
+void addSixEntries(EntriesFixture& f)
 {
     const QDate tue(2024, 3, 5);
     for (int i = 0; i < 6; ++i)
-        add(QDateTime(tue, QTime(9, 0)).addSecs(i * 1200).toString("yyyy-MM-dd HH:mm:ss"), 101, QStringLiteral("entry %1").arg(i), 0);
-    screenshot(tue, "11-0-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(11, 0)));
+        f.add(QDateTime(tue, QTime(9, 0)).addSecs(i * 1200).toString("yyyy-MM-dd HH:mm:ss"), 101, QStringLiteral("entry %1").arg(i), 0);
+    f.screenshot(tue, "11-0-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(11, 0)));
+}
+
+QStringList durationFields(const ksEntryBrowser* w)
+{
+    QStringList out;
+    for (const ksEntryBrowserRow* r : w->Rows)
+        out << r->txtDuration()->text();
+    return out;
+}
+
+void loseFocus(QWidget* field)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
+}
+
+} // namespace
+
+// A row the database refuses is told by its own save and left as that save
+// leaves it; the rows before and after it are saved, all in one commit.
+TEST_F(PublishPaneTest, CalculateDurationsGoesOnPastARowTheDatabaseRefuses)
+{
+    const struct {
+        const char* name;
+        const char* moveTo; // a start typed into the refused row, not yet saved
+        const char* trigger;
+        const char* keyAfterRetry; // where the refused row is stored once the database takes it
+    } cases[] = {
+        {"saved in place", nullptr,
+         "CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN NEW.dateTime = '2024-03-05 10:00:00' "
+         "BEGIN SELECT RAISE(ABORT, 'disk refused the row'); END",
+         "2024-03-05 10:00:00"},
+        {"moved by its save", "10:05",
+         "CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.dateTime = '2024-03-05 10:05:00' "
+         "BEGIN SELECT RAISE(ABORT, 'disk refused the row'); END",
+         "2024-03-05 10:05:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db()->SQLExecute("DELETE FROM entries");
+        addSixEntries(*this);
+        ksEntryBrowserPublish* pane = show();
+        ASSERT_EQ(w->Rows.size(), 6);
+        // The second row has a move pending too: its save moves it, and that stays.
+        w->Rows[1]->txtStartTime()->setText("09:25");
+        if (c.moveTo)
+            w->Rows[3]->txtStartTime()->setText(c.moveTo);
+        db()->SQLExecute(c.trigger);
+        ASSERT_FALSE(db()->Error()) << db()->ErrorMessage().toStdString();
+        pane->popPublishTargets()->setCurrentIndex(0);
+        ASSERT_TRUE(pane->btnCalculate()->isEnabled());
+        const qsizetype shown = prompter.messages().size();
+
+        int commits = 0;
+        sqlite3_commit_hook(db()->handle(), countCommit, &commits);
+        pane->btnCalculate()->click();
+        sqlite3_commit_hook(db()->handle(), nullptr, nullptr);
+
+        EXPECT_EQ(commits, 1);
+        EXPECT_FALSE(db()->inTransaction());
+        EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:00:00|101|entry 0|0.5", "2024-03-05 09:25:00|101|entry 1|0.5",
+                                         "2024-03-05 09:40:00|101|entry 2|0.5", "2024-03-05 10:00:00|101|entry 3|0",
+                                         "2024-03-05 10:20:00|101|entry 4|0.5", "2024-03-05 10:40:00|101|entry 5|0.5"}));
+        // Told once, by the refused row's save.
+        const QStringList told = prompter.messages().mid(shown);
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_TRUE(told.first().contains("disk refused the row")) << told.first().toStdString();
+        // The refused row shows what it tried to save, under the key it has in time.db.
+        EXPECT_EQ(durationFields(w), (QStringList{"0.5", "0.5", "0.5", "0.5", "0.5", "0.5"}));
+        EXPECT_EQ(w->Rows[1]->StoredKey(), "2024-03-05 09:25:00");
+        EXPECT_EQ(w->Rows[3]->StoredKey(), "2024-03-05 10:00:00");
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(w->Rows[i]->HasUnsavedEdit(), i == 3) << i;
+        // The run is complete: the week can be published.
+        EXPECT_FALSE(pane->btnCalculate()->isEnabled());
+        EXPECT_TRUE(pane->btnPublish()->isEnabled());
+
+        // The same row saved outside the run fails the same way.
+        const QStringList storedAfterRun = stored();
+        w->Rows[3]->DoSaveEntry();
+        EXPECT_EQ(stored(), storedAfterRun);
+        EXPECT_EQ(prompter.messages().size(), shown + 2);
+        EXPECT_EQ(w->Rows[3]->txtDuration()->text(), "0.5");
+        EXPECT_EQ(w->Rows[3]->StoredKey(), "2024-03-05 10:00:00");
+        EXPECT_TRUE(w->Rows[3]->HasUnsavedEdit());
+
+        // Once the database takes it, leaving one of the row's fields saves it.
+        db()->SQLExecute("DROP TRIGGER refuse");
+        loseFocus(w->Rows[3]->txtDuration());
+        EXPECT_EQ(w->Rows[3]->StoredKey(), c.keyAfterRetry);
+        EXPECT_TRUE(stored().contains(QString::fromLatin1(c.keyAfterRetry) + "|101|entry 3|0.5")) << stored().join('\n').toStdString();
+        EXPECT_EQ(stored().size(), 6);
+        EXPECT_FALSE(w->Rows[3]->HasUnsavedEdit());
+        w->close();
+        delete w;
+        w = nullptr;
+    }
+}
+
+// When the run's transaction itself fails, nothing of the run stays: neither
+// in time.db nor in the rows, and the user is told once.
+TEST_F(PublishPaneTest, CalculateDurationsThatCannotCommitChangesNothing)
+{
+    addSixEntries(*this);
     ksEntryBrowserPublish* pane = show();
-    // The second row has a move pending (its start typed, not yet saved): the
-    // save moves it, and the rollback takes the move back too.
+    // The second row has a move pending: the rollback takes the move back too.
     w->Rows[1]->txtStartTime()->setText("09:25");
     const QStringList before = stored();
 
-    struct Case {
+    const struct {
         const char* name;
-        const char* trigger;   // what makes the save fail
-        bool storeTells;       // the store's own error box tells the user
+        const char* trigger; // nullptr: the commit is refused
+        const char* told;
+    } cases[] = {
+        {"the commit refused", nullptr, "The durations could not be saved, and nothing was changed"},
+        // The database drops the whole transaction with the last row's failure.
+        {"the transaction dropped",
+         "CREATE TRIGGER refuse AFTER UPDATE ON entries WHEN NEW.dateTime = '2024-03-05 10:40:00' "
+         "BEGIN SELECT RAISE(ROLLBACK, 'disk refused the transaction'); END",
+         "disk refused the transaction"},
     };
-    const Case cases[] = {
-        {"a row in the middle", "CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN NEW.dateTime = '2024-03-05 10:00:00' "
-                                "BEGIN SELECT RAISE(ABORT, 'disk refused the row'); END",
-         true},
-        {"the commit", "CREATE TRIGGER refuse AFTER UPDATE ON entries WHEN NEW.dateTime = '2024-03-05 10:40:00' "
-                       "BEGIN SELECT RAISE(ROLLBACK, 'disk refused the commit'); END",
-         true},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db()->SQLExecute(c.trigger);
-        ASSERT_FALSE(db()->Error()) << db()->ErrorMessage().toStdString();
+        if (c.trigger) {
+            db()->SQLExecute(c.trigger);
+            ASSERT_FALSE(db()->Error()) << db()->ErrorMessage().toStdString();
+        } else {
+            sqlite3_commit_hook(db()->handle(), refuseCommit, nullptr);
+        }
         const qsizetype shown = prompter.messages().size();
         pane->popPublishTargets()->setCurrentIndex(0);
         ASSERT_TRUE(pane->btnCalculate()->isEnabled());
         pane->btnCalculate()->click();
+        sqlite3_commit_hook(db()->handle(), nullptr, nullptr);
 
         EXPECT_EQ(stored(), before);
         EXPECT_FALSE(db()->inTransaction());
-        ASSERT_GT(prompter.messages().size(), shown);
-        EXPECT_TRUE(prompter.messages().last().contains("refused")) << prompter.messages().last().toStdString();
-        for (ksEntryBrowserRow* r : w->Rows.mid(0, 6))
-            EXPECT_EQ(r->txtDuration()->text(), "");
+        const QStringList told = prompter.messages().mid(shown);
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_TRUE(told.first().contains(c.told)) << told.first().toStdString();
+        EXPECT_EQ(durationFields(w), (QStringList{"", "", "", "", "", ""}));
         EXPECT_EQ(w->Rows[1]->StoredKey(), "2024-03-05 09:20:00");
         // The week is not calculated: it can be calculated again, not published.
         EXPECT_TRUE(pane->btnCalculate()->isEnabled());
         EXPECT_FALSE(pane->btnPublish()->isEnabled());
-        db()->SQLExecute("DROP TRIGGER refuse");
+        if (c.trigger)
+            db()->SQLExecute("DROP TRIGGER refuse");
     }
 
     // Once the database takes it, the same run saves every row, the move included.
@@ -620,6 +739,54 @@ TEST_F(PublishPaneTest, CalculateDurationsThatFailsInTheMiddleChangesNothing)
     EXPECT_EQ(w->Rows[1]->StoredKey(), "2024-03-05 09:25:00");
     EXPECT_EQ(stored().filter("|0.5").size(), 6) << stored().join('\n').toStdString();
     EXPECT_FALSE(stored().join(' ').contains("09:20:00"));
+}
+
+// A failure other than the database's ends the run where it occurs: the rows
+// saved before it stay saved and committed, nothing after it is touched, and
+// the buttons keep their state.
+TEST_F(PublishPaneTest, CalculateDurationsEndsAtAFailureOtherThanTheDatabases)
+{
+    // The box of a refused row's save takes the time-entry store away, so the
+    // next row's save fails as a program fault.
+    class StoreTakingPrompter : public testsupport::RecordingPrompter {
+    public:
+        explicit StoreTakingPrompter(Engine& e) : m_engine(e) {}
+        void ErrorBox(const QString& text, platform::MessageDialogSpec::Icon icon) override
+        {
+            RecordingPrompter::ErrorBox(text, icon);
+            taken = std::exchange(m_engine.TimeEntries, nullptr);
+        }
+        std::shared_ptr<modScreenshots::TimeEntries> taken;
+
+    private:
+        Engine& m_engine;
+    };
+    addSixEntries(*this);
+    ksEntryBrowserPublish* pane = show();
+    pane->popPublishTargets()->setCurrentIndex(0);
+    db()->SQLExecute("CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN NEW.dateTime = '2024-03-05 09:40:00' "
+                     "BEGIN SELECT RAISE(ABORT, 'disk refused the row'); END");
+    ASSERT_FALSE(db()->Error());
+    StoreTakingPrompter boxes(engine());
+    int commits = 0;
+    sqlite3_commit_hook(db()->handle(), countCommit, &commits);
+    EXPECT_THROW(pane->btnCalculate_Action(), platform::NilObjectException);
+    sqlite3_commit_hook(db()->handle(), nullptr, nullptr);
+    ASSERT_TRUE(boxes.taken);
+    engine().TimeEntries = boxes.taken;
+
+    EXPECT_EQ(boxes.messages().size(), 1);
+    EXPECT_EQ(commits, 1);
+    EXPECT_FALSE(db()->inTransaction());
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:00:00|101|entry 0|0.5", "2024-03-05 09:20:00|101|entry 1|0.5",
+                                     "2024-03-05 09:40:00|101|entry 2|0", "2024-03-05 10:00:00|101|entry 3|0",
+                                     "2024-03-05 10:20:00|101|entry 4|0", "2024-03-05 10:40:00|101|entry 5|0"}));
+    EXPECT_EQ(durationFields(w), (QStringList{"0.5", "0.5", "0.5", "0.5", "", ""}));
+    EXPECT_FALSE(w->Rows[0]->HasUnsavedEdit());
+    EXPECT_FALSE(w->Rows[1]->HasUnsavedEdit());
+    EXPECT_TRUE(w->Rows[2]->HasUnsavedEdit());
+    EXPECT_TRUE(pane->btnCalculate()->isEnabled());
+    EXPECT_FALSE(pane->btnPublish()->isEnabled());
 }
 
 TEST_F(PublishPaneTest, CalculateDurationsCoversRowsStillToBeMade)
