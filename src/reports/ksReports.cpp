@@ -2,6 +2,7 @@
 
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
 #include "platform/db/SQLiteDatabase.h"
@@ -493,11 +494,9 @@ void ksReports::HandleRun()
         const QString folder = PreferencesModule::AppDataDirectory();
         if (!folder.isEmpty()) {
             // The latest run's definition, for support; nobody reads it back.
-            QSaveFile f(QDir(folder).filePath(QStringLiteral("LastReportRun.txt")));
-            if (f.open(QIODevice::WriteOnly)) {
-                f.write(definition.ToString().toUtf8());
-                f.commit();
-            }
+            // It names the report's database, so it is the user's alone.
+            platform::writeFileAtomically(QDir(folder).filePath(QStringLiteral("LastReportRun.txt")),
+                                          definition.ToString().toUtf8());
         }
         m_ctlPreview->LoadReportJSON(m_ctlDesigner->oDBWrapper, definition);
     } catch (const std::exception& ex) {

@@ -322,6 +322,8 @@ TEST(ReportsWindow, RunShowsTheRunViewWritesTheLastRunAndEventsRestoreTheStatus)
     QFile last(QDir(PreferencesModule::AppDataDirectory()).filePath(QStringLiteral("LastReportRun.txt")));
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));
     EXPECT_TRUE(last.readAll().contains("\"Bands\""));
+    EXPECT_EQ(last.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 
     w->SwitchView(1); // any other failure leaves the run page as it is
     w->ctlPreview_ReportError(QStringLiteral("no rows"));
