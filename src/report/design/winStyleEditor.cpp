@@ -81,6 +81,19 @@ QString FormatWhole(double value)
     return whole == 0 ? QString() : QString::number(whole);
 }
 
+QString SizeFieldText(double value)
+{
+    // The mask fills its places from the left and shows an empty place as a
+    // blank: "10" would read "10 . ", its point dangling after a gap. Written
+    // into the places from the right with the decimal place filled, the
+    // right-aligned field reads "10.0". A number the three places cannot
+    // hold is left to the mask, as typing it would be.
+    const QString whole = FormatWhole(value);
+    if (whole.isEmpty() || whole.size() > 3)
+        return whole;
+    return whole.rightJustified(3, u' ') + QStringLiteral(".0");
+}
+
 QString FormatOneDecimal(double value)
 {
     QString text = QString::number(value, 'f', 1);
@@ -481,7 +494,7 @@ void winStyleEditor::LoadStyle(const PrintStylePtr& style)
     if (!style)
         return;
     m_tfName->setText(style->Name);
-    m_tfSize->setText(FormatWhole(static_cast<double>(style->TextSize)));
+    m_tfSize->setText(SizeFieldText(static_cast<double>(style->TextSize)));
     // A font or alignment the pop-ups do not list is added to them, so that
     // showing and saving the style keeps it.
     if (!SetPMText(m_pmAlignment, style->TextAlign) && !style->TextAlign.isEmpty()) {
@@ -527,7 +540,7 @@ void winStyleEditor::SetEdit(bool editing)
 void winStyleEditor::ClearAll()
 {
     m_tfName->clear();
-    m_tfSize->setText(QStringLiteral("12"));
+    m_tfSize->setText(SizeFieldText(12));
     SetPMText(m_pmAlignment, mStrings::Left());
     m_pmFonts->setCurrentIndex(-1);
     m_cbBold->setChecked(false);

@@ -158,5 +158,9 @@ bool SetPMText(QComboBox* menu, const QString& text);
 // decimal, no leading zero: 0.5 as ".5", 0 as ".0").
 QString FormatWhole(double value);
 QString FormatOneDecimal(double value);
+// The size as the size field's mask "###.0" shows it whole: the whole number
+// written with "###" in the mask's places, right-aligned, with the decimal
+// place filled (10 as " 10.0", whose text is "10.0"); nothing for 0.
+QString SizeFieldText(double value);
 
 } // namespace OXB_PrintKit
