@@ -406,6 +406,17 @@ TEST_F(StyleEditor, EveryFieldShowsItsWholeValue)
             expectFieldsWhole(*w, QString::fromLatin1(c.size));
             EXPECT_EQ(w->tfSize()->text(), QString::fromLatin1(c.size));
         }
+        // A size typed in reads so once the field is left, its fraction kept.
+        clickRow(*w, QStringLiteral("body"));
+        clickSegment(*w, 1);
+        for (const auto& [typed, shown] : {std::pair{"60", "60.0"}, std::pair{"9.5", "9.5"}}) {
+            retype(w->tfSize(), QString::fromLatin1(typed));
+            QTest::keyClick(w->tfSize(), Qt::Key_Tab);
+            expectFieldsWhole(*w, QString::fromLatin1(shown));
+        }
+        EXPECT_EQ(w->taSample()->currentFont().pointSizeF(), 9.5);
+        QTest::mouseClick(w->btnCancel(), Qt::LeftButton);
+        EXPECT_EQ(body->TextSize, 10);
         // The shape page shows its fields too.
         clickRow(*w, QStringLiteral("Frame"));
         clickSegment(*w, 1);
@@ -550,4 +561,10 @@ TEST(StyleEditorFormats, NumberTexts)
                                                     {-5, " -5.0"}, {0, ""}, {1000, "1000"}};
     for (const auto& [value, text] : sizes)
         EXPECT_EQ(SizeFieldText(value), QString::fromUtf8(text)) << value;
+    // A typed size the same way, its decimal kept.
+    const std::pair<const char*, const char*> typed[] = {{"60.", " 60.0"}, {"9.5", "  9.5"}, {"123.4", "123.4"},
+                                                         {"-1.", " -1.0"}, {".5", "   .5"}, {"  7.0", "  7.0"},
+                                                         {".", "."},        {"-.", "-."},     {"", ""}};
+    for (const auto& [text, shown] : typed)
+        EXPECT_EQ(SizeInMask(QString::fromUtf8(text)), QString::fromUtf8(shown)) << text;
 }
