@@ -161,9 +161,9 @@ QString FormatOneDecimal(double value);
 // The size field's texts as its mask "###.0" shows them whole: the whole
 // part in the mask's places from the right, the decimal place filled ("10." as
 // " 10.0", "9.5" as "  9.5", whose texts are "10.0" and "9.5"); a text without
-// a digit or too long for the places as it is. SizeFieldText: a size written
-// with "###" so (10 as " 10.0"; nothing for 0).
+// a digit, or too long for the places, as it is.
 QString SizeInMask(const QString& text);
+// A size written with "###" and shown so (10 as " 10.0"; nothing for 0).
 QString SizeFieldText(double value);
 
 } // namespace OXB_PrintKit
