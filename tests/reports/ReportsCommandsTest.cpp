@@ -2,6 +2,7 @@
 // buttons, and the HTML and print output of a document in the preview.
 #include "ReportsTestSupport.h"
 
+#include "platform/Variant.h"
 #include "report/pages/Page.h"
 #include "report/pages/TextItem.h"
 #include "report/preview/PreviewCC.h"
@@ -1270,9 +1271,9 @@ void saveWithKsText(ReportsFixture& f, FilePrompter& prompts, ksReports& w, QStr
     ASSERT_EQ(textsOf(w).size(), texts.size());
 }
 
-// Styles, "KsText", Edit, Size 16, Bold, Save, Done, in the real style
-// editor. False when the editor never came up.
-bool editKsTextInTheStyleEditor(ksReports& w)
+// Styles, "KsText", Edit, Size 16 (or the size given), Bold, Save, Done, in
+// the real style editor. False when the editor never came up.
+bool editKsTextInTheStyleEditor(ksReports& w, const QString& size = QStringLiteral("16"))
 {
     using namespace OXB_PrintKit;
     bool edited = false;
@@ -1293,7 +1294,7 @@ bool editKsTextInTheStyleEditor(ksReports& w)
         e->tfSize()->setFocus();
         e->tfSize()->selectAll();
         QTest::keyClick(e->tfSize(), Qt::Key_Backspace);
-        QTest::keyClicks(e->tfSize(), QStringLiteral("16"));
+        QTest::keyClicks(e->tfSize(), size);
         QTest::mouseClick(e->cbBold(), Qt::LeftButton);
         QTest::mouseClick(e->btnSave(), Qt::LeftButton);
         QTest::mouseClick(e->btnDone(), Qt::LeftButton);
@@ -1531,6 +1532,72 @@ TEST(ReportsCommands, TheInspectorFollowsAStyleEditAndItsUndo)
     QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(textWith(headerOf(*w), QStringLiteral("Report Title"))->TextSize, 16);
     EXPECT_EQ(inspectorLook(*w), QStringLiteral("16 bold=true"));
+    EnsureDictStyles().Remove(QStringLiteral("KsText"));
+}
+
+namespace {
+
+// The value the inspector shows in the row of that caption.
+QString inspectorValue(ksReports& w, const QString& caption)
+{
+    auto* grid = qobject_cast<OXB_PropertyListKit::OXB_PropertyListCC*>(w.ctlDesigner()->PList());
+    if (!grid)
+        return QStringLiteral("no inspector");
+    for (const auto& row : grid->Items())
+        if (row->Caption == caption)
+            return row->Value.toString();
+    return QStringLiteral("no row");
+}
+
+} // namespace
+
+// A text whose style grows from 10 to 60 points grows to a line of the new
+// font when it is drawn. The inspector shows that height as soon as the style
+// editor is done, before anything is drawn, and drawing leaves it as it is;
+// Undo shows the height the text had, Redo the grown one again.
+TEST(ReportsCommands, TheInspectorShowsTheHeightAStyleEditGrowsATextTo)
+{
+    using namespace OXB_PrintKit;
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(saveWithKsText(f, prompts, *w, file));
+    w->show();
+    auto activate = [&] {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        return QTest::qWaitForWindowActive(w);
+    };
+    ASSERT_TRUE(activate());
+    DesignCanvas* canvas = canvasIn(*w);
+    auto title = [&] { return textWith(headerOf(*w), QStringLiteral("Report Title")); };
+    ASSERT_TRUE(title());
+    canvas->SelectItem(title());
+    canvas->setFocus();
+    canvas->grab(); // drawn once at 10 points
+    const double before = title()->Height();
+    const QString shownBefore = inspectorValue(*w, QStringLiteral("Height"));
+    ASSERT_EQ(shownBefore, platform::numberToText(before));
+
+    ASSERT_TRUE(editKsTextInTheStyleEditor(*w, QStringLiteral("60")));
+    ASSERT_EQ(title()->TextSize, 60);
+    const double grown = title()->Height();
+    EXPECT_GT(grown, before + 40) << "a line of 60 points";
+    EXPECT_EQ(inspectorValue(*w, QStringLiteral("Height")), platform::numberToText(grown));
+    canvas->grab();
+    EXPECT_EQ(title()->Height(), grown) << "drawing finds the text as high as a line already";
+    EXPECT_EQ(inspectorValue(*w, QStringLiteral("Height")), platform::numberToText(grown));
+
+    ASSERT_TRUE(activate());
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(title()->TextSize, 10);
+    EXPECT_EQ(title()->Height(), before);
+    EXPECT_EQ(inspectorValue(*w, QStringLiteral("Height")), shownBefore);
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(title()->TextSize, 60);
+    EXPECT_EQ(title()->Height(), grown);
+    EXPECT_EQ(inspectorValue(*w, QStringLiteral("Height")), platform::numberToText(grown));
     EnsureDictStyles().Remove(QStringLiteral("KsText"));
 }
 

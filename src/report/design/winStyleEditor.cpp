@@ -81,6 +81,28 @@ QString FormatWhole(double value)
     return whole == 0 ? QString() : QString::number(whole);
 }
 
+QString SizeInMask(const QString& text)
+{
+    // The mask fills its places from the left and shows an empty place as a
+    // blank: "10" reads "10 . ", its point dangling after a gap. Written into
+    // the places from the right with the decimal place filled, the
+    // right-aligned field reads "10.0". A text without a digit, or one the
+    // places cannot hold, is left to the mask.
+    const qsizetype point = text.indexOf(u'.');
+    const QString whole = (point < 0 ? text : text.left(point)).trimmed();
+    const QString decimal = point < 0 ? QString() : text.mid(point + 1).trimmed();
+    const auto digit = [](QChar c) { return c.isDigit(); };
+    if (whole.size() > 3 || decimal.size() > 1
+        || (std::none_of(whole.begin(), whole.end(), digit) && std::none_of(decimal.begin(), decimal.end(), digit)))
+        return text;
+    return whole.rightJustified(3, u' ') + u'.' + (decimal.isEmpty() ? QStringLiteral("0") : decimal);
+}
+
+QString SizeFieldText(double value)
+{
+    return SizeInMask(FormatWhole(value));
+}
+
 QString FormatOneDecimal(double value)
 {
     QString text = QString::number(value, 'f', 1);
@@ -279,6 +301,13 @@ void winStyleEditor::CreateControls()
     m_tfSize->setInputMask(QStringLiteral("###.0"));
     m_tfSize->setMaxLength(3);
     connect(m_tfSize, &QLineEdit::textChanged, this, [this] { UpdateSample(); });
+    // A size typed in fills the mask's places from the left; once the field
+    // is left, it is shown as a loaded one is.
+    connect(m_tfSize, &QLineEdit::editingFinished, this, [this] {
+        const QString shown = SizeInMask(m_tfSize->text());
+        if (shown != m_tfSize->displayText())
+            m_tfSize->setText(shown);
+    });
     m_cvTextColor = makeSwatch(textPage, 442, 229);
     makeLabel(12, textPage, mStrings::Font(), 323, 134, 85, 20, true);
     makeLabel(10, textPage, mStrings::Size(), 584, 165, 56, 20, true);
@@ -481,7 +510,7 @@ void winStyleEditor::LoadStyle(const PrintStylePtr& style)
     if (!style)
         return;
     m_tfName->setText(style->Name);
-    m_tfSize->setText(FormatWhole(static_cast<double>(style->TextSize)));
+    m_tfSize->setText(SizeFieldText(static_cast<double>(style->TextSize)));
     // A font or alignment the pop-ups do not list is added to them, so that
     // showing and saving the style keeps it.
     if (!SetPMText(m_pmAlignment, style->TextAlign) && !style->TextAlign.isEmpty()) {
@@ -527,7 +556,7 @@ void winStyleEditor::SetEdit(bool editing)
 void winStyleEditor::ClearAll()
 {
     m_tfName->clear();
-    m_tfSize->setText(QStringLiteral("12"));
+    m_tfSize->setText(SizeFieldText(12));
     SetPMText(m_pmAlignment, mStrings::Left());
     m_pmFonts->setCurrentIndex(-1);
     m_cbBold->setChecked(false);

@@ -158,5 +158,12 @@ bool SetPMText(QComboBox* menu, const QString& text);
 // decimal, no leading zero: 0.5 as ".5", 0 as ".0").
 QString FormatWhole(double value);
 QString FormatOneDecimal(double value);
+// The size field's texts as its mask "###.0" shows them whole: the whole
+// part in the mask's places from the right, the decimal place filled ("10." as
+// " 10.0", "9.5" as "  9.5", whose texts are "10.0" and "9.5"); a text without
+// a digit, or too long for the places, as it is.
+QString SizeInMask(const QString& text);
+// A size written with "###" and shown so (10 as " 10.0"; nothing for 0).
+QString SizeFieldText(double value);
 
 } // namespace OXB_PrintKit

@@ -14,6 +14,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextDocument>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -173,7 +176,7 @@ TEST_F(StyleEditor, EditingChangesTheStyleInPlace)
     EXPECT_FALSE(w->lst()->isEnabled());
     EXPECT_FALSE(w->btnDone()->isEnabled());
     EXPECT_EQ(w->oSelectedStyle.get(), body.get());
-    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("10.")); // the field's mask "###.0" shows its point
+    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("10.0")); // in the field's mask "###.0"
 
     retype(w->tfSize(), QStringLiteral("9.5"));
     QTest::mouseClick(w->cbBold(), Qt::LeftButton);
@@ -197,7 +200,7 @@ TEST_F(StyleEditor, EditingChangesTheStyleInPlace)
     EXPECT_FALSE(w->btnSave()->isVisible());
     EXPECT_TRUE(w->lst()->isEnabled());
     EXPECT_TRUE(w->btnDone()->isEnabled());
-    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("12."));
+    EXPECT_EQ(w->tfSize()->text(), QStringLiteral("12.0"));
     EXPECT_EQ(w->tfLineWidth()->text(), QStringLiteral("1.0"));
     EXPECT_TRUE(prompter.dialogs().isEmpty());
 }
@@ -323,6 +326,119 @@ TEST_F(StyleEditor, OnASmallScreenTheButtonsStayInViewAndTheBodyScrollsOnlyUpAnd
     }
 }
 
+namespace {
+
+// The room a field gives its text, as the style lays the field out.
+int textRoom(const QWidget* field)
+{
+    QStyle* style = field->style();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(field)) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.state |= QStyle::State_Sunken;
+        const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        constexpr int kLineEditMargin = 2; // on each side of the text, inside the contents
+        const QMargins margins = edit->textMargins();
+        return contents.width() - margins.left() - margins.right() - 2 * kLineEditMargin;
+    }
+    const auto* menu = qobject_cast<const QComboBox*>(field);
+    QStyleOptionComboBox option;
+    option.initFrom(menu);
+    option.rect = menu->rect();
+    option.editable = menu->isEditable();
+    option.frame = menu->hasFrame();
+    option.currentText = menu->currentText();
+    return style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, menu).width() - 2;
+}
+
+// Each field of the editor shows its whole text: the size as a plain number,
+// every field's and pop-up's text within the room it has, the sample's words
+// within its width, and the captions whole.
+void expectFieldsWhole(winStyleEditor& w, const QString& size)
+{
+    EXPECT_EQ(w.tfSize()->displayText().trimmed(), size) << "the size reads as a number";
+    for (QLineEdit* field : {w.tfName(), w.tfSize(), w.tfLineWidth(), w.tfCornerWidth(), w.tfCornerHeight()}) {
+        SCOPED_TRACE(field->displayText().toStdString());
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->displayText()), textRoom(field));
+        EXPECT_GE(field->height(), field->fontMetrics().height());
+    }
+    for (QComboBox* menu : {w.pmFonts(), w.pmAlignment()}) {
+        SCOPED_TRACE(menu->currentText().toStdString());
+        EXPECT_LE(menu->fontMetrics().horizontalAdvance(menu->currentText()), textRoom(menu));
+    }
+    // Every alignment the pop-up offers fits it.
+    for (int i = 0; i < w.pmAlignment()->count(); ++i)
+        EXPECT_LE(w.pmAlignment()->fontMetrics().horizontalAdvance(w.pmAlignment()->itemText(i)), textRoom(w.pmAlignment()))
+            << w.pmAlignment()->itemText(i).toStdString();
+    // The sample does not scroll sideways: a line wider than it would be cut.
+    QTextEdit* sample = w.taSample();
+    EXPECT_LE(sample->document()->idealWidth(), sample->viewport()->width());
+    layoutcheck::ExpectNoControlCoversAnother(&w);
+}
+
+} // namespace
+
+// The fields of the editor show their whole values on a large screen and at
+// scale 2 (640 x 360): the size field "10.0", not "10 ." with the point
+// dangling after an empty place of its mask, also for a new style and in the
+// shape page's fields. What the field holds is still the style's size.
+TEST_F(StyleEditor, EveryFieldShowsItsWholeValue)
+{
+    addStyle(QStringLiteral("Large"), QStringLiteral("Text"), 60)->TextAlign = QStringLiteral("Center");
+    addStyle(QStringLiteral("Huge"), QStringLiteral("Text"), 100)->TextAlign = QStringLiteral("Right");
+    frame->LineWidth = 12.5;
+    frame->CornerWidth = 100;
+    for (const QRect area : {QRect(0, 0, 1920, 1080), QRect(0, 0, 640, 360)}) {
+        SCOPED_TRACE(area.width());
+        layoutcheck::FakeArea screen(area);
+        ui::FitEveryWindowOnShow();
+        auto w = open();
+        QApplication::sendPostedEvents();
+        struct Case {
+            const char* style;
+            const char* size;
+        };
+        for (const Case c : {Case{"body", "10.0"}, Case{"Large", "60.0"}, Case{"Huge", "100.0"}, Case{"Frame", "12.0"}}) {
+            SCOPED_TRACE(c.style);
+            clickRow(*w, QString::fromLatin1(c.style));
+            expectFieldsWhole(*w, QString::fromLatin1(c.size));
+            EXPECT_EQ(w->tfSize()->text(), QString::fromLatin1(c.size));
+        }
+        // A size typed in reads so once the field is left, its fraction kept.
+        clickRow(*w, QStringLiteral("body"));
+        clickSegment(*w, 1);
+        for (const auto& [typed, shown] : {std::pair{"60", "60.0"}, std::pair{"9.5", "9.5"}}) {
+            retype(w->tfSize(), QString::fromLatin1(typed));
+            QTest::keyClick(w->tfSize(), Qt::Key_Tab);
+            expectFieldsWhole(*w, QString::fromLatin1(shown));
+        }
+        EXPECT_EQ(w->taSample()->currentFont().pointSizeF(), 9.5);
+        QTest::mouseClick(w->btnCancel(), Qt::LeftButton);
+        EXPECT_EQ(body->TextSize, 10);
+        // The shape page shows its fields too.
+        clickRow(*w, QStringLiteral("Frame"));
+        clickSegment(*w, 1);
+        QTest::mouseClick(w->RbShape(), Qt::LeftButton, {}, QPoint(8, 10));
+        ASSERT_EQ(w->PagePanel1()->currentIndex(), 1);
+        expectFieldsWhole(*w, QStringLiteral("12.0"));
+        EXPECT_EQ(w->tfCornerWidth()->text(), QStringLiteral("100.0"));
+        QTest::mouseClick(w->btnCancel(), Qt::LeftButton);
+        // A new style starts at 12, and so does the editor once it is saved.
+        clickSegment(*w, 0);
+        QTest::mouseClick(w->rbText(), Qt::LeftButton, {}, QPoint(8, 10));
+        expectFieldsWhole(*w, QStringLiteral("12.0"));
+        retype(w->tfName(), QStringLiteral("New"));
+        QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+        EXPECT_EQ(DictStyles()->Lookup(QStringLiteral("New"))->TextSize, 12);
+        EXPECT_EQ(w->tfSize()->displayText().trimmed(), QStringLiteral("12.0"));
+        DictStyles()->Remove(QStringLiteral("New"));
+        w->close();
+        ui::FitEveryWindowOnShow(false);
+    }
+}
+
 TEST_F(StyleEditor, DeleteAsksAndRemovesTheSelectedStyles)
 {
     auto w = open();
@@ -438,4 +554,17 @@ TEST(StyleEditorFormats, NumberTexts)
         EXPECT_EQ(FormatWhole(c.value), QString::fromUtf8(c.whole));
         EXPECT_EQ(FormatOneDecimal(c.value), QString::fromUtf8(c.oneDecimal));
     }
+    // The size field's text: the whole number in the mask's three places from
+    // the right, its decimal place filled; nothing for 0, and a number too
+    // long for the places as it is.
+    const std::pair<double, const char*> sizes[] = {{10, " 10.0"}, {9.6, " 10.0"}, {7, "  7.0"}, {100, "100.0"},
+                                                    {-5, " -5.0"}, {0, ""}, {1000, "1000"}};
+    for (const auto& [value, text] : sizes)
+        EXPECT_EQ(SizeFieldText(value), QString::fromUtf8(text)) << value;
+    // A typed size the same way, its decimal kept.
+    const std::pair<const char*, const char*> typed[] = {{"60.", " 60.0"}, {"9.5", "  9.5"}, {"123.4", "123.4"},
+                                                         {"-1.", " -1.0"}, {".5", "   .5"}, {"  7.0", "  7.0"},
+                                                         {".", "."},        {"-.", "-."},     {"", ""}};
+    for (const auto& [text, shown] : typed)
+        EXPECT_EQ(SizeInMask(QString::fromUtf8(text)), QString::fromUtf8(shown)) << text;
 }

@@ -451,6 +451,8 @@ void DesignCanvas::RestoreSnapshot(const ReportUndoPtr& snapshot)
     }
     SetNewPageSize(snapshot->PageWidth, snapshot->PageHeight, true);
     SetMargins(snapshot->LeftMargin, snapshot->RightMargin, snapshot->TopMargin, snapshot->BottomMargin, true);
+    // The texts come back as high as the next drawing makes them.
+    GrowTextsToALine();
     invalidate();
 }
 

@@ -212,6 +212,10 @@ public:
     void FindOrphanedItems(const QString& message);
     void AlignEdges(const QString& edge, const PrintItemList& items);
     void ApplyStyle(const PrintStylePtr& style);
+    // Drawing grows a text lower than a line of its font to that line. This
+    // grows the texts drawing would grow at once, so that the inspector and
+    // a save see the heights the page shows as soon as a look changes.
+    void GrowTextsToALine();
     void AddLabelsAbove();
     void AddLabelsLeft();
     void AddLabelsToHeader();

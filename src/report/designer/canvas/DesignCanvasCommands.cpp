@@ -480,6 +480,38 @@ void DesignCanvas::ApplyStyle(const PrintStylePtr& style)
         else if (item->Class() == ItemClass::Oval)
             static_cast<PrintOval&>(*item).ApplyStyle(*style);
     }
+    GrowTextsToALine();
+}
+
+void DesignCanvas::GrowTextsToALine()
+{
+    if (!ScratchGraphics())
+        CreateScratchGraphics();
+    platform::Graphics& g = *ScratchGraphics();
+    const double scale = QualityScale();
+    for (const BandPtr& band : aroBands) {
+        if (!band->Visible() && !mShowInvisibleItems)
+            continue;
+        for (const PrintItemPtr& item : band->Items()) {
+            if (!item->isText() || (!item->Visible() && !mShowInvisibleItems))
+                continue;
+            auto& text = static_cast<PrintText&>(*item);
+            // Drawing fits a constant's key even while it is hidden, and a
+            // constant without a key not at all; another hidden text is only
+            // hatched and keeps its box.
+            if (text.Class() == ItemClass::Constant ? static_cast<const PrintConstant&>(text).ConstantKey.isEmpty()
+                                                    : !text.Visible())
+                continue;
+            g.setBold(text.Bold);
+            g.setItalic(text.Italic);
+            g.setUnderline(text.Underline);
+            g.setTextFont(text.TextFont);
+            g.setTextSize(double(text.TextSize) * scale);
+            const double line = g.TextHeight();
+            if (line > scale * text.Height())
+                text.setHeight(line);
+        }
+    }
 }
 
 void DesignCanvas::UpdateStyles(const QStringList& names)
@@ -510,6 +542,7 @@ void DesignCanvas::UpdateStyles(const QStringList& names)
             else
                 static_cast<PrintOval&>(*item).ApplyStyle(*style);
         }
+    GrowTextsToALine();
 }
 
 // ---- deleting and the clipboard

@@ -639,6 +639,66 @@ TEST_F(CanvasCommands, UpdateStylesGivesEveryStyledItemItsStylesPresentLook)
     dict.Remove(QStringLiteral("Kept"));
 }
 
+// Growing the texts to a line grows just those drawing grows, to the height
+// drawing gives them: a visible text, field or keyed constant lower than a
+// line of its 30-point font, and a hidden constant while hidden items show; a
+// hidden text or field, a constant without a key, a text already higher than a
+// line and, while hidden items do not show, the texts of a hidden band keep
+// their boxes. Drawing afterwards changes no height.
+TEST_F(CanvasCommands, TextsGrowToALineAsDrawingGrowsThem)
+{
+    struct Item {
+        const char* type;
+        bool visible;
+        const char* key; // a constant's key
+        double height;
+        bool hiddenBand;
+        bool growsShowingHidden, growsHidingHidden;
+    };
+    const Item items[] = {
+        {"text", true, "", 10, false, true, true},      {"field", true, "", 10, false, true, true},
+        {"constant", true, "Key", 10, false, true, true}, {"text", false, "", 10, false, false, false},
+        {"field", false, "", 10, false, false, false},  {"constant", false, "Key", 10, false, true, false},
+        {"constant", true, "", 10, false, false, false}, {"text", true, "", 80, false, false, false},
+        {"text", true, "", 10, true, true, false},
+    };
+    for (const bool showHidden : {true, false}) {
+        SCOPED_TRACE(showHidden ? "hidden items show" : "hidden items do not show");
+        footer->setVisible(false);
+        canvas->setShowInvisibleItems(showHidden);
+        QList<PrintTextPtr> texts;
+        int n = 0;
+        for (const Item& i : items) {
+            const BandPtr& band = i.hiddenBand ? footer : body;
+            auto t = std::static_pointer_cast<PrintText>(
+                add(band, QString::fromLatin1(i.type), 0, 0, 200, i.height, QStringLiteral("T%1").arg(++n)));
+            t->TextSize = 30;
+            t->Data = QStringLiteral("Sample");
+            t->setVisible(i.visible);
+            if (auto* c = dynamic_cast<PrintConstant*>(t.get()))
+                c->ConstantKey = QString::fromLatin1(i.key);
+            texts << t;
+        }
+        canvas->GrowTextsToALine();
+        QList<double> grown;
+        for (qsizetype k = 0; k < texts.size(); ++k) {
+            const Item& i = items[k];
+            SCOPED_TRACE(k);
+            const bool grows = showHidden ? i.growsShowingHidden : i.growsHidingHidden;
+            if (grows)
+                EXPECT_GT(texts[k]->Height(), 30);
+            else
+                EXPECT_EQ(texts[k]->Height(), i.height);
+            grown << texts[k]->Height();
+        }
+        paint();
+        for (qsizetype k = 0; k < texts.size(); ++k)
+            EXPECT_EQ(texts[k]->Height(), grown[k]) << k << ": drawing grew it further";
+        body->Items().clear();
+        footer->Items().clear();
+    }
+}
+
 TEST_F(CanvasCommands, UpdateStylesOfNamedStylesLeavesTheLookOfOtherItems)
 {
     StyleDictionary& dict = EnsureDictStyles();
