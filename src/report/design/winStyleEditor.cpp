@@ -1,5 +1,6 @@
 #include "report/design/winStyleEditor.h"
 
+#include "platform/LenientReaders.h"
 #include "platform/Variant.h"
 #include "report/common/modGlobals.h"
 #include "report/design/DictStyles.h"
@@ -684,18 +685,35 @@ void winStyleEditor::Handle_Save()
         m_changedStyles.append(s->Name);
     }
 
+    // A number field that does not read (emptied, or no number at its start)
+    // keeps the style's value, and the user is told which.
+    QStringList kept;
+    auto number = [&](const QLineEdit* field, double stored, QString caption) {
+        if (const std::optional<double> n = platform::leadingNumber(field->text()))
+            return *n;
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        kept << QStringLiteral("%1 (\"%2\") is not a number; it stays at %3.")
+                    .arg(caption, field->text().trimmed(), QString::number(stored));
+        return stored;
+    };
+    const double textSize = number(m_tfSize, double(s->TextSize), mStrings::Size());
+    const double lineWidth = number(m_tfLineWidth, s->LineWidth, mStrings::Line_Width());
+    const double cornerWidth = number(m_tfCornerWidth, s->CornerWidth, mStrings::Corner_Width());
+    const double cornerHeight = number(m_tfCornerHeight, s->CornerHeight, mStrings::Corner_Height());
+
     s->Name = newName;
     s->TextFont = m_pmFonts->currentIndex() >= 0 ? m_pmFonts->currentText() : QString();
     s->Bold = m_cbBold->isChecked();
     s->Italic = m_cbItalic->isChecked();
     s->Underline = m_cbUnderline->isChecked();
-    s->TextSize = static_cast<qint64>(std::trunc(fieldNumber(m_tfSize)));
+    s->TextSize = static_cast<qint64>(std::trunc(textSize));
     s->TextAlign = m_pmAlignment->currentText();
     s->TextColor = m_cvTextColor->cColor;
     s->LineColor = m_cvLineColor->cColor;
-    s->LineWidth = fieldNumber(m_tfLineWidth);
-    s->CornerWidth = fieldNumber(m_tfCornerWidth);
-    s->CornerHeight = fieldNumber(m_tfCornerHeight);
+    s->LineWidth = lineWidth;
+    s->CornerWidth = cornerWidth;
+    s->CornerHeight = cornerHeight;
     if (m_rbText->isChecked()) {
         s->Type = QStringLiteral("Text");
         s->FillColor = m_cvFillColorText->cColor;
@@ -711,6 +729,8 @@ void winStyleEditor::Handle_Save()
     LoadList();
     ClearAll();
     SetEdit(false);
+    if (!kept.isEmpty())
+        modGlobals::MessageBox(QStringLiteral("The style was saved with its earlier values."), kept.join(QLatin1Char('\n')), this);
 }
 
 } // namespace OXB_PrintKit

@@ -278,7 +278,9 @@ TEST_F(StyleEditor, AddAndCancel)
     const PrintStylePtr totals = DictStyles()->Lookup(QStringLiteral("Totals"));
     ASSERT_TRUE(totals);
     EXPECT_EQ(totals->Type, QStringLiteral("Text"));
-    EXPECT_EQ(totals->TextSize, 0) << "a size that is no number stores 0";
+    EXPECT_EQ(totals->TextSize, 12) << "a size that is no number keeps the new style's";
+    ASSERT_EQ(prompter.dialogs().size(), 1);
+    EXPECT_EQ(prompter.dialogs().first().explanation, QStringLiteral("Size (\".\") is not a number; it stays at 12."));
     EXPECT_EQ(DictStyles()->Count(), 5);
     EXPECT_NE(rowOf(*w, QStringLiteral("Totals")), -1);
 }
@@ -513,6 +515,41 @@ TEST_F(StyleEditor, NumberFieldsTakeDigitsAndPointsOnly)
     EXPECT_EQ(frame->LineWidth, 7.5);
     EXPECT_EQ(frame->CornerHeight, 7.5);
     EXPECT_EQ(frame->Type, QStringLiteral("Shape"));
+}
+
+// A number field left without a number (the size emptied, a width of a
+// lone point) keeps the style's value on Save, and the user is told which.
+TEST_F(StyleEditor, ANumberFieldWithoutANumberKeepsTheStoredValue)
+{
+    auto w = open();
+    clickRow(*w, QStringLiteral("body"));
+    clickSegment(*w, 1);
+    const qint64 size = body->TextSize;
+    w->tfSize()->setFocus();
+    w->tfSize()->selectAll();
+    QTest::keyClick(w->tfSize(), Qt::Key_Backspace);
+    QTest::mouseClick(w->cbBold(), Qt::LeftButton);
+    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+    EXPECT_EQ(body->TextSize, size);
+    EXPECT_TRUE(body->Bold) << "the other fields are saved";
+    ASSERT_EQ(prompter.dialogs().size(), 1);
+    EXPECT_EQ(prompter.dialogs().first().explanation,
+              QStringLiteral("Size (\".\") is not a number; it stays at %1.").arg(size));
+
+    clickRow(*w, QStringLiteral("Frame"));
+    clickSegment(*w, 1);
+    QTest::mouseClick(w->RbShape(), Qt::LeftButton, {}, QPoint(8, 10));
+    const double line = frame->LineWidth;
+    w->tfLineWidth()->selectAll();
+    QTest::keyClicks(w->tfLineWidth(), QStringLiteral("."));
+    w->tfCornerWidth()->selectAll();
+    QTest::keyClicks(w->tfCornerWidth(), QStringLiteral("4"));
+    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+    EXPECT_EQ(frame->LineWidth, line);
+    EXPECT_EQ(frame->CornerWidth, 4.0);
+    ASSERT_EQ(prompter.dialogs().size(), 2);
+    EXPECT_EQ(prompter.dialogs().last().explanation,
+              QStringLiteral("Line Width (\".\") is not a number; it stays at %1.").arg(line));
 }
 
 TEST_F(StyleEditor, SwatchesAndSamplePaint)
