@@ -744,8 +744,7 @@ void PreviewCC::tmrReportDone_Action()
 
 // ---------------------------------------------------------------- saving
 
-QString PreviewCC::saveDocument(const QString& suggestedName, const QString& kind,
-                                const std::function<std::unique_ptr<ZRP_Vorlen::IRenderer>(const QString&)>& makeRenderer)
+QString PreviewCC::askSavePath(const QString& suggestedName, DocumentPtr& doc) const
 {
     platform::SaveFileRequest request;
     request.suggestedName = suggestedName;
@@ -753,8 +752,18 @@ QString PreviewCC::saveDocument(const QString& suggestedName, const QString& kin
     const QString path = platform::prompter().SaveFileDialog(request);
     if (path.isEmpty())
         return QString();
-    const DocumentPtr doc = m_ctlViewer->Document();
+    doc = m_ctlViewer->Document();
     if (!doc || doc->PageCount() == 0)
+        return QString();
+    return path;
+}
+
+QString PreviewCC::saveDocument(const QString& suggestedName, const QString& kind,
+                                const std::function<std::unique_ptr<ZRP_Vorlen::IRenderer>(const QString&)>& makeRenderer)
+{
+    DocumentPtr doc;
+    const QString path = askSavePath(suggestedName, doc);
+    if (path.isEmpty())
         return QString();
     try {
         std::unique_ptr<ZRP_Vorlen::IRenderer> renderer = makeRenderer(path);
@@ -798,14 +807,9 @@ void PreviewCC::SaveAsPDF()
             QStringLiteral("A PDF of this report is being saved. Save again once it is done."));
         return;
     }
-    platform::SaveFileRequest request;
-    request.suggestedName = QStringLiteral("test.pdf");
-    request.confirmOverwrite = true; // an existing file is replaced only when the user says so
-    const QString path = platform::prompter().SaveFileDialog(request);
+    DocumentPtr doc;
+    const QString path = askSavePath(QStringLiteral("test.pdf"), doc);
     if (path.isEmpty())
-        return;
-    const DocumentPtr doc = m_ctlViewer->Document();
-    if (!doc || doc->PageCount() == 0)
         return;
 
     static bool stopsAtQuit = false;

@@ -187,6 +187,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Asks where to save the shown document: the path, with the document in
+    // doc, or the empty text when the user cancels or nothing is shown.
+    QString askSavePath(const QString& suggestedName, ZRP_Vorlen::DocumentPtr& doc) const;
     // Asks where to save the shown document and writes it there with the
     // renderer made for that path; the path written, or empty (cancelled,
     // nothing to save, or failed with a message).
