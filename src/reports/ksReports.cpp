@@ -763,19 +763,30 @@ void ksReports::HandleExportHTML()
 
 namespace {
 
-// Qt's page set-up dialog, transient for the Reports window it serves.
-bool showPageSetup(platform::PrinterSetup& setup, QWidget* window)
+void takeFromPrinter(const QPrinter& printer, platform::PrinterSetup& setup)
+{
+    setup.setPageLayout(printer.pageLayout());
+    setup.setPrinterName(printer.printerName());
+    setup.setResolution(printer.resolution());
+}
+
+// Qt's page set-up dialog, transient for the Reports window it serves. Shown,
+// when given, gets what the dialog opens with, as an OK without a change
+// gives it back.
+bool showPageSetup(platform::PrinterSetup& setup, QWidget* window, platform::PrinterSetup* shown = nullptr)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(setup.PageLayout());
     if (!setup.PrinterName().isEmpty())
         printer.setPrinterName(setup.PrinterName());
     QPageSetupDialog dialog(&printer, window);
+    if (shown) {
+        *shown = setup;
+        takeFromPrinter(printer, *shown);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    setup.setPageLayout(printer.pageLayout());
-    setup.setPrinterName(printer.printerName());
-    setup.setResolution(printer.resolution());
+    takeFromPrinter(printer, setup);
     return true;
 }
 
@@ -854,12 +865,13 @@ void ksReports::HandlePrintSetup()
     auto setup = current ? std::make_shared<platform::PrinterSetup>(*current) : std::make_shared<platform::PrinterSetup>();
     setup->MaxHorizontalResolution = kPrintResolution;
     setup->MaxVerticalResolution = kPrintResolution;
-    if (!(PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup, this)))
+    platform::PrinterSetup shown = *setup;
+    if (!(PageSetupDialog ? PageSetupDialog(*setup) : showPageSetup(*setup, this, &shown)))
         return;
     // A new page size is one undo step, with the items that no longer fit
     // moved; the same page keeps the design as it is, and an OK that changed
-    // nothing leaves the report unmarked.
-    m_ctlDesigner->ConfirmPrinterSetup(setup);
+    // nothing of what the dialog showed leaves the report unmarked.
+    m_ctlDesigner->ConfirmPrinterSetup(setup, shown);
     UpdateToolbar();
 }
 

@@ -47,6 +47,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -1479,6 +1481,178 @@ TEST(ReportsCommands, UndoAndRedoOfAStyleEditBringBackTheStyleWithItsItems)
 
 namespace {
 
+// The style sheet as it was, back when the test is done.
+struct SheetKept {
+    OXB_PrintKit::StyleSnapshot before = OXB_PrintKit::EnsureDictStyles().Snapshot();
+    ~SheetKept()
+    {
+        OXB_PrintKit::StyleDictionary& sheet = OXB_PrintKit::EnsureDictStyles();
+        sheet.Clear();
+        for (const QString& name : before->Keys())
+            sheet.setValue(name, before->Lookup(name)->Clone());
+    }
+};
+
+// Styles, select the style, Edit, the change, Save, Done, in the real style
+// editor. False when the editor never came up or did not list the style.
+bool editInTheStyleEditor(ksReports& w, const QString& style, const std::function<void(OXB_PrintKit::winStyleEditor&)>& change)
+{
+    using namespace OXB_PrintKit;
+    bool edited = false, listed = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* e = qobject_cast<winStyleEditor*>(QApplication::activeModalWidget());
+        if (!e || edited)
+            return;
+        edited = true;
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < e->lst()->topLevelItemCount(); ++i)
+            if (e->lst()->topLevelItem(i)->text(0) == style)
+                row = e->lst()->topLevelItem(i);
+        listed = row;
+        if (row) {
+            QTest::mouseClick(e->lst()->viewport(), Qt::LeftButton, Qt::NoModifier, e->lst()->visualItemRect(row).center());
+            QTest::mouseClick(e->segAddEditDelete()->button(1), Qt::LeftButton);
+            change(*e);
+            QTest::mouseClick(e->btnSave(), Qt::LeftButton);
+        }
+        QTest::mouseClick(e->btnDone(), Qt::LeftButton);
+    });
+    user.start();
+    w.HandleStyles();
+    user.stop();
+    return edited && listed;
+}
+
+} // namespace
+
+// A new report's texts each carry a style of their own look: the title
+// (16 pt, bold, centred), the date and the page number (right-aligned) keep
+// their looks, and a style edited in the style editor restyles exactly the
+// texts that show it, on a new report as on a saved one. The edit is one
+// "Styles" step, and it is in the saved file and in the report opened again.
+TEST(ReportsCommands, AStyleEditedOnANewReportReachesExactlyItsItemsAndTheSavedFile)
+{
+    using namespace OXB_PrintKit;
+    const auto tickBold = [](winStyleEditor& e) { QTest::mouseClick(e.cbBold(), Qt::LeftButton); };
+    const auto tickItalic = [](winStyleEditor& e) { QTest::mouseClick(e.cbItalic(), Qt::LeftButton); };
+    struct Case {
+        const char* name;
+        const char* showing; // the text whose style is edited
+        std::function<void(winStyleEditor&)> change;
+        bool bold; // the edit makes bold, else italic
+        bool field; // a field added first, which new items' DefaultStyle styles
+    };
+    const Case cases[] = {
+        {"the date's style, Bold", "Printed: //", tickBold, true, false},
+        {"the date's style, Italic", "Printed: //", tickItalic, false, false},
+        {"the page number's style, Bold", "Page #### of %%%%", tickBold, true, false},
+        {"the title's style, Italic", "Report Title", tickItalic, false, false},
+        {"DefaultStyle, which a new field shows, Bold", "entries.entry", tickBold, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetKept kept;
+        ReportsFixture f(true);
+        FilePrompter prompts;
+        ksReports* w = f.open();
+        w->show();
+        if (c.field) {
+            canvasIn(*w)->AddField(QStringLiteral("entries.entry"));
+            std::shared_ptr<PrintText> field;
+            for (const auto& t : textsOf(*w))
+                if (t->Data.contains(QLatin1String("entries.entry")))
+                    field = t;
+            ASSERT_TRUE(field);
+            EXPECT_EQ(field->VorlenStyle, QStringLiteral("DefaultStyle"));
+        }
+
+        // The new report's texts as they start: their own looks, each named
+        // by a style of the sheet that has that look.
+        const auto texts = textsOf(*w);
+        const qsizetype count = c.field ? 4 : 3;
+        ASSERT_EQ(texts.size(), count);
+        QMap<QString, QString> looks, styles;
+        std::shared_ptr<PrintText> edited;
+        for (const auto& t : texts) {
+            SCOPED_TRACE(t->Data.toStdString());
+            looks[t->UID()] = lookOf(*t);
+            styles[t->UID()] = t->VorlenStyle;
+            const PrintStylePtr style = DictStyles()->Lookup(t->VorlenStyle);
+            ASSERT_TRUE(style) << t->VorlenStyle.toStdString();
+            auto shown = std::static_pointer_cast<PrintText>(t->MakeClone());
+            shown->ApplyStyle(style);
+            EXPECT_EQ(lookOf(*shown), lookOf(*t)) << t->VorlenStyle.toStdString();
+            if (t->Data.contains(QLatin1String(c.showing)))
+                edited = t;
+        }
+        ASSERT_TRUE(edited);
+        const auto title = textWith(headerOf(*w), QStringLiteral("Report Title"));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->TextSize, 16);
+        EXPECT_TRUE(title->Bold);
+        EXPECT_EQ(title->Alignment, 2);
+        for (const auto& t : texts)
+            if (t->Data == QLatin1String("Page #### of %%%%")) {
+                EXPECT_EQ(t->Alignment, 3);
+            }
+        QSet<QString> distinct(styles.begin(), styles.end());
+        EXPECT_EQ(distinct.size(), count) << "as many styles as looks";
+        ASSERT_EQ(w->isWindowModified(), c.field);
+
+        const QString style = edited->VorlenStyle;
+        ASSERT_TRUE(editInTheStyleEditor(*w, style, c.change));
+        EXPECT_TRUE(w->isWindowModified());
+        w->EnableMenuItems();
+        EXPECT_EQ(w->MenuItem(QStringLiteral("EditUndo"))->text(), QStringLiteral("Undo Styles"));
+        for (const auto& t : textsOf(*w)) {
+            SCOPED_TRACE(t->Data.toStdString());
+            EXPECT_EQ(t->VorlenStyle, styles[t->UID()]);
+            if (t != edited) {
+                EXPECT_EQ(lookOf(*t), looks[t->UID()]) << "a text of another style";
+                continue;
+            }
+            EXPECT_TRUE(c.bold ? t->Bold : t->Italic);
+        }
+        EXPECT_EQ(title->TextSize, 16);
+        EXPECT_EQ(title->Alignment, 2);
+
+        // Saved: the file has the edited style, named by its text.
+        const QString file = QDir(f.folder()).filePath(QStringLiteral("New.vorlen_report"));
+        prompts.queueSaveAnswer(file);
+        w->HandleSave();
+        ASSERT_FALSE(w->isWindowModified());
+        const QByteArray saved = fileBytes(file);
+        const StyleDictionary written = savedStyles(saved);
+        const PrintStylePtr inFile = written.Lookup(edited->VorlenStyle);
+        ASSERT_TRUE(inFile) << saved.toStdString();
+        EXPECT_TRUE(c.bold ? inFile->Bold : inFile->Italic) << saved.toStdString();
+        EXPECT_TRUE(savedItemStyleNames(saved).contains(edited->VorlenStyle));
+        if (!c.field) {
+            // The texts look like the styles they name, the edited one too.
+            EXPECT_EQ(edited->VorlenStyle, style);
+        }
+
+        // Opened again in a window of its own: the edited text shows the
+        // edit, the others the looks they had.
+        ksReports* again = f.open();
+        again->OpenDocument(file);
+        ASSERT_EQ(textsOf(*again).size(), count);
+        for (const auto& t : textsOf(*again)) {
+            SCOPED_TRACE(t->Data.toStdString());
+            if (t->UID() != edited->UID()) {
+                EXPECT_EQ(lookOf(*t), looks[t->UID()]);
+                continue;
+            }
+            EXPECT_TRUE(c.bold ? t->Bold : t->Italic);
+            EXPECT_EQ(lookOf(*t), lookOf(*edited));
+        }
+    }
+}
+
+namespace {
+
 // What the inspector shows of its selection: "<TextSize> bold=<Bold>".
 QString inspectorLook(ksReports& w)
 {
@@ -1603,15 +1777,21 @@ TEST(ReportsCommands, TheInspectorShowsTheHeightAStyleEditGrowsATextTo)
 
 namespace {
 
-// Accepts each of Qt's page set-up dialogs as it comes up, as OK does.
+// What the user does in Qt's page set-up dialog before OK.
+using PageSetupEdit = std::function<void(QPageSetupDialog&)>;
+
+// Accepts each of Qt's page set-up dialogs as it comes up, as OK does, after
+// the edit when one is given.
 class PageSetupAccepter {
 public:
-    PageSetupAccepter()
+    explicit PageSetupAccepter(PageSetupEdit edit = {}) : m_edit(std::move(edit))
     {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (auto* d = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget())) {
                 ++accepted;
+                if (m_edit)
+                    m_edit(*d);
                 d->accept();
             }
         });
@@ -1620,8 +1800,44 @@ public:
     int accepted = 0;
 
 private:
+    PageSetupEdit m_edit;
     QTimer m_timer;
 };
+
+// In Qt's dialog: the margins shown in millimetres, the top one typed anew.
+PageSetupEdit typeTopMarginMm(const QString& mm)
+{
+    return [mm](QPageSetupDialog& d) {
+        auto* unit = d.findChild<QComboBox*>(QStringLiteral("unitCombo"));
+        auto* top = d.findChild<QDoubleSpinBox*>(QStringLiteral("topMargin"));
+        ASSERT_TRUE(unit && top) << "the dialog's unit and top margin fields";
+        const int millimetres = unit->findData(QVariant::fromValue(QPageLayout::Millimeter));
+        unit->setCurrentIndex(millimetres >= 0 ? millimetres : 0);
+        top->setFocus();
+        top->selectAll();
+        QTest::keyClicks(top, mm);
+        QTest::keyClick(top, Qt::Key_Tab);
+    };
+}
+
+// The printer set-up a report definition carries, when it has one.
+std::optional<platform::PrinterSetup> setupOf(const nlohmann::ordered_json& j)
+{
+    if (!j.is_object() || !j.contains("Setup"))
+        return std::nullopt;
+    const std::string text = j["Setup"].value("SetupString", std::string());
+    platform::PrinterSetup setup;
+    setup.setSetupString(QString::fromUtf8(QByteArray::fromBase64(QByteArray::fromStdString(text))));
+    return setup;
+}
+
+// Qt's dialog may keep a margin typed in millimetres in whole points.
+constexpr double kOnePointMm = 25.4 / 72;
+
+double topMarginMm(const platform::PrinterSetup& setup)
+{
+    return setup.PageLayout().margins(QPageLayout::Millimeter).top();
+}
 
 // Makes the header's title taller than its band, a little way down, as a
 // larger style leaves it; confining it to the band would move it to the top.
@@ -1659,6 +1875,7 @@ TEST(ReportsPrinting, APageSetupOkChangesTheReportOnlyAsFarAsItsChoices)
         Choice choose;
         bool tallItem;
         bool step, marked, box;
+        PageSetupEdit edit = {}; // in Qt's dialog, the second time
     };
     const Case cases[] = {
         {"OK unchanged", false, nothing, false, false, false, false},
@@ -1667,6 +1884,7 @@ TEST(ReportsPrinting, APageSetupOkChangesTheReportOnlyAsFarAsItsChoices)
         {"another printer, an item taller than its band", false, printer, true, false, true, false},
         {"landscape", false, landscape, false, true, true, false},
         {"landscape, an item taller than its band", false, landscape, true, true, true, true},
+        {"top margin 20 mm in Qt's dialog", true, nothing, false, false, true, false, typeTopMarginMm("20")},
     };
     const QString moved = QStringLiteral("Items have been moved to fit the new orientation");
     for (const Case& c : cases) {
@@ -1677,6 +1895,8 @@ TEST(ReportsPrinting, APageSetupOkChangesTheReportOnlyAsFarAsItsChoices)
         if (c.qtDialog)
             qt.emplace();
         const QString file = QDir(f.folder()).filePath(QStringLiteral("Set.vorlen_report"));
+        const PageSetupEdit second = c.edit;
+        std::optional<PageSetupAccepter> qtSecond;
         {
             ksReports* maker = f.open();
             if (!c.qtDialog)
@@ -1702,9 +1922,18 @@ TEST(ReportsPrinting, APageSetupOkChangesTheReportOnlyAsFarAsItsChoices)
                 c.choose(setup);
                 return true;
             };
+        if (second) {
+            qt.reset();
+            qtSecond.emplace(second);
+        }
         ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
         if (qt) {
             EXPECT_EQ(qt->accepted, 2);
+        }
+        if (qtSecond) {
+            EXPECT_EQ(qtSecond->accepted, 1);
+            ASSERT_TRUE(w->ctlDesigner()->PrinterSetup());
+            EXPECT_NEAR(topMarginMm(*w->ctlDesigner()->PrinterSetup()), 20, kOnePointMm);
         }
 
         OXB_PrintKit::DesignerCC* panel = w->ctlDesigner();
@@ -1731,41 +1960,94 @@ TEST(ReportsPrinting, APageSetupOkChangesTheReportOnlyAsFarAsItsChoices)
     }
 }
 
-// A new report has no set-up of its own: Page Setup confirmed without a
-// change (also in Qt's own dialog) marks nothing, records no step and shows
-// no box, and asks nothing on closing; the set-up is kept for the next save.
-TEST(ReportsPrinting, APageSetupOkUnchangedOnANewReportMarksNothing)
+// A new report has no set-up of its own: the Page Setup dialog opens on the
+// default set-up. Confirmed without a change (also in Qt's own dialog) it
+// marks nothing, records no step, shows no box and closing asks nothing, and
+// the set-up is kept for the next save. Margins or a printer chosen mark the
+// report as they do a saved one: no step, closing asks, and the save writes
+// them.
+TEST(ReportsPrinting, APageSetupOkOnANewReportMarksItOnlyForAChoice)
 {
-    for (const bool qtDialog : {false, true}) {
-        SCOPED_TRACE(qtDialog ? "Qt's dialog" : "confirmed as shown");
+    using Choice = std::function<void(platform::PrinterSetup&)>;
+    const Choice nothing = [](platform::PrinterSetup&) {};
+    const Choice printer = [](platform::PrinterSetup& setup) { setup.setPrinterName(QStringLiteral("Office")); };
+    const Choice topMargin = [](platform::PrinterSetup& setup) {
+        QPageLayout layout = setup.PageLayout();
+        layout.setTopMargin(20 * 72 / 25.4);
+        setup.setPageLayout(layout);
+    };
+    struct Case {
+        const char* name;
+        bool qtDialog; // else choose, as the dialog would
+        Choice choose;
+        PageSetupEdit edit; // in Qt's dialog
+        bool marked;
+        double topMm; // of the set-up a save writes
+        QString printer;
+    };
+    const Case cases[] = {
+        {"OK unchanged", false, nothing, {}, false, 0, QString()},
+        {"OK unchanged in Qt's dialog", true, nothing, {}, false, 0, QString()},
+        {"top margin 0 to 20 mm in Qt's dialog", true, nothing, typeTopMarginMm("20"), true, 20, QString()},
+        {"top margin 0 to 20 mm", false, topMargin, {}, true, 20, QString()},
+        {"another printer", false, printer, {}, true, 0, QStringLiteral("Office")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ReportsFixture f(true);
         FilePrompter prompts;
         std::optional<PageSetupAccepter> qt;
-        if (qtDialog)
-            qt.emplace();
+        if (c.qtDialog)
+            qt.emplace(c.edit);
         ksReports* w = f.open();
         OXB_PrintKit::DesignerCC* panel = w->ctlDesigner();
         ASSERT_FALSE(panel->PrinterSetup());
         ASSERT_FALSE(w->isWindowModified());
-        if (!qtDialog)
-            w->PageSetupDialog = [](platform::PrinterSetup&) { return true; };
+        if (!c.qtDialog)
+            w->PageSetupDialog = [&](platform::PrinterSetup& setup) {
+                c.choose(setup);
+                return true;
+            };
         ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FilePageSetup")));
         if (qt) {
             EXPECT_EQ(qt->accepted, 1);
         }
         EXPECT_EQ(panel->UndoCount(), 0);
-        EXPECT_FALSE(w->isWindowModified());
-        EXPECT_FALSE(panel->IsChanged());
+        EXPECT_EQ(w->isWindowModified(), c.marked);
+        EXPECT_EQ(panel->IsChanged(), c.marked);
         EXPECT_TRUE(prompts.messages().isEmpty());
         EXPECT_EQ(designPage(*w), QSizeF(612, 792));
-        EXPECT_TRUE(panel->PrinterSetup());
-        w->UpdateToolbar(); // and a later refresh finds nothing to mark
-        EXPECT_FALSE(w->isWindowModified());
-        // The next save writes the set-up.
+        ASSERT_TRUE(panel->PrinterSetup());
+        w->UpdateToolbar(); // and a later refresh keeps it so
+        EXPECT_EQ(w->isWindowModified(), c.marked);
+
+        // What a save writes: the set-up as chosen.
+        const std::optional<platform::PrinterSetup> written =
+            setupOf(nlohmann::ordered_json::parse(panel->BuildReportJSON().ToString().toStdString()));
+        ASSERT_TRUE(written);
+        EXPECT_NEAR(topMarginMm(*written), c.topMm, kOnePointMm);
+        if (!c.qtDialog) {
+            EXPECT_EQ(written->PrinterName(), c.printer);
+        }
+
+        if (!c.marked) {
+            EXPECT_TRUE(tryClose(w));
+            EXPECT_TRUE(prompts.dialogs().isEmpty());
+            continue;
+        }
+        // Closing asks; kept open, the save writes the margins and unmarks.
+        prompts.queueAnswer(platform::DialogButton::Cancel);
+        EXPECT_FALSE(tryClose(w));
+        ASSERT_EQ(prompts.dialogs().size(), 1);
+        EXPECT_EQ(prompts.dialogs().front().message,
+                  QStringLiteral("Do you want to save changes to Untitled before closing?"));
         const QString file = QDir(f.folder()).filePath(QStringLiteral("New.vorlen_report"));
         prompts.queueSaveAnswer(file);
         w->HandleSave();
-        EXPECT_TRUE(savedJson(file).contains("Setup"));
+        const std::optional<platform::PrinterSetup> saved = setupOf(savedJson(file));
+        ASSERT_TRUE(saved);
+        EXPECT_NEAR(topMarginMm(*saved), c.topMm, kOnePointMm);
+        EXPECT_FALSE(w->isWindowModified());
     }
 }
 

@@ -90,6 +90,19 @@ PrintStylePtr buildShape(IStyledItem& item, const QString& prefix, bool withCorn
     return style;
 }
 
+// The sheet style with the look of a text item's record: the item's own
+// style while it has that look, else the first in sheet order; null for none.
+PrintStylePtr sheetStyleWithLook(const StyleDictionary& sheet, const QString& own, const PrintStyle& look)
+{
+    PrintStylePtr match = sheet.Lookup(own);
+    if (match && match->CompareAllButName(look))
+        return match;
+    for (const PrintStylePtr& candidate : sheet.Values())
+        if (candidate->CompareAllButName(look))
+            return candidate;
+    return nullptr;
+}
+
 void tellUser(const QString& text)
 {
     if (onMainThread())
@@ -311,17 +324,7 @@ StyleDictionary ExtractReportStyles(const StyledBandList& bands)
                 style = textStyleFrom(look);
                 // The item's own style keeps its name while the item looks
                 // like it; otherwise the first style with its look names it.
-                PrintStylePtr match = global.Lookup(item->StyleName());
-                if (match && !match->CompareAllButName(*style))
-                    match.reset();
-                if (!match) {
-                    for (const PrintStylePtr& candidate : global.Values()) {
-                        if (candidate->CompareAllButName(*style)) {
-                            match = candidate;
-                            break;
-                        }
-                    }
-                }
+                const PrintStylePtr match = sheetStyleWithLook(global, item->StyleName(), *style);
                 if (match) {
                     style->Name = match->Name;
                 } else {
@@ -349,6 +352,32 @@ StyleDictionary ExtractReportStyles(const StyledBandList& bands)
         }
     }
     return result;
+}
+
+void NameTextStylesByLook(const StyledBandList& bands)
+{
+    StyleDictionary& sheet = EnsureDictStyles();
+    for (const StyledBandPtr& band : bands) {
+        if (!band)
+            continue;
+        for (const StyledItemPtr& item : band->StyledItems()) {
+            if (!item)
+                continue;
+            const ItemLook look = item->StyleLook();
+            if (look.kind != StyleItemKind::Text)
+                continue;
+            PrintStylePtr style = sheetStyleWithLook(sheet, item->StyleName(), *textStyleFrom(look));
+            if (!style) {
+                style = textStyleFrom(look);
+                const QString derived = DerivedTextName(*style, false);
+                style->Name = derived;
+                for (qint64 n = 2; sheet.HasKey(style->Name); ++n)
+                    style->Name = derived + QLatin1Char('_') + QString::number(n);
+                sheet.setValue(style->Name, style);
+            }
+            item->setStyleName(style->Name);
+        }
+    }
 }
 
 void AddReportStyles(const platform::JSONItem& stylesArray)

@@ -22,6 +22,13 @@ protected:
 
 const QString kBlack = QStringLiteral("&c00000000");
 
+// A text's look as a style record.
+PrintStylePtr textStyleOf(const FakeItem& item)
+{
+    FakeItem copy = item;
+    return BuildStyleText(copy);
+}
+
 } // namespace
 
 TEST_F(ReportStyles, DerivedTextNames)
@@ -251,6 +258,65 @@ TEST_F(ReportStyles, ATextItemKeepsItsOwnStyleWhileItLooksLikeIt)
     EXPECT_EQ(unnamed->styleName, QStringLiteral("First"));
     EXPECT_TRUE(result.HasKey(QStringLiteral("Second")));
     EXPECT_EQ(sheet.Lookup(QStringLiteral("Second"))->Bold, false) << "the sheet's style is left as it is";
+}
+
+// The texts a new report starts with are named by styles of their own looks,
+// as a save names them, but no style of the sheet changes: a
+// derived name the sheet holds for another look (a style edited since) is
+// left to that style, and the new look takes the next free number.
+TEST_F(ReportStyles, TextsNamedByTheirLooksChangeNoSheetStyle)
+{
+    StyleDictionary& sheet = EnsureDictStyles();
+    auto add = [&](const char* name, const char* type, qint64 size, bool bold, const char* align) {
+        auto s = PrintStyle::Create();
+        s->Name = QString::fromUtf8(name);
+        s->Type = QString::fromUtf8(type);
+        s->TextFont = QStringLiteral("Arial");
+        s->TextSize = size;
+        s->Bold = bold;
+        s->TextAlign = QString::fromUtf8(align);
+        sheet.setValue(s->Name, s);
+    };
+    add("DefaultStyle", "", 10, false, "Left");  // the seed: no type, so no text's look
+    add("Title", "Text", 16, true, "Center");
+    add("Heading", "Text", 16, true, "Center");
+    const QString plain = QStringLiteral("Arial_10_Left_") + kBlack;
+    add(plain.toUtf8().constData(), "Text", 10, true, "Left"); // edited to bold
+    const StyleSnapshot before = sheet.Snapshot();
+
+    auto title = textItem(QStringLiteral("Arial"), 16, 2);
+    title->look.bold = true;
+    title->styleName = QStringLiteral("DefaultStyle");
+    auto heading = textItem(QStringLiteral("Arial"), 16, 2);
+    heading->look.bold = true;
+    heading->styleName = QStringLiteral("heading");
+    auto date = textItem(QStringLiteral("Arial"), 10, 1);
+    date->styleName = QStringLiteral("DefaultStyle");
+    auto sameAsDate = textItem(QStringLiteral("Arial"), 10, 0);
+    auto page = textItem(QStringLiteral("Arial"), 10, 3);
+    page->styleName = QStringLiteral("Gone");
+    auto rect = shapeItem(StyleItemKind::Rect, QStringLiteral("Gone"));
+    NameTextStylesByLook({band({title, heading}), nullptr, band({date, rect, sameAsDate, page})});
+
+    EXPECT_EQ(title->styleName, QStringLiteral("Title")) << "the first style of its look";
+    EXPECT_EQ(heading->styleName, QStringLiteral("Heading")) << "its own, which has its look";
+    EXPECT_EQ(date->styleName, plain + QStringLiteral("_2"));
+    EXPECT_EQ(sameAsDate->styleName, plain + QStringLiteral("_2"));
+    EXPECT_EQ(page->styleName, QStringLiteral("Arial_10_Right_") + kBlack);
+    EXPECT_EQ(rect->styleName, QStringLiteral("Gone")) << "shapes are not named here";
+
+    // The sheet keeps every style as it was and gains the two new looks.
+    for (const QString& name : before->Keys()) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(sheet.HasKey(name));
+        EXPECT_TRUE(sheet.Lookup(name)->CompareAllButName(*before->Lookup(name)));
+    }
+    EXPECT_EQ(sheet.Count(), before->Count() + 2);
+    for (const auto& item : {date, page}) {
+        const PrintStylePtr style = sheet.Lookup(item->styleName);
+        ASSERT_TRUE(style);
+        EXPECT_TRUE(style->CompareAllButName(*textStyleOf(*item)));
+    }
 }
 
 TEST_F(ReportStyles, ScriptsNameGlobalStyles)

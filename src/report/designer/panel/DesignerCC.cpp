@@ -322,7 +322,7 @@ void DesignerCC::setPrinterSetup(const platform::PrinterSetupPtr& setup)
         m_changedOutsideUndo = true;
 }
 
-void DesignerCC::ConfirmPrinterSetup(const platform::PrinterSetupPtr& setup)
+void DesignerCC::ConfirmPrinterSetup(const platform::PrinterSetupPtr& setup, const platform::PrinterSetup& shown)
 {
     if (!setup)
         return;
@@ -335,16 +335,18 @@ void DesignerCC::ConfirmPrinterSetup(const platform::PrinterSetupPtr& setup)
         return;
     }
     // The page stays as it is, and so do the items on it. The set-up's
-    // settings text is what a save writes of it: when that is the same, the
-    // report is as it was. A report without a set-up of its own takes the
-    // one confirmed for the page it already has without a mark: nothing it
-    // shows has changed, and its next save writes the set-up.
-    if (mPrinterSetup && mPrinterSetup->SetupString() == setup->SetupString())
+    // settings text is what a save writes of it: when the dialog gives back
+    // what it showed, nothing was chosen. A report without a set-up of its
+    // own then takes it without a mark, for its next save to write; margins,
+    // a printer or any other setting chosen mark the report, with a set-up of
+    // its own or without.
+    if (setup->SetupString() == shown.SetupString()) {
+        if (!mPrinterSetup)
+            mPrinterSetup = setup;
         return;
-    const bool hadOwn = bool(mPrinterSetup);
+    }
     mPrinterSetup = setup;
-    if (hadOwn)
-        changedOutsideUndo();
+    changedOutsideUndo();
 }
 
 QString DesignerCC::UpdateSQL() const
@@ -506,6 +508,11 @@ void DesignerCC::Init()
         page->setLeft(footer->Width() - page->Width() - 1);
         page->setTop(0);
         footer->AppendItem(page);
+
+        // Each item is given a style of its own look, as a saved report's
+        // items have them, so that editing a style restyles exactly the items
+        // that show it and a save keeps the edit.
+        NameTextStylesByLook(StyledBandList{header, footer});
     }
 
     m_surface->Invalidate();

@@ -79,12 +79,14 @@ public:
     platform::PrinterSetupPtr PrinterSetup() const { return mPrinterSetup; }
     // Resizes the page from the new set-up (or to the default page for none).
     void setPrinterSetup(const platform::PrinterSetupPtr& setup);
-    // The set-up a confirmed page set-up dialog chose. A page of another size
-    // goes through setPrinterSetup (the "Page Size" step, items moved to fit);
-    // a page the design already has is left alone: the set-up is taken
-    // without a step, and marks the report only when the file saved with it
-    // would differ. A set-up equal to the report's changes nothing.
-    void ConfirmPrinterSetup(const platform::PrinterSetupPtr& setup);
+    // The set-up a confirmed page set-up dialog chose; shown is the one the
+    // dialog opened with (the default set-up for a report without one). A
+    // page of another size goes through setPrinterSetup (the "Page Size"
+    // step, items moved to fit); a page the design already has is left alone:
+    // the set-up is taken without a step, and marks the report when what a
+    // save writes of it differs from what was shown. An OK that changed
+    // nothing marks nothing.
+    void ConfirmPrinterSetup(const platform::PrinterSetupPtr& setup, const platform::PrinterSetup& shown);
 
     IDesignSurface* GetDesigner() const { return m_surface; }
     BandList& Bands() { return m_surface->aroBands(); }
