@@ -1,5 +1,6 @@
 #include "report/common/ScrollCanvas.h"
 
+#include <QKeyEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
@@ -49,10 +50,12 @@ void ScrollCanvas::OpenCanvas()
         if (auto* bar = qobject_cast<SCScrollBar*>(FindControlByName(holder, HScrollBarName))) {
             hScrollBar = bar;
             bar->client = this;
+            ui::PassWheelToView(bar, this);
         }
         if (auto* bar = qobject_cast<SCScrollBar*>(FindControlByName(holder, VScrollBarName))) {
             vScrollBar = bar;
             bar->client = this;
+            ui::PassWheelToView(bar, this);
         }
     }
     UpdateScrollBars();
@@ -73,6 +76,10 @@ void ScrollCanvas::UpdateScrollBars()
     const qint64 vMax = std::max<qint64>(0, extentHeight - height());
     if (vScrollBar)
         vScrollBar->SetValues(-yOrigin, vMax);
+    if (hScrollBar)
+        ui::SetScrollSteps(hScrollBar, width());
+    if (vScrollBar)
+        ui::SetScrollSteps(vScrollBar, height());
     if (hScrollBar)
         hScrollBar->repaint();
     if (vScrollBar)
@@ -123,11 +130,44 @@ void ScrollCanvas::ScrollbarValueChanged()
 
 void ScrollCanvas::wheelEvent(QWheelEvent* event)
 {
-    // Pixel deltas where the device gives them, else the wheel's angle in
-    // degrees (15 per notch); turning the wheel away from the user scrolls up.
-    QPoint delta = event->pixelDelta();
-    if (delta.isNull())
-        delta = event->angleDelta() / 8;
-    ScrollBy(-delta.x(), -delta.y());
-    event->ignore();
+    // A notch moves by the desktop's wheel lines, a touchpad by its pixels;
+    // Shift turns the wheel sideways. At the end of the range the turn is
+    // passed on to the parent.
+    const QPoint delta = m_wheelSteps.Take(*event);
+    const qint64 oldX = xOrigin, oldY = yOrigin;
+    if (!delta.isNull())
+        ScrollBy(delta.x(), delta.y());
+    event->setAccepted(delta.isNull() || xOrigin != oldX || yOrigin != oldY);
+}
+
+bool ScrollCanvas::ScrollByKey(const QKeyEvent& event)
+{
+    const std::optional<ui::ScrollKey> key = ui::ScrollKeyFor(event);
+    if (!key)
+        return false;
+    const bool vertical = key->orientation == Qt::Vertical;
+    const qint64 page = ui::ScrollPage(vertical ? height() : width());
+    qint64 step = 0;
+    switch (key->action) {
+    case QAbstractSlider::SliderSingleStepSub: step = -ui::kScrollLine; break;
+    case QAbstractSlider::SliderSingleStepAdd: step = ui::kScrollLine; break;
+    case QAbstractSlider::SliderPageStepSub: step = -page; break;
+    case QAbstractSlider::SliderPageStepAdd: step = page; break;
+    case QAbstractSlider::SliderToMinimum: step = vertical ? yOrigin : xOrigin; break;
+    case QAbstractSlider::SliderToMaximum: step = vertical ? extentHeight : extentWidth; break;
+    default: break;
+    }
+    if (vertical)
+        ScrollBy(0, step);
+    else
+        ScrollBy(step, 0);
+    return true;
+}
+
+void ScrollCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (ScrollByKey(*event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }

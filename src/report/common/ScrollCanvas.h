@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/ScrollSteps.h"
+
 #include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
@@ -48,6 +50,9 @@ public:
     // Scrolls to the positions the bound bars show (bars call it; hosts call it
     // after resizing the canvas).
     void ScrollbarValueChanged();
+    // Scrolls for a scroll key (arrows, Page Up and Down, Home, End) by the
+    // bars' line and page steps; false for any other key.
+    bool ScrollByKey(const QKeyEvent& event);
 
     // The canvas's open handling: binds the bars, sets them, raises Open. Runs
     // once; the first show runs it when nobody did before.
@@ -65,10 +70,12 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     QPointer<SCScrollBar> hScrollBar;
     QPointer<SCScrollBar> vScrollBar;
 
 private:
     bool m_opened = false;
+    ui::WheelSteps m_wheelSteps;
 };

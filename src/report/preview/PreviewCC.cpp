@@ -22,6 +22,7 @@
 #include "report/texts/TextConstants.h"
 #include "ui/Anchors.h"
 #include "ui/BusyWheel.h"
+#include "ui/ScrollSteps.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -74,8 +75,8 @@ void scrollSettings(QScrollBar* bar)
 {
     bar->setRange(0, 100);
     bar->setValue(0);
-    bar->setSingleStep(1);
-    bar->setPageStep(20);
+    // The viewer keeps the page step at what it shows of the page.
+    ui::SetScrollSteps(bar, bar->orientation() == Qt::Vertical ? bar->height() : bar->width());
     bar->setTracking(true);
 }
 
@@ -165,7 +166,8 @@ PreviewCC::PreviewCC(QWidget* parent) : QWidget(parent), m_runFactory(defaultFac
     const int T = ui::LockTop, L = ui::LockLeft, R = ui::LockRight, B = ui::LockBottom;
 
     m_ctlViewer = new ZRP_VorlenViewer(this);
-    m_ctlViewer->setFocusPolicy(Qt::NoFocus);
+    // A click on the page lets the keys scroll it.
+    m_ctlViewer->setFocusPolicy(Qt::ClickFocus);
     m_anchors->place(m_ctlViewer, QRect(0, 25, 852, 768), L | T | R | B);
     m_vScroll = new QScrollBar(Qt::Vertical, m_ctlViewer);
     m_vScroll->setGeometry(817, 45 - 25, 15, 640);

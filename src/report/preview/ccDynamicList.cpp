@@ -89,12 +89,12 @@ ccDynamicList::ccDynamicList(QWidget* parent)
     m_vScroll->setObjectName(QStringLiteral("vScroll"));
     m_vScroll->setRange(0, 100);
     m_vScroll->setValue(0);
-    m_vScroll->setSingleStep(1);
-    m_vScroll->setPageStep(20);
+    ui::SetScrollSteps(m_vScroll, height());
     m_vScroll->setTracking(true);
     m_vScroll->setFocusPolicy(Qt::StrongFocus);
     m_vScroll->hide();
     connect(m_vScroll, &QScrollBar::valueChanged, this, [this] { vScroll_ValueChanged(); });
+    ui::PassWheelToView(m_vScroll, this);
 
     m_ccScroller1 = new ccScroller(this);
     m_ccScroller1->setObjectName(QStringLiteral("ccScroller1"));
@@ -140,6 +140,7 @@ void ccDynamicList::Event_Resized()
 void ccDynamicList::Handle_ListResize()
 {
     const int stack = m_ccScroller1->height();
+    ui::SetScrollSteps(m_vScroll, height());
     if (stack > height()) {
         m_vScroll->show();
         m_vScroll->setMaximum(stack - height());
@@ -158,11 +159,12 @@ void ccDynamicList::vScroll_ValueChanged()
 
 void ccDynamicList::wheelEvent(QWheelEvent* event)
 {
-    // One notch is one step of the vertical amount; turning the wheel towards
-    // the user (a positive amount) moves the rows up.
-    if (!m_vScroll->isHidden()) {
-        const int amount = -event->angleDelta().y() / 120;
-        m_vScroll->setValue(m_vScroll->value() + 3 * amount);
-    }
-    event->ignore();
+    // A notch moves the rows by the desktop's wheel lines, a touchpad by its
+    // pixels; the rows only move up and down. Passed on when the rows do not
+    // move.
+    const QPoint delta = m_wheelSteps.Take(*event, false);
+    const int before = m_vScroll->value();
+    if (!m_vScroll->isHidden() && delta.y() != 0)
+        m_vScroll->setValue(before + delta.y());
+    event->setAccepted(!m_vScroll->isHidden() && (delta.y() == 0 || m_vScroll->value() != before));
 }

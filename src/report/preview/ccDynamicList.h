@@ -1,5 +1,6 @@
 #pragma once
 #include "report/preview/itrDynamicRows.h"
+#include "ui/ScrollSteps.h"
 
 #include <QVector>
 #include <QWidget>
@@ -71,4 +72,5 @@ private:
 
     QScrollBar* m_vScroll = nullptr;
     ccScroller* m_ccScroller1 = nullptr;
+    ui::WheelSteps m_wheelSteps;
 };

@@ -6,6 +6,7 @@
 #include "report/render/GraphicsRenderer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -61,13 +62,16 @@ void ZRP_VorlenBaseViewer::setVerticalScrollbar(QScrollBar* bar)
 {
     if (bar == m_vScroll)
         return;
-    if (m_vScroll)
+    if (m_vScroll) {
         disconnect(m_vConnection);
+        ui::PassWheelToView(m_vScroll, nullptr);
+    }
     m_vScroll = bar;
     if (!bar)
         return;
     bar->setParent(this);
     bar->hide();
+    ui::PassWheelToView(bar, this);
     m_vConnection = connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
         m_iScrollY = value;
         update();
@@ -78,13 +82,16 @@ void ZRP_VorlenBaseViewer::setHorizontalScrollbar(QScrollBar* bar)
 {
     if (bar == m_hScroll)
         return;
-    if (m_hScroll)
+    if (m_hScroll) {
         disconnect(m_hConnection);
+        ui::PassWheelToView(m_hScroll, nullptr);
+    }
     m_hScroll = bar;
     if (!bar)
         return;
     bar->setParent(this);
     bar->hide();
+    ui::PassWheelToView(bar, this);
     m_hConnection = connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
         m_iScrollX = value;
         update();
@@ -270,6 +277,7 @@ void ZRP_VorlenBaseViewer::UpdateVerticalScrollbar()
         return;
     const qint64 layout = qint64(LayoutHeight());
     const qint64 visible = ViewHeight();
+    ui::SetScrollSteps(bar, int(std::clamp<qint64>(visible, 0, INT_MAX)));
     if (visible < layout) {
         UpdateScrollbarValues(bar, true, m_iScrollY, layout - visible + 10);
     } else {
@@ -290,6 +298,7 @@ void ZRP_VorlenBaseViewer::UpdateHorizontalScrollbar()
         return;
     const qint64 layout = qint64(LayoutWidth());
     const qint64 visible = ViewWidth();
+    ui::SetScrollSteps(bar, int(std::clamp<qint64>(visible, 0, INT_MAX)));
     if (visible < layout) {
         UpdateScrollbarValues(bar, true, m_iScrollX, layout - visible + 10);
     } else {
@@ -316,22 +325,26 @@ bool ZRP_VorlenBaseViewer::Event_MouseWheel(qint64 x, qint64 y, qint64 deltaX, q
 
 void ZRP_VorlenBaseViewer::wheelEvent(QWheelEvent* event)
 {
-    // Qt reports eighths of a degree, 120 to a notch; the desktop turns each
-    // notch into the system's number of wheel lines, down and right positive.
-    // Partial notches of fine-grained wheels add up until they make a line.
-    m_wheelRemainder += event->angleDelta();
-    const int lines = QApplication::wheelScrollLines();
-    const qint64 dy = -qint64(m_wheelRemainder.y()) * lines / 120;
-    const qint64 dx = -qint64(m_wheelRemainder.x()) * lines / 120;
-    if (dy != 0)
-        m_wheelRemainder.ry() += int(dy * 120 / lines);
-    if (dx != 0)
-        m_wheelRemainder.rx() += int(dx * 120 / lines);
+    // A notch moves the page by the desktop's wheel lines, a touchpad by its
+    // pixels; Shift turns the wheel sideways.
+    const QPoint delta = m_wheelSteps.Take(*event);
     const QPoint at = event->position().toPoint();
     bool handled = true;
-    if (dx != 0 || dy != 0)
-        guarded("the wheel", [&] { handled = Event_MouseWheel(at.x(), at.y(), dx, dy); });
+    if (!delta.isNull())
+        guarded("the wheel", [&] { handled = Event_MouseWheel(at.x(), at.y(), delta.x(), delta.y()); });
     event->setAccepted(handled);
+}
+
+void ZRP_VorlenBaseViewer::keyPressEvent(QKeyEvent* event)
+{
+    const std::optional<ui::ScrollKey> key = ui::ScrollKeyFor(*event);
+    QScrollBar* bar = !key ? nullptr : key->orientation == Qt::Vertical ? m_vScroll.data() : m_hScroll.data();
+    if (!bar || !bar->isVisible()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    bar->triggerAction(key->action);
+    event->accept();
 }
 
 bool ZRP_VorlenBaseViewer::Event_MouseDown(qint64, qint64)

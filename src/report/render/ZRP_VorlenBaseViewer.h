@@ -2,6 +2,8 @@
 #include "report/pages/Page.h"
 #include "report/pages/Render.h"
 
+#include "ui/ScrollSteps.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -45,7 +47,8 @@ public:
     // by the view of the last paint or click.
     virtual QList<std::shared_ptr<ZRP_Vorlen::IPlaced>> ItemsAtPoint(qint64 x, qint64 y);
 
-    // The host's wheel handler: return true to take the wheel over.
+    // The host's wheel handler, given the pixels the turn would scroll: return
+    // true to take the wheel over.
     using MouseWheelHandler = std::function<bool(qint64 x, qint64 y, qint64 deltaX, qint64 deltaY)>;
     void setMouseWheelHandler(MouseWheelHandler handler) { m_onMouseWheel = std::move(handler); }
     // The host's drawing over the page, run during every paint.
@@ -75,6 +78,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     // Layout of the visible pages at the zoom, margin included.
     double LayoutWidth() const;
@@ -107,5 +111,5 @@ private:
     QMetaObject::Connection m_vConnection;
     MouseWheelHandler m_onMouseWheel;
     PaintHandler m_onPaint;
-    QPoint m_wheelRemainder;
+    ui::WheelSteps m_wheelSteps;
 };

@@ -212,7 +212,7 @@ TEST(ScrollCanvas, BindingByNameIgnoresCaseAndNeedsAnSCScrollBar)
     }
 }
 
-TEST(ScrollCanvas, WheelScrollsAndIsPassedOn)
+TEST(ScrollCanvas, WheelScrollsAndIsPassedOnAtTheEndOfTheRange)
 {
     CanvasHost w;
     w.canvas->OpenCanvas();
@@ -220,12 +220,17 @@ TEST(ScrollCanvas, WheelScrollsAndIsPassedOn)
     QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(w.canvas, &down);
-    EXPECT_EQ(w.canvas->yOrigin, -15);
-    EXPECT_FALSE(down.isAccepted());
+    EXPECT_EQ(w.canvas->yOrigin, -QApplication::wheelScrollLines() * 20);
+    EXPECT_TRUE(down.isAccepted());
     QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 480), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(w.canvas, &up);
     EXPECT_EQ(w.canvas->yOrigin, 0);
+    EXPECT_TRUE(up.isAccepted());
+    // Already at the top: the parent gets the turn.
+    up.setAccepted(false);
+    QCoreApplication::sendEvent(w.canvas, &up);
+    EXPECT_FALSE(up.isAccepted());
 }
 
 // ---- imSplitter -------------------------------------------------------------

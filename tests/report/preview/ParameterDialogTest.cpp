@@ -321,8 +321,9 @@ TEST_F(ParameterDialogTest, ListScrollsWithTheBarAndTheWheel)
     QWheelEvent down(inside, list.mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(&list, &down);
-    EXPECT_EQ(list.vScroll()->value(), 3);
-    EXPECT_EQ(stack->y(), -3);
+    const int notch = std::min(QApplication::wheelScrollLines() * 20, 64);
+    EXPECT_EQ(list.vScroll()->value(), notch);
+    EXPECT_EQ(stack->y(), -notch);
     QWheelEvent up(inside, list.mapToGlobal(inside), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(&list, &up);

@@ -223,7 +223,7 @@ TEST(BaseViewer, WheelScrollsByDesktopLines)
     h.viewer.setVisiblePages({page(300, 1000)});
     h.paint();
     ASSERT_TRUE(h.vbar->isEnabled());
-    const int lines = QApplication::wheelScrollLines();
+    const int notch = QApplication::wheelScrollLines() * 20;
     auto wheel = [&](int angle) {
         QWheelEvent e(QPointF(50, 50), h.viewer.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, angle),
             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -231,12 +231,12 @@ TEST(BaseViewer, WheelScrollsByDesktopLines)
         return e.isAccepted();
     };
     EXPECT_TRUE(wheel(-120));                     // one notch towards the user scrolls down
-    EXPECT_EQ(h.vbar->value(), lines);
-    wheel(-60);                                   // half a notch: not a whole line yet for 1 line/notch
+    EXPECT_EQ(h.vbar->value(), notch);
+    wheel(-60);                                   // two half notches make one
     wheel(-60);
-    EXPECT_EQ(h.vbar->value(), 2 * lines);
+    EXPECT_EQ(h.vbar->value(), 2 * notch);
     wheel(120);
-    EXPECT_EQ(h.vbar->value(), lines);
+    EXPECT_EQ(h.vbar->value(), notch);
 
     h.vbar->setValue(h.vbar->maximum() - 1);
     wheel(-120);
@@ -252,7 +252,7 @@ TEST(BaseViewer, WheelScrollsByDesktopLines)
     const int at = h.vbar->value();
     EXPECT_TRUE(wheel(120));
     EXPECT_EQ(h.vbar->value(), at);
-    EXPECT_EQ(seen, std::vector<qint64>({-lines}));
+    EXPECT_EQ(seen, std::vector<qint64>({-notch}));  // the pixels the turn would scroll
 }
 
 TEST(BaseViewer, HandedInBarsAreHookedAndUnhooked)

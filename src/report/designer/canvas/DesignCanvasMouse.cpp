@@ -60,6 +60,17 @@ void DesignCanvas::keyPressEvent(QKeyEvent* event)
 {
     m_keys.setShift(event->modifiers() & Qt::ShiftModifier);
     m_keys.press(event->key());
+    // The arrows move the selected items; with no item selected (a band
+    // alone does not move) they scroll the layout, as the page keys always do.
+    const int key = event->key();
+    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    bool itemSelected = false;
+    for (const PrintItemPtr& item : SelectedItems())
+        itemSelected = itemSelected || !item->isBand();
+    if (!(arrow && itemSelected) && ScrollByKey(*event)) {
+        event->accept();
+        return;
+    }
     KeyDown();
     event->accept();
 }
