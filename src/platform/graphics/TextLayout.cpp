@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -247,6 +248,51 @@ QList<TextLayout::Line> TextLayout::Lines(const QString& text, const TextStyle& 
             lines.append(Line{QString(), true});
         return lines;
     });
+}
+
+QStringList TextLayout::CutLines(const QString& text, const TextStyle& style, double width)
+{
+    QString lf = text;
+    lf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lf.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList kept;
+    for (const QString& line : lf.split(QLatin1Char('\n'))) {
+        const double lineWidth = StringWidth(line, style);
+        if (lineWidth <= width) {
+            kept.append(line);
+            continue;
+        }
+        // Start from an estimate by the average character width and walk to
+        // the longest prefix that fits.
+        qsizetype n = qsizetype(width / (lineWidth / double(line.size())));
+        n = std::clamp<qsizetype>(n, 0, line.size());
+        if (StringWidth(line.left(n), style) > width) {
+            while (n > 0 && StringWidth(line.left(n), style) > width)
+                --n;
+        } else {
+            while (n < line.size() && StringWidth(line.left(n + 1), style) <= width)
+                ++n;
+        }
+        QString prefix = line.left(n);
+        // A prefix that ends where its last word does is kept whole; only a
+        // word cut in the middle goes back to the break before it.
+        const bool atWordEnd = n > 0
+            && (n == line.size() || line.at(n) == QLatin1Char(' ') || line.at(n) == QLatin1Char('\t'));
+        for (qsizetype i = prefix.size() - 1; !atWordEnd && i >= 0; --i) {
+            const QChar c = prefix.at(i);
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('-')) {
+                prefix.truncate(i + 1);
+                break;
+            }
+        }
+        // A line cut at a space ends with its last word, so that a
+        // right-aligned or centred line is placed by what shows of it; a "-"
+        // stays.
+        while (!prefix.isEmpty() && (prefix.back() == QLatin1Char(' ') || prefix.back() == QLatin1Char('\t')))
+            prefix.chop(1);
+        kept.append(prefix);
+    }
+    return kept;
 }
 
 void TextLayout::Draw(QPainter& painter, const QString& text, const TextStyle& style, double x, double baselineY,

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 class QPainter;
@@ -56,6 +57,14 @@ public:
         bool operator==(const Line&) const = default;
     };
     static QList<Line> Lines(const QString& text, const TextStyle& style, double wrapWidth);
+    // The lines of a text that is not wrapped, each cut to the width: CR, LF
+    // and CR LF end lines, and a line wider than the width keeps its longest
+    // prefix that fits, whole when that prefix ends at a word's end (a space
+    // or tab follows), otherwise up to its last space or tab (left out) or up
+    // to and including its last "-", or up to its last fitting character
+    // when it has none. Nothing marks the cut. The preview, the printer, the
+    // PDF and the design canvas all show these lines.
+    static QStringList CutLines(const QString& text, const TextStyle& style, double width);
     // Draws the text with its first baseline at (x, baselineY) in the
     // painter's current pen colour. With a wrapWidth above 0 lines are broken
     // at that width and aligned inside it (Qt::AlignLeft, AlignHCenter,

@@ -82,11 +82,16 @@ void PrintConstant::Draw(platform::Graphics& g, double scale)
         c->setForeColor(ForeColor());
         if (ConstantKey.isEmpty())
             return;
-        QStringList lines = GetWrapLines(*c, ConstantKey, trunc64(scale * Width()), -1);
-        if (lines.isEmpty())
-            lines << ConstantKey;
-        else if (lines.first().isEmpty())
-            lines[0] = ConstantKey;
+        QStringList lines;
+        if (cutsLines()) {
+            lines = cutLines(ConstantKey);
+        } else {
+            lines = GetWrapLines(*c, ConstantKey, trunc64(scale * Width()), -1);
+            if (lines.isEmpty())
+                lines << ConstantKey;
+            else if (lines.first().isEmpty())
+                lines[0] = ConstantKey;
+        }
         const double T = fitLines(*c, lines, scale);
         if (!Visible())
             drawHatching(*c, g, Left(), Top());

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TextLayout.h"
 #include "report/design/ItemFactory.h"
 #include "report/design/PrintConstant.h"
 #include "report/design/PrintField.h"
@@ -10,6 +11,7 @@
 #include "report/design/TextWrap.h"
 #include "report/design/ShapeItemSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace OXB_PrintKit {
@@ -281,13 +283,30 @@ void PrintText::drawHatching(platform::Graphics& c, const platform::Graphics& pa
         c.DrawLine(x, 0, x - 10, ch);
 }
 
+bool PrintText::cutsLines() const
+{
+    return !WrapLines && !CanGrow;
+}
+
+QStringList PrintText::cutLines(const QString& text) const
+{
+    // Cut at the unscaled size, as the preview cuts it.
+    platform::TextStyle style;
+    style.family = TextFont;
+    style.size = static_cast<double>(static_cast<float>(TextSize));
+    style.bold = Bold;
+    style.italic = Italic;
+    style.underline = Underline;
+    return platform::TextLayout::CutLines(text, style, Width());
+}
+
 void PrintText::drawLine(platform::Graphics& c, QString line, double baseline, double scale, bool justifyAsRight) const
 {
     const double width = Width();
-    const qint64 w = trunc64(c.StringWidth(line));
+    const double w = c.StringWidth(line);
     // Drop characters from the front until the line fits (the smallest cut
     // found by halving; widths shrink as characters go).
-    if (!line.isEmpty() && c.StringWidth(line) > width) {
+    if (!line.isEmpty() && w > width) {
         qsizetype lo = 1, hi = line.size();
         while (lo < hi) {
             const qsizetype mid = (lo + hi) / 2;
@@ -298,15 +317,18 @@ void PrintText::drawLine(platform::Graphics& c, QString line, double baseline, d
         }
         line = line.mid(lo);
     }
-    double x = 0;
+    // Placed as the preview places a line, by its width before any trimming,
+    // in a box of whole units: a right-aligned line ends within a unit of
+    // the right edge, a line wider than the box starts at the left edge.
     const bool centre = Alignment == 2;
     const bool left = Alignment == 0 || Alignment == 1 || (Alignment == 4 && !justifyAsRight);
-    const double ww = static_cast<double>(w);
+    const double box = std::ceil(scale * width);
+    double x = 0;
     if (centre)
-        x = static_cast<double>(trunc64(ww > width ? scale * width / 2 - width / 2 : scale * width / 2 - ww / 2));
+        x = std::round(box / 2 - w / 2);
     else if (!left)
-        x = static_cast<double>(trunc64(ww > width ? scale * width - width : scale * width - ww));
-    c.DrawString(line, x, baseline);
+        x = box - std::ceil(w);
+    c.DrawString(line, std::max(x, 0.0), baseline);
 }
 
 double PrintText::fitLines(platform::Graphics& c, QStringList& lines, double scale)
@@ -354,9 +376,14 @@ void PrintText::Draw(platform::Graphics& g, double scale)
         if (drawText) {
             if (t.isEmpty())
                 t = UID();
-            QStringList lines = GetWrapLines(*c, t, trunc64(scale * Width()), -1);
-            if (lines.isEmpty() || (lines.size() == 1 && lines.first().isEmpty()))
-                lines = QStringList{t};
+            QStringList lines;
+            if (cutsLines()) {
+                lines = cutLines(t);
+            } else {
+                lines = GetWrapLines(*c, t, trunc64(scale * Width()), -1);
+                if (lines.isEmpty() || (lines.size() == 1 && lines.first().isEmpty()))
+                    lines = QStringList{t};
+            }
             const double L = fitLines(*c, lines, scale);
             paintLines(*c, lines, L, scale, false);
             if (Border) {

@@ -87,8 +87,15 @@ protected:
     static void drawHatching(platform::Graphics& c, const platform::Graphics& parent, double originX, double originY);
     static bool isPlainWhite(const QColor& c);
 
+    // Whether the report cuts this text's lines to the width instead of
+    // wrapping them: neither WrapLines nor CanGrow.
+    bool cutsLines() const;
+    // The text's lines cut to Width in the item's font, as the preview, the
+    // printer and the PDF show a text that does not wrap.
+    QStringList cutLines(const QString& text) const;
     // One line drawn as the design drawing places it: trimmed from the front
-    // until it fits Width, then aligned. justifyAsRight: alignment 4 goes right.
+    // until it fits Width, then aligned as the preview aligns it.
+    // justifyAsRight: alignment 4 goes right.
     void drawLine(platform::Graphics& c, QString line, double baseline, double scale, bool justifyAsRight) const;
     // Cuts the wrapped lines to as many as the box holds at c's line height,
     // growing the box to one line when it is lower; returns the line height.

@@ -22,13 +22,6 @@ enum ShapeKind { KindRect, KindRoundRect, KindOval };
 const QColor opaqueBlack(0, 0, 0);
 const QColor clearBlack(0, 0, 0, 0);
 
-QString toLF(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 // Horizontal placement of a line of the measured width inside the box.
 qint64 placeLine(const QString& align, qint64 left, qint64 width, double measured)
 {
@@ -290,60 +283,38 @@ void GraphicsRenderer::PlainText(const TextItem& item, const View& view)
         return;
     }
 
-    const QString text = BuildEncoding(item.Text());
-    const qint64 x = placeLine(align, left, width, m_g.StringWidth(text));
     if (!m_pict) {
         m_pict = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
         m_measure = std::make_unique<platform::Graphics>(*m_pict);
     }
     ApplyTextStyle(*m_measure, item);
     m_measure->setTextSize(double(float(size)));
-    const QString cut = FitTextToWidth(*m_measure, text, item.Width());
+    const QStringList cut = platform::TextLayout::CutLines(BuildEncoding(item.Text()), m_measure->textStyle(), item.Width());
     std::unique_ptr<platform::Graphics> clip = m_g.Clip(left, top, width, height);
     clip->setForeColor(color);
-    const double y = m_g.TextAscent();
-    if (justify)
-        TextJustify(*clip, cut, x - left, qint64(y), width);
-    else
-        clip->DrawString(cut, double(x - left), y, 0);
+    const double ascent = m_g.TextAscent();
+    if (justify) {
+        TextJustify(*clip, cut.join(QLatin1Char('\n')), 0, qint64(ascent), width);
+        return;
+    }
+    // Each line is placed by the width of what is shown of it, as the PDF
+    // places it: a cut right-aligned line ends at the box's right edge.
+    const double lineHeight = m_g.TextHeight();
+    for (qsizetype i = 0; i < cut.size(); ++i) {
+        const double y = ascent + double(i) * lineHeight;
+        if (y - ascent >= double(height))
+            break;      // below the box: clipped away
+        const QString& line = cut.at(i);
+        if (line.isEmpty())
+            continue;
+        const qint64 x = placeLine(align, left, width, m_g.StringWidth(line));
+        clip->DrawString(line, double(x - left), y, 0);
+    }
 }
 
 QString GraphicsRenderer::FitTextToWidth(const platform::Graphics& g, const QString& text, double width)
 {
-    const QStringList lines = toLF(text).split(QLatin1Char('\n'));
-    QStringList kept;
-    for (const QString& line : lines) {
-        const double lineWidth = g.StringWidth(line);
-        if (lineWidth <= width) {
-            kept.append(line);
-            continue;
-        }
-        // Start from an estimate by the average character width and walk to
-        // the longest prefix that fits.
-        qsizetype n = qsizetype(width / (lineWidth / double(line.size())));
-        n = std::clamp<qsizetype>(n, 0, line.size());
-        if (g.StringWidth(line.left(n)) > width) {
-            while (n > 0 && g.StringWidth(line.left(n)) > width)
-                --n;
-        } else {
-            while (n < line.size() && g.StringWidth(line.left(n + 1)) <= width)
-                ++n;
-        }
-        QString prefix = line.left(n);
-        // A prefix that ends where its last word does is kept whole; only a
-        // word cut in the middle goes back to the break before it.
-        const bool atWordEnd = n > 0
-            && (n == line.size() || line.at(n) == QLatin1Char(' ') || line.at(n) == QLatin1Char('\t'));
-        for (qsizetype i = prefix.size() - 1; !atWordEnd && i >= 0; --i) {
-            const QChar c = prefix.at(i);
-            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('-')) {
-                prefix.truncate(i + 1);
-                break;
-            }
-        }
-        kept.append(prefix);
-    }
-    return kept.join(QLatin1Char('\n'));
+    return platform::TextLayout::CutLines(text, g.textStyle(), width).join(QLatin1Char('\n'));
 }
 
 void GraphicsRenderer::TextJustify(platform::Graphics& g, const QString& text, qint64 x, qint64 y, qint64 width)

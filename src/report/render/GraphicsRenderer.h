@@ -47,11 +47,8 @@ public:
     void UnwindTo(qsizetype depth);
 
     // The text helpers, public for the tests. Widths are in g's units.
-    // Cuts every line of the text that is wider than the width to its
-    // longest prefix that fits: whole when that prefix ends at a word's end
-    // (a space or tab follows), otherwise after the prefix's last space, tab
-    // or "-" (the break character kept), or after the last fitting character
-    // when the prefix has none; lines are joined with LF. The PDF renderer
+    // The text's lines cut to the width in g's text style
+    // (platform::TextLayout::CutLines), joined with LF. The PDF renderer
     // cuts unwrapped texts with it too, so that both show the same text.
     static QString FitTextToWidth(const platform::Graphics& g, const QString& text, double width);
     // Spreads the words of one line over the width (y is the baseline).

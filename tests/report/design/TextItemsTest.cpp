@@ -533,7 +533,7 @@ TEST_F(TextItems, ConstantDrawing)
     }
 }
 
-TEST_F(TextItems, WideWordsShowTheirEnd)
+TEST_F(TextItems, WideWordsShowTheirEndWhenTheyWrap)
 {
     canvas.showBoundaries = false;
     PrintText text(&canvas);
@@ -541,6 +541,7 @@ TEST_F(TextItems, WideWordsShowTheirEnd)
     text.Alignment = 3;
     text.setWidth(30);
     text.Data = QStringLiteral("WWWWWWWWWWWWWWWWWWWWi");
+    text.WrapLines = true;
     QImage image = itemtest::whiteImage(60, 20);
     {
         platform::Graphics g(image);
@@ -549,6 +550,18 @@ TEST_F(TextItems, WideWordsShowTheirEnd)
     // Drawn from the item's left edge although right-aligned, and its end shows.
     EXPECT_GT(countNonWhite(image, QRect(0, 0, 5, 20)), 0);
     EXPECT_EQ(countNonWhite(image, QRect(30, 0, 30, 20)), 0);
+
+    // A text that does not wrap shows its start, cut as the preview cuts it
+    // and right-aligned by what is shown of it.
+    text.WrapLines = false;
+    QImage cut = itemtest::whiteImage(60, 20);
+    {
+        platform::Graphics g(cut);
+        text.Draw(g, 1.0);
+    }
+    EXPECT_EQ(countNonWhite(cut, QRect(0, 0, 3, 20)), 0);
+    EXPECT_GT(countNonWhite(cut, QRect(26, 0, 4, 20)), 0);
+    EXPECT_EQ(countNonWhite(cut, QRect(30, 0, 30, 20)), 0);
 }
 
 TEST_F(TextItems, PropertiesByNameAndTheDump)

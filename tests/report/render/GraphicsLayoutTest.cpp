@@ -255,6 +255,12 @@ TEST(GraphicsText, UnwrappedTextIsCutAtTheLastBreakThatFits)
     const double w = g.StringWidth(QStringLiteral("alpha beta-ga"));
     EXPECT_EQ(GraphicsRenderer::FitTextToWidth(g, QStringLiteral("alpha beta-gamma"), w),
         QStringLiteral("alpha beta-"));
+    // Cut at a space, the line ends with its last word: nothing invisible
+    // is left to push a right-aligned line off the edge.
+    EXPECT_EQ(GraphicsRenderer::FitTextToWidth(g, QStringLiteral("alpha beta gamma"),
+        g.StringWidth(QStringLiteral("alpha beta ga"))), QStringLiteral("alpha beta"));
+    EXPECT_EQ(GraphicsRenderer::FitTextToWidth(g, QStringLiteral("alpha  gamma"),
+        g.StringWidth(QStringLiteral("alpha  ga"))), QStringLiteral("alpha"));
     const double w2 = g.StringWidth(QStringLiteral("abcdef"));
     EXPECT_EQ(GraphicsRenderer::FitTextToWidth(g, QStringLiteral("abcdefghij"), w2 + 0.01), QStringLiteral("abcdef"));
     EXPECT_EQ(GraphicsRenderer::FitTextToWidth(g, QStringLiteral("ab\r\ncd"), 500), QStringLiteral("ab\ncd"));

@@ -1,7 +1,8 @@
 // One growing text through every renderer: the preview and the printer
 // (GraphicsRenderer), the PDF and the HTML export draw the very lines the
 // text's height was measured in, inside the measured box, none lost. A text
-// that does not wrap is cut alike in the preview, the printer and the PDF.
+// that does not wrap is cut and placed alike in the preview, the printer, the
+// PDF and on the design canvas.
 #include "report/render/GraphicsRenderer.h"
 #include "report/render/HTMLRenderer.h"
 #include "report/render/PDFRenderer.h"
@@ -9,6 +10,10 @@
 #include "ToolRun.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/TextLayout.h"
+#include "report/design/DictStyles.h"
+#include "report/design/PrintConstant.h"
+#include "report/design/PrintStyle.h"
+#include "report/design/PrintText.h"
 #include "report/pages/Page.h"
 #include "report/pages/Render.h"
 #include "report/pages/StyleSet.h"
@@ -36,6 +41,7 @@ public:
         double x, baseline;
         QString text;
         double width;
+        double right = 0;
     };
     class Engine : public QPaintEngine {
     public:
@@ -50,7 +56,8 @@ public:
         {
             const QPointF at = painter()->combinedTransform().map(p);
             const double scale = painter()->combinedTransform().m11();
-            m_owner->pieces.append({at.x(), at.y(), item.text(), item.width() * scale});
+            const double width = item.width() * scale;
+            m_owner->pieces.append({at.x(), at.y(), item.text(), width, at.x() + width});
         }
         Type type() const override { return QPaintEngine::User; }
 
@@ -98,6 +105,22 @@ QStringList linesOf(QList<TextRecorder::Piece> pieces, double tolerance)
     }
     for (QString& line : out)
         line = line.simplified();
+    return out;
+}
+
+// The left edge of each line, top to bottom, in units of scale.
+QList<double> lineStarts(QList<TextRecorder::Piece> pieces, double tolerance, double scale = 1)
+{
+    std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) {
+        return a.baseline < b.baseline - 0.01 || (std::abs(a.baseline - b.baseline) <= 0.01 && a.x < b.x);
+    });
+    QList<double> out;
+    double last = -1e9;
+    for (const auto& p : pieces) {
+        if (p.baseline - last > tolerance)
+            out.append(p.x / scale);
+        last = p.baseline;
+    }
     return out;
 }
 
@@ -162,7 +185,8 @@ QList<TextRecorder::Piece> pdfWords(const PagePtr& page, const QString& path)
     for (auto it = re.globalMatch(r.out); it.hasNext();) {
         const auto m = it.next();
         // Words are always apart: a zero width puts a space before each.
-        words.append({m.captured(1).toDouble(), m.captured(4).toDouble(), unescape(m.captured(5)), -1});
+        words.append({m.captured(1).toDouble(), m.captured(4).toDouble(), unescape(m.captured(5)), -1,
+                      m.captured(3).toDouble()});
     }
     return words;
 }
@@ -388,8 +412,11 @@ TEST(WrappedText, ABrowserWithAWiderFontWrapsInsteadOfCutting)
 }
 
 // A text that does not wrap is cut to its item's width, line by line, and the
-// preview, the printer and the PDF show the very same cut: a last word that
-// fits is kept, one cut in the middle goes, "-" stays at the end of a line.
+// preview, the printer and the PDF show the very same cut at the same place:
+// a last word that fits is kept, one cut in the middle goes, "-" stays at the
+// end of a line; each line shown is placed by its own width, so that a cut
+// right-aligned line ends at the box's right edge and a centred one is
+// centred.
 TEST(UnwrappedText, PreviewPrintAndPdfShowTheSameCut)
 {
     const platform::TextStyle s = styleOf(10);
@@ -428,6 +455,15 @@ TEST(UnwrappedText, PreviewPrintAndPdfShowTheSameCut)
         // Two lines, each cut on its own.
         {"alpha beta gamma\ndelta epsilon", w("alpha beta"), {"alpha beta", "delta"}},
         {"alpha\r\nbeta gamma delta", w("beta gamma"), {"alpha", "beta gamma"}},
+        // Right and centred: the cut line sits by its own width, not by the
+        // whole text's, and each line of two by its own.
+        {"Self-assessment of the week", 61, {"Self-"}, "Arial", "right"},
+        {"Self-assessment of the week", 61, {"Self-"}, "Arial", "center"},
+        {"Supercalifragilisticexpialidocious", 61, {"Supercalifrag"}, "Arial", "right"},
+        {"Supercalifragilisticexpialidocious", 61, {"Supercalifrag"}, "Arial", "center"},
+        {"alpha beta gamma\ndelta epsilon", w("alpha beta"), {"alpha beta", "delta"}, "Liberation Sans", "right"},
+        {"alpha beta gamma\ndelta epsilon", w("alpha beta"), {"alpha beta", "delta"}, "Liberation Sans", "center"},
+        {"alpha\nbe", 61, {"alpha", "be"}, "Liberation Sans", "RIGHT"},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -445,6 +481,22 @@ TEST(UnwrappedText, PreviewPrintAndPdfShowTheSameCut)
         };
         const double lineHeight = platform::TextLayout::LineHeight(s);
         const std::string shown = c.shown.join(u'|').toStdString();
+        // Where each line shown starts, in points: the box is the item's,
+        // its edges rounded outwards to whole points.
+        platform::TextStyle font = s;
+        font.family = QString::fromLatin1(c.font);
+        const double boxLeft = 20, boxWidth = std::ceil(20 + c.width) - boxLeft;
+        QList<double> starts;
+        for (const QString& line : c.shown) {
+            const double lw = platform::TextLayout::StringWidth(line, font);
+            const QString align = QString::fromLatin1(c.align).toLower();
+            starts << boxLeft + (align == u"right" ? boxWidth - lw : align == u"center" ? (boxWidth - lw) / 2 : 0);
+        }
+        const auto expectStarts = [&](const QList<double>& got, const char* where) {
+            ASSERT_EQ(got.size(), starts.size()) << where;
+            for (qsizetype i = 0; i < got.size(); ++i)
+                EXPECT_NEAR(got[i], starts[i], 1.0) << where << ", line " << i;
+        };
 
         // The preview at 100 % and 200 %, and a printer page at 300 dpi.
         for (const double scale : {1.0, 2.0, 300.0 / 72.0}) {
@@ -458,6 +510,8 @@ TEST(UnwrappedText, PreviewPrintAndPdfShowTheSameCut)
             Render(page.get(), &renderer, view);
             painter.end();
             EXPECT_EQ(linesOf(device.pieces, lineHeight * scale / 2).join(u'|').toStdString(), shown) << "scale " << scale;
+            expectStarts(lineStarts(device.pieces, lineHeight * scale / 2, scale),
+                         QStringLiteral("scale %1").arg(scale).toUtf8().constData());
         }
 
         // The saved PDF, read back with poppler.
@@ -465,5 +519,91 @@ TEST(UnwrappedText, PreviewPrintAndPdfShowTheSameCut)
             continue;
         const QList<TextRecorder::Piece> words = pdfWords(pageWith(), dir.filePath(QStringLiteral("cut.pdf")));
         EXPECT_EQ(linesOf(words, lineHeight / 2).join(u'|').toStdString(), shown);
+        expectStarts(lineStarts(words, lineHeight / 2), "PDF");
+    }
+}
+
+// The design canvas shows a text that does not wrap as the preview shows it:
+// the same cut lines at the same places, for a text and for a constant, not
+// the end of the text nor its lines wrapped. A text that wraps keeps its
+// wrapped lines on the canvas.
+TEST(UnwrappedText, TheDesignCanvasShowsTheCutWhereThePreviewDoes)
+{
+    OXB_PrintKit::EnsureDictStyles();
+    struct Case {
+        const char* text;
+        const char* align;
+        double width = 40;
+        bool constant = false;
+        bool wraps = false;
+    } cases[] = {
+        // A column a little narrower than its heading.
+        {"Activity", "Left", 28},
+        {"Activity", "Right", 28},
+        {"Activity", "Center", 28},
+        {"Activity", "Right"},
+        {"Subtotal of the week", "Right"},
+        {"Subtotal of the week", "Center", 40, true},
+        {"Self-assessment of the week", "Right", 61, true},
+        {"Supercalifragilisticexpialidocious", "Center"},
+        {"Supercalifragilisticexpialidocious", "Right", 61, true},
+        {"alpha beta gamma\ndelta epsilon", "Right"},
+        {"alpha beta gamma", "Right", 40, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("\"%1\" %2%3").arg(QString::fromLatin1(c.text), QString::fromLatin1(c.align),
+            QLatin1String(c.constant ? " constant" : "")).toStdString());
+        auto style = OXB_PrintKit::PrintStyle::Create();
+        style->TextFont = QStringLiteral("Arial");
+        style->TextSize = 10;
+        style->TextAlign = QString::fromLatin1(c.align);
+        std::unique_ptr<OXB_PrintKit::PrintText> design;
+        if (c.constant) {
+            auto constant = std::make_unique<OXB_PrintKit::PrintConstant>(nullptr);
+            constant->ConstantKey = QString::fromLatin1(c.text);
+            design = std::move(constant);
+        } else {
+            design = std::make_unique<OXB_PrintKit::PrintText>(nullptr);
+            design->Data = QString::fromLatin1(c.text);
+        }
+        design->ApplyStyle(style);
+        design->WrapLines = c.wraps;
+        design->setLeft(146);
+        design->setTop(30);
+        design->setWidth(c.width);
+        design->setHeight(40);
+
+        TextRecorder canvas;
+        {
+            QPainter painter(&canvas);
+            platform::Graphics g(&painter, 2000, 2000);
+            design->Draw(g, 1.0);
+        }
+        TextRecorder preview;
+        {
+            auto page = std::make_shared<Page>(612, 792);
+            auto item = std::make_shared<TextItem>(QString::fromLatin1(c.text), 146, 30, c.width, 40, style->VorlenStyleSet());
+            item->setWrapLines(c.wraps);
+            page->Append(item);
+            QPainter painter(&preview);
+            platform::Graphics g(&painter, 2000, 2000);
+            GraphicsRenderer renderer(g);
+            View view;
+            view.Scale = 1;
+            Render(page.get(), &renderer, view);
+        }
+        platform::TextStyle arial = styleOf(10);
+        arial.family = QStringLiteral("Arial");
+        const double half = platform::TextLayout::LineHeight(arial) / 2;
+        const QStringList shown = linesOf(preview.pieces, half);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(linesOf(canvas.pieces, half), shown);
+        if (c.wraps)
+            continue;   // wrapped on the canvas by its own rule
+        const QList<double> starts = lineStarts(preview.pieces, half);
+        const QList<double> drawn = lineStarts(canvas.pieces, half);
+        ASSERT_EQ(drawn.size(), starts.size());
+        for (qsizetype i = 0; i < drawn.size(); ++i)
+            EXPECT_NEAR(drawn[i], starts[i], 0.01) << "line " << i;
     }
 }
