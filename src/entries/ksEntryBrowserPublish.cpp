@@ -98,9 +98,10 @@ struct Calculated {
 // told the user) is rolled back alone and left as its own failed save leaves
 // it, and the others go on. False when the run's transaction as a whole could
 // not be had (its start, its commit, or the database dropping it): then
-// nothing of the run stays, neither in time.db nor in the rows, and the user
-// has been told once. Any other failure ends the run where it occurs, the
-// rows saved before it committed, and goes on to the caller.
+// nothing of the run stays, neither in time.db nor in the rows, the
+// connection holds no transaction, and the user has been told once. Any other
+// failure ends the run where it occurs, the rows saved before it committed,
+// the failing row's field empty again, and goes on to the caller.
 bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
 {
     if (!e.TimeDB)
@@ -128,18 +129,24 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
         toldByStore = byStore;
         reason = db->ErrorMessage();
     };
-    // Ends the run's transaction: committed, or (failed) all of it undone.
+    // The run's own transaction, or a savepoint inside one a caller holds.
+    const bool own = !db->inTransaction();
+    // Ends the run's transaction: committed, or (failed) all of it undone. A
+    // commit that fails (another program reading time.db) leaves SQLite's
+    // transaction open: a plain rollback ends it without waiting again, and
+    // with it the lock on the file.
     const auto finish = [&] {
         if (!failed) {
-            db->SQLExecute(QStringLiteral("RELEASE calculate_durations"));
-            if (!db->Error())
-                db->SQLExecute(QStringLiteral("COMMIT"));
+            db->SQLExecute(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE calculate_durations"));
             if (db->Error())
                 fail(false);
         }
         if (failed) {
             const platform::db::ErrorState error = db->errorState();
-            if (db->inTransaction()) {
+            if (own) {
+                if (db->inTransaction())
+                    db->SQLExecute(QStringLiteral("ROLLBACK"));
+            } else if (db->inTransaction()) {
                 db->SQLExecute(QStringLiteral("ROLLBACK TO calculate_durations"));
                 db->SQLExecute(QStringLiteral("RELEASE calculate_durations"));
             }
@@ -181,8 +188,9 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
         return kept && db->inTransaction();
     };
 
-    // A savepoint: a transaction of its own, or a part of one a caller holds.
-    db->SQLExecute(QStringLiteral("SAVEPOINT calculate_durations"));
+    // The write lock is taken at the start: when another program is writing,
+    // the run waits for it once and is told once, rather than once per row.
+    db->SQLExecute(own ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT calculate_durations"));
     if (db->Error())
         fail(false);
     for (std::size_t i = 0; i < calculated.size() && !failed; ++i) {
@@ -201,10 +209,14 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
             written = b.row->WriteEntry();
         } catch (...) {
             // The run ends here: this row's writes go, those before it are
-            // committed; the failure itself is told where it is caught.
+            // committed; the failure itself is told where it is caught. The
+            // row shows no duration time.db does not hold, so that the next
+            // run calculates it again.
             b.tried = false;
             if (!rollBackRow(b))
                 fail(true);
+            if (b.row)
+                b.row->txtDuration()->setText(QString());
             finish();
             throw;
         }

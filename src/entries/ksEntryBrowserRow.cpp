@@ -355,27 +355,43 @@ bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
         return false;
     }
 
-    // Stored under the new key and removed from the old one, or neither.
-    e.TimeDB->SQLExecute(QStringLiteral("SAVEPOINT entry_move"));
-    bool failed = e.TimeDB->Error();
+    // Stored under the new key and removed from the old one, or neither. On
+    // its own the savepoint is the move's transaction: when that fails, also
+    // at its commit, a plain rollback ends it, so that nothing stays open (and
+    // locked) for a later save to commit.
+    const platform::db::DatabasePtr db = e.TimeDB;
+    const bool own = !db->inTransaction();
+    const auto undo = [&] {
+        const platform::db::ErrorState error = db->errorState();
+        if (own) {
+            if (db->inTransaction())
+                db->SQLExecute(QStringLiteral("ROLLBACK"));
+        } else if (db->inTransaction()) {
+            db->SQLExecute(QStringLiteral("ROLLBACK TO entry_move"));
+            db->SQLExecute(QStringLiteral("RELEASE entry_move"));
+        }
+        db->restoreErrorState(error);
+    };
+    db->SQLExecute(QStringLiteral("SAVEPOINT entry_move"));
+    bool failed = db->Error();
     if (!failed) {
         store(e).SetEntry(newKey, activityId, m_txtEntry->text(), hours);
-        failed = e.TimeDB->Error();
+        failed = db->Error();
     }
     if (!failed) {
         store(e).DeleteEntry(oldKey);
-        failed = e.TimeDB->Error();
+        failed = db->Error();
     }
     if (failed) {
-        e.TimeDB->SQLExecute(QStringLiteral("ROLLBACK TO entry_move"));
-        e.TimeDB->SQLExecute(QStringLiteral("RELEASE entry_move"));
+        undo();
         *dbFailed = true;
         return false;
     }
-    e.TimeDB->SQLExecute(QStringLiteral("RELEASE entry_move"));
-    if (e.TimeDB->Error()) {
-        e.Log(QStringLiteral("APP"), QStringLiteral("Error: ") + QString::number(e.TimeDB->ErrorCode()) + QStringLiteral(" - ")
-                                         + e.TimeDB->ErrorMessage(), true);
+    db->SQLExecute(QStringLiteral("RELEASE entry_move"));
+    if (db->Error()) {
+        undo();
+        e.Log(QStringLiteral("APP"), QStringLiteral("Error: ") + QString::number(db->ErrorCode()) + QStringLiteral(" - ")
+                                         + db->ErrorMessage(), true);
         *dbFailed = true;
         return false;
     }

@@ -10,30 +10,64 @@ namespace {
 
 const QString kApp = QStringLiteral("APP");
 
-// One transaction around several writes, committed when the scope ends (also
-// when a write throws): the rows written so far are kept. Inside a caller's
-// transaction it does nothing.
+// One transaction around several writes. It takes the write lock at its
+// start, so that a time.db another program is writing makes it wait once,
+// not once per row; when it cannot be had, nothing is written. Its commit can
+// fail too (another program reading time.db): then the writes are rolled
+// back, so that the connection keeps no transaction and no lock for a later
+// save to commit. Either failure is told once, by Commit. When the scope ends
+// without Commit (a write threw), the rows written so far are committed.
+// Inside a caller's transaction it does nothing.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(platform::db::DatabasePtr db)
-        : m_db(std::move(db))
+    explicit WriteTransaction(Engine& engine)
+        : m_engine(engine), m_db(engine.TimeDB)
     {
         if (!m_db->inTransaction()) {
-            m_db->SQLExecute(QStringLiteral("BEGIN"));
+            m_db->SQLExecute(QStringLiteral("BEGIN IMMEDIATE"));
             m_own = m_db->inTransaction();
+            m_failed = !m_own;
         }
     }
     ~WriteTransaction()
     {
-        if (m_own && m_db->inTransaction())
-            m_db->SQLExecute(QStringLiteral("COMMIT"));
+        if (m_own && !m_ended)
+            end(false);
     }
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
+    // False when the writes cannot be made: nothing is to be written.
+    bool usable() const { return !m_failed; }
+    // Commits, and tells the user when the transaction failed.
+    void Commit() { end(true); }
+
 private:
+    void end(bool tell)
+    {
+        m_ended = true;
+        if (m_own) {
+            m_db->SQLExecute(QStringLiteral("COMMIT"));
+            if (m_db->Error()) {
+                m_failed = true;
+                const platform::db::ErrorState error = m_db->errorState();
+                if (m_db->inTransaction())
+                    m_db->SQLExecute(QStringLiteral("ROLLBACK"));
+                m_db->restoreErrorState(error);
+            }
+        }
+        if (m_failed)
+            m_engine.Log(kApp,
+                         QStringLiteral("The activities could not be written to time.db, and time.db was not changed: ")
+                             + m_db->ErrorMessage(),
+                         tell);
+    }
+
+    Engine& m_engine;
     platform::db::DatabasePtr m_db;
     bool m_own = false;
+    bool m_failed = false;
+    bool m_ended = false;
 };
 
 bool databaseOpen(const Engine& engine)
@@ -47,9 +81,12 @@ void WriteActivityRows(Engine& engine, const QList<ActivityPtr>& activities)
 {
     if (!databaseOpen(engine) || activities.isEmpty())
         return;
-    WriteTransaction transaction(engine.TimeDB);
-    for (const ActivityPtr& a : activities)
-        engine.SetActivityName(a->ID, a->Activity, a->Publish, MappingsJson(a->Mappings), 0, QString());
+    WriteTransaction transaction(engine);
+    if (transaction.usable()) {
+        for (const ActivityPtr& a : activities)
+            engine.SetActivityName(a->ID, a->Activity, a->Publish, MappingsJson(a->Mappings), 0, QString());
+    }
+    transaction.Commit();
 }
 
 int AddMissingActivityRows(Engine& engine)

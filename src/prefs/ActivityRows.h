@@ -9,7 +9,9 @@ namespace prefs {
 
 // Writes the row of each activity (its id, name, publish flag and mappings),
 // all in one transaction. A failing write is logged by the engine and the
-// others go on. Nothing without an open time database.
+// others go on. When the transaction cannot be begun or committed (another
+// program holds time.db), nothing is written, no transaction stays open, and
+// the user is told once. Nothing without an open time database.
 void WriteActivityRows(Engine& engine, const QList<ActivityPtr>& activities);
 
 // Adds the activities of the setting whose id the table lacks, with the

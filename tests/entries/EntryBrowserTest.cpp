@@ -735,15 +735,20 @@ TEST_F(EntryBrowserTest, OnASmallScreenEveryColumnAndThePublishBarStayInView)
                 << layoutcheck::nameOf(labels[i]);
 
         // Left after an edit at its end, the field shows the text's start again.
+        w->activateWindow();
         QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << "the entry browser never became the active window";
         first->txtEntry()->setFocus(Qt::MouseFocusReason);
-        if (first->txtEntry()->hasFocus()) {
-            first->txtEntry()->end(false);
-            QTest::keyClicks(first->txtEntry(), " today");
-            first->txtDate()->setFocus(Qt::TabFocusReason);
-            EXPECT_EQ(first->txtEntry()->cursorPosition(), 0);
-            EXPECT_TRUE(first->txtEntry()->text().endsWith(" today"));
-        }
+        ASSERT_TRUE(QTest::qWaitFor([first] { return first->txtEntry()->hasFocus(); }))
+            << "the entry field never took the keyboard focus";
+        first->txtEntry()->end(false);
+        QTest::keyClicks(first->txtEntry(), " today");
+        ASSERT_NE(first->txtEntry()->cursorPosition(), 0);
+        first->txtDate()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([first] { return first->txtDate()->hasFocus(); }))
+            << "the date field never took the keyboard focus";
+        EXPECT_EQ(first->txtEntry()->cursorPosition(), 0);
+        EXPECT_TRUE(first->txtEntry()->text().endsWith(" today"));
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(ksEntryBrowser::Existing(), nullptr);

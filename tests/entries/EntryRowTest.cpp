@@ -1,4 +1,5 @@
 #include "EntriesTestSupport.h"
+#include "OtherProgram.h"
 #include "entries/DurationText.h"
 
 #include <QApplication>
@@ -168,6 +169,61 @@ TEST_F(EntryRowTest, MoveIsOneTransaction)
     EXPECT_EQ(row->EntryDateTime, QDateTime(QDate(2024, 3, 5), QTime(9, 7, 33)));
     EXPECT_FALSE(db()->inTransaction());
     EXPECT_TRUE(messages().filter("entries are kept").size() >= 1);
+}
+
+// A save while another program holds time.db: it waits for that program
+// once, tells the user once, stores nothing, and leaves no transaction (and
+// no lock) behind; the edit stays to be saved, and is once time.db is free.
+TEST_F(EntryRowTest, ASaveAgainstABusyTimeDbWaitsOnceAndLeavesItFree)
+{
+    const struct {
+        const char* name;
+        bool reading; // else writing
+        bool move;    // a changed start time, else a changed text
+    } cases[] = {
+        {"saved in place, another program reading", true, false},
+        {"saved in place, another program writing", false, false},
+        {"moved, another program reading", true, true},
+        {"moved, another program writing", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = stored();
+        QLineEdit* field = c.move ? row->txtStartTime() : row->txtEntry();
+        typeText(field, c.move ? "10:15" : "changed");
+        const qsizetype shown = prompter.messages().size();
+
+        testsupport::OtherProgram other(db()->DatabaseFile);
+        ASSERT_EQ(c.reading ? other.holdRead() : other.holdWrite(), SQLITE_OK) << other.error().toStdString();
+        int waits = 0;
+        {
+            testsupport::BusyWaits busy(db()->handle(), 5000);
+            loseFocus(field);
+            waits = busy.count();
+        }
+        EXPECT_EQ(waits, 1);
+        EXPECT_FALSE(db()->inTransaction());
+        EXPECT_FALSE(QFile::exists(db()->DatabaseFile + "-journal"));
+        EXPECT_EQ(other.run("UPDATE entries SET entry = entry"), SQLITE_OK) << other.error().toStdString();
+        EXPECT_EQ(other.release(), SQLITE_OK) << other.error().toStdString();
+        const QStringList told = prompter.messages().mid(shown);
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_TRUE(told.first().contains("database is locked")) << told.first().toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(row->StoredKey(), "2024-03-05 09:07:33");
+        EXPECT_TRUE(row->HasUnsavedEdit());
+
+        // Once the other program is done, leaving the field again saves the edit.
+        loseFocus(field);
+        EXPECT_EQ(prompter.messages().size(), shown + 1);
+        EXPECT_FALSE(row->HasUnsavedEdit());
+        EXPECT_EQ(stored().first(), c.move ? "2024-03-05 10:15:33|102|first|0.5" : "2024-03-05 09:07:33|102|changed|0.5");
+        // Back to the entry as it was.
+        typeText(row->txtStartTime(), "09:07");
+        typeText(row->txtEntry(), "first");
+        loseFocus(field);
+        ASSERT_EQ(stored(), before);
+    }
 }
 
 TEST_F(EntryRowTest, UnreadableDateStoresNothing)

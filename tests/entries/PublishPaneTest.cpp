@@ -1,4 +1,5 @@
 #include "EntriesTestSupport.h"
+#include "OtherProgram.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -741,6 +742,76 @@ TEST_F(PublishPaneTest, CalculateDurationsThatCannotCommitChangesNothing)
     EXPECT_FALSE(stored().join(' ').contains("09:20:00"));
 }
 
+// Another program holding time.db (a backup or an sqlite3 shell reading it,
+// or a program in the middle of its own change): the run waits for it once,
+// is told once, and leaves time.db free at once for that program and others:
+// no transaction, no journal, nothing of the run stored or shown.
+TEST_F(PublishPaneTest, CalculateDurationsAgainstABusyTimeDbWaitsOnceAndLeavesItFree)
+{
+    const struct {
+        const char* name;
+        bool reading; // else writing
+    } cases[] = {
+        {"another program reading", true},
+        {"another program writing", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db()->SQLExecute("DELETE FROM entries");
+        addSixEntries(*this);
+        ksEntryBrowserPublish* pane = show();
+        ASSERT_EQ(w->Rows.size(), 6);
+        // A move pending in the second row: taken back with the rest.
+        w->Rows[1]->txtStartTime()->setText("09:25");
+        const QStringList before = stored();
+        const QString journal = db()->DatabaseFile + "-journal";
+
+        testsupport::OtherProgram other(db()->DatabaseFile);
+        ASSERT_EQ(c.reading ? other.holdRead() : other.holdWrite(), SQLITE_OK) << other.error().toStdString();
+        pane->popPublishTargets()->setCurrentIndex(0);
+        ASSERT_TRUE(pane->btnCalculate()->isEnabled());
+        const qsizetype shown = prompter.messages().size();
+        int waits = 0;
+        {
+            testsupport::BusyWaits busy(db()->handle(), 5000);
+            pane->btnCalculate()->click();
+            waits = busy.count();
+        }
+
+        EXPECT_EQ(waits, 1) << "the window waits for the other program once";
+        EXPECT_FALSE(db()->inTransaction());
+        EXPECT_FALSE(QFile::exists(journal));
+        // Right after the box, any other program can begin a write (a commit
+        // waits only for the reader), and the other program can write and commit.
+        if (c.reading) {
+            testsupport::OtherProgram third(db()->DatabaseFile);
+            EXPECT_EQ(third.run("BEGIN IMMEDIATE; UPDATE entries SET entry = entry"), SQLITE_OK) << third.error().toStdString();
+            EXPECT_EQ(third.run("ROLLBACK"), SQLITE_OK);
+        }
+        EXPECT_EQ(other.run("UPDATE entries SET entry = entry"), SQLITE_OK) << other.error().toStdString();
+        EXPECT_EQ(other.release(), SQLITE_OK) << other.error().toStdString();
+
+        const QStringList told = prompter.messages().mid(shown);
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_EQ(told.first(), "The durations could not be saved, and nothing was changed: database is locked");
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(durationFields(w), (QStringList{"", "", "", "", "", ""}));
+        EXPECT_EQ(w->Rows[1]->StoredKey(), "2024-03-05 09:20:00");
+        EXPECT_TRUE(pane->btnCalculate()->isEnabled());
+        EXPECT_FALSE(pane->btnPublish()->isEnabled());
+
+        // Once the other program is done, the same run saves the week.
+        pane->btnCalculate()->click();
+        EXPECT_EQ(prompter.messages().size(), shown + 1);
+        EXPECT_EQ(stored().filter("|0.5").size(), 6) << stored().join('\n').toStdString();
+        EXPECT_EQ(w->Rows[1]->StoredKey(), "2024-03-05 09:25:00");
+        EXPECT_FALSE(db()->inTransaction());
+        w->close();
+        delete w;
+        w = nullptr;
+    }
+}
+
 // A failure other than the database's ends the run where it occurs: the rows
 // saved before it stay saved and committed, nothing after it is touched, and
 // the buttons keep their state.
@@ -781,12 +852,24 @@ TEST_F(PublishPaneTest, CalculateDurationsEndsAtAFailureOtherThanTheDatabases)
     EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:00:00|101|entry 0|0.5", "2024-03-05 09:20:00|101|entry 1|0.5",
                                      "2024-03-05 09:40:00|101|entry 2|0", "2024-03-05 10:00:00|101|entry 3|0",
                                      "2024-03-05 10:20:00|101|entry 4|0", "2024-03-05 10:40:00|101|entry 5|0"}));
-    EXPECT_EQ(durationFields(w), (QStringList{"0.5", "0.5", "0.5", "0.5", "", ""}));
+    // The row whose save failed shows no duration time.db does not hold.
+    EXPECT_EQ(durationFields(w), (QStringList{"0.5", "0.5", "0.5", "", "", ""}));
     EXPECT_FALSE(w->Rows[0]->HasUnsavedEdit());
     EXPECT_FALSE(w->Rows[1]->HasUnsavedEdit());
     EXPECT_TRUE(w->Rows[2]->HasUnsavedEdit());
+    EXPECT_FALSE(w->Rows[3]->HasUnsavedEdit());
     EXPECT_TRUE(pane->btnCalculate()->isEnabled());
     EXPECT_FALSE(pane->btnPublish()->isEnabled());
+
+    // Run again, it calculates that row too; the refused row keeps its
+    // pending save for the next focus loss.
+    db()->SQLExecute("DROP TRIGGER refuse");
+    pane->btnCalculate()->click();
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:00:00|101|entry 0|0.5", "2024-03-05 09:20:00|101|entry 1|0.5",
+                                     "2024-03-05 09:40:00|101|entry 2|0", "2024-03-05 10:00:00|101|entry 3|0.5",
+                                     "2024-03-05 10:20:00|101|entry 4|0.5", "2024-03-05 10:40:00|101|entry 5|0.5"}));
+    EXPECT_EQ(durationFields(w), (QStringList{"0.5", "0.5", "0.5", "0.5", "0.5", "0.5"}));
+    EXPECT_TRUE(w->Rows[2]->HasUnsavedEdit());
 }
 
 TEST_F(PublishPaneTest, CalculateDurationsCoversRowsStillToBeMade)

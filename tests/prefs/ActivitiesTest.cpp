@@ -1,4 +1,6 @@
 #include "PrefsTestSupport.h"
+#include "OtherProgram.h"
+#include "prefs/ActivityRows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -259,4 +261,64 @@ TEST_F(PrefsTest, AFailingDatabaseWriteDoesNotStopTheSave)
     EXPECT_TRUE(json.contains(QStringLiteral("\"A\"")) && json.contains(QStringLiteral("\"B\"")));
     EXPECT_EQ(f->messages().filter(QStringLiteral("Activity Set Error: ")).size(), 2);
     EXPECT_FALSE(engine().TimeDB->inTransaction());
+}
+
+// The activity rows written from Preferences and at start, while another
+// program holds time.db: one wait for it, told once, nothing written, and no
+// transaction (or lock) left for a later save to commit; once the other
+// program is done, the same step writes them.
+TEST_F(PrefsTest, ActivityRowsAgainstABusyTimeDbWaitOnceAndLeaveItFree)
+{
+    engine().SetActivities(activitiesJson({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    const struct {
+        const char* name;
+        bool reading; // else writing
+        bool atStart; // else from Preferences
+    } cases[] = {
+        {"from Preferences, another program reading", true, false},
+        {"from Preferences, another program writing", false, false},
+        {"at start, another program reading", true, true},
+        {"at start, another program writing", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ksPreferences* w = c.atStart ? nullptr : open();
+        const auto write = [&] {
+            if (w)
+                w->ActivitiesToJson();
+            else
+                prefs::AddMissingActivityRows(engine());
+        };
+        engine().TimeDB->SQLExecute(QStringLiteral("DELETE FROM activities"));
+        ASSERT_FALSE(engine().TimeDB->Error());
+        const qsizetype shown = f->prompter.messages().size();
+
+        testsupport::OtherProgram other(f->dbPath());
+        ASSERT_EQ(c.reading ? other.holdRead("activities") : other.holdWrite(), SQLITE_OK) << other.error().toStdString();
+        int waits = 0;
+        {
+            testsupport::BusyWaits busy(engine().TimeDB->handle(), 5000);
+            write();
+            waits = busy.count();
+        }
+        EXPECT_EQ(waits, 1);
+        EXPECT_FALSE(engine().TimeDB->inTransaction());
+        EXPECT_FALSE(QFile::exists(f->dbPath() + QStringLiteral("-journal")));
+        EXPECT_EQ(other.run("INSERT INTO activities (id, name) VALUES (900, 'other'); DELETE FROM activities WHERE id = 900"),
+                  SQLITE_OK)
+            << other.error().toStdString();
+        EXPECT_EQ(other.release(), SQLITE_OK) << other.error().toStdString();
+        const QStringList told = f->prompter.messages().mid(shown);
+        ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(told.first(), QStringLiteral("The activities could not be written to time.db, and time.db was not changed: "
+                                               "database is locked"));
+        EXPECT_EQ(dbActivityCount(engine()), 0);
+
+        write();
+        EXPECT_EQ(dbActivityCount(engine()), 3);
+        EXPECT_EQ(f->prompter.messages().size(), shown + 1);
+        EXPECT_FALSE(engine().TimeDB->inTransaction());
+        if (w)
+            w->close();
+    }
 }
