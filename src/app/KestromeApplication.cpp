@@ -4,6 +4,7 @@
 #include "bundles/ksHookGuard.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
+#include "ui/WheelGuard.h"
 
 #include <QMetaObject>
 #include <QSessionManager>
@@ -46,6 +47,8 @@ KestromeApplication::KestromeApplication(int& argc, char** argv, Kestrome& app) 
 {
     setQuitOnLastWindowClosed(false);
     installTerminationHandler();
+    // A pop-up or field the user is not working in never takes the wheel.
+    ui::WheelGuard::Install();
     connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         // The session is ending: quit without asking.
         if (m_app.Engine)

@@ -9,7 +9,6 @@
 #include "capture/TimeEntries.h"
 #include "capture/Zoruvudiror.h"
 #include "entries/DurationText.h"
-#include "entries/WheelGuard.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
@@ -230,9 +229,6 @@ void ksBrowser::CreateControls()
     const auto popup = [this](const QString& name) {
         auto* p = new QComboBox(m_content);
         p->setObjectName(name);
-        // The wheel changes a pop-up (the day, the moment's activity) only
-        // while it has the keyboard focus.
-        entries::WheelGuard::Guard(p);
         return p;
     };
     const auto button = [this](const QString& name, const QString& caption) {

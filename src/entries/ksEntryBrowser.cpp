@@ -3,7 +3,6 @@
 #include "entries/EntryBrowserToolbar.h"
 #include "entries/EntryDates.h"
 #include "entries/WeekLists.h"
-#include "entries/WheelGuard.h"
 #include "entries/ksEntryBrowserHeader.h"
 #include "entries/ksEntryBrowserPublish.h"
 #include "entries/ksEntryBrowserRow.h"
@@ -15,6 +14,7 @@
 #include "platform/Prompter.h"
 #include "ui/Anchors.h"
 #include "ui/ProjectPictures.h"
+#include "ui/ScrollSteps.h"
 #include "ui/SegmentedControl.h"
 #include "ui/WindowFit.h"
 #include "ui/interfaceKit.h"
@@ -209,7 +209,6 @@ void ksEntryBrowser::createControls()
     const auto popup = [this, LT](const char* name, const QRect& r) {
         auto* p = new QComboBox(m_content);
         p->setObjectName(QString::fromLatin1(name));
-        entries::WheelGuard::Guard(p);
         m_anchors->place(p, r, LT);
         return p;
     };
@@ -364,8 +363,7 @@ bool ksEntryBrowser::eventFilter(QObject* watched, QEvent* e)
         DoKey(static_cast<QKeyEvent*>(e)->text());
     } else if (watched == m_scrollBar && e->type() == QEvent::Wheel) {
         // Once before the step; the value change runs it again. The step is
-        // the list's own (the bar's line step of one unit would take ten
-        // notches for a row).
+        // the list's own, as over the rows.
         DoScroll();
         ScrollByWheel(*static_cast<QWheelEvent*>(e));
         return true;
@@ -465,11 +463,21 @@ void ksEntryBrowser::scrollIntoView(QWidget* focused)
 
 void ksEntryBrowser::ScrollByWheel(const QWheelEvent& e)
 {
-    if (Updating || Rows.isEmpty() || m_scrollBar->isHidden())
+    if (Updating)
         return;
-    const int pixels = entries::WheelPixels(e, kRowHeight + kRowGap, m_wheelRemainder);
-    if (pixels != 0)
-        m_scrollBar->setValue(m_scrollBar->value() - pixels);
+    const QPoint pixels = m_wheelSteps.Take(e);
+    if (pixels.y() != 0 && !Rows.isEmpty() && !m_scrollBar->isHidden())
+        m_scrollBar->setValue(m_scrollBar->value() + pixels.y());
+    // Sideways only the body scrolls, in a window narrower than its content.
+    if (pixels.x() != 0) {
+        for (QWidget* w = m_content->parentWidget(); w && w != this; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+                QScrollBar* bar = area->horizontalScrollBar();
+                bar->setValue(bar->value() + pixels.x());
+                break;
+            }
+        }
+    }
 }
 
 void ksEntryBrowser::popYear_Change()
@@ -665,7 +673,7 @@ void ksEntryBrowser::DisplayWeek()
     m_scrollBar->raise();
 
     UpdateScrollbar(top);
-    m_wheelRemainder = 0;
+    m_wheelSteps.Reset();
     fitRowArea();
     m_rowArea->show();
     if (m_fillNext >= 0 || !m_oldRows.isEmpty())
@@ -789,6 +797,8 @@ void ksEntryBrowser::UpdateScrollbar(qint64 contentBottom)
     m_anchors->setGeometry(m_scrollBar, QRect(m_scrollBar->x(), m_scrollBar->y(), m_scrollBar->width(), qMax(0, height)));
     if (contentBottom > 0)
         m_scrollBar->setMaximum(int(contentBottom));
+    // A click in the bar's track moves the rows by what the band shows, less a line.
+    ui::SetScrollSteps(m_scrollBar, RowBand().height());
     const bool show = m_scrollBar->height() < m_scrollBar->maximum() || Rows.isEmpty() || !Rows.first()
                       || Rows.first()->y() < interfaceKit::toolbarHeight(this);
     m_scrollBar->setVisible(show);

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/ScrollSteps.h"
 #include "ui/WindowSupport.h"
 #include "platform/db/SQLiteDatabase.h"
 
@@ -162,7 +163,7 @@ private:
     QWidget* m_rowArea = nullptr;
     QWidget* m_publishRow = nullptr;
     ui::Anchors* m_publishAnchors = nullptr;
-    double m_wheelRemainder = 0;
+    ui::WheelSteps m_wheelSteps;
     // The rows still to be made: the next record's index (-1: none) and top.
     QTimer* m_rowFill = nullptr;
     qsizetype m_fillNext = -1;

@@ -4,7 +4,6 @@
 #include "entries/EntryBrowserHooks.h"
 #include "entries/EntryDates.h"
 #include "entries/PublishBundle.h"
-#include "entries/WheelGuard.h"
 #include "entries/ksEntryBrowser.h"
 #include "entries/ksEntryBrowserHeader.h"
 #include "entries/ksEntryBrowserRow.h"
@@ -253,7 +252,6 @@ ksEntryBrowserPublish::ksEntryBrowserPublish(ksEntryBrowser* window, QWidget* pa
     m_anchors->place(m_rect, QRect(0, 0, kDesignWidth, kBarHeight), ui::LockAll);
 
     m_popPublishTargets = new QComboBox(m_rect);
-    entries::WheelGuard::Guard(m_popPublishTargets);
     m_popPublishTargets->setObjectName(QStringLiteral("popPublishTargets"));
     m_anchors->place(m_popPublishTargets, QRect(404, 14, 176, 20), ui::LockRight | ui::LockBottom);
 

@@ -3,7 +3,6 @@
 #include "entries/EntryBrowserHooks.h"
 #include "entries/EntryDates.h"
 #include "entries/ksEntryBrowserHeader.h"
-#include "entries/WheelGuard.h"
 
 #include "app/Engine.h"
 #include "app/Kestrome.h"
@@ -63,9 +62,6 @@ ksEntryBrowserRow::ksEntryBrowserRow(QWidget* parent) : QWidget(parent)
 
     m_popActivity = new QComboBox(this);
     m_popActivity->setObjectName(QStringLiteral("popActivity"));
-    // A turn of the wheel over it while the user works elsewhere scrolls the
-    // list the row is in, and changes no activity.
-    entries::WheelGuard::Guard(m_popActivity, parent);
     m_anchors->place(m_popActivity, kActivityRect, ui::LockLeft | ui::LockBottom);
 
     m_txtEntry = makeField(this, QStringLiteral("txtEntry"));

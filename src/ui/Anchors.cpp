@@ -1,4 +1,5 @@
 #include "ui/Anchors.h"
+#include "ui/WheelGuard.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -8,6 +9,7 @@ namespace ui {
 Anchors::Anchors(QWidget* container) : QObject(container), m_container(container)
 {
     container->installEventFilter(this);
+    WheelGuard::Install();
 }
 
 void Anchors::record(Entry& e, const QRect& rect)

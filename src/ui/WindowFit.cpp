@@ -1,6 +1,7 @@
 #include "ui/WindowFit.h"
 
 #include "ui/Anchors.h"
+#include "ui/WheelGuard.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -351,6 +352,7 @@ void FitToScreen(QWidget* window)
 {
     if (!window)
         return;
+    WheelGuard::Install();
     window = window->window();
     refitWhenFramed(window);
     const QRect area = AvailableArea(window);
@@ -420,6 +422,7 @@ void CenterOverOwner(QWidget* dialog)
 
 QWidget* ScrollingBody(QWidget* window, const QSize& minimum, int bottomRow)
 {
+    WheelGuard::Install();
     bottomRow = qMax(0, bottomRow);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -447,7 +447,7 @@ TEST_F(EntryBrowserTest, TheWheelScrollsTheListAndChangesOnlyAFocusedPopup)
     ASSERT_EQ(w->Rows.size(), 12);
     ASSERT_FALSE(w->ScrollBar1()->isHidden());
     const QStringList before = stored();
-    const int notch = QApplication::wheelScrollLines() * (ksEntryBrowser::kRowHeight + ksEntryBrowser::kRowGap);
+    const int notch = QApplication::wheelScrollLines() * ui::kScrollLine;
 
     // Not even the wheel gives these pop-ups the focus.
     for (QComboBox* c : {w->Rows[0]->popActivity(), w->popYear(), w->popMonth(), w->popWeek(), w->Publish->popPublishTargets()})
