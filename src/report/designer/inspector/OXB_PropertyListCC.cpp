@@ -141,7 +141,7 @@ void OXB_PropertyListCC::TriggerPropertyChanged(const QString& name) { Q_EMIT Pr
 
 void OXB_PropertyListCC::Update(const std::optional<RowList>& rows)
 {
-    m_entry->setVisible(false);
+    hideTextEntry();
     const qsizetype before = m_items.size();
     RowList keep = m_items; // the old rows live until this call ends
     m_items = rows ? *rows : RowList();
@@ -198,7 +198,7 @@ void OXB_PropertyListCC::sbVert_ValueChanged(int value)
     m_canvas->move(0, static_cast<int>(-miOffset));
     m_canvas->update();
     if (m_entry->isVisible()) {
-        m_entry->setVisible(false);
+        hideTextEntry();
         UpdateText();
     }
 }
@@ -366,6 +366,18 @@ void OXB_PropertyListCC::PositionAndSelectTextEdit(const QString& text)
     m_entry->setFocus();
 }
 
+void OXB_PropertyListCC::hideTextEntry()
+{
+    // Hidden with the keyboard focus, the editor would hand the focus on to
+    // the window's next control (a toolbar button): the grid keeps it.
+    if (m_entry->hasFocus()) {
+        m_movingFocus = true;
+        setFocus(Qt::OtherFocusReason);
+        m_movingFocus = false;
+    }
+    m_entry->setVisible(false);
+}
+
 void OXB_PropertyListCC::UpdateText()
 {
     if (miCurrentRow < 0 || miCurrentRow >= m_items.size())
@@ -396,7 +408,7 @@ bool OXB_PropertyListCC::TextEntry_KeyDown(int code)
     case 13: UpdateText(); return true;
     case 9:
     case 25: {
-        m_entry->setVisible(false);
+        hideTextEntry();
         UpdateText();
         const int step = (code == 25 || ShiftDown()) ? -1 : 1;
         for (qint64 i = miCurrentRow + step; i >= 0 && i < m_items.size(); i += step) {
@@ -433,7 +445,7 @@ bool OXB_PropertyListCC::eventFilter(QObject* watched, QEvent* event)
             }
             if (code && TextEntry_KeyDown(code))
                 return true;
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (event->type() == QEvent::FocusOut && !m_movingFocus) {
             TextEntry_LostFocus();
         }
     }

@@ -89,6 +89,9 @@ private:
     void DrawHeader(platform::Graphics& g);
     void DrawMessage(platform::Graphics& g, const QString& text);
     void UpdateText();
+    // Hides the inline editor without committing it, keeping the keyboard
+    // focus in the grid.
+    void hideTextEntry();
     void UpdateListItem(const ListItemPtr& row, const QVariant& value);
     bool ValidateClick(int x, int y) const;
     void PositionAndSelectTextEdit(const QString& text);
@@ -105,6 +108,7 @@ private:
     qint64 miOffset = 0;
     MenuPtr m_mnuDateFormats;
     bool m_opened = false;
+    bool m_movingFocus = false; // the editor's focus loss is the grid's own doing
 };
 
 } // namespace OXB_PropertyListKit
