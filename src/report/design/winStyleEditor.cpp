@@ -34,6 +34,16 @@ double fieldNumber(const QLineEdit* field)
     return platform::textToNumber(field->text());
 }
 
+// What the user left in a number field: the size field's mask adds its
+// point, which is not the user's when nothing follows it.
+QString typedText(const QLineEdit* field)
+{
+    QString text = field->text();
+    if (!field->inputMask().isEmpty() && text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.trimmed();
+}
+
 // Both radio buttons may be off, which Qt's exclusive buttons refuse by code.
 void setRadio(QRadioButton* button, bool on)
 {
@@ -528,6 +538,9 @@ void winStyleEditor::LoadStyle(const PrintStylePtr& style)
     m_tfLineWidth->setText(FormatOneDecimal(style->LineWidth));
     m_tfCornerWidth->setText(FormatOneDecimal(style->CornerWidth));
     m_tfCornerHeight->setText(FormatOneDecimal(style->CornerHeight));
+    m_loadedNumbers.clear();
+    for (const QLineEdit* field : {m_tfSize, m_tfLineWidth, m_tfCornerWidth, m_tfCornerHeight})
+        m_loadedNumbers.insert(field, field->text());
     m_cvTextColor->cColor = style->TextColor;
     m_cvTextColor->update();
     m_cvFillColorText->cColor = style->FillColor;
@@ -685,16 +698,25 @@ void winStyleEditor::Handle_Save()
         m_changedStyles.append(s->Name);
     }
 
-    // A number field that does not read (emptied, or no number at its start)
-    // keeps the style's value, and the user is told which.
+    // A number field left as it was loaded keeps the style's value (a size
+    // of 0 shows as an empty field). One that was changed and does not read
+    // (emptied, or no number at its start) keeps it too, and the user is
+    // told which.
+    const PrintStyle before = *s;
     QStringList kept;
     auto number = [&](const QLineEdit* field, double stored, QString caption) {
-        if (const std::optional<double> n = platform::leadingNumber(field->text()))
+        const QString text = field->text();
+        const auto loaded = m_loadedNumbers.constFind(field);
+        if (loaded != m_loadedNumbers.constEnd() && *loaded == text)
+            return stored;
+        if (const std::optional<double> n = platform::leadingNumber(text))
             return *n;
         if (caption.endsWith(QLatin1Char(':')))
             caption.chop(1);
-        kept << QStringLiteral("%1 (\"%2\") is not a number; it stays at %3.")
-                    .arg(caption, field->text().trimmed(), QString::number(stored));
+        const QString typed = typedText(field);
+        kept << (typed.isEmpty() ? QStringLiteral("%1 was left empty; it stays %2.").arg(caption, QString::number(stored))
+                                 : QStringLiteral("%1 does not hold a number (\u201C%2\u201D); it stays %3.")
+                                       .arg(caption, typed, QString::number(stored)));
         return stored;
     };
     const double textSize = number(m_tfSize, double(s->TextSize), mStrings::Size());
@@ -729,8 +751,16 @@ void winStyleEditor::Handle_Save()
     LoadList();
     ClearAll();
     SetEdit(false);
-    if (!kept.isEmpty())
-        modGlobals::MessageBox(QStringLiteral("The style was saved with its earlier values."), kept.join(QLatin1Char('\n')), this);
+    if (!kept.isEmpty()) {
+        QString rest;
+        if (!m_editingListed)
+            rest = QStringLiteral("The new style was saved.");
+        else if (before.Name != s->Name || !before.CompareAllButName(*s))
+            rest = QStringLiteral("The other changes to the style were saved.");
+        else
+            rest = QStringLiteral("Nothing else of the style was changed.");
+        modGlobals::MessageBox(kept.join(QLatin1Char('\n')), rest, this);
+    }
 }
 
 } // namespace OXB_PrintKit

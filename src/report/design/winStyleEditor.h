@@ -2,6 +2,7 @@
 #include "report/design/PrintStyle.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 
 class QCheckBox;
@@ -146,6 +147,9 @@ private:
     QPushButton* m_btnDone = nullptr;
 
     QList<PrintStylePtr> m_rowStyles;  // the style of each list row
+    // The texts LoadStyle gave the number fields: a field that still holds
+    // its text on Save was not changed and keeps the style's value.
+    QHash<const QLineEdit*, QString> m_loadedNumbers;
     bool m_editingListed = false;      // the edited style came from the list
     QStringList m_changedStyles;
 };

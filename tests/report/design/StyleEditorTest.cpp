@@ -7,7 +7,9 @@
 #include "ui/SegmentedControl.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 
 using namespace OXB_PrintKit;
 using styletest::color;
@@ -280,7 +283,8 @@ TEST_F(StyleEditor, AddAndCancel)
     EXPECT_EQ(totals->Type, QStringLiteral("Text"));
     EXPECT_EQ(totals->TextSize, 12) << "a size that is no number keeps the new style's";
     ASSERT_EQ(prompter.dialogs().size(), 1);
-    EXPECT_EQ(prompter.dialogs().first().explanation, QStringLiteral("Size (\".\") is not a number; it stays at 12."));
+    EXPECT_EQ(prompter.dialogs().first().message, QStringLiteral("Size was left empty; it stays 12."))
+        << "the mask takes no letter";
     EXPECT_EQ(DictStyles()->Count(), 5);
     EXPECT_NE(rowOf(*w, QStringLiteral("Totals")), -1);
 }
@@ -517,39 +521,148 @@ TEST_F(StyleEditor, NumberFieldsTakeDigitsAndPointsOnly)
     EXPECT_EQ(frame->Type, QStringLiteral("Shape"));
 }
 
-// A number field left without a number (the size emptied, a width of a
-// lone point) keeps the style's value on Save, and the user is told which.
-TEST_F(StyleEditor, ANumberFieldWithoutANumberKeepsTheStoredValue)
+// Save with a number field the user left without a number: the style keeps
+// that field's value and the box names the field, what the user left in it
+// (not the size mask's point) and the value kept, and says what became of the
+// rest of the edit. A field the user did not touch never raises the box and
+// keeps the stored value as it is, even where the field shows it otherwise
+// (a size of 0 as an empty mask, a width rounded to one decimal).
+TEST_F(StyleEditor, SavingANumberFieldWithoutANumberKeepsItsValueAndSaysSo)
 {
+    auto zero = addStyle(QStringLiteral("Zero"), QStringLiteral("Text"), 0);
+    zero->LineWidth = 1.25;
+    frame->CornerWidth = 3;
+    const auto emptyField = [](QLineEdit* field) {
+        // As the field's context menu does: the editing keys are swallowed.
+        field->setFocus();
+        field->selectAll();
+        field->del();
+    };
+    const auto typeOver = [](QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    };
+    struct Case {
+        const char* what;
+        QString style;  // empty: a new style through Add
+        std::function<void(winStyleEditor&)> edit;
+        QString message;  // empty: no box
+        QString explanation;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"size cleared, bold ticked", QStringLiteral("body"),
+         [&](winStyleEditor& w) {
+             retype(w.tfSize(), QString());
+             QTest::mouseClick(w.cbBold(), Qt::LeftButton);
+         },
+         QStringLiteral("Size was left empty; it stays 10."), QStringLiteral("The other changes to the style were saved."),
+         [&] {
+             EXPECT_EQ(body->TextSize, 10);
+             EXPECT_TRUE(body->Bold);
+         }},
+        {"only the size cleared", QStringLiteral("body"), [&](winStyleEditor& w) { retype(w.tfSize(), QString()); },
+         QStringLiteral("Size was left empty; it stays 10."), QStringLiteral("Nothing else of the style was changed."),
+         [&] { EXPECT_EQ(body->TextSize, 10); }},
+        {"a sign without digits in the size", QStringLiteral("body"),
+         [&](winStyleEditor& w) {
+             retype(w.tfSize(), QStringLiteral("-"));
+             QTest::mouseClick(w.cbItalic(), Qt::LeftButton);
+         },
+         QStringLiteral("Size does not hold a number (\u201C-\u201D); it stays 10."),
+         QStringLiteral("The other changes to the style were saved."),
+         [&] {
+             EXPECT_EQ(body->TextSize, 10);
+             EXPECT_TRUE(body->Italic);
+         }},
+        {"letters pasted into the line width", QStringLiteral("Frame"),
+         [&](winStyleEditor& w) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("thick"));
+             w.tfLineWidth()->setFocus();
+             w.tfLineWidth()->selectAll();
+             w.tfLineWidth()->paste();
+             typeOver(w.tfCornerHeight(), QStringLiteral("4"));
+         },
+         QStringLiteral("Line Width does not hold a number (\u201Cthick\u201D); it stays 1."),
+         QStringLiteral("The other changes to the style were saved."),
+         [&] {
+             EXPECT_EQ(frame->LineWidth, 1.0);
+             EXPECT_EQ(frame->CornerHeight, 4.0);
+             EXPECT_EQ(frame->CornerWidth, 3.0);
+         }},
+        {"several fields", QStringLiteral("Frame"),
+         [&](winStyleEditor& w) {
+             emptyField(w.tfLineWidth());
+             typeOver(w.tfCornerWidth(), QStringLiteral("."));
+             typeOver(w.tfCornerHeight(), QStringLiteral("2.5"));
+         },
+         QStringLiteral("Line Width was left empty; it stays 1.\n"
+                        "Corner Width does not hold a number (\u201C.\u201D); it stays 3."),
+         QStringLiteral("The other changes to the style were saved."),
+         [&] {
+             EXPECT_EQ(frame->LineWidth, 1.0);
+             EXPECT_EQ(frame->CornerWidth, 3.0);
+             EXPECT_EQ(frame->CornerHeight, 2.5);
+         }},
+        {"a stored size of 0, only renamed", QStringLiteral("Zero"),
+         [&](winStyleEditor& w) {
+             EXPECT_EQ(w.tfSize()->text(), QStringLiteral(".")) << "the mask of an empty size";
+             retype(w.tfName(), QStringLiteral("Nought"));
+         },
+         QString(), QString(),
+         [&] {
+             EXPECT_EQ(zero->Name, QStringLiteral("Nought"));
+             EXPECT_EQ(zero->TextSize, 0);
+             EXPECT_EQ(zero->LineWidth, 1.25) << "shown rounded, not changed";
+         }},
+        {"a stored size of 0, the field entered and left", QStringLiteral("Nought"),
+         [&](winStyleEditor& w) {
+             w.tfSize()->setFocus();
+             QTest::keyClick(w.tfSize(), Qt::Key_Tab);
+             QTest::mouseClick(w.cbUnderline(), Qt::LeftButton);
+         },
+         QString(), QString(),
+         [&] {
+             EXPECT_EQ(zero->TextSize, 0);
+             EXPECT_TRUE(zero->Underline);
+         }},
+        {"a new style with its size cleared", QString(),
+         [&](winStyleEditor& w) {
+             retype(w.tfName(), QStringLiteral("Fresh"));
+             retype(w.tfSize(), QString());
+         },
+         QStringLiteral("Size was left empty; it stays 12."), QStringLiteral("The new style was saved."),
+         [&] {
+             const PrintStylePtr fresh = EnsureDictStyles().Lookup(QStringLiteral("Fresh"));
+             ASSERT_TRUE(fresh);
+             EXPECT_EQ(fresh->TextSize, 12);
+         }},
+    };
     auto w = open();
-    clickRow(*w, QStringLiteral("body"));
-    clickSegment(*w, 1);
-    const qint64 size = body->TextSize;
-    w->tfSize()->setFocus();
-    w->tfSize()->selectAll();
-    QTest::keyClick(w->tfSize(), Qt::Key_Backspace);
-    QTest::mouseClick(w->cbBold(), Qt::LeftButton);
-    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
-    EXPECT_EQ(body->TextSize, size);
-    EXPECT_TRUE(body->Bold) << "the other fields are saved";
-    ASSERT_EQ(prompter.dialogs().size(), 1);
-    EXPECT_EQ(prompter.dialogs().first().explanation,
-              QStringLiteral("Size (\".\") is not a number; it stays at %1.").arg(size));
-
-    clickRow(*w, QStringLiteral("Frame"));
-    clickSegment(*w, 1);
-    QTest::mouseClick(w->RbShape(), Qt::LeftButton, {}, QPoint(8, 10));
-    const double line = frame->LineWidth;
-    w->tfLineWidth()->selectAll();
-    QTest::keyClicks(w->tfLineWidth(), QStringLiteral("."));
-    w->tfCornerWidth()->selectAll();
-    QTest::keyClicks(w->tfCornerWidth(), QStringLiteral("4"));
-    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
-    EXPECT_EQ(frame->LineWidth, line);
-    EXPECT_EQ(frame->CornerWidth, 4.0);
-    ASSERT_EQ(prompter.dialogs().size(), 2);
-    EXPECT_EQ(prompter.dialogs().last().explanation,
-              QStringLiteral("Line Width (\".\") is not a number; it stays at %1.").arg(line));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.style.isEmpty()) {
+            clickSegment(*w, 0);
+        } else {
+            clickRow(*w, c.style);
+            clickSegment(*w, 1);
+        }
+        ASSERT_TRUE(w->btnSave()->isVisible());
+        const qsizetype before = prompter.dialogs().size();
+        c.edit(*w);
+        QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+        EXPECT_FALSE(w->btnSave()->isVisible()) << "saved";
+        const QList<platform::MessageDialogSpec> boxes = prompter.dialogs().mid(before);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).message.toStdString();
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes.first().message, c.message);
+            EXPECT_EQ(boxes.first().explanation, c.explanation);
+        }
+        c.check();
+    }
 }
 
 TEST_F(StyleEditor, SwatchesAndSamplePaint)
