@@ -1531,7 +1531,8 @@ bool editInTheStyleEditor(ksReports& w, const QString& style, const std::functio
 // (16 pt, bold, centred), the date and the page number (right-aligned) keep
 // their looks, and a style edited in the style editor restyles exactly the
 // texts that show it, on a new report as on a saved one. The edit is one
-// "Styles" step, and it is in the saved file and in the report opened again.
+// "Styles" step, and it is in the saved file and in the report opened again,
+// in this run and in a new one (whose new report knows only the seed).
 TEST(ReportsCommands, AStyleEditedOnANewReportReachesExactlyItsItemsAndTheSavedFile)
 {
     using namespace OXB_PrintKit;
@@ -1568,8 +1569,8 @@ TEST(ReportsCommands, AStyleEditedOnANewReportReachesExactlyItsItemsAndTheSavedF
             EXPECT_EQ(field->VorlenStyle, QStringLiteral("DefaultStyle"));
         }
 
-        // The new report's texts as they start: their own looks, each named
-        // by a style of the sheet that has that look.
+        // The new report's texts as they start: their own looks, each under
+        // a name of its own.
         const auto texts = textsOf(*w);
         const qsizetype count = c.field ? 4 : 3;
         ASSERT_EQ(texts.size(), count);
@@ -1579,11 +1580,6 @@ TEST(ReportsCommands, AStyleEditedOnANewReportReachesExactlyItsItemsAndTheSavedF
             SCOPED_TRACE(t->Data.toStdString());
             looks[t->UID()] = lookOf(*t);
             styles[t->UID()] = t->VorlenStyle;
-            const PrintStylePtr style = DictStyles()->Lookup(t->VorlenStyle);
-            ASSERT_TRUE(style) << t->VorlenStyle.toStdString();
-            auto shown = std::static_pointer_cast<PrintText>(t->MakeClone());
-            shown->ApplyStyle(style);
-            EXPECT_EQ(lookOf(*shown), lookOf(*t)) << t->VorlenStyle.toStdString();
             if (t->Data.contains(QLatin1String(c.showing)))
                 edited = t;
         }
@@ -1617,6 +1613,15 @@ TEST(ReportsCommands, AStyleEditedOnANewReportReachesExactlyItsItemsAndTheSavedF
         }
         EXPECT_EQ(title->TextSize, 16);
         EXPECT_EQ(title->Alignment, 2);
+        // Each text looks like the sheet style it names, the edited one too.
+        for (const auto& t : textsOf(*w)) {
+            SCOPED_TRACE(t->Data.toStdString());
+            const PrintStylePtr named = DictStyles()->Lookup(t->VorlenStyle);
+            ASSERT_TRUE(named) << t->VorlenStyle.toStdString();
+            auto shown = std::static_pointer_cast<PrintText>(t->MakeClone());
+            shown->ApplyStyle(named);
+            EXPECT_EQ(lookOf(*shown), lookOf(*t)) << t->VorlenStyle.toStdString();
+        }
 
         // Saved: the file has the edited style, named by its text.
         const QString file = QDir(f.folder()).filePath(QStringLiteral("New.vorlen_report"));
@@ -1636,17 +1641,22 @@ TEST(ReportsCommands, AStyleEditedOnANewReportReachesExactlyItsItemsAndTheSavedF
 
         // Opened again in a window of its own: the edited text shows the
         // edit, the others the looks they had.
-        ksReports* again = f.open();
-        again->OpenDocument(file);
-        ASSERT_EQ(textsOf(*again).size(), count);
-        for (const auto& t : textsOf(*again)) {
-            SCOPED_TRACE(t->Data.toStdString());
-            if (t->UID() != edited->UID()) {
-                EXPECT_EQ(lookOf(*t), looks[t->UID()]);
-                continue;
+        for (const bool newRun : {false, true}) {
+            SCOPED_TRACE(newRun ? "opened in a new run" : "opened in this run");
+            if (newRun)
+                ResetDictStyles();
+            ksReports* again = f.open();
+            again->OpenDocument(file);
+            ASSERT_EQ(textsOf(*again).size(), count);
+            for (const auto& t : textsOf(*again)) {
+                SCOPED_TRACE(t->Data.toStdString());
+                if (t->UID() != edited->UID()) {
+                    EXPECT_EQ(lookOf(*t), looks[t->UID()]);
+                    continue;
+                }
+                EXPECT_TRUE(c.bold ? t->Bold : t->Italic);
+                EXPECT_EQ(lookOf(*t), lookOf(*edited));
             }
-            EXPECT_TRUE(c.bold ? t->Bold : t->Italic);
-            EXPECT_EQ(lookOf(*t), lookOf(*edited));
         }
     }
 }

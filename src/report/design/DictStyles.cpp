@@ -366,11 +366,14 @@ void NameTextStylesByLook(const StyledBandList& bands)
             const ItemLook look = item->StyleLook();
             if (look.kind != StyleItemKind::Text)
                 continue;
-            PrintStylePtr style = sheetStyleWithLook(sheet, item->StyleName(), *textStyleFrom(look));
-            if (!style) {
-                style = textStyleFrom(look);
-                const QString derived = DerivedTextName(*style, false);
-                style->Name = derived;
+            const PrintStylePtr style = textStyleFrom(look);
+            if (const PrintStylePtr match = sheetStyleWithLook(sheet, item->StyleName(), *style)) {
+                item->setStyleName(match->Name);
+                continue;
+            }
+            const QString derived = DerivedTextName(*style, true);
+            style->Name = derived;
+            if (sheet.HasKey(derived)) {
                 for (qint64 n = 2; sheet.HasKey(style->Name); ++n)
                     style->Name = derived + QLatin1Char('_') + QString::number(n);
                 sheet.setValue(style->Name, style);

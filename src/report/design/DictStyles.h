@@ -64,14 +64,16 @@ QString DerivedTextName(const PrintStyle& style, bool blackAsWord);
 // sheet). Works on the sheet, which is made when absent.
 StyleDictionary ExtractReportStyles(const StyledBandList& bands);
 
-// Gives each text item the name of a sheet style with its look, as saving
-// names it, without changing the look or any style the sheet holds: its own
-// style while that has its look, else the first sheet style with it, else a
-// new style of its look under its derived name, added to the sheet. When that
-// name is the sheet's already for another look (a style edited since), the
-// new style takes the first free "<name>_<n>", n from 2. For the items a new
-// report starts with, so that a style edit reaches exactly the items that
-// show the style. Makes the sheet when absent.
+// Gives each text item the name of a style with its look, without changing
+// the look or any style the sheet holds: its own style while that has its
+// look, else the first sheet style with it, else the name BuildStyles derives
+// from its look, which BuildStyles adds to the sheet when the styles are next
+// needed (the sheet is left alone now, so that a report opened later brings
+// its own styles of that name). When that name is the sheet's already for
+// another look (a style edited since), a style of the item's look is added
+// under the first free "<name>_<n>", n from 2. For the items a new report
+// starts with, so that a style edit reaches exactly the items that show the
+// style. Makes the sheet when absent.
 void NameTextStylesByLook(const StyledBandList& bands);
 
 // Adds to styles the sheet's styles that the script names in calls written as

@@ -261,9 +261,11 @@ TEST_F(ReportStyles, ATextItemKeepsItsOwnStyleWhileItLooksLikeIt)
 }
 
 // The texts a new report starts with are named by styles of their own looks,
-// as a save names them, but no style of the sheet changes: a
-// derived name the sheet holds for another look (a style edited since) is
-// left to that style, and the new look takes the next free number.
+// and no style of the sheet changes: a sheet style with the look names a
+// text; else the name BuildStyles derives, which BuildStyles adds later with
+// that name (the sheet gains nothing now); and where that name is the sheet's
+// for another look (a style edited since), the new look takes the next free
+// number, with a style of its own.
 TEST_F(ReportStyles, TextsNamedByTheirLooksChangeNoSheetStyle)
 {
     StyleDictionary& sheet = EnsureDictStyles();
@@ -277,11 +279,10 @@ TEST_F(ReportStyles, TextsNamedByTheirLooksChangeNoSheetStyle)
         s->TextAlign = QString::fromUtf8(align);
         sheet.setValue(s->Name, s);
     };
-    add("DefaultStyle", "", 10, false, "Left");  // the seed: no type, so no text's look
+    add("DefaultStyle", "", 10, false, "Left"); // the seed: no type, so no text's look
     add("Title", "Text", 16, true, "Center");
     add("Heading", "Text", 16, true, "Center");
-    const QString plain = QStringLiteral("Arial_10_Left_") + kBlack;
-    add(plain.toUtf8().constData(), "Text", 10, true, "Left"); // edited to bold
+    add("Arial_10_Left_Black", "Text", 10, true, "Left"); // edited to bold
     const StyleSnapshot before = sheet.Snapshot();
 
     auto title = textItem(QStringLiteral("Arial"), 16, 2);
@@ -296,27 +297,34 @@ TEST_F(ReportStyles, TextsNamedByTheirLooksChangeNoSheetStyle)
     auto page = textItem(QStringLiteral("Arial"), 10, 3);
     page->styleName = QStringLiteral("Gone");
     auto rect = shapeItem(StyleItemKind::Rect, QStringLiteral("Gone"));
-    NameTextStylesByLook({band({title, heading}), nullptr, band({date, rect, sameAsDate, page})});
+    const StyledBandList bands{band({title, heading}), band({date, rect, sameAsDate, page})};
+
+    NameTextStylesByLook({bands[0], nullptr, bands[1]});
 
     EXPECT_EQ(title->styleName, QStringLiteral("Title")) << "the first style of its look";
     EXPECT_EQ(heading->styleName, QStringLiteral("Heading")) << "its own, which has its look";
-    EXPECT_EQ(date->styleName, plain + QStringLiteral("_2"));
-    EXPECT_EQ(sameAsDate->styleName, plain + QStringLiteral("_2"));
-    EXPECT_EQ(page->styleName, QStringLiteral("Arial_10_Right_") + kBlack);
+    EXPECT_EQ(date->styleName, QStringLiteral("Arial_10_Left_Black_2"));
+    EXPECT_EQ(sameAsDate->styleName, QStringLiteral("Arial_10_Left_Black_2"));
+    EXPECT_EQ(page->styleName, QStringLiteral("Arial_10_Right_Black"));
     EXPECT_EQ(rect->styleName, QStringLiteral("Gone")) << "shapes are not named here";
 
-    // The sheet keeps every style as it was and gains the two new looks.
+    // The sheet keeps every style as it was and gains the numbered one only.
     for (const QString& name : before->Keys()) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(sheet.HasKey(name));
         EXPECT_TRUE(sheet.Lookup(name)->CompareAllButName(*before->Lookup(name)));
     }
-    EXPECT_EQ(sheet.Count(), before->Count() + 2);
-    for (const auto& item : {date, page}) {
-        const PrintStylePtr style = sheet.Lookup(item->styleName);
-        ASSERT_TRUE(style);
-        EXPECT_TRUE(style->CompareAllButName(*textStyleOf(*item)));
-    }
+    EXPECT_EQ(sheet.Count(), before->Count() + 1);
+    ASSERT_TRUE(sheet.HasKey(date->styleName));
+    EXPECT_TRUE(sheet.Lookup(date->styleName)->CompareAllButName(*textStyleOf(*date)));
+
+    // BuildStyles, before the styles are edited, keeps every name given and
+    // adds the style of the one not yet in the sheet.
+    BuildStyles(bands);
+    EXPECT_EQ(date->styleName, QStringLiteral("Arial_10_Left_Black_2"));
+    EXPECT_EQ(page->styleName, QStringLiteral("Arial_10_Right_Black"));
+    ASSERT_TRUE(sheet.HasKey(page->styleName));
+    EXPECT_TRUE(sheet.Lookup(page->styleName)->CompareAllButName(*textStyleOf(*page)));
 }
 
 TEST_F(ReportStyles, ScriptsNameGlobalStyles)
