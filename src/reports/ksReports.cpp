@@ -553,9 +553,10 @@ QString ksReports::showOpenDialog() const
 ksReports* ksReports::HandleNewWindow()
 {
     auto* w = new ksReports();
+    // Just below and to the right of this window, frame to frame, and whole
+    // on the screen.
+    ui::PlaceBeside(w, this, QPoint(10, 10));
     w->show();
-    w->move(x() + 10, y() + 10);
-    ui::FitToScreen(w); // the step never pushes it off the screen
     return w;
 }
 

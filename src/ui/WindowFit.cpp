@@ -60,6 +60,10 @@ constexpr const char* kPlacedProperty = "ks_placedOverOwner";
 // again only when the window system's frame (or its size) differs.
 constexpr const char* kFitFrameProperty = "ks_fitFrame";
 constexpr const char* kFitSizeProperty = "ks_fitSize";
+// Where PlaceBeside puts the window's frame (its top left corner, and the
+// offset as the most the frame may be cut by), and the size it started from.
+constexpr const char* kBesideProperty = "ks_placedBeside";
+constexpr const char* kBesideSizeProperty = "ks_placedBesideSize";
 // The strip along the bottom of a scrolling window that stays in view.
 constexpr const char* kBottomRowName = "bottomRow";
 
@@ -106,6 +110,31 @@ void placeClient(QWidget* window, const QRect& client, const QMargins& frame)
     window->move(client.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
+void placeBeside(QWidget* window)
+{
+    const QRect beside = window->property(kBesideProperty).toRect();
+    const QMargins frame = WindowFrameMargins(window);
+    QRect client(beside.topLeft() + QPoint(frame.left(), frame.top()),
+                 window->property(kBesideSizeProperty).toSize());
+    const QRect area = AvailableArea(window);
+    if (!area.isEmpty()) {
+        // As large as the area holds it; then a frame that runs past the
+        // right or bottom edge gives up as much of its size as the offset, so
+        // that it still stands off the other window. FitToScreen pushes in
+        // what then still runs past.
+        client.setSize(client.size().boundedTo(QSize(qMax(1, area.width() - frame.left() - frame.right()),
+                                                     qMax(1, area.height() - frame.top() - frame.bottom()))));
+        const int pastRight = client.right() + frame.right() - area.right();
+        if (pastRight > 0)
+            client.setWidth(qMax(window->minimumWidth(), client.width() - qMin(pastRight, beside.width())));
+        const int pastBottom = client.bottom() + frame.bottom() - area.bottom();
+        if (pastBottom > 0)
+            client.setHeight(qMax(window->minimumHeight(), client.height() - qMin(pastBottom, beside.height())));
+    }
+    placeClient(window, client, frame);
+    FitToScreen(window);
+}
+
 // Fits the window again, where its frame or size differ from those it was
 // fitted with, unless it was resized meanwhile (by the program or the user)
 // since expected was taken.
@@ -119,10 +148,15 @@ void refit(QWidget* window, const QSize& expected, bool last)
         return; // placed with this very frame already
     if (window->property(kCentreProperty).toBool())
         CenterOverOwner(window);
+    else if (window->property(kBesideProperty).isValid())
+        placeBeside(window);
     else
         FitToScreen(window);
-    if (last)
+    if (last) {
         window->setProperty(kCentreProperty, QVariant());
+        window->setProperty(kBesideProperty, QVariant());
+        window->setProperty(kBesideSizeProperty, QVariant());
+    }
 }
 
 // Fits the window once more right after it shows, where the window system
@@ -418,6 +452,21 @@ void CenterOverOwner(QWidget* dialog)
         placeClient(dialog, CenteredWindowRect(dialog->size(), frame, over), frame);
     }
     FitToScreen(dialog);
+}
+
+void PlaceBeside(QWidget* window, const QWidget* other, const QPoint& offset)
+{
+    if (!window || !other)
+        return;
+    window = window->window();
+    other = other->window();
+    // The other window's frame as the window system has it; of a hidden
+    // window, the frame it had last.
+    const QRect over =
+        other->isVisible() ? other->geometry().marginsAdded(WindowFrameMargins(other)) : other->frameGeometry();
+    window->setProperty(kBesideProperty, QRect(over.topLeft() + offset, QSize(qMax(0, offset.x()), qMax(0, offset.y()))));
+    window->setProperty(kBesideSizeProperty, window->size());
+    placeBeside(window);
 }
 
 QWidget* ScrollingBody(QWidget* window, const QSize& minimum, int bottomRow)

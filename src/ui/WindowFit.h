@@ -3,6 +3,7 @@
 // only Qt Widgets (library ks_ui_widgets), so that every window of the program,
 // the report windows included, can use it.
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <functional>
@@ -33,6 +34,14 @@ QMargins WindowFrameMargins(const QWidget* window);
 // Where a window with the given client size and frame goes so that its frame
 // is centred over the rectangle over. Returns the client rectangle.
 QRect CenteredWindowRect(const QSize& client, const QMargins& frame, const QRect& over);
+
+// Places a window that is not shown yet so that its frame's top left corner
+// lies offset from that of other's frame (a new document window just below
+// and to the right of the window that made it), its frame whole within the
+// available screen area: where the frame runs past the area there, it is cut
+// by at most the offset, and what still runs past is pushed inside. Done again
+// with the real frame once the window manager has framed the window.
+void PlaceBeside(QWidget* window, const QWidget* other, const QPoint& offset);
 
 // The smallest size a window's content can take: its layout's minimum (a
 // scrolling body has a small one), else nothing (0 x 0).

@@ -254,6 +254,32 @@ TEST(ReportsDocuments, TitleCarriesTheUnsavedMarkAndTheCloseQuestionNamesTheRepo
         EXPECT_FALSE(m.contains(QStringLiteral("placeholder"))) << m.toStdString();
 }
 
+// The title names the report's data source the same way however the report
+// came to the window: saved as a new report over time.db, opened from its
+// file, and saved again after that (the file then holds the kind as the
+// opened connection spells it).
+TEST(ReportsDocuments, TheTitleSpellsTheDataSourceAlikeAfterSaveAndAfterOpen)
+{
+    ReportsFixture f;
+    FilePrompter prompts;
+    const QString file = QDir(f.folder()).filePath(QStringLiteral("Week.vorlen_report"));
+    const QString expected = QStringLiteral("Vorlen Designer (SQLite: time.db) - Week.vorlen_report[*]");
+    ksReports* made = f.open();
+    prompts.queueSaveAnswer(file);
+    made->HandleSave();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(made->windowTitle(), expected) << "saved";
+
+    ksReports* opened = f.open();
+    opened->OpenDocument(file);
+    EXPECT_EQ(opened->windowTitle(), expected) << "opened";
+    opened->HandleSave();
+    ksReports* reopened = f.open();
+    reopened->OpenDocument(file);
+    EXPECT_EQ(opened->windowTitle(), expected) << "saved after opening";
+    EXPECT_EQ(reopened->windowTitle(), expected) << "opened after that";
+}
+
 TEST(ReportsDocuments, SessionEndWritesARecoveryCopyThatTheNextStartOffers)
 {
     using platform::DialogButton;

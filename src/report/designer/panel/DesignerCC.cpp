@@ -405,7 +405,10 @@ void DesignerCC::UpdateWindowTitle(const QString& text)
         const platform::db::DatabasePtr db = oDBWrapper->db();
         const bool unopened = sameText(oDBWrapper->Type, "sqlite") && (!db || !db->isConnected());
         const QString name = unopened ? OXB_DatabaseKit::DBWrapper::NoDatabaseName() : oDBWrapper->DatabaseName();
-        title += QStringLiteral(" (") + oDBWrapper->Type + QStringLiteral(": ") + name + QLatin1Char(')');
+        // The kind as the program spells it, however the report file or
+        // the connection wrote it.
+        const QString kind = sameText(oDBWrapper->Type, "sqlite") ? QStringLiteral("SQLite") : oDBWrapper->Type;
+        title += QStringLiteral(" (") + kind + QStringLiteral(": ") + name + QLatin1Char(')');
     }
     if (!text.trimmed().isEmpty())
         title += QStringLiteral(" - ") + text;
