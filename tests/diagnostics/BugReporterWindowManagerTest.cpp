@@ -75,9 +75,12 @@ TEST(UnderAWindowManager, TheReportFormsOpenCentredOnTheScreen)
         QObject::connect(item, &QAction::triggered, item, c.show);
         // The frame as the window manager has it, once it has stayed put for
         // a while (a frame that is not centred gets longer to move there).
+        // At the deadline the form is cancelled however far it got, so that
+        // the modal form never outlives the test.
         std::optional<QRect> frame;
         QElapsedTimer still;
         bool seen = false;
+        bool framed = false;
         QTimer poll;
         QDeadlineTimer deadline(kWait);
         QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
@@ -85,15 +88,15 @@ TEST(UnderAWindowManager, TheReportFormsOpenCentredOnTheScreen)
             if (!form || seen)
                 return;
             const std::optional<QRect> now = wmtest::frameOf(static_cast<unsigned long>(form->winId()));
-            if (!now)
-                return; // not framed yet
-            if (now != frame) {
+            if (now && now != frame) {
                 frame = now;
                 still.start();
             }
-            if (still.elapsed() < (centredOn(*frame, screen) ? 500 : 2000) && !deadline.hasExpired())
-                return;
+            if (!deadline.hasExpired()
+                && (!frame || still.elapsed() < (centredOn(*frame, screen) ? 500 : 2000)))
+                return; // not framed yet, or not settled
             seen = true;
+            framed = frame.has_value();
             form->CancelButton()->click();
         });
         poll.start(50);
@@ -104,6 +107,7 @@ TEST(UnderAWindowManager, TheReportFormsOpenCentredOnTheScreen)
         QTest::mouseClick(&tray, Qt::LeftButton, Qt::NoModifier, tray.actionGeometry(item).center());
         poll.stop();
         ASSERT_TRUE(seen) << "the form did not show";
+        ASSERT_TRUE(framed) << "the window manager did not frame the form within " << kWait / 1000 << " s";
         EXPECT_TRUE(frame && centredOn(*frame, screen)) << text(frame) << " not centred on " << text(screen);
         EXPECT_TRUE(frame && area.contains(*frame)) << text(frame) << " outside " << text(area);
     }
