@@ -107,7 +107,7 @@ TEST_F(PanelTest, TitleNamesTheSourceAndTheReport)
     panel->UpdateWindowTitle(QStringLiteral("   "));
     panel->UpdateWindowTitle(QStringLiteral("x"));
     ASSERT_EQ(titles.size(), 2);
-    EXPECT_TRUE(titles.at(0).startsWith("Vorlen Designer (sqlite: "));
+    EXPECT_TRUE(titles.at(0).startsWith("Vorlen Designer (SQLite: "));
     EXPECT_TRUE(titles.at(0).endsWith(")"));
     EXPECT_TRUE(titles.at(1).endsWith(") - x"));
 }

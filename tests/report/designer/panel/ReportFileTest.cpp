@@ -538,7 +538,7 @@ TEST_F(ReportFileTest, AnSQLiteFileThatIsGoneAsksForAnother)
     const QByteArray moved = definition([](Json& j) {
         j["Connection"]["dbFile"] = OXB_DatabaseKit::Base64Lines(QByteArrayLiteral("/nowhere/x.db")).toStdString();
     });
-    const QString none = QStringLiteral("(sqlite: *** NO DATABASE FILE SELECTED ***)");
+    const QString none = QStringLiteral("(SQLite: *** NO DATABASE FILE SELECTED ***)");
     ask.files.push_back(QString()); // cancelled
     EXPECT_TRUE(openText(moved));
     EXPECT_EQ(ask.fileDialogs, 1);
@@ -547,7 +547,7 @@ TEST_F(ReportFileTest, AnSQLiteFileThatIsGoneAsksForAnother)
     ask.files.push_back(dbPath);
     EXPECT_TRUE(openText(moved));
     EXPECT_EQ(panel->oDBWrapper->ListTablesAndViews().size(), 3);
-    EXPECT_TRUE(titles.last().contains(QStringLiteral("(sqlite: ") + QFileInfo(dbPath).fileName() + u')'))
+    EXPECT_TRUE(titles.last().contains(QStringLiteral("(SQLite: ") + QFileInfo(dbPath).fileName() + u')'))
         << titles.last().toStdString();
     // A chosen file that is no database at all is called what it is.
     const QString noise = dir.filePath(QStringLiteral("noise.db"));
