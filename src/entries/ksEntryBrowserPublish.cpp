@@ -141,15 +141,7 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
                 fail(false);
         }
         if (failed) {
-            const platform::db::ErrorState error = db->errorState();
-            if (own) {
-                if (db->inTransaction())
-                    db->SQLExecute(QStringLiteral("ROLLBACK"));
-            } else if (db->inTransaction()) {
-                db->SQLExecute(QStringLiteral("ROLLBACK TO calculate_durations"));
-                db->SQLExecute(QStringLiteral("RELEASE calculate_durations"));
-            }
-            db->restoreErrorState(error);
+            db->RollbackWork(QStringLiteral("calculate_durations"), own);
             for (const Before& b : rows) {
                 if (!b.row)
                     continue;

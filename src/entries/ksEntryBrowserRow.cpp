@@ -357,17 +357,7 @@ bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     // locked) for a later save to commit.
     const platform::db::DatabasePtr db = e.TimeDB;
     const bool own = !db->inTransaction();
-    const auto undo = [&] {
-        const platform::db::ErrorState error = db->errorState();
-        if (own) {
-            if (db->inTransaction())
-                db->SQLExecute(QStringLiteral("ROLLBACK"));
-        } else if (db->inTransaction()) {
-            db->SQLExecute(QStringLiteral("ROLLBACK TO entry_move"));
-            db->SQLExecute(QStringLiteral("RELEASE entry_move"));
-        }
-        db->restoreErrorState(error);
-    };
+    const auto undo = [&] { db->RollbackWork(QStringLiteral("entry_move"), own); };
     db->SQLExecute(QStringLiteral("SAVEPOINT entry_move"));
     bool failed = db->Error();
     if (!failed) {

@@ -14,16 +14,27 @@
 namespace testsupport {
 
 // A turn of the wheel with its angle (a notch is 120, positive toward the
-// top or the left), a touchpad's pixels and the keys held, with the pointer
-// over that point of the widget.
+// top or the left), a touchpad's pixels and the keys held.
+struct Turn {
+    QPoint angle;
+    QPoint pixels;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+};
+
+// That turn with the pointer at that point of the shown window.
+inline void turnWheelAt(QWidget* window, QPoint at, QPoint angle, QPoint pixels = QPoint(),
+                        Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWindowSystemInterface::handleWheelEvent(window->windowHandle(), QPointF(at), window->mapToGlobal(QPointF(at)), pixels,
+                                             angle, mods, Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
+    QCoreApplication::processEvents();
+}
+
+// That turn with the pointer over that point of the widget.
 inline void turnWheelOver(QWidget* widget, QPoint at, QPoint angle, QPoint pixels = QPoint(),
                           Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
-    QWidget* window = widget->window();
-    const QPoint p = over(widget, at);
-    QWindowSystemInterface::handleWheelEvent(window->windowHandle(), QPointF(p), window->mapToGlobal(QPointF(p)), pixels,
-                                             angle, mods, Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
-    QCoreApplication::processEvents();
+    turnWheelAt(widget->window(), over(widget, at), angle, pixels, mods);
 }
 
 // A click in the bar's track past its thumb (toward the end).

@@ -4,46 +4,19 @@
 // sideways where it is narrower than its content.
 #include "EntriesTestSupport.h"
 #include "LayoutChecks.h"
-#include "WheelTurns.h"
+#include "ScrollTurns.h"
 
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
+using testsupport::clickTrackAfterThumb;
 using testsupport::over;
+using testsupport::turnWheelAt;
 
 namespace {
-
-// A turn as the desktop sends it: a mouse wheel's angle or a touchpad's
-// pixels, with the keys held.
-void turn(QWidget* window, QPoint at, QPoint angle, QPoint pixels = QPoint(), Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QWindowSystemInterface::handleWheelEvent(window->windowHandle(), QPointF(at), window->mapToGlobal(QPointF(at)), pixels,
-                                             angle, mods, Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
-    QCoreApplication::processEvents();
-}
-
-// A click in the bar's track below its thumb.
-void clickTrackBelowThumb(QScrollBar* bar)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    const QRect track = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddPage, bar);
-    ASSERT_FALSE(track.isEmpty());
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, track.center());
-}
 
 class EntryBrowserScrollTest : public ::testing::Test, public EntriesFixture {
 protected:
@@ -84,18 +57,18 @@ TEST_F(EntryBrowserScrollTest, ANotchIsTheDesktopsWheelLinesAndATouchpadMovesByI
         SCOPED_TRACE(p.what);
         bar->setValue(0);
         const QPoint at = over(p.widget, p.at);
-        turn(w, at, QPoint(0, -120));
+        turnWheelAt(w, at, QPoint(0, -120));
         EXPECT_EQ(bar->value(), notch);
         EXPECT_EQ(w->Rows.first()->y(), 85 - notch);
-        turn(w, at, QPoint(0, -40)); // a third of a notch of a fine wheel, twice
-        turn(w, at, QPoint(0, -40));
+        turnWheelAt(w, at, QPoint(0, -40)); // a third of a notch of a fine wheel, twice
+        turnWheelAt(w, at, QPoint(0, -40));
         EXPECT_EQ(bar->value(), notch + 2 * notch / 3);
-        turn(w, at, QPoint(0, 120));
+        turnWheelAt(w, at, QPoint(0, 120));
         EXPECT_EQ(bar->value(), 2 * notch / 3);
         // A touchpad: its pixels, whatever its angle says.
         bar->setValue(0);
         for (int i = 0; i < 3; ++i)
-            turn(w, at, QPoint(0, -120), QPoint(0, -7));
+            turnWheelAt(w, at, QPoint(0, -120), QPoint(0, -7));
         EXPECT_EQ(bar->value(), 21);
     }
 }
@@ -109,7 +82,7 @@ TEST_F(EntryBrowserScrollTest, AClickInTheTrackMovesAPageOfTheBandLessALine)
     EXPECT_EQ(bar->pageStep(), page);
     EXPECT_EQ(bar->singleStep(), 20);
     bar->setValue(0);
-    clickTrackBelowThumb(bar);
+    clickTrackAfterThumb(bar);
     EXPECT_EQ(bar->value(), page);
     EXPECT_EQ(w->Rows.first()->y(), 85 - page);
 
@@ -142,13 +115,13 @@ TEST_F(EntryBrowserScrollTest, ShiftOrASidewaysWheelScrollsTheNarrowWindowSidewa
         SCOPED_TRACE(t.what);
         sideways->setValue(0);
         bar->setValue(0);
-        turn(w, over(w->rowArea(), QPoint(100, 85 + 4)), t.angle, QPoint(), t.mods);
+        turnWheelAt(w, over(w->rowArea(), QPoint(100, 85 + 4)), t.angle, QPoint(), t.mods);
         EXPECT_EQ(sideways->value(), std::min(notch, sideways->maximum()));
         EXPECT_EQ(bar->value(), 0);
     }
     // The wheel alone still scrolls the rows.
     sideways->setValue(0);
-    turn(w, over(w->rowArea(), QPoint(100, 85 + 4)), QPoint(0, -120));
+    turnWheelAt(w, over(w->rowArea(), QPoint(100, 85 + 4)), QPoint(0, -120));
     EXPECT_EQ(bar->value(), notch);
     EXPECT_EQ(sideways->value(), 0);
 }

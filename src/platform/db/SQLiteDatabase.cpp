@@ -320,6 +320,19 @@ bool Database::inTransaction() const
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
+void Database::RollbackWork(const QString& savepoint, bool ownTransaction)
+{
+    const ErrorState error = m_error;
+    if (ownTransaction) {
+        if (inTransaction())
+            SQLExecute(QStringLiteral("ROLLBACK"));
+    } else if (inTransaction()) {
+        SQLExecute(QStringLiteral("ROLLBACK TO ") + savepoint);
+        SQLExecute(QStringLiteral("RELEASE ") + savepoint);
+    }
+    m_error = error;
+}
+
 bool Database::isBareCommit(const QString& statement)
 {
     QString s = statement.trimmed();

@@ -140,6 +140,12 @@ public:
     void restoreErrorState(const ErrorState& state) { m_error = state; }
     qint64 LastRowID() const;
     bool inTransaction() const;
+    // Undoes the work since SAVEPOINT savepoint after a failure, keeping the
+    // failure's error state. Where the savepoint began the transaction
+    // (ownTransaction) that is a plain ROLLBACK, which never waits for a lock
+    // and leaves the connection holding none; inside a caller's transaction
+    // it rolls back to the savepoint and releases it.
+    void RollbackWork(const QString& savepoint, bool ownTransaction);
 
     sqlite3* handle() const { return m_db; }
 

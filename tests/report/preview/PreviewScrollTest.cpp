@@ -55,12 +55,6 @@ protected:
     int line = 0; // one notch
 };
 
-struct Turn {
-    QPoint angle;
-    QPoint pixels;
-    Qt::KeyboardModifiers mods = Qt::NoModifier;
-};
-
 enum class Over { Page, VerticalBar, HorizontalBar };
 
 } // namespace

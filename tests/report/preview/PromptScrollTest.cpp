@@ -46,12 +46,6 @@ protected:
     int line = 0;
 };
 
-struct Turn {
-    QPoint angle;
-    QPoint pixels;
-    Qt::KeyboardModifiers mods = Qt::NoModifier;
-};
-
 } // namespace
 
 TEST_F(PromptScroll, ANotchMovesTheRowsByTheDesktopsWheelLines)
