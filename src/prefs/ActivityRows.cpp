@@ -50,10 +50,7 @@ private:
             m_db->SQLExecute(QStringLiteral("COMMIT"));
             if (m_db->Error()) {
                 m_failed = true;
-                const platform::db::ErrorState error = m_db->errorState();
-                if (m_db->inTransaction())
-                    m_db->SQLExecute(QStringLiteral("ROLLBACK"));
-                m_db->restoreErrorState(error);
+                m_db->RollbackWork(QString(), true);
             }
         }
         if (m_failed)
