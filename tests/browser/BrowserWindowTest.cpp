@@ -398,8 +398,8 @@ TEST_F(BrowserWindowTest, FocusLeavingTheFieldSavesAndEscapeMovesTheFocus)
     b->txtEntry()->setFocus();
     QTest::keyClicks(b->txtEntry(), QStringLiteral("typed"));
     b->txtEntry_KeyDown(ksBrowser::KeyText(Qt::Key_Escape, QString()));
-    if (!b->txtNavKeys()->hasFocus())
-        GTEST_SKIP() << "no focus changes on this platform";
+    ASSERT_TRUE(QTest::qWaitFor([b] { return b->txtNavKeys()->hasFocus(); }))
+        << "Escape did not move the keyboard focus to the moment keys";
     EXPECT_EQ(entryRow(QStringLiteral("2024-03-07 09:00:00"), QStringLiteral("entry")), QStringLiteral("typed"));
 }
 
@@ -1020,8 +1020,7 @@ TEST_F(BrowserWindowTest, TabbingThroughUnchangedFieldsWritesNothing)
     b->Show();
     QApplication::setActiveWindow(b);
     b->txtEntry()->setFocus(Qt::TabFocusReason);
-    if (!b->txtEntry()->hasFocus())
-        GTEST_SKIP() << "no focus changes on this platform";
+    ASSERT_TRUE(QTest::qWaitFor([b] { return b->txtEntry()->hasFocus(); })) << "the entry field never took the keyboard focus";
     // Every write to the table, counted by the database itself.
     engine().TimeDB->SQLExecute(QStringLiteral(
         "CREATE TEMP TABLE writes (n INTEGER); "
@@ -1074,8 +1073,7 @@ TEST_F(BrowserWindowTest, TheWheelChangesOnlyAFocusedPopup)
     b->Show();
     QApplication::setActiveWindow(b);
     b->txtEntry()->setFocus(Qt::TabFocusReason);
-    if (!b->txtEntry()->hasFocus())
-        GTEST_SKIP() << "no focus changes on this platform";
+    ASSERT_TRUE(QTest::qWaitFor([b] { return b->txtEntry()->hasFocus(); })) << "the entry field never took the keyboard focus";
     ASSERT_EQ(b->popActivity()->currentIndex(), -1);
     const int dayIndex = b->popDay()->currentIndex();
     for (QComboBox* c : {b->popActivity(), b->popDay(), b->popYear(), b->popMonth(), b->popDisplay()}) {

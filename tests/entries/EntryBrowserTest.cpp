@@ -537,15 +537,17 @@ TEST_F(EntryBrowserTest, FocusInAHiddenRowScrollsItIntoTheBand)
     addDay(12);
     ksEntryBrowser* w = open();
     w->show();
+    w->activateWindow();
     QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << "the entry browser never became the active window";
     chooseWeek(w, "2024-03-04 - 2024-03-10");
     ASSERT_EQ(w->Rows.size(), 12);
     const QRect band = w->RowBand();
     ksEntryBrowserRow* last = w->Rows.last();
     ASSERT_GT(last->geometry().bottom(), band.bottom());
     last->txtEntry()->setFocus(Qt::TabFocusReason);
-    if (!last->txtEntry()->hasFocus())
-        GTEST_SKIP() << "no focus changes on this platform";
+    ASSERT_TRUE(QTest::qWaitFor([last] { return last->txtEntry()->hasFocus(); }))
+        << "the last row's entry field never took the keyboard focus";
     EXPECT_TRUE(band.contains(last->geometry())) << last->y();
     ksEntryBrowserRow* first = w->Rows.first();
     first->txtDuration()->setFocus(Qt::BacktabFocusReason);
