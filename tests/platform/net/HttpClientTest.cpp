@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -133,13 +133,11 @@ TEST(HttpClient, ReportsEachKindOfFailure)
             r.body = QByteArray(4096, 'x');
         return r;
     });
-    // A port that nothing listens on.
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        closedPort = probe.serverPort();
-    }
+    // A port that nothing listens on: bound without listening for the whole
+    // test, so that no server of a test running beside this one can take it.
+    QTcpSocket reserved;
+    ASSERT_TRUE(reserved.bind(QHostAddress::LocalHost, 0)) << reserved.errorString().toStdString();
+    const quint16 closedPort = reserved.localPort();
 
     struct Case {
         const char* name;
