@@ -11,7 +11,7 @@ PACKAGES=(
   libzint-dev qtkeychain-qt6-dev libicu-dev libcairo2-dev libharfbuzz-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth wmdocker xdotool
-  fonts-liberation2 fonts-dejavu-core poppler-utils qpdf tzdata python3-aiosmtpd openssl
+  fonts-liberation2 fonts-dejavu-core fonts-noto-cjk poppler-utils qpdf tzdata python3-aiosmtpd openssl
   clang libclang-rt-14-dev lua5.4 liblua5.4-dev zbar-tools
   libpipewire-0.3-dev libpipewire-0.3-modules pipewire dbus-daemon
   sway swaybg grim wireplumber xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk procps
