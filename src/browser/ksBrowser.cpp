@@ -36,7 +36,6 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
@@ -331,9 +330,9 @@ void ksBrowser::CreateControls()
     m_anchors->place(m_txtEntry, QRect(393, 556, 397, 22), LockLeft | LockRight | LockBottom);
     m_txtDuration = field(QStringLiteral("txtDuration"));
     m_txtDuration->setPlaceholderText(QStringLiteral("Blank for auto"));
-    // Hours as "h:mm" or as a decimal number.
-    m_txtDuration->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\s*\\d*([.:]\\d*)?\\s*")), m_txtDuration));
+    // Hours as "h:mm" or as a decimal number. The field takes every key, so
+    // that it shows what was typed ("0,5" stays "0,5"); the text is judged
+    // when it is saved, and what does not read is refused there.
     m_anchors->place(m_txtDuration, QRect(869, 556, 97, 22), LockRight | LockBottom);
 
     m_Label1 = label(QStringLiteral("Label1"), QStringLiteral("Activity"));

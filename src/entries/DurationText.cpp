@@ -1,5 +1,7 @@
 #include "entries/DurationText.h"
 
+#include "platform/LenientReaders.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -106,7 +108,13 @@ qint64 ParseDurationText(const QString& text)
 
 std::optional<qint64> ReadDurationText(const QString& text)
 {
-    const QString t = text.trimmed();
+    // A decimal comma, as it is typed where the comma is the decimal
+    // separator, whatever the locale: "0,5" is half an hour. A text has at
+    // most one separator, so "1,5.5", "1,2,5" and "1,5:30" do not read.
+    const std::optional<QString> pointed = platform::decimalCommaAsPoint(QStringView(text).trimmed());
+    if (!pointed)
+        return std::nullopt;
+    const QString t = *pointed;
     if (t.isEmpty())
         return 0;
     // The whole text is the duration: a number with nothing after it but an
@@ -142,7 +150,7 @@ std::optional<qint64> ReadDurationText(const QString& text)
 QString DurationRefusedMessage(const QString& text)
 {
     return QStringLiteral("The duration \"%1\" could not be used. Type hours and minutes (1:30) or decimal hours "
-                          "(1.5), at most 24 hours. The entry keeps its stored duration.")
+                          "(1.5 or 1,5), at most 24 hours. The entry keeps its stored duration.")
         .arg(text.trimmed());
 }
 

@@ -28,7 +28,10 @@ constexpr qint64 kMaxDurationTenThousandths = 24 * kDurationScale;
 // field (blanks only) is no duration: 0. Otherwise the whole text must be a
 // number, with nothing after it but an hours sign, read as ParseDurationText
 // reads it (so "1:30", "1.5" and "1.5h" read as 1.5 hours; "1.5x" does not
-// read); a text with a colon must read as "h:mm" ("1:75" does not). nullopt
+// read); a text with a colon must read as "h:mm" ("1:75" does not). A single
+// comma is a decimal point, in every locale ("0,5" is half an hour); a text
+// with more than one separator ("1,2,5", "1,5.5", "1,5:30") does not read.
+// Every window that takes a typed duration reads it here. nullopt
 // for a text that does not read (letters, "1:75", an exponent as in "1e1"),
 // for a negative duration ("-1") and for one of more than 24 hours: the
 // caller keeps the stored duration and tells the user, with

@@ -172,6 +172,18 @@ std::optional<double> leadingNumber(QStringView text)
     return textToNumber(text);
 }
 
+std::optional<QString> decimalCommaAsPoint(QStringView text)
+{
+    const qsizetype commas = text.count(QLatin1Char(','));
+    QString out = text.toString();
+    if (commas == 0)
+        return out;
+    if (commas > 1 || text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(':')))
+        return std::nullopt;
+    out.replace(QLatin1Char(','), QLatin1Char('.'));
+    return out;
+}
+
 qint64 clampToInt64(double value)
 {
     if (std::isnan(value))

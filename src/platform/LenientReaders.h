@@ -31,6 +31,14 @@ std::optional<qint64> numericTextToInt64(QStringView text);
 // is too large for a real.
 std::optional<double> numericTextToDouble(QStringView text);
 
+// A decimal number typed by the user, with a decimal comma taken as the
+// point, whatever the locale: the text with its one comma replaced by a point
+// ("0,5" gives "0.5", "1,5h" gives "1.5h"); a text without a comma as it is.
+// nullopt for a text with more than one separator: two commas, or a comma
+// beside a point or a colon ("1,2,5", "1,5.5", "1,5:30"), which would read
+// as some other number. The caller reads the result with its own rule.
+std::optional<QString> decimalCommaAsPoint(QStringView text);
+
 // A real cut toward zero to a 64-bit integer; values beyond the range give the
 // nearest end of the range, NaN gives 0.
 qint64 clampToInt64(double value);

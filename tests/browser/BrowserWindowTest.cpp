@@ -2,6 +2,7 @@
 #include "../capture/CaptureTestSupport.h"
 #include "../common/WheelTurns.h"
 #include "LayoutChecks.h"
+#include "TypedDurations.h"
 #include "ui/WindowFit.h"
 #include "browser/ksBrowser.h"
 #include "browser/ksBrowserModel.h"
@@ -779,7 +780,7 @@ TEST_F(BrowserWindowTest, DurationThatDoesNotReadOrExceedsADayIsRefusedAndTheSto
         engine().TimeDB->SQLExecute(QStringLiteral("COMMIT"));
         b->RefreshImage(true);
         const qsizetype boxes = prompter.messages().size();
-        // Set, not typed: the field's own check would keep most of these out.
+        // Set, not typed: typing is the table of TypedDuration... below.
         b->txtDuration()->setText(QString::fromLatin1(c.text));
         b->txtDuration()->setModified(true);
         b->txtDuration_LostFocus();
@@ -808,6 +809,50 @@ TEST_F(BrowserWindowTest, DurationThatDoesNotReadOrExceedsADayIsRefusedAndTheSto
     EXPECT_EQ(b->ImageIndex, 2);
     EXPECT_EQ(entryRow(key, QStringLiteral("entry, duration")), QStringLiteral("After|0.75"));
     EXPECT_EQ(prompter.messages().size() - boxes, 1);
+}
+
+// Typed with real keys and left with Tab, in every locale: the field shows
+// every key as typed, a decimal comma is a decimal point, and a text that
+// does not read is refused with a box that quotes it as typed.
+TEST_F(BrowserWindowTest, TypedDurationShowsEveryKeyAndReadsTheDecimalCommaInEveryLocale)
+{
+    day(kDay).addMinutes(QTime(9, 0), 2);
+    const QString key = QStringLiteral("2024-03-07 09:00:00");
+    ksBrowser* b = open();
+    b->Show();
+    QApplication::setActiveWindow(b);
+    for (const QLocale& locale : typeddurations::kLocales) {
+        typeddurations::DefaultLocale scoped(locale);
+        for (const typeddurations::Case& c : typeddurations::kCases) {
+            const QString typed = QString::fromLatin1(c.typed);
+            SCOPED_TRACE(locale.name().toStdString() + " \"" + c.typed + "\"");
+            engine().TimeEntries->SetEntry(key, 101, QStringLiteral("Before"), typeddurations::kBefore);
+            engine().TimeDB->SQLExecute(QStringLiteral("COMMIT"));
+            b->RefreshImage(true);
+            ASSERT_EQ(b->txtDuration()->text(), QStringLiteral("0.75"));
+            b->txtDuration()->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([b] { return b->txtDuration()->hasFocus(); }))
+                << "the duration field never took the keyboard focus";
+            b->txtDuration()->selectAll();
+            const qsizetype boxes = prompter.messages().size();
+            QTest::keyClicks(b->txtDuration(), typed);
+            EXPECT_EQ(b->txtDuration()->text(), typed); // no key dropped
+            QTest::keyClick(b->txtDuration(), Qt::Key_Tab);
+            ASSERT_FALSE(b->txtDuration()->hasFocus());
+            EXPECT_DOUBLE_EQ(entryRow(key, QStringLiteral("duration")).toDouble(), c.stored);
+            EXPECT_EQ(entryRow(key, QStringLiteral("activityId, entry")), QStringLiteral("101|Before"));
+            const QStringList said = prompter.messages().mid(boxes);
+            if (c.refused) {
+                ASSERT_EQ(said.size(), 1);
+                EXPECT_EQ(said[0], entries::DurationRefusedMessage(typed));
+                EXPECT_TRUE(said[0].contains(QLatin1Char('"') + typed.trimmed() + QLatin1Char('"')));
+                EXPECT_EQ(b->txtDuration()->text(), QStringLiteral("0.75"));
+            } else {
+                EXPECT_TRUE(said.isEmpty()) << said.value(0).toStdString();
+                EXPECT_EQ(b->txtDuration()->text(), typed);
+            }
+        }
+    }
 }
 
 // ------------------------------------------------------------------ a box while the list is refilled

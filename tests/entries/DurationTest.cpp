@@ -43,7 +43,11 @@ TEST(DurationText, FieldReadingRefusesWhatDoesNotReadAndMoreThanADay)
         {"-1", kNo},       {"-0.0001", kNo},  {"1E1", kNo},       {"1.5e0", kNo},    {"-0", 0},        {"-0:00", 0},
         {"+1", 10000},
         // Only an hours sign may follow the number: the rest is no duration.
-        {"1.5x", kNo},     {"1:30x", kNo},    {"2h3", kNo},       {"1.5 h", 15000},  {"2 hours", kNo}, {"1,5", kNo},
+        {"1.5x", kNo},     {"1:30x", kNo},    {"2h3", kNo},       {"1.5 h", 15000},  {"2 hours", kNo},
+        // A single comma is a decimal point; more than one separator does not read.
+        {"1,5", 15000},    {"0,5", 5000},     {"1,25", 12500},    {",5", 5000},      {"1,5h", 15000},  {"24,0", 240000},
+        {"1,2,5", kNo},    {"1,5.5", kNo},    {"1.5,5", kNo},     {"1,5:30", kNo},   {"1:30,5", kNo},  {"24,01", kNo},
+        {",", kNo},        {"1,,5", kNo},     {"-0,5", kNo},
     };
     for (const auto& c : cases) {
         const auto read = ReadDurationText(QString::fromUtf8(c.text));

@@ -1,6 +1,7 @@
 #include "EntriesTestSupport.h"
 #include "OtherProgram.h"
 #include "entries/DurationText.h"
+#include "TypedDurations.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -369,7 +370,8 @@ TEST_F(EntryRowTest, NegativeAndExponentDurationsGetTheBoxOfADurationTooLong)
         {"-1", true, "0.5"}, {"1e1", true, "0.5"}, {"25", true, "0.5"},
         {"-0", false, "0"},  // no time at all, as "0"
         {" 1.5 ", false, "1.5"},
-        {"1,5", true, "0.5"}, // a comma is no decimal separator here
+        {"1,5", false, "1.5"}, // a decimal comma is a decimal point
+        {"1,2,5", true, "0.5"}, // but only one separator
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -387,6 +389,44 @@ TEST_F(EntryRowTest, NegativeAndExponentDurationsGetTheBoxOfADurationTooLong)
         } else {
             EXPECT_EQ(prompter.messages().size(), boxes);
             EXPECT_EQ(row->txtDuration()->text(), QString::fromLatin1(c.typed));
+        }
+    }
+}
+
+// Typed with real keys and left with Tab, in every locale: the same reading
+// as the screenshot browser's (the same table), the field keeping what was
+// typed, and a box quoting a text that does not read as typed.
+TEST_F(EntryRowTest, TypedDurationReadsTheDecimalCommaAsTheScreenshotBrowserDoes)
+{
+    ASSERT_TRUE(row);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    for (const QLocale& locale : typeddurations::kLocales) {
+        typeddurations::DefaultLocale scoped(locale);
+        for (const typeddurations::Case& c : typeddurations::kCases) {
+            const QString typed = QString::fromLatin1(c.typed);
+            SCOPED_TRACE(locale.name().toStdString() + " \"" + c.typed + "\"");
+            typeText(row->txtDuration(), "0.75");
+            loseFocus(row->txtDuration());
+            ASSERT_EQ(stored().first(), "2024-03-05 09:07:33|102|first|0.75");
+            row->txtDuration()->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(row->txtDuration()->hasFocus());
+            row->txtDuration()->selectAll();
+            const qsizetype boxes = prompter.messages().size();
+            QTest::keyClicks(row->txtDuration(), typed);
+            EXPECT_EQ(row->txtDuration()->text(), typed);
+            QTest::keyClick(row->txtDuration(), Qt::Key_Tab);
+            ASSERT_FALSE(row->txtDuration()->hasFocus());
+            EXPECT_EQ(stored().first(), QStringLiteral("2024-03-05 09:07:33|102|first|%1").arg(c.stored));
+            const QStringList said = prompter.messages().mid(boxes);
+            if (c.refused) {
+                ASSERT_EQ(said.size(), 1);
+                EXPECT_EQ(said[0], entries::DurationRefusedMessage(typed));
+                EXPECT_EQ(row->txtDuration()->text(), "0.75");
+            } else {
+                EXPECT_TRUE(said.isEmpty()) << said.value(0).toStdString();
+                EXPECT_EQ(row->txtDuration()->text(), typed);
+            }
         }
     }
 }

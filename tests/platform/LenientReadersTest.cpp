@@ -101,3 +101,20 @@ TEST(LenientReaders, VariantsAsDatesAndBooleans)
     for (const Case& c : cases)
         EXPECT_EQ(variantToBoolean(c.value), c.expected) << c.value.toString().toStdString();
 }
+
+TEST(LenientReaders, ADecimalCommaBecomesThePointWhenItIsTheOnlySeparator)
+{
+    struct Case { const char* text; const char* out; }; // out nullptr: refused
+    const Case cases[] = {
+        {"0,5", "0.5"}, {"1,25", "1.25"}, {",5", ".5"}, {"1,5h", "1.5h"}, {" 2,5 ", " 2.5 "},
+        {"1.5", "1.5"}, {"1:30", "1:30"}, {"", ""}, {"abc", "abc"},
+        {"1,2,5", nullptr}, {"1,5.5", nullptr}, {"1.5,5", nullptr}, {"1,5:30", nullptr}, {",,", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> out = decimalCommaAsPoint(QString::fromLatin1(c.text));
+        if (c.out)
+            EXPECT_EQ(out, std::optional<QString>(QString::fromLatin1(c.out))) << c.text;
+        else
+            EXPECT_FALSE(out) << c.text;
+    }
+}
