@@ -1,5 +1,6 @@
 #include "report/data/QueryCondition.h"
 
+#include "platform/LenientReaders.h"
 #include "platform/Variant.h"
 #include "report/data/JsonUtil.h"
 
@@ -180,6 +181,21 @@ bool QueryCondition::IsUnansweredOptional() const
     if (!bIsRuntime || !bOptionalSelect)
         return false;
     return !Tag.isValid() || Tag.isNull() || platform::variantToText(Tag).isEmpty();
+}
+
+bool QueryCondition::HasNonNumericValue() const
+{
+    if (bIsRuntime)
+        return false;
+    const QString type = TypeField(2);
+    if (!is(type, "Integer") && !is(type, "Double") && !is(type, "Int32") && !is(type, "Int64"))
+        return false;
+    // Only the comparisons take the value as a number; a pattern (Like), a
+    // list (In) or a null test does not.
+    bool comparison = false;
+    for (const char* op : {"=", "<>", "<", "<=", ">", ">="})
+        comparison = comparison || is(Operator, op);
+    return comparison && !platform::isNumericText(Value);
 }
 
 Json QueryCondition::SerializeJSON() const

@@ -68,6 +68,12 @@ public:
     void KeepAnswer();
     // An optional run-time condition without an answer: it does not filter.
     bool IsUnansweredOptional() const;
+    // A condition that compares a number field with a value of its own (not
+    // one asked for at run time) that does not read as a number, by the rule
+    // the run-time prompt reads typed numbers by ("0,5", "12abc", ""). Such a
+    // value is compared as text and matches no number, so it is refused
+    // where it is entered and before a run.
+    bool HasNonNumericValue() const;
 };
 using QueryConditionPtr = std::shared_ptr<QueryCondition>;
 

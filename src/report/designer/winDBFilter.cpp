@@ -590,10 +590,24 @@ QueryConditionPtr winDBFilter::ApplyConditions(QueryConditionPtr c)
     return c;
 }
 
+bool winDBFilter::RefuseValue(const QueryConditionPtr& target)
+{
+    // Judged on a copy: a refused value changes no condition.
+    const QueryConditionPtr probe = ApplyConditions(target ? target->Clone() : nullptr);
+    if (!probe->HasNonNumericValue())
+        return false;
+    // The run-time prompt's refusal; the value stays for the user to correct.
+    modGlobals::MessageBox(mStrings::Validation_Error(), mStrings::What_you_entered_is_Not_a_Numeric_value());
+    txtWhereValue->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void winDBFilter::HandleConditionSaveUpdate()
 {
     const QList<QTreeWidgetItem*> selected = lstWhere->selectedItems();
     if (selected.isEmpty()) {
+        if (RefuseValue(nullptr))
+            return;
         QTreeWidgetItem* item = AppendRow(nullptr);
         const QueryConditionPtr c = ApplyConditions(nullptr);
         m_rowConditions.insert(item, c);
@@ -605,6 +619,8 @@ void winDBFilter::HandleConditionSaveUpdate()
     int row = RowCount();
     for (QTreeWidgetItem* item : selected)
         row = qMin(row, lstWhere->indexOfTopLevelItem(item));
+    if (RefuseValue(RowCondition(row)))
+        return;
     ApplyConditions(RowCondition(row));
     UpdateList();
     lstWhere->topLevelItem(row)->setSelected(true);

@@ -140,6 +140,10 @@ private:
     void ClearWhereCondition();
     void HandleClearGroupings();
     void HandleConditionSaveUpdate();
+    // True, after telling the user, when the editor's value does not read as
+    // a number for a number field; target is the condition it would update
+    // (none for a new one).
+    bool RefuseValue(const OXB_DatabaseKit::QueryConditionPtr& target);
     void HandleGroup();
     void HandleUngroup();
     void SaveFiltersToJSON();

@@ -447,6 +447,15 @@ void PreviewCC::LoadReportJSON(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>
         Q_EMIT ReportError(NoDataText());
         return;
     }
+    // A number field compared with a text that is no number would match no
+    // row: the run would be empty without a word of why.
+    for (const OXB_DatabaseKit::QueryConditionPtr& c : db->oDBInfo->aroQueryConditions) {
+        if (c && c->HasNonNumericValue()) {
+            Q_EMIT ReportError(mStrings::What_you_entered_is_Not_a_Numeric_value() + QStringLiteral("\n\n")
+                               + c->ConditionString(QString()));
+            return;
+        }
+    }
     if (oReport->HasDynamicVariables()) {
         // The prompt writes into the conditions that a running worker reads:
         // no start may come while it is open, and no worker may still run.

@@ -254,6 +254,74 @@ TEST_F(FilterWindow, AddThenSelectAndUpdateWritesTheEditorsIntoTheCondition)
     EXPECT_FALSE(w->pbWhereAddSave->isEnabled());
 }
 
+// A value for a number field that does not read as a number (the run-time
+// prompt's rule) is refused at Add and at Update with the prompt's message;
+// it stays in the field to be corrected, and no condition takes it.
+TEST_F(FilterWindow, AValueThatIsNoNumberForANumberFieldIsRefusedWhereItIsEntered)
+{
+    auto w = open({cond("Orders.Price", ">", "1", "Double")});
+    w->pmShow->setCurrentIndex(2);
+    const auto pick = [&](const char* field, const char* op) {
+        w->pmTableField->setCurrentIndex(w->pmTableField->findText(QString::fromLatin1(field)));
+        w->pmOperator->setCurrentIndex(w->pmOperator->findText(QString::fromLatin1(op)));
+    };
+    struct Case {
+        const char* field;
+        const char* op;
+        const char* value;
+        bool refused;
+    } cases[] = {
+        {"Orders.Price", ">", "0,5", true},     {"Orders.Total", "=", "1,5", true},
+        {"Orders.Price", "<=", "12abc", true},  {"Orders.Total", "<>", "abc", true},
+        {"Orders.Price", ">", "0.5", false},    {"Orders.Total", ">=", "-2", false},
+        {"Orders.Price", "<", " 1e3 ", false},
+        // Not compared as a number: a pattern, a text field, a run-time value.
+        {"Orders.Price", "Contains", "0,5", false}, {"Customers.City", "=", "0,5", false},
+        {"Orders.Total", ">", "?", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        w->lstWhere->clearSelection();
+        pick(c.field, c.op);
+        ASSERT_EQ(w->pmTableField->currentText(), QString::fromLatin1(c.field));
+        w->txtWhereValue->clear();
+        QTest::keyClicks(w->txtWhereValue, QString::fromLatin1(c.value));
+        const int rows = w->RowCount();
+        const qsizetype boxes = ask.dialogs.size();
+        QTest::mouseClick(w->pbWhereAddSave, Qt::LeftButton);
+        EXPECT_EQ(w->txtWhereValue->text(), QString::fromLatin1(c.value));
+        if (c.refused) {
+            EXPECT_EQ(w->RowCount(), rows);
+            ASSERT_EQ(ask.dialogs.size(), boxes + 1);
+            EXPECT_EQ(ask.dialogs.last().message, QStringLiteral("Validation Error"));
+            EXPECT_EQ(ask.dialogs.last().explanation, QStringLiteral("What you entered is not a numeric value."));
+        } else {
+            EXPECT_EQ(w->RowCount(), rows + 1);
+            EXPECT_EQ(w->RowCondition(rows)->Value, QString::fromLatin1(c.value));
+            EXPECT_EQ(ask.dialogs.size(), boxes);
+        }
+    }
+
+    // Update: the selected row's condition keeps its value.
+    const QueryConditionPtr first = w->RowCondition(0);
+    clickRow(*w, 0);
+    ASSERT_EQ(w->pbWhereAddSave->text(), QStringLiteral("Update"));
+    w->txtWhereValue->selectAll();
+    QTest::keyClicks(w->txtWhereValue, QStringLiteral("2,5"));
+    const qsizetype boxes = ask.dialogs.size();
+    QTest::mouseClick(w->pbWhereAddSave, Qt::LeftButton);
+    EXPECT_EQ(ask.dialogs.size(), boxes + 1);
+    EXPECT_EQ(first->Value, QStringLiteral("1"));
+    EXPECT_EQ(first->Operator, QStringLiteral(">"));
+    EXPECT_EQ(w->lstWhere->topLevelItem(0)->text(2), QStringLiteral("Orders.Price > 1"));
+    EXPECT_EQ(w->txtWhereValue->text(), QStringLiteral("2,5"));
+    w->txtWhereValue->selectAll();
+    QTest::keyClicks(w->txtWhereValue, QStringLiteral("2.5"));
+    QTest::mouseClick(w->pbWhereAddSave, Qt::LeftButton);
+    EXPECT_EQ(ask.dialogs.size(), boxes + 1);
+    EXPECT_EQ(first->Value, QStringLiteral("2.5"));
+}
+
 TEST_F(FilterWindow, QuestionMarkAloneMarksANewConditionAsRuntime)
 {
     auto w = open({});

@@ -59,3 +59,51 @@ TEST(PreviewRealRun, AReportOverASQLiteFileRunsThroughTheReportRun)
     }
     platform::setPrompter(old);
 }
+
+// A number field compared with a value that is no number would match no row:
+// the run is refused with the prompt's message and the condition, never shown
+// as an empty body. A number with a point runs.
+TEST(PreviewRealRun, ANumberFieldComparedWithATextThatIsNoNumberIsNeverASilentlyEmptyRun)
+{
+    previewtest::PreviewPrompter prompter;
+    platform::Prompter* old = platform::setPrompter(&prompter);
+    QTemporaryDir dir;
+    const QString path = runtest::makeDatabase(dir, QStringLiteral("t.db"),
+        {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, hours REAL)"),
+         QStringLiteral("INSERT INTO t (name, hours) VALUES ('alpha', 0.25), ('beta', 0.75), ('gamma', 2)")});
+    auto source = runtest::openWrapper(path);
+    runtest::ReportBuilder b;
+    auto body = b.band(QStringLiteral("Body"), 0, 0, 14);
+    runtest::ReportBuilder::field(body, QStringLiteral("t.name"), 0, 0);
+    auto condition = std::make_shared<OXB_DatabaseKit::QueryCondition>();
+    condition->Field = QStringLiteral("t.hours");
+    condition->Operator = QStringLiteral(">");
+    condition->Type = source->Type + QStringLiteral("|Double");
+    source->oDBInfo->aroQueryConditions = {condition};
+    for (const char* value : {"0,5", "0.5"}) {
+        SCOPED_TRACE(value);
+        condition->Value = QString::fromLatin1(value);
+        const bool refused = condition->Value.contains(QLatin1Char(','));
+        PreviewCC preview;
+        preview.tmrReportDone()->setInterval(30);
+        preview.show();
+        QSignalSpy finished(&preview, &PreviewCC::ReportFinished);
+        QSignalSpy errors(&preview, &PreviewCC::ReportError);
+        preview.LoadReportJSON(source, b.build());
+        if (refused) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_EQ(errors[0][0].toString(), QStringLiteral("What you entered is not a numeric value.\n\nt.hours > 0,5"));
+            EXPECT_FALSE(finished.wait(300));
+            continue;
+        }
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_EQ(errors.size(), 0) << (errors.isEmpty() ? "" : errors[0][0].toString().toStdString());
+        const auto doc = preview.ctlViewer()->Document();
+        ASSERT_TRUE(doc);
+        const QStringList texts = pageTexts(doc->Page(0));
+        EXPECT_FALSE(texts.contains(QStringLiteral("alpha")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("beta")) && texts.contains(QStringLiteral("gamma")))
+            << texts.join(QLatin1Char('|')).toStdString();
+    }
+    platform::setPrompter(old);
+}
