@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,9 +30,16 @@ namespace OXB_PrintKit {
 
 namespace {
 
+// A number field's text with a decimal comma read as the point ("1,5" is
+// 1.5, never 1 or 15); nullopt for a text with more than one separator.
+std::optional<QString> numberText(const QLineEdit* field)
+{
+    return platform::decimalCommaAsPoint(field->text());
+}
+
 double fieldNumber(const QLineEdit* field)
 {
-    return platform::textToNumber(field->text());
+    return platform::textToNumber(numberText(field).value_or(field->text()));
 }
 
 // What the user left in a number field: the size field's mask adds its
@@ -311,6 +319,7 @@ void winStyleEditor::CreateControls()
     m_tfSize = makeNumberField(textPage, 652, 165, false);
     m_tfSize->setInputMask(QStringLiteral("###.0"));
     m_tfSize->setMaxLength(3);
+    m_tfSize->installEventFilter(this); // a decimal comma goes to the mask's point
     connect(m_tfSize, &QLineEdit::textChanged, this, [this] { UpdateSample(); });
     // A size typed in fills the mask's places from the left; once the field
     // is left, it is shown as a loaded one is.
@@ -439,9 +448,22 @@ bool winStyleEditor::eventFilter(QObject* watched, QEvent* event)
         // keyboard in the field.
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
+        // A comma is taken as well: it is the decimal separator where users
+        // type one, and dropping it would turn "1,5" into 15.
         const QString text = key->text();
-        const bool allowed = text.size() == 1 && ((text[0] >= u'0' && text[0] <= u'9') || text[0] == u'.');
+        const bool allowed =
+            text.size() == 1 && ((text[0] >= u'0' && text[0] <= u'9') || text[0] == u'.' || text[0] == u',');
         return !allowed;
+    }
+    if (event->type() == QEvent::KeyPress && watched == m_tfSize
+        && static_cast<QKeyEvent*>(event)->text() == QLatin1String(",")) {
+        // The mask has no place for a comma and would drop it, so that "1,5"
+        // became 15: a decimal comma moves to the mask's point, as a point
+        // does.
+        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, static_cast<QKeyEvent*>(event)->modifiers(),
+                        QStringLiteral("."));
+        QCoreApplication::sendEvent(m_tfSize, &point);
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -709,8 +731,9 @@ void winStyleEditor::Handle_Save()
         const auto loaded = m_loadedNumbers.constFind(field);
         if (loaded != m_loadedNumbers.constEnd() && *loaded == text)
             return stored;
-        if (const std::optional<double> n = platform::leadingNumber(text))
-            return *n;
+        if (const std::optional<QString> pointed = numberText(field))
+            if (const std::optional<double> n = platform::leadingNumber(*pointed))
+                return *n;
         if (caption.endsWith(QLatin1Char(':')))
             caption.chop(1);
         const QString typed = typedText(field);

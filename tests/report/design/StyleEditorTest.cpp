@@ -480,14 +480,15 @@ TEST_F(StyleEditor, NumberFieldsTakeDigitsAndPointsOnly)
     for (QLineEdit* field : {w->tfLineWidth(), w->tfCornerWidth(), w->tfCornerHeight()}) {
         field->setFocus();
         field->clear();
+        // A decimal comma is taken as well.
         QTest::keyClicks(field, QStringLiteral("7a-, .5.x"));
-        EXPECT_EQ(field->text(), QStringLiteral("7.5."));
+        EXPECT_EQ(field->text(), QStringLiteral("7,.5."));
         // The editing keys are swallowed; a value is corrected by typing over it.
         for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
                           Qt::Key_Home, Qt::Key_End, Qt::Key_Return, Qt::Key_Escape})
             QTest::keyClick(field, k);
-        EXPECT_EQ(field->text(), QStringLiteral("7.5."));
-        EXPECT_EQ(field->cursorPosition(), 4);
+        EXPECT_EQ(field->text(), QStringLiteral("7,.5."));
+        EXPECT_EQ(field->cursorPosition(), 5);
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("7.5"));
         EXPECT_EQ(field->text(), QStringLiteral("7.5"));
@@ -519,6 +520,49 @@ TEST_F(StyleEditor, NumberFieldsTakeDigitsAndPointsOnly)
     EXPECT_EQ(frame->LineWidth, 7.5);
     EXPECT_EQ(frame->CornerHeight, 7.5);
     EXPECT_EQ(frame->Type, QStringLiteral("Shape"));
+}
+
+// A decimal comma typed into a number field is the decimal point: "1,5" is
+// never 15 (the key dropped) nor 1 (the number read up to the comma). A text
+// with more than one separator is no number and keeps the stored value.
+TEST_F(StyleEditor, ADecimalCommaIsReadAsThePoint)
+{
+    auto w = open();
+    clickRow(*w, QStringLiteral("Frame"));
+    clickSegment(*w, 1);
+    QTest::mouseClick(w->RbShape(), Qt::LeftButton, {}, QPoint(8, 10));
+    retype(w->tfLineWidth(), QStringLiteral("1,5"));
+    EXPECT_EQ(w->tfLineWidth()->text(), QStringLiteral("1,5"));
+    retype(w->tfCornerWidth(), QStringLiteral("2,25"));
+    retype(w->tfCornerHeight(), QStringLiteral("1,2,5"));
+    ASSERT_TRUE(w->cvShapeSample()->oSample);
+    EXPECT_EQ(w->cvShapeSample()->oSample->borderWidth, 1.5);
+    const qsizetype before = prompter.dialogs().size();
+    QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+    EXPECT_EQ(frame->LineWidth, 1.5);
+    EXPECT_EQ(frame->CornerWidth, 2.25);
+    EXPECT_EQ(frame->CornerHeight, 0.0);
+    const QList<platform::MessageDialogSpec> boxes = prompter.dialogs().mid(before);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first().message, QStringLiteral("Corner Height does not hold a number (\u201C1,2,5\u201D); it stays 0."));
+
+    // The size's mask has no place for a comma: it goes to the mask's point,
+    // as a point does.
+    QString shown[2];
+    qint64 saved[2] = {0, 0};
+    const char* typed[2] = {"2.5", "2,5"};
+    for (int i = 0; i < 2; ++i) {
+        body->TextSize = 10;
+        clickRow(*w, QStringLiteral("body"));
+        clickSegment(*w, 1);
+        retype(w->tfSize(), QString::fromLatin1(typed[i]));
+        shown[i] = w->tfSize()->text();
+        QTest::mouseClick(w->btnSave(), Qt::LeftButton);
+        saved[i] = body->TextSize;
+    }
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(saved[1], saved[0]);
+    EXPECT_LT(saved[1], 10);
 }
 
 // Save with a number field the user left without a number: the style keeps
