@@ -31,8 +31,12 @@ std::optional<double> numberOf(const QVariant& v)
     if (platform::isNumericVariant(v))
         return v.toDouble();
     if (isText(v)) {
+        // A comma is no thousands separator: "0,250" is no number here (the
+        // item would read it as 0), not 250.
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
         bool ok = false;
-        const double d = QLocale::c().toDouble(v.toString().trimmed(), &ok);
+        const double d = c.toDouble(v.toString().trimmed(), &ok);
         if (ok)
             return d;
     }

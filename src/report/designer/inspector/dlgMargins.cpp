@@ -1,5 +1,7 @@
 #include "report/designer/inspector/dlgMargins.h"
 
+#include "platform/LenientReaders.h"
+
 #include "report/common/ccOKCancel.h"
 #include "report/common/modGlobals.h"
 #include "report/texts/TextConstants.h"
@@ -62,10 +64,15 @@ std::optional<double> dlgMargins::ReadMargin(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    // A decimal comma is the point, in every locale; a comma is never a
+    // thousands separator, which would make "0,250" a margin of 250.
+    const std::optional<QString> pointed = platform::decimalCommaAsPoint(t);
+    if (!pointed)
+        return std::nullopt;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    double v = QLocale::c().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale().toDouble(t, &ok);
+    const double v = c.toDouble(*pointed, &ok);
     if (!ok || !std::isfinite(v) || v < 0)
         return std::nullopt;
     return v;

@@ -67,6 +67,31 @@ TEST_F(DialogsTest, MarginsThatAreNoNumberOrNegativeKeepTheDialogOpen)
     EXPECT_EQ((QList<double>{l, r, t, b}), (QList<double>{1, 2, 3, 4}));
 }
 
+// A typed margin reads the same in every locale: a decimal comma is the
+// point ("0,250" is a quarter, never 250), and a text with more than one
+// separator is no margin.
+TEST(MarginTexts, ADecimalCommaIsThePointInEveryLocale)
+{
+    const QLocale old;
+    struct Case {
+        const char* text;
+        double margin; // negative: refused
+    } cases[] = {{"0,5", 0.5}, {"0,250", 0.25}, {"1,000", 1}, {"1.5", 1.5}, {" 2 ", 2},
+                 {"1,2,5", -1}, {"1.000,5", -1}, {"1,5.", -1}, {"abc", -1}};
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::French, QLocale::France)}) {
+        QLocale::setDefault(locale);
+        for (const Case& c : cases) {
+            const std::optional<double> read = dlgMargins::ReadMargin(QString::fromLatin1(c.text));
+            if (c.margin < 0)
+                EXPECT_FALSE(read) << c.text << " " << locale.name().toStdString();
+            else
+                EXPECT_EQ(read, std::optional<double>(c.margin)) << c.text << " " << locale.name().toStdString();
+        }
+    }
+    QLocale::setDefault(old);
+}
+
 TEST_F(DialogsTest, EscapeAndTheCloseBoxCancelTheMargins)
 {
     for (int way = 0; way < 2; ++way) {

@@ -104,7 +104,9 @@ TEST_F(RowsTest, AValueThatDoesNotConvertForEveryObjectWritesNothing)
     a->setLeft(5);
     b->setLeft(6);
     QSignalSpy changed(&grid, &OXB_PropertyListCC::PropertyChanged);
-    const QVariant bad[] = {QStringLiteral("abc"), QStringLiteral("12px"), QString(""), QStringLiteral(" ")};
+    // A comma is no thousands separator: "0,250" would be written as 0.
+    const QVariant bad[] = {QStringLiteral("abc"), QStringLiteral("12px"), QString(""), QStringLiteral(" "),
+                            QStringLiteral("0,250"), QStringLiteral("1,000"), QStringLiteral("1,5")};
     for (const QVariant& v : bad) {
         auto left = make<TextProperty>({a, b}, QStringLiteral("Left"), QStringLiteral("5"), false);
         left->Update(v);
