@@ -864,7 +864,8 @@ void MarloxPropertyList::CellAction(QTreeWidgetItem* item, int column)
         }
         return;
     }
-    if (propgrid::IsNumeric(text)) {
+    // A whole number only: "2.5" and "2,5" are put back, never stored as 25.
+    if (propgrid::IsNumeric(text) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char(','))) {
         if (record) {
             record->Value = text;
             item->setData(1, CellTagRole, text);
@@ -899,7 +900,10 @@ bool MarloxPropertyList::CellKeyDown(QTreeWidgetItem* item, QKeyEvent* key)
     }
     if (rowType(item) != PropertyType::Integer)
         return false;
-    static const QString allowedText = QStringLiteral("0123456789/*-+");
+    // A point and a comma are taken too, so that the field shows what was
+    // typed: dropping them would turn "2.5" or "2,5" into 25. Such a text is
+    // no whole number and is put back when the field is left.
+    static const QString allowedText = QStringLiteral("0123456789/*-+.,");
     const QString text = key->text();
     if (text.size() == 1 && allowedText.contains(text.at(0)))
         return false;

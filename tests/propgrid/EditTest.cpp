@@ -364,12 +364,12 @@ TEST_F(EditTest, TypingInPlace)
     ASSERT_EQ(changes.rows.size(), 1);
     EXPECT_EQ(changes.rows.first(), title.get());
 
-    // An integer row takes digits and the four signs only.
+    // An integer row takes digits, the four signs, a point and a comma only.
     click(rowOf(count), 1);
     field = grid->ActiveCell();
     ASSERT_NE(field, nullptr);
     field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("4a 2.,x"));
+    QTest::keyClicks(field, QStringLiteral("4a 2x"));
     QTest::keyClick(field, Qt::Key_Escape);  // dropped too
     EXPECT_EQ(field->text(), QStringLiteral("42"));
     pressReturn(field);
@@ -377,14 +377,16 @@ TEST_F(EditTest, TypingInPlace)
     EXPECT_EQ(tag(count).toString(), QStringLiteral("42"));
     EXPECT_EQ(changes.rows.size(), 2);
 
-    // An expression or an empty text is put back.
-    for (const QString& typed : {QStringLiteral("12+3"), QString()}) {
+    // An expression, an empty text or a number with a fraction is put back:
+    // shown as typed, never read as the digits without their separator.
+    for (const QString& typed : {QStringLiteral("12+3"), QString(), QStringLiteral("2.5"), QStringLiteral("2,5")}) {
         click(rowOf(count), 1);
         field = grid->ActiveCell();
         ASSERT_NE(field, nullptr);
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, typed);
+        EXPECT_EQ(field->text(), typed);
         pressReturn(field);
         EXPECT_EQ(count->Value, QStringLiteral("42"));
         EXPECT_EQ(cell(count), QStringLiteral("42"));
