@@ -88,21 +88,23 @@ inline void rerunInPrivateMounts()
         << output.toStdString();
 }
 
-// A tmpfs of the given size, mounted on a new temporary folder for the life
-// of the object. Only in a test that KS_RUN_IN_PRIVATE_MOUNTS started.
+// A tmpfs of the given size, mounted for the life of the object on a new
+// temporary folder, or on the folder given (made when missing; what it held
+// is hidden meanwhile). Only in a test that KS_RUN_IN_PRIVATE_MOUNTS started.
 class FullDisk {
 public:
-    explicit FullDisk(qint64 bytes = 256 * 1024)
+    explicit FullDisk(qint64 bytes = 256 * 1024, const QString& at = QString())
+        : m_path(at.isEmpty() ? m_dir.path() : at)
     {
         if (!inPrivateMounts()) {
             ADD_FAILURE() << "FullDisk outside its own mount namespace";
             return;
         }
-        if (!m_dir.isValid()) {
-            ADD_FAILURE() << "no temporary folder";
+        if (!m_dir.isValid() || !QDir().mkpath(m_path)) {
+            ADD_FAILURE() << "no folder for the disk";
             return;
         }
-        const QByteArray where = QFile::encodeName(m_dir.path());
+        const QByteArray where = QFile::encodeName(m_path);
         const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
         if (::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
             ADD_FAILURE() << "mount of a tmpfs on " << where.constData() << ": " << std::strerror(errno);
@@ -113,14 +115,14 @@ public:
     ~FullDisk()
     {
         if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
     }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
 
     bool mounted() const { return m_mounted; }
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return QDir(m_path).filePath(name); }
     // The name of the file that fill() writes.
     static QString fillerName() { return QStringLiteral("filler"); }
 
@@ -149,11 +151,12 @@ public:
     // The folder's entries, hidden ones included.
     QStringList entries() const
     {
-        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        return QDir(m_path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
 
 private:
     QTemporaryDir m_dir;
+    QString m_path;
     bool m_mounted = false;
 };
 
