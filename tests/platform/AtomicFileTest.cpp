@@ -8,11 +8,27 @@
 #include "FullDisk.h"
 #include "TestSupport.h" // readable Qt values in failure messages
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The test program's own fsync, in place of the C library's: it fails with
+// EIO while failingSyncs is set (a disk that reports a write error only when
+// the data is written out), and syncs for real otherwise.
+static std::atomic<bool> failingSyncs{false};
+extern "C" int fsync(int fd)
+{
+    if (failingSyncs.load()) {
+        errno = EIO;
+        return -1;
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -265,6 +281,25 @@ TEST(SafeSaveFileTest, ADiskThatFillsUpDuringTheSaveKeepsTheOldFile)
     EXPECT_EQ(contents(file), old);
     EXPECT_EQ(modeOf(file), 0644);
     EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("report.vorlen_report")});
+}
+
+// The data written, but the sync to disk failing: the save fails and the
+// old file stays in place.
+TEST_F(AtomicFileTest, AFailedSyncIsAFailedSave)
+{
+    const QString file = path(QStringLiteral("Kestrome.preferences"));
+    writePlain(file, QByteArray("interval\t2\n"), 0600);
+    QString error;
+    failingSyncs = true;
+    const bool ok = platform::writeFileAtomically(file, QByteArray("interval\t5\n"), &error);
+    failingSyncs = false;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EIO)));
+    EXPECT_EQ(contents(file), QByteArray("interval\t2\n"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Kestrome.preferences")});
+
+    EXPECT_TRUE(platform::writeFileAtomically(file, QByteArray("interval\t5\n"), &error)) << error.toStdString();
+    EXPECT_EQ(contents(file), QByteArray("interval\t5\n"));
 }
 
 TEST_F(AtomicFileTest, SafeSaveFileReplacesOnlyOnCommit)
