@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMutex>
 #include <QThread>
@@ -190,13 +189,15 @@ BugReporter::Seams& BugReporter::seams()
         },
         [](QWidget* parent, const QString& suggested) {
             // The name is offered in the documents folder (or the folder a
-            // report was last saved to), not in the program's working folder.
-            const QString kind = QStringLiteral("bug report");
-            const QString start = QDir(platform::fileDialogStartFolder(QString(), kind)).filePath(suggested);
-            const QString chosen = QFileDialog::getSaveFileName(parent, QString(), start,
-                                                                QStringLiteral("Text files (*.txt);;All files (*)"));
-            platform::rememberFileDialogFolder(kind, chosen);
-            return chosen;
+            // report was last saved to), not in the program's working folder;
+            // the program's save dialog takes the name as typed.
+            platform::SaveFileRequest request;
+            request.suggestedName = suggested;
+            request.filter = QStringLiteral("Text files (*.txt);;All files (*)");
+            request.kind = QStringLiteral("bug report");
+            request.confirmOverwrite = true;
+            request.parent = parent;
+            return platform::prompter().SaveFileDialog(request);
         },
     };
     return s;

@@ -3,10 +3,12 @@
 #include "platform/UserWait.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QLineEdit>
 #include <QMutex>
 #include <QStandardPaths>
 #include <QMessageBox>
@@ -92,6 +94,83 @@ void showTextBox(QMessageBox::Icon icon, const QString& text)
     box.exec();
 }
 
+// The save dialog. Qt's own file dialog reads double quotes in the typed
+// name as a list of names ("a" "b"), so that 'Export, "CSV" Ü.csv' would
+// be saved as "CSV", without its words and its extension. A save dialog
+// takes one file: a name with quotes is taken exactly as typed.
+class SaveDialog : public QFileDialog {
+public:
+    SaveDialog(QWidget* parent, const QString& title, const QString& folder)
+        : QFileDialog(parent, title, folder)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        if (QLineEdit* edit = nameEdit()) {
+            // Qt's dialog disables Save for some such names (one that ends
+            // in a quote reads as an empty name); it runs first, this after.
+            connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+                if (text.contains(u'"') && !text.trimmed().isEmpty())
+                    if (QPushButton* save = saveButton())
+                        save->setEnabled(true);
+            });
+        }
+    }
+
+    // The file chosen: the name as typed when it holds quotes, else what
+    // Qt's dialog selected.
+    QString chosenFile() const
+    {
+        if (!m_typed.isEmpty())
+            return m_typed;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.constFirst();
+    }
+
+    void accept() override
+    {
+        QLineEdit* edit = nameEdit();
+        // A native dialog, when one is shown, has its own field and reads
+        // names as typed.
+        const QString text = edit && edit->isVisible() ? edit->text() : QString();
+        if (!text.contains(u'"')) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString path = QDir::cleanPath(QFileInfo(text).isAbsolute() ? text : directory().absoluteFilePath(text));
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            // A folder typed: the dialog goes there, as for any other name.
+            setDirectory(path);
+            edit->clear();
+            return;
+        }
+        if (!info.dir().exists()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("The folder of \u201C%1\u201D does not exist.").arg(info.fileName()));
+            return;
+        }
+        if (info.exists() && !testOption(QFileDialog::DontConfirmOverwrite)) {
+            const auto answer = QMessageBox::warning(
+                this, windowTitle(), QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
+        m_typed = path;
+        QDialog::accept();
+    }
+
+private:
+    QLineEdit* nameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+    QPushButton* saveButton() const
+    {
+        auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        return box ? box->button(QDialogButtonBox::Save) : nullptr;
+    }
+
+    QString m_typed;
+};
+
 class WidgetPrompter : public Prompter {
 public:
     void MessageBox(const QString& text) override
@@ -164,9 +243,7 @@ public:
         if (!haveGui())
             return Prompter::SaveFileDialog(request);
         return onMainThread([&] {
-            QFileDialog dialog(ownerWindow(request.parent), request.title, startFolder(request.initialFolder, dialogKind(request)));
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
+            SaveDialog dialog(ownerWindow(request.parent), request.title, startFolder(request.initialFolder, dialogKind(request)));
             dialog.setLabelText(QFileDialog::LookIn, request.prompt);
             if (!request.suggestedName.isEmpty())
                 dialog.selectFile(request.suggestedName);
@@ -175,9 +252,11 @@ public:
             // Unless asked to confirm, existing files are refused by the caller
             // with its own message.
             dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            if (dialog.exec() != QDialog::Accepted)
                 return QString();
-            const QString chosen = dialog.selectedFiles().constFirst();
+            const QString chosen = dialog.chosenFile();
+            if (chosen.isEmpty())
+                return QString();
             rememberFolder(dialogKind(request), chosen);
             return chosen;
         });

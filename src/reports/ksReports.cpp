@@ -56,7 +56,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -748,8 +747,9 @@ void ksReports::HandleExportHTML()
         view.ViewHeight = qint64(page->Height());
         const QString path = dir.filePath(QStringLiteral("page_%1.html").arg(i + 1, digits, 10, QLatin1Char('0')));
         try {
-            if (QFileInfo::exists(path) && !QFile::remove(path))
-                throw platform::IOException(QStringLiteral("The file %1 cannot be replaced.").arg(path));
+            // A page file of an earlier export is replaced by the renderer's
+            // save only once the new page is written whole: a failed export
+            // leaves it as it was.
             ZRP_Vorlen::HTMLRenderer renderer(path);
             page->Render(&renderer, view);
         } catch (const std::exception& ex) {
@@ -1226,8 +1226,8 @@ QString ksReports::WriteRecoveryCopy()
     QString path = dir.filePath(QStringLiteral("%1 %2%3").arg(base, stamp, ext));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(QStringLiteral("%1 %2 (%3)%4").arg(base, stamp).arg(n).arg(ext));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
+    platform::SafeSaveFile f(path);
+    if (!f.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !f.write(text) || !f.commit()) {
         recoveryLog(QStringLiteral("Unsaved report \"%1\" lost: %2 cannot be written (%3)")
                         .arg(DocumentName(), path, f.errorString()));
         return QString();

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace Tembra {
@@ -527,9 +526,9 @@ void UpdateChecker::SavePrefs()
     for (const QString& v : IgnoreVersionsPref)
         list.push_back(v.toStdString());
     json["IgnoreVersionsPref"] = list;
-    QSaveFile f(PrefFile);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::fromStdString(json.dump(2))) < 0 || !f.commit())
-        Log(QStringLiteral("SavePrefs: the updater settings cannot be written: ") + f.errorString());
+    QString why;
+    if (!platform::writeFileAtomically(PrefFile, QByteArray::fromStdString(json.dump(2)), &why))
+        Log(QStringLiteral("SavePrefs: the updater settings cannot be written: ") + why);
 }
 
 } // namespace Tembra

@@ -1,13 +1,13 @@
 #include "update/UpdateInitiater.h"
 #include "update/Tembra.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Prompter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -355,8 +355,8 @@ void UpdateInitiater::RunScript()
             throw std::runtime_error("the install lock cannot be taken");
 
         const QString scriptPath = scriptFolder + QStringLiteral("/tembra_updater.sh");
-        QSaveFile save(scriptPath);
-        if (!save.open(QIODevice::WriteOnly) || save.write(kLinuxScript) < 0 || !save.commit()) {
+        platform::SafeSaveFile save(scriptPath);
+        if (!save.open() || !save.write(QByteArray(kLinuxScript)) || !save.commit()) {
             message(QStringLiteral("Error writing script file: ") + QString::number(int(save.error())));
             ReleaseInstallLockForTesting();
             return;

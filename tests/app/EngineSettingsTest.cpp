@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
+#include "FullDisk.h"
 #include "app/NamedStrings.h"
+#include "app/VIRariva.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +176,37 @@ TEST(EngineSettings, DamagedFileIsSetAsideAndDefaultsAreWritten)
             << c.name;
         EXPECT_EQ(f.analytics->hits, QStringList{QStringLiteral("event|Startup|App|1|Startup")}) << c.name;
     }
+}
+
+// A setting changed while the disk is full: the settings file keeps every
+// setting it held, no temporary file is left, and the failure is shown.
+TEST(EngineSettings, AFullDiskKeepsTheSettingsFileAndSaysSo)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    EngineFixture f;
+    QStringList shown;
+    VIRariva::setShowHook([&shown](const QString& m) { shown << m; });
+    testsupport::FullDisk disk(256 * 1024, f.folder());
+    ASSERT_TRUE(disk.mounted());
+    const QByteArray old = "interval\t2\ncleanupDays\t30\nquality\t55\nweekStart\t2\nlastActivityID\t120\n"
+                           "EntryRoundTo\t15\ncheckForUpdates\t1\nfirstRun\t0\nappAnalyticsEnabled\t1\n";
+    f.writePrefs(old);
+    disk.fill();
+    f.engine().InitSettings();
+    ASSERT_EQ(f.readPrefs(), old);
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+
+    f.engine().SetCheckForUpdates(false);
+    f.engine().SetInterval(5);
+    VIRariva::setShowHook({});
+
+    EXPECT_EQ(f.readPrefs(), old);
+    EXPECT_EQ(disk.entries(), (QStringList{QStringLiteral("Kestrome.preferences"), testsupport::FullDisk::fillerName()}));
+    const QString message = QStringLiteral("Can't create the text file \"") + f.prefsPath() + QLatin1Char('"');
+    EXPECT_EQ(shown, (QStringList{message, message}));
+    NamedStrings next(f.prefsPath());
+    EXPECT_EQ(next.Get(QStringLiteral("interval"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(next.Get(QStringLiteral("cleanupDays"), QString()), QStringLiteral("30"));
 }
 
 TEST(EngineSettings, LinesWithoutATabAreLogged)

@@ -389,3 +389,19 @@ TEST(BugReporterWindow, OnASmallScreenTheButtonsStayInViewAndSaveShowsAReadableB
     w.hide();
     ui::FitEveryWindowOnShow(false);
 }
+
+// Saving the report as a text file uses the program's save dialog (which
+// takes a name as typed), asking before it replaces a file.
+TEST(BugReporterWindow, SaveAsTextGoesThroughTheProgramsSaveDialog)
+{
+    testsupport::RecordingPrompter prompter;
+    const QString typed = QStringLiteral("/tmp/Bug \"report\" Ü.txt");
+    prompter.queueSaveAnswer(typed);
+    EXPECT_EQ(BugReporter::seams().saveFileDialog(nullptr, QStringLiteral("Kestrome bug report.txt")), typed);
+    ASSERT_EQ(prompter.saveDialogs().size(), 1);
+    const platform::SaveFileRequest request = prompter.saveDialogs().front();
+    EXPECT_EQ(request.suggestedName, QStringLiteral("Kestrome bug report.txt"));
+    EXPECT_EQ(request.kind, QStringLiteral("bug report"));
+    EXPECT_TRUE(request.filter.contains(QStringLiteral("*.txt")));
+    EXPECT_TRUE(request.confirmOverwrite);
+}

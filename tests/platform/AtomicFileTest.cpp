@@ -5,13 +5,30 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "FullDisk.h"
 #include "TestSupport.h" // readable Qt values in failure messages
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The test program's own fsync, in place of the C library's: it fails with
+// EIO while failingSyncs is set (a disk that reports a write error only when
+// the data is written out), and syncs for real otherwise.
+static std::atomic<bool> failingSyncs{false};
+extern "C" int fsync(int fd)
+{
+    if (failingSyncs.load()) {
+        errno = EIO;
+        return -1;
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -196,6 +213,137 @@ TEST_F(AtomicFileTest, PrivateFolders)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(contents(file), QByteArray("data"));
     EXPECT_EQ(modeOf(file), 0644) << "a file in the way is left alone";
+}
+
+// The disk is full before the save begins: whether the data is small enough
+// for a write buffer or not, and whether it comes in one piece or in many,
+// the save fails with the system's reason, the old file keeps its bytes and
+// no temporary file is left.
+TEST(SafeSaveFileTest, AFullDiskKeepsTheOldFileWhole)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    testsupport::FullDisk disk;
+    ASSERT_TRUE(disk.mounted());
+    const QString file = disk.filePath(QStringLiteral("Kestrome.preferences"));
+    const QByteArray old("interval\t2\nweekStart\t2\nquality\t55\n");
+    writePlain(file, old, 0600);
+    disk.fill();
+    const QStringList before = disk.entries();
+
+    const std::pair<const char*, QByteArray> whole[] = {
+        {"a few bytes", QByteArray("interval\t2\ncheckForUpdates\t0\n")},
+        {"more than a write buffer", QByteArray(200 * 1024, 'x')},
+    };
+    for (const auto& [what, data] : whole) {
+        SCOPED_TRACE(what);
+        QString error;
+        EXPECT_FALSE(platform::writeFileAtomically(file, data, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("No space left on device"))) << error.toStdString();
+        EXPECT_EQ(contents(file), old);
+        EXPECT_EQ(disk.entries(), before) << "the temporary file is removed";
+    }
+
+    {
+        SCOPED_TRACE("written in pieces");
+        platform::SafeSaveFile out(file);
+        ASSERT_TRUE(out.open()) << out.errorString().toStdString();
+        EXPECT_FALSE(out.write(QByteArray("first line\n")));
+        EXPECT_TRUE(out.failed());
+        EXPECT_FALSE(out.write(QByteArray())) << "nothing more is taken after a failure";
+        EXPECT_FALSE(out.commit());
+        EXPECT_NE(out.error(), QFileDevice::NoError);
+        EXPECT_TRUE(out.errorString().contains(QStringLiteral("No space left on device")))
+            << out.errorString().toStdString();
+        EXPECT_EQ(contents(file), old);
+        EXPECT_EQ(disk.entries(), before);
+    }
+}
+
+// The disk fills up in the middle of a save that came in many small writes.
+TEST(SafeSaveFileTest, ADiskThatFillsUpDuringTheSaveKeepsTheOldFile)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    testsupport::FullDisk disk(64 * 1024);
+    ASSERT_TRUE(disk.mounted());
+    const QString file = disk.filePath(QStringLiteral("report.vorlen_report"));
+    const QByteArray old("{\"FileVersion\":2}");
+    writePlain(file, old, 0644);
+
+    platform::SafeSaveFile out(file);
+    ASSERT_TRUE(out.open());
+    const QByteArray line(100, 'r');
+    int accepted = 0;
+    while (accepted < 10000 && out.write(line))
+        ++accepted;
+    EXPECT_GT(accepted, 0);
+    EXPECT_LT(accepted, 10000) << "the disk never filled up";
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(contents(file), old);
+    EXPECT_EQ(modeOf(file), 0644);
+    EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("report.vorlen_report")});
+}
+
+// The data written, but the sync to disk failing: the save fails and the
+// old file stays in place.
+TEST_F(AtomicFileTest, AFailedSyncIsAFailedSave)
+{
+    const QString file = path(QStringLiteral("Kestrome.preferences"));
+    writePlain(file, QByteArray("interval\t2\n"), 0600);
+    QString error;
+    failingSyncs = true;
+    const bool ok = platform::writeFileAtomically(file, QByteArray("interval\t5\n"), &error);
+    failingSyncs = false;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EIO)));
+    EXPECT_EQ(contents(file), QByteArray("interval\t2\n"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Kestrome.preferences")});
+
+    EXPECT_TRUE(platform::writeFileAtomically(file, QByteArray("interval\t5\n"), &error)) << error.toStdString();
+    EXPECT_EQ(contents(file), QByteArray("interval\t5\n"));
+}
+
+TEST_F(AtomicFileTest, SafeSaveFileReplacesOnlyOnCommit)
+{
+    const QString file = path(QStringLiteral("export.csv"));
+    writePlain(file, QByteArray("old"), 0640);
+    {
+        platform::SafeSaveFile out(file);
+        ASSERT_TRUE(out.open());
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_TRUE(out.write(QByteArray("a,b\r\n")));
+        EXPECT_EQ(contents(file), QByteArray("old")) << "nothing replaces the file before the commit";
+    }
+    EXPECT_EQ(contents(file), QByteArray("old")) << "a save never committed leaves the file";
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("export.csv")});
+
+    {
+        platform::SafeSaveFile out(file);
+        ASSERT_TRUE(out.open());
+        ASSERT_TRUE(out.write(QByteArray("new")));
+        out.cancel();
+        EXPECT_FALSE(out.commit()) << "a cancelled save is not committed";
+        EXPECT_FALSE(out.write(QByteArray("more")));
+    }
+    EXPECT_EQ(contents(file), QByteArray("old"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("export.csv")});
+
+    platform::SafeSaveFile out(file);
+    ASSERT_TRUE(out.open());
+    QByteArray expected;
+    for (int i = 0; i < 1000; ++i) {
+        const QByteArray row = QByteArray::number(i) + ",\"x\"\r\n";
+        expected += row;
+        ASSERT_TRUE(out.write(row));
+    }
+    ASSERT_TRUE(out.commit()) << out.errorString().toStdString();
+    EXPECT_FALSE(out.failed());
+    EXPECT_EQ(contents(file), expected);
+    EXPECT_EQ(modeOf(file), 0640) << "without permissions given, the old file's stay";
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("export.csv")});
+
+    platform::SafeSaveFile never(path(QStringLiteral("never")));
+    EXPECT_FALSE(never.commit()) << "a file never opened is not committed";
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("never"))));
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 #include "platform/Prompter.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +17,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -187,4 +192,110 @@ TEST(FileDialogFolders, TheDialogsOpenThereAndRememberTheChoice)
     whenOpen<QFileDialog>([&](QFileDialog* d) { opened = d->directory().absolutePath(); });
     EXPECT_TRUE(platform::prompter().OpenFileDialog(open).isEmpty());
     EXPECT_EQ(opened, QDir(dir.path()).absolutePath());
+}
+
+namespace {
+
+QPushButton* saveButtonOf(QFileDialog* d)
+{
+    auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    return box ? box->button(QDialogButtonBox::Save) : nullptr;
+}
+
+// Types the name into the open save dialog and presses Save; when
+// replaceAnswer is given, the question whether to replace a file gets it.
+// Then cancels the dialog if it is still open.
+void typeIntoSaveDialog(const QString& typed, std::optional<QMessageBox::StandardButton> replaceAnswer,
+                        bool* saveEnabled, QString* asked)
+{
+    QTimer::singleShot(0, [=] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        // Typed before the dialog has listed its folder, a name is not seen
+        // by Qt's dialog; a user types into a listed folder. The folder
+        // holds a file, so the listing is there once it shows one.
+        auto* model = d->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model->rowCount(model->index(d->directory().absolutePath())) > 0; }, 20000))
+            << "the dialog never listed its folder";
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        ASSERT_EQ(edit->text(), typed);
+        QPushButton* save = saveButtonOf(d);
+        ASSERT_NE(save, nullptr);
+        *saveEnabled = save->isEnabled();
+        if (replaceAnswer) {
+            QTimer::singleShot(0, [=] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr) << "no question before a file is replaced";
+                *asked = box->text();
+                box->button(*replaceAnswer)->click();
+            });
+        }
+        save->click();
+        if (QApplication::activeModalWidget() == d)
+            d->reject();
+    });
+}
+
+} // namespace
+
+// Qt's own dialog reads quotes as a list of names and would save
+// 'Export, "CSV" Ü.csv' as "CSV": the name is taken exactly as typed.
+TEST(SaveFileDialog, ANameWithDoubleQuotesIsSavedAsTyped)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir folder(dir.path());
+    {
+        QFile earlier(folder.filePath(QStringLiteral("earlier.txt")));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* what;
+        QString typed;
+        QString expected; // relative to the folder; empty: cancelled
+    };
+    const Case cases[] = {
+        {"words, quotes and a letter beyond ASCII", QStringLiteral("Export, \"CSV\" Ü.csv"),
+         QStringLiteral("Export, \"CSV\" Ü.csv")},
+        {"one quote", QStringLiteral("5\" floppy.csv"), QStringLiteral("5\" floppy.csv")},
+        {"a quote at the end", QStringLiteral("x\""), QStringLiteral("x\"")},
+        {"a name without quotes", QStringLiteral("plain.csv"), QStringLiteral("plain.csv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool enabled = false;
+        QString asked;
+        typeIntoSaveDialog(c.typed, std::nullopt, &enabled, &asked);
+        platform::SaveFileRequest request;
+        request.initialFolder = dir.path();
+        request.suggestedName = QStringLiteral("export.csv");
+        request.confirmOverwrite = true;
+        EXPECT_EQ(platform::prompter().SaveFileDialog(request), folder.filePath(c.expected));
+        EXPECT_TRUE(enabled) << "Save can be pressed";
+    }
+
+    // An existing file of such a name is replaced only when the user says so.
+    const QString typed = QStringLiteral("Export, \"CSV\" Ü.csv");
+    {
+        QFile existing(folder.filePath(typed));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    }
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "replace" : "keep");
+        bool enabled = false;
+        QString asked;
+        typeIntoSaveDialog(typed, answer, &enabled, &asked);
+        platform::SaveFileRequest request;
+        request.initialFolder = dir.path();
+        request.confirmOverwrite = true;
+        EXPECT_EQ(platform::prompter().SaveFileDialog(request),
+                  answer == QMessageBox::Yes ? folder.filePath(typed) : QString());
+        EXPECT_TRUE(asked.contains(typed)) << asked.toStdString();
+    }
 }

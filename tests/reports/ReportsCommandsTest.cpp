@@ -1,5 +1,6 @@
 // The Reports window's menu bar, command availability, menu commands and
 // buttons, and the HTML and print output of a document in the preview.
+#include "FullDisk.h"
 #include "ReportsTestSupport.h"
 
 #include "platform/Variant.h"
@@ -634,6 +635,60 @@ TEST(ReportsHtmlExport, AFailedPageWriteShowsOneMessageAndStops)
     EXPECT_EQ(prompts.dialogs().front().message, QStringLiteral("The HTML report could not be written."));
     EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath("page_1.html")));
     EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath("page_3.html")));
+}
+
+// Ctrl+S and the HTML export on a full disk: the report file and the pages
+// of the earlier export keep their bytes, each failure is told, and the
+// window keeps its changed mark.
+TEST(ReportsFullDisk, TheReportFileTheChangedMarkAndTheEarlierPagesStay)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    ReportsFixture f;
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    testsupport::FullDisk disk;
+    ASSERT_TRUE(disk.mounted());
+    const auto read = [](const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    };
+    const QString report = disk.filePath(QStringLiteral("Entries.vorlen_report"));
+    prompts.queueSaveAnswer(report);
+    f.surfaces.back()->UndoAdd(QStringLiteral("Add Text"));
+    ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FileSave")));
+    ASSERT_FALSE(w->isWindowModified());
+    const QByteArray oldReport = read(report);
+    ASSERT_TRUE(oldReport.startsWith('{'));
+    const QStringList pages{QStringLiteral("page_1.html"), QStringLiteral("page_2.html")};
+    for (const QString& page : pages) {
+        QFile old(disk.filePath(page));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier " + page.toUtf8());
+    }
+    f.surfaces.back()->UndoAdd(QStringLiteral("Add Text"));
+    w->EnableMenuItems();
+    ASSERT_TRUE(w->isWindowModified());
+    disk.fill();
+    const QStringList files = disk.entries();
+
+    ASSERT_TRUE(w->RunMenuItem(QStringLiteral("FileSave")));
+    EXPECT_TRUE(w->isWindowModified()) << "a failed save is not shown as saved";
+    EXPECT_EQ(read(report), oldReport);
+    ASSERT_EQ(prompts.dialogs().size(), 1);
+    EXPECT_EQ(prompts.dialogs().back().message, QStringLiteral("The report could not be saved."));
+    EXPECT_TRUE(prompts.dialogs().back().explanation.contains(QStringLiteral("No space left on device")))
+        << prompts.dialogs().back().explanation.toStdString();
+
+    w->FolderDialog = [&](const QString&) { return disk.path(); };
+    w->ctlPreview()->ctlViewer()->setDocument(makeDocument(2));
+    w->HandleExportHTML();
+    ASSERT_EQ(prompts.dialogs().size(), 2);
+    EXPECT_EQ(prompts.dialogs().back().message, QStringLiteral("The HTML report could not be written."));
+    EXPECT_TRUE(prompts.dialogs().back().explanation.contains(QStringLiteral("No space left on device")))
+        << prompts.dialogs().back().explanation.toStdString();
+    for (const QString& page : pages)
+        EXPECT_EQ(read(disk.filePath(page)), "earlier " + page.toUtf8());
+    EXPECT_EQ(disk.entries(), files) << "no temporary file is left";
 }
 
 TEST(ReportsPrinting, RangeAndCopiesThroughQPrinter)

@@ -2,6 +2,7 @@
 // dialog's extension, the unsaved mark, the close question's name and the
 // recovery copies written when the session ends.
 #include "ui/WindowFit.h"
+#include "FullDisk.h"
 #include "ReportsTestSupport.h"
 
 #include "report/data/QueryCondition.h"
@@ -278,6 +279,33 @@ TEST(ReportsDocuments, TheTitleSpellsTheDataSourceAlikeAfterSaveAndAfterOpen)
     reopened->OpenDocument(file);
     EXPECT_EQ(opened->windowTitle(), expected) << "saved after opening";
     EXPECT_EQ(reopened->windowTitle(), expected) << "opened after that";
+}
+
+// The session ends with the disk full: no empty copy is left to be offered
+// as the report, and the log says the unsaved report was lost, and why.
+TEST(ReportsDocuments, ARecoveryCopyThatCannotBeWrittenIsNoCopy)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    ReportsFixture f;
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    testsupport::FullDisk disk(256 * 1024, ksReports::RecoveryFolder());
+    ASSERT_TRUE(disk.mounted());
+    disk.fill();
+    f.surfaces.back()->UndoAdd(QStringLiteral("Add Text"));
+    w->UpdateToolbar();
+    ASSERT_TRUE(w->isWindowModified());
+
+    f.engine().SystemShuttingDown = true;
+    EXPECT_TRUE(tryClose(w));
+    f.engine().SystemShuttingDown = false;
+    EXPECT_TRUE(prompts.dialogs().isEmpty());
+    EXPECT_TRUE(recoveryCopies().isEmpty()) << recoveryCopies().join(u' ').toStdString();
+    EXPECT_EQ(disk.entries(), QStringList{testsupport::FullDisk::fillerName()});
+    bool logged = false;
+    for (const QString& m : f.messages())
+        logged = logged || (m.contains(QStringLiteral("lost")) && m.contains(QStringLiteral("No space left on device")));
+    EXPECT_TRUE(logged) << f.messages().join(u'\n').toStdString();
 }
 
 TEST(ReportsDocuments, SessionEndWritesARecoveryCopyThatTheNextStartOffers)

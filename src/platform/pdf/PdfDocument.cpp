@@ -1,6 +1,7 @@
 #include "platform/pdf/PdfDocument.h"
 
 #include "platform/AppLog.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/pdf/PdfCairo.h"
 #include "platform/pdf/PdfJoin.h"
@@ -12,7 +13,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThread>
 #include <cairo-pdf.h>
@@ -591,7 +591,7 @@ bool joinWorks()
 
 struct PdfDocument::Impl {
     QString path;
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<SafeSaveFile> file;
     QByteArray bytes;
     bool started = false;
     bool closed = false;
@@ -722,7 +722,7 @@ PdfDocument::PdfDocument()
 
 PdfDocument::~PdfDocument()
 {
-    // An unfinished document is dropped; QSaveFile discards its temporary file.
+    // An unfinished document is dropped; the save file discards its temporary file.
     d->abandon();
 }
 
@@ -742,8 +742,8 @@ void PdfDocument::CreateNewPDF(const QString& path)
     d->pathPoints.clear();
     m_pages = 0;
     if (!path.isEmpty()) {
-        d->file = std::make_unique<QSaveFile>(path);
-        if (!d->file->open(QIODevice::WriteOnly))
+        d->file = std::make_unique<SafeSaveFile>(path);
+        if (!d->file->open())
             throw IOException(QStringLiteral("Cannot create the PDF file \"%1\": %2").arg(path, d->file->errorString()),
                 d->file->error());
     }
@@ -839,7 +839,7 @@ void PdfDocument::CloseFile()
 
     auto write = [&](const char* data, qsizetype size) {
         if (d->file)
-            return d->file->write(data, size) == size;
+            return d->file->write(data, size);
         d->bytes.append(data, size);
         return true;
     };

@@ -24,8 +24,9 @@ struct Op;
 // by Qt as everywhere else and written as the glyphs Qt chose. Coordinates
 // are points (1/72 inch) from the top-left corner of the page. Each page
 // takes the size set before its Append. The document goes to a file through
-// QSaveFile (the file appears only when CloseFile succeeds, so a failed or
-// abandoned export leaves no half-written file) or into memory. Fonts are
+// SafeSaveFile (the file appears only when CloseFile succeeds, so a failed or
+// abandoned export leaves no half-written file and the old file whole) or
+// into memory. Fonts are
 // embedded by the writer. Drawing calls before the first page or after
 // CloseFile do nothing.
 //

@@ -57,5 +57,6 @@ void CSVRenderer::EndDocument(const Document&, const View&)
     if (!oCSVDocument)
         throw platform::NilObjectException();
     if (!oCSVDocument->ExportFile(f, true))
-        throw platform::IOException(QStringLiteral("Cannot write the CSV file \"%1\"").arg(f));
+        throw platform::IOException(
+            QStringLiteral("Cannot write the CSV file \"%1\": %2").arg(f, oCSVDocument->ExportError()));
 }

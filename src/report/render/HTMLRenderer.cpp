@@ -1,5 +1,6 @@
 #include "report/render/HTMLRenderer.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Variant.h"
 #include "platform/graphics/Barcode.h"
 #include "platform/graphics/Color.h"
@@ -14,7 +15,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 namespace ZRP_Vorlen {
 
@@ -334,8 +334,8 @@ void HTMLRenderer::EndPage(const IPage& page, const View& view)
     lines.prepend(GetHeader(page, view));
     lines << QStringLiteral("</body>") << QStringLiteral("</html>");
     const QByteArray data = lines.join(CRLF).toUtf8();
-    QSaveFile file(m_fOut);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    platform::SafeSaveFile file(m_fOut);
+    if (!file.open() || !file.write(data) || !file.commit())
         throw platform::IOException(
             QStringLiteral("Cannot write the HTML file \"%1\": %2").arg(m_fOut, file.errorString()), file.error());
 }

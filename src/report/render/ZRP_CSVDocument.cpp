@@ -1,9 +1,9 @@
 #include "report/render/ZRP_CSVDocument.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 ZRP_CSVDocument::ZRP_CSVDocument() = default;
 
@@ -82,17 +82,24 @@ QString ZRP_CSVDocument::GetDelimitedRow(qint64 row) const
 
 bool ZRP_CSVDocument::ExportFile(const QString& file, bool overwrite)
 {
+    m_exportError.clear();
     const QString path = file.isEmpty() ? CSVFile : file;
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        m_exportError = QStringLiteral("No file was given");
         return false;
+    }
     QByteArray data;
     if (!overwrite && QFile::exists(path)) {
         QFile existing(path);
-        if (!existing.open(QIODevice::ReadOnly))
+        if (!existing.open(QIODevice::ReadOnly)) {
+            m_exportError = existing.errorString();
             return false;
+        }
         data = existing.readAll();
-        if (existing.error() != QFileDevice::NoError)
+        if (existing.error() != QFileDevice::NoError) {
+            m_exportError = existing.errorString();
             return false;
+        }
     }
     // Row keys address the stored rows directly, so a header row is written
     // as the first line like any other.
@@ -105,14 +112,11 @@ bool ZRP_CSVDocument::ExportFile(const QString& file, bool overwrite)
         text += QLatin1String("\r\n");
     }
     data += text.toUtf8();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(data) != data.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    platform::SafeSaveFile out(path);
+    if (out.open() && out.write(data) && out.commit())
+        return true;
+    m_exportError = out.errorString();
+    return false;
 }
 
 QStringList ZRP_CSVDocument::GetHeaderNames() const

@@ -33,6 +33,8 @@ public:
     // overwrite is set. The file is replaced whole through a temporary file.
     // False when there is no file or it cannot be read or written.
     bool ExportFile(const QString& file = QString(), bool overwrite = true);
+    // Why the last ExportFile failed; empty after one that succeeded.
+    QString ExportError() const { return m_exportError; }
     QStringList GetHeaderNames() const;
     // The cells of a data row for columns 0 to ColumnCount - 1, after the row
     // number counted from 1 when asked; one empty text for a missing row.
@@ -67,6 +69,7 @@ private:
     void ReIndexHeaders();
     qint64 keyOf(qint64 row) const { return bHasHeaderRow ? row + 1 : row; }
 
+    QString m_exportError;
     bool bHasHeaderRow = false;
     QMap<qint64, Row> m_dictDataRows;
     QHash<QString, qint64> m_dictHeaderIndexMap;   // case-folded header text to column

@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "PreviewTestSupport.h"
 #include "ToolRun.h"
 
@@ -147,6 +148,43 @@ TEST_F(PreviewSaveTest, AFailedSaveIsReportedAndLeavesNoFile)
     EXPECT_TRUE(prompter.boxes[0].contains(pdf));
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_FALSE(QFileInfo::exists(csv));
+    EXPECT_TRUE(launched.isEmpty());
+}
+
+// Saving over earlier exports on a full disk: each keeps its bytes, no
+// temporary file is left, the user is told why and nothing is opened.
+TEST_F(PreviewSaveTest, AFullDiskKeepsTheEarlierExportsAndSaysSo)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    testsupport::FullDisk disk;
+    ASSERT_TRUE(disk.mounted());
+    const QString pdf = disk.filePath(QStringLiteral("report.pdf"));
+    const QString csv = disk.filePath(QStringLiteral("export.csv"));
+    for (const QString& file : {pdf, csv}) {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray("earlier export of ") + QFile::encodeName(QFileInfo(file).fileName()));
+    }
+    const QByteArray oldPdf = read(pdf);
+    const QByteArray oldCsv = read(csv);
+    disk.fill();
+    const QStringList before = disk.entries();
+
+    preview->ctlViewer()->setDocument(document({QSizeF(612, 792), QSizeF(612, 792)}));
+    prompter.saveAnswers << pdf << csv;
+    preview->SaveAsPDF();
+    ASSERT_TRUE(pdfSaved());
+    preview->SaveAsCSV();
+
+    EXPECT_EQ(read(pdf), oldPdf);
+    EXPECT_EQ(read(csv), oldCsv);
+    EXPECT_EQ(disk.entries(), before);
+    ASSERT_EQ(prompter.boxes.size(), 2);
+    for (const QString& box : prompter.boxes) {
+        EXPECT_TRUE(box.startsWith(mStrings::Report_Save_Failed() + QStringLiteral(" | "))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("No space left on device"))) << box.toStdString();
+    }
+    EXPECT_TRUE(prompter.boxes[1].contains(csv)) << prompter.boxes[1].toStdString();
     EXPECT_TRUE(launched.isEmpty());
 }
 

@@ -6,6 +6,9 @@
 #include "report/pages/ShapeItems.h"
 #include "report/pages/TextItem.h"
 
+#include "FullDisk.h"
+#include "platform/Exceptions.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -107,6 +110,40 @@ TEST(CSVDocument, AppendsOrReplacesAndReportsFailures)
     EXPECT_EQ(readAll(path), QByteArray("new\r\n"));
     EXPECT_FALSE(doc.ExportFile(dir.filePath(QStringLiteral("no/such/folder/out.csv")), true));
     EXPECT_FALSE(doc.ExportFile(QString(), true));   // no file and no CSVFile
+}
+
+// Replacing and appending on a full disk: the old file keeps its bytes, and
+// the reason reaches the error the renderer raises.
+TEST(CSVDocument, AFullDiskKeepsTheOldFile)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    testsupport::FullDisk disk;
+    ASSERT_TRUE(disk.mounted());
+    const QString path = disk.filePath(QStringLiteral("export.csv"));
+    writeAll(path, "old,row\r\n");
+    disk.fill();
+    ZRP_CSVDocument doc;
+    doc.setCell(0, 0, QStringLiteral("new"));
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "replacing" : "appending");
+        EXPECT_FALSE(doc.ExportFile(path, overwrite));
+        EXPECT_TRUE(doc.ExportError().contains(QStringLiteral("No space left on device")))
+            << doc.ExportError().toStdString();
+        EXPECT_EQ(readAll(path), QByteArray("old,row\r\n"));
+        EXPECT_EQ(disk.entries(), (QStringList{QStringLiteral("export.csv"), testsupport::FullDisk::fillerName()}));
+    }
+
+    Document report;
+    auto page = std::make_shared<Page>(600, 800);
+    page->Append(std::make_shared<Band>(QStringLiteral("Body"), QStringList{"cell"}));
+    report.AppendPage(page);
+    try {
+        renderCsv(report, path);
+        ADD_FAILURE() << "no error raised";
+    } catch (const platform::IOException& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("No space left on device"))) << e.what();
+    }
+    EXPECT_EQ(readAll(path), QByteArray("old,row\r\n"));
 }
 
 TEST(CSVDocument, ReadsBackWhatItWrites)

@@ -1,5 +1,7 @@
 #include "report/render/HTMLRenderer.h"
 
+#include "FullDisk.h"
+#include "platform/Exceptions.h"
 #include "ToolRun.h"
 #include "report/pages/BarcodeItem.h"
 #include "report/pages/GroupItem.h"
@@ -306,6 +308,32 @@ TEST(HTMLRenderer, WriteFailuresRaiseIOException)
     view.Scale = 1;
     EXPECT_THROW(Render(&page, &renderer, view), platform::IOException);
     EXPECT_EQ(renderer.GetHTML(), QString());
+}
+
+TEST(HTMLRenderer, AFullDiskKeepsTheOldPageFile)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    testsupport::FullDisk disk;
+    ASSERT_TRUE(disk.mounted());
+    const QString path = disk.filePath(QStringLiteral("page_1.html"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("<html>earlier export</html>");
+    }
+    disk.fill();
+    Page page(100, 100);
+    HTMLRenderer renderer(path);
+    View view;
+    view.Scale = 1;
+    try {
+        Render(&page, &renderer, view);
+        ADD_FAILURE() << "no error raised";
+    } catch (const platform::IOException& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("No space left on device"))) << e.what();
+    }
+    EXPECT_EQ(renderer.GetHTML(), QStringLiteral("<html>earlier export</html>"));
+    EXPECT_EQ(disk.entries(), (QStringList{testsupport::FullDisk::fillerName(), QStringLiteral("page_1.html")}));
 }
 
 TEST(HTMLRenderer, ColoursAndSizes)

@@ -1,6 +1,7 @@
 #include "report/designer/panel/DesignerCC.h"
 #include "report/designer/inspector/winConstants.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
 #include "platform/Variant.h"
@@ -23,7 +24,6 @@
 #include <algorithm>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <cmath>
@@ -647,20 +647,12 @@ JSONItem DesignerCC::BuildReportJSON()
 bool DesignerCC::writeReport(const QString& path, bool compact)
 {
     const QByteArray text = BuildReportJSON().toUtf8(compact);
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else {
-        if (file.write(text) != text.size())
-            reason = file.errorString();
-        if (reason.isEmpty() && !file.commit())
-            reason = file.errorString();
-        if (!reason.isEmpty())
-            file.cancelWriting();
-    }
-    if (reason.isEmpty())
+    // A failed save keeps the old file whole and says so: the report stays
+    // marked as changed.
+    platform::SafeSaveFile file(path);
+    if (file.open() && file.write(text) && file.commit())
         return true;
+    const QString reason = file.errorString();
     qInfo().noquote() << "Report not saved to" << path << ":" << reason;
     modGlobals::MessageBox(mStrings::Report_Save_Failed(), QDir::toNativeSeparators(path) + QStringLiteral("\n") + reason);
     return false;

@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "PanelSupport.h"
 
 #include "platform/PrinterSetup.h"
@@ -192,6 +193,39 @@ TEST_F(ReportFileTest, FailedSavesAreReportedAndNothingCountsAsSaved)
     EXPECT_FALSE(panel->SaveReport());
     EXPECT_EQ(ask.dialogs.size(), dialogs + 1);
     EXPECT_EQ(panel->UndoCount(), 1);
+}
+
+// Saving on a full disk: the report file keeps its bytes, the user is told
+// why, and the report still counts as changed (the title keeps its mark).
+TEST_F(ReportFileTest, AFullDiskKeepsTheReportFileAndTheChangedMark)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    testsupport::FullDisk disk;
+    ASSERT_TRUE(disk.mounted());
+    answer = disk.filePath(QStringLiteral("orders.vorlen_report"));
+    ASSERT_TRUE(panel->SaveReport());
+    const QByteArray old = readFile(answer);
+    ASSERT_FALSE(old.isEmpty());
+    surface.changeMargins(20);
+    disk.fill();
+    titles.clear();
+    const qsizetype dialogs = ask.dialogs.size();
+
+    EXPECT_FALSE(panel->SaveReport());
+    EXPECT_FALSE(panel->SaveReportAs());
+    EXPECT_EQ(readFile(answer), old);
+    EXPECT_EQ(disk.entries(), (QStringList{testsupport::FullDisk::fillerName(), QStringLiteral("orders.vorlen_report")}))
+        << "no temporary file is left";
+    ASSERT_EQ(ask.dialogs.size(), dialogs + 2) << "each failed save is told";
+    for (qsizetype i = dialogs; i < ask.dialogs.size(); ++i) {
+        EXPECT_EQ(ask.dialogs[i].message, "The report could not be saved.");
+        EXPECT_TRUE(ask.dialogs[i].explanation.contains(QStringLiteral("No space left on device")))
+            << ask.dialogs[i].explanation.toStdString();
+    }
+    EXPECT_EQ(panel->UndoCount(), 1);
+    EXPECT_TRUE(panel->IsChanged());
+    EXPECT_TRUE(titles.isEmpty());
+    EXPECT_EQ(surface.name, "orders.vorlen_report");
 }
 
 TEST_F(ReportFileTest, SaveAsksAgainWhenTheStoredFolderIsGone)
