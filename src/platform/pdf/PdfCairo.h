@@ -6,6 +6,8 @@
 // cairo context.
 #include <QGlyphRun>
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -48,6 +50,12 @@ public:
     using FirstChars = QHash<quint32, char16_t>;
     const FirstChars* firstChars(const QRawFont& font);
     hb_buffer_t* shapingBuffer();
+    // The ascent and height of one line of the font alone (layout units).
+    struct LineMetrics {
+        double ascent = 0;
+        double height = 0;
+    };
+    const LineMetrics& lineMetrics(const QFont& layoutFont);
 
 private:
     struct Key {
@@ -60,6 +68,7 @@ private:
     cairo_font_options_t* m_options = nullptr;
     QHash<QFont, Simple> m_simple;
     QHash<QRawFont, FirstChars> m_firstChars;
+    QHash<QFont, LineMetrics> m_lineMetrics;
     hb_buffer_t* m_buffer = nullptr;
 };
 
@@ -67,6 +76,24 @@ private:
 struct LaidOutLine {
     QList<QGlyphRun> runs;
     QString text;
+};
+
+// The characters of a laid-out line that no font of its glyph runs has:
+// Qt lays such a character out as the missing glyph (.notdef, a box) of the
+// text's own font, which is what the PDF then shows. Each character once, in
+// the order of the text.
+QList<char32_t> MissingCharacters(const QList<QGlyphRun>& runs, const QString& text);
+
+// The missing characters a document has reported, shared by its writers, so
+// that the debug log names each of them once.
+class ReportedCharacters {
+public:
+    // Those of the characters not reported before; they count as reported.
+    QList<char32_t> firstTime(const QList<char32_t>& characters);
+
+private:
+    QMutex m_lock;
+    QSet<char32_t> m_seen;
 };
 
 // Lays the text out as the PDF writes it: Qt's QTextLayout in the font (at
