@@ -1,5 +1,6 @@
 #include "platform/pdf/PdfDocument.h"
 
+#include "../../common/PinnedCjkFallback.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/pdf/PdfCairo.h"
@@ -221,6 +222,8 @@ TEST(PdfDocument, TextsInEveryScriptAreWrittenWithAFallbackFont)
         QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"),                               // שלום
         QString::fromUtf8("Smile \xf0\x9f\x98\x80 \xe4\xbc\x9a\xe8\xad\xb0"),               // Smile 😀 会議
     };
+    ASSERT_TRUE(testfonts::PinnedCjkFallback::available()) << "Noto Sans CJK is not installed (tools/install-deps.sh)";
+    testfonts::PinnedCjkFallback pinned({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     for (const char* family : {"Liberation Sans", "DejaVu Sans"}) {
         for (const int writers : {1, 2}) {
             // Two writers: the pages are written apart and joined.
@@ -244,8 +247,8 @@ TEST(PdfDocument, TextsInEveryScriptAreWrittenWithAFallbackFont)
             }
             doc.CloseFile();
             EXPECT_EQ(comparable(extractedLines(path)), comparable(lines + lines)) << family << ", writers " << writers;
-            EXPECT_TRUE(pdffonts(path).contains(QLatin1String("NotoSansCJK"))) << family << "\n"
-                                                                               << pdffonts(path).toStdString();
+            EXPECT_TRUE(pdffonts(path).contains(QLatin1String("NotoSansCJKjp"))) << family << "\n"
+                                                                                 << pdffonts(path).toStdString();
         }
     }
 }
@@ -315,3 +318,4 @@ TEST(PdfDocument, ACharacterNoFontHasIsABoxAndIsLoggedOnce)
             ink += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
     EXPECT_GT(ink, 20);
 }
+

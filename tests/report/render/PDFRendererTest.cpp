@@ -1,5 +1,6 @@
 #include "report/render/PDFRenderer.h"
 
+#include "../../common/PinnedCjkFallback.h"
 #include "ToolRun.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
@@ -467,6 +468,15 @@ TEST(PDFRenderer, TextsInEveryScriptAreWrittenAsThePreviewShowsThem)
 {
     REQUIRE_TOOL("pdftotext");
     REQUIRE_TOOL("pdffonts");
+    ASSERT_TRUE(testfonts::PinnedCjkFallback::available()) << "Noto Sans CJK is not installed (tools/install-deps.sh)";
+    // The measured layouts hold the fonts they were made in: made afresh
+    // with the pinned fallback, and dropped again afterwards.
+    struct FreshLayouts {
+        FreshLayouts() { platform::TextLayout::ClearCache(); }
+        ~FreshLayouts() { platform::TextLayout::ClearCache(); }
+    } fresh;
+    testfonts::PinnedCjkFallback pinned({QStringLiteral("Arial")});
+    platform::TextLayout::ClearCache();
     const QString date = QLocale(QLocale::Japanese, QLocale::Japan).toString(QDate(2026, 12, 19), QLocale::LongFormat);
     const QStringList texts{
         QString::fromUtf8("\xe4\xbc\x9a\xe8\xad\xb0"),                                   // Japanese
@@ -523,7 +533,7 @@ TEST(PDFRenderer, TextsInEveryScriptAreWrittenAsThePreviewShowsThem)
             << "writers " << writers;
         // The CJK texts are in Noto Sans CJK (CFF outlines, in a collection).
         const QString fonts = testtools::run(QStringLiteral("pdffonts"), {path}).out;
-        EXPECT_TRUE(fonts.contains(QLatin1String("NotoSansCJK"))) << fonts.toStdString();
+        EXPECT_TRUE(fonts.contains(QLatin1String("NotoSansCJKjp"))) << fonts.toStdString();
     }
     // The e-mailed PDF is made in memory by the same renderer.
     ZRP_VorlenDynaPDF::Renderer memory;
