@@ -99,7 +99,10 @@ private:
 // Lays the text out as the PDF writes it: Qt's QTextLayout in the font (at
 // reference times its size, in layout units) with design metrics, broken
 // into lines of the width (points), aligned (0 left, 1 centre, 2 right,
-// 3 justified), only the lines that end inside the height. A short line of
+// 3 justified), only the lines that end inside the height. Lines are one
+// line of the font itself apart, whatever fallback fonts their characters
+// take, with the baseline at the font's ascent below the line's top, as the
+// preview has them. A short line of
 // plain Latin text that fits is shaped directly with HarfBuzz on the same
 // font file, which gives Qt's glyphs and positions without its line
 // machinery; allowShortcut false always asks Qt.
