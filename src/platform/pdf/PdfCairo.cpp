@@ -357,6 +357,13 @@ QList<LaidOutLine> LayoutText(FontCache& fonts, const QFont& big, int align, con
         a = Qt::AlignJustify;
     option.setAlignment(a);
     layout.setTextOption(option);
+    // Lines follow one another at the line height of the text's own font,
+    // each baseline at that font's ascent below the line's top, as the
+    // preview and the measured heights of the items have them. A character
+    // taken from a fallback font (CJK from a font with a taller line) makes
+    // Qt's line taller, but must neither move the baseline nor push the text
+    // out of a box that the font's own lines fit.
+    const FontCache::LineMetrics& metrics = fonts.lineMetrics(big);
     layout.beginLayout();
     const double limit = height * reference;
     double y = 0;
@@ -366,12 +373,12 @@ QList<LaidOutLine> LayoutText(FontCache& fonts, const QFont& big, int align, con
         if (!line.isValid())
             break;
         line.setLineWidth(width * reference);
-        line.setPosition(QPointF(0, y));
+        line.setPosition(QPointF(0, y + metrics.ascent - line.ascent()));
         // A line that does not end inside the box is left out, and so is
         // everything after it.
-        if (y + line.height() > limit + 1e-6)
+        if (y + metrics.height > limit + 1e-6)
             break;
-        y += line.height();
+        y += metrics.height;
         ++fitting;
     }
     layout.endLayout();
@@ -381,6 +388,49 @@ QList<LaidOutLine> LayoutText(FontCache& fonts, const QFont& big, int align, con
         lines.append({line.glyphRuns(), t.mid(line.textStart(), line.textLength())});
     }
     return lines;
+}
+
+QList<char32_t> MissingCharacters(const QList<QGlyphRun>& runs, const QString& text)
+{
+    QList<char32_t> missing;
+    bool notdef = false;
+    for (const QGlyphRun& run : runs)
+        for (quint32 glyph : run.glyphIndexes())
+            notdef = notdef || glyph == 0;
+    if (!notdef)
+        return missing;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        // Spaces, controls and format characters have no glyph of their own,
+        // nor do variation selectors.
+        const QChar::Category category = QChar::category(c);
+        if (QChar::isSpace(c) || category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
+            || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || missing.contains(c))
+            continue;
+        bool found = false;
+        for (const QGlyphRun& run : runs)
+            found = found || run.rawFont().supportsCharacter(uint(c));
+        if (!found)
+            missing.append(c);
+    }
+    return missing;
+}
+
+QList<char32_t> ReportedCharacters::firstTime(const QList<char32_t>& characters)
+{
+    QList<char32_t> fresh;
+    QMutexLocker lock(&m_lock);
+    for (char32_t c : characters)
+        if (!m_seen.contains(c)) {
+            m_seen.insert(c);
+            fresh.append(c);
+        }
+    return fresh;
 }
 
 bool PrepareSimpleText(FontCache& fonts, const QFont& big, int align, const QString& text, double width,
@@ -447,6 +497,29 @@ const FontCache::FirstChars* FontCache::firstChars(const QRawFont& font)
         it = m_firstChars.insert(font, table);
     }
     return it->isEmpty() ? nullptr : &*it;
+}
+
+const FontCache::LineMetrics& FontCache::lineMetrics(const QFont& layoutFont)
+{
+    auto it = m_lineMetrics.find(layoutFont);
+    if (it == m_lineMetrics.end()) {
+        // The line of an empty text is the font's own, whatever fallback
+        // fonts other texts take characters from.
+        QTextLayout probe(QString(), layoutFont, &layoutDevice());
+        QTextOption option;
+        option.setUseDesignMetrics(true);
+        probe.setTextOption(option);
+        probe.beginLayout();
+        const QTextLine line = probe.createLine();
+        probe.endLayout();
+        LineMetrics metrics;
+        if (line.isValid()) {
+            metrics.ascent = line.ascent();
+            metrics.height = line.height();
+        }
+        it = m_lineMetrics.insert(layoutFont, metrics);
+    }
+    return *it;
 }
 
 hb_buffer_t* FontCache::shapingBuffer()

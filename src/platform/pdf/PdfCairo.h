@@ -6,6 +6,8 @@
 // cairo context.
 #include <QGlyphRun>
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -48,6 +50,12 @@ public:
     using FirstChars = QHash<quint32, char16_t>;
     const FirstChars* firstChars(const QRawFont& font);
     hb_buffer_t* shapingBuffer();
+    // The ascent and height of one line of the font alone (layout units).
+    struct LineMetrics {
+        double ascent = 0;
+        double height = 0;
+    };
+    const LineMetrics& lineMetrics(const QFont& layoutFont);
 
 private:
     struct Key {
@@ -60,6 +68,7 @@ private:
     cairo_font_options_t* m_options = nullptr;
     QHash<QFont, Simple> m_simple;
     QHash<QRawFont, FirstChars> m_firstChars;
+    QHash<QFont, LineMetrics> m_lineMetrics;
     hb_buffer_t* m_buffer = nullptr;
 };
 
@@ -69,10 +78,31 @@ struct LaidOutLine {
     QString text;
 };
 
+// The characters of a laid-out line that no font of its glyph runs has:
+// Qt lays such a character out as the missing glyph (.notdef, a box) of the
+// text's own font, which is what the PDF then shows. Each character once, in
+// the order of the text.
+QList<char32_t> MissingCharacters(const QList<QGlyphRun>& runs, const QString& text);
+
+// The missing characters a document has reported, shared by its writers, so
+// that the debug log names each of them once.
+class ReportedCharacters {
+public:
+    // Those of the characters not reported before; they count as reported.
+    QList<char32_t> firstTime(const QList<char32_t>& characters);
+
+private:
+    QMutex m_lock;
+    QSet<char32_t> m_seen;
+};
+
 // Lays the text out as the PDF writes it: Qt's QTextLayout in the font (at
 // reference times its size, in layout units) with design metrics, broken
 // into lines of the width (points), aligned (0 left, 1 centre, 2 right,
-// 3 justified), only the lines that end inside the height. A short line of
+// 3 justified), only the lines that end inside the height. Lines are one
+// line of the font itself apart, whatever fallback fonts their characters
+// take, with the baseline at the font's ascent below the line's top, as the
+// preview has them. A short line of
 // plain Latin text that fits is shaped directly with HarfBuzz on the same
 // font file, which gives Qt's glyphs and positions without its line
 // machinery; allowShortcut false always asks Qt.

@@ -2,6 +2,7 @@
 
 #include "platform/AppLog.h"
 #include "platform/AtomicFile.h"
+#include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
 #include "platform/pdf/PdfCairo.h"
 #include "platform/pdf/PdfJoin.h"
@@ -169,6 +170,9 @@ public:
         if (m_file && !m_failed && !m_file->flush())
             m_failed = true;
     }
+
+    // The document's record of the characters reported missing.
+    void shareReported(std::shared_ptr<ReportedCharacters> reported) { m_reported = std::move(reported); }
 
     bool ok() const { return m_status == CAIRO_STATUS_SUCCESS && !m_failed; }
     QString problem() const
@@ -351,10 +355,16 @@ private:
             }
             const QFont& big = m_layoutFont;
             PreparedText prepared;
-            if (!PrepareSimpleText(m_fonts, big, align, text, rect.width(), rect.height(), kReference, prepared))
+            if (!PrepareSimpleText(m_fonts, big, align, text, rect.width(), rect.height(), kReference, prepared)) {
+                QList<char32_t> missing;
                 for (const LaidOutLine& line :
-                    LayoutText(m_fonts, big, align, text, rect.width(), rect.height(), kReference))
+                    LayoutText(m_fonts, big, align, text, rect.width(), rect.height(), kReference)) {
                     PrepareGlyphRuns(m_fonts, line.runs, line.text, 1 / kReference, prepared);
+                    missing += MissingCharacters(line.runs, line.text);
+                }
+                if (!missing.isEmpty())
+                    reportMissing(missing, text);
+            }
             cached = m_layouts.insert(key, std::move(prepared));
         }
         if (cached->segments.empty())
@@ -365,6 +375,20 @@ private:
             m_batchColor = m_fill;
         }
         ShowPrepared(m_cr, *cached, rect.topLeft(), &m_batch);
+    }
+
+    // Characters that no installed font has are drawn as the missing glyph's
+    // box; the debug log names each once per document.
+    void reportMissing(const QList<char32_t>& missing, const QString& text)
+    {
+        const QList<char32_t> fresh = m_reported ? m_reported->firstTime(missing) : missing;
+        if (fresh.isEmpty())
+            return;
+        QStringList names;
+        for (char32_t c : fresh)
+            names << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        DebugLog(QStringLiteral("PDF: no installed font has %1 (in \"%2\"); drawn as a missing-glyph box")
+                     .arg(names.join(QStringLiteral(", ")), text));
     }
 
     void paint(const std::function<void(QPainter&)>& draw)
@@ -408,6 +432,7 @@ private:
     qint64 m_fontStyle = -1;
     double m_fontSize = -1;
     FontCache m_fonts;
+    std::shared_ptr<ReportedCharacters> m_reported;
     GlyphBatch m_batch;
     QColor m_batchColor;
     // Pictures by cache key: the same picture placed again is the same cairo
@@ -620,6 +645,7 @@ struct PdfDocument::Impl {
     int writersWanted = 1;
     int pagesPerRun = 8;
     std::vector<std::unique_ptr<pdfcairo::WriterThread>> writers;
+    std::shared_ptr<pdfcairo::ReportedCharacters> reported = std::make_shared<pdfcairo::ReportedCharacters>();
     // Where each page went: its writer and its place in that writer's PDF.
     std::vector<std::pair<int, int>> pageAt;
     std::vector<int> writerPages;
@@ -677,6 +703,7 @@ struct PdfDocument::Impl {
         const int k = runs % writersWanted;
         if (int(writers.size()) <= k) {
             writers.push_back(std::make_unique<pdfcairo::WriterThread>(folder(), writersWanted > 1));
+            writers.back()->writer.shareReported(reported);
             writerPages.push_back(0);
         }
         for (int i = 0; i < pages; ++i)

@@ -432,14 +432,46 @@ void HTMLRenderer::PlainText(const TextItem& item, const View& view)
     OutputBounds(view, item.Bounds(), x, y, w, h);
     if (w == 0 || h == 0)
         return;
+    // The text as the preview lays it out: its lines, one line of the text's
+    // own font apart.
+    platform::TextStyle shownStyle;
+    shownStyle.family = styleText(resolve(item.Style(), u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
+    shownStyle.size = view.Scale * styleDouble(resolve(item.Style(), u"TextSize", 13.0), 13.0);
+    shownStyle.bold = styleBool(resolve(item.Style(), u"TextBold", false), false);
+    shownStyle.italic = styleBool(resolve(item.Style(), u"TextItalic", false), false);
+    shownStyle.underline = styleBool(resolve(item.Style(), u"TextUnderline", false), false);
+    const double lineHeight = platform::TextLayout::LineHeight(shownStyle);
+    const bool ownLines = item.WrapLines();
+    const QList<platform::TextLayout::Line> wrappedLines = ownLines ? item.WrappedLines() : QList<platform::TextLayout::Line>();
+    bool whole = true;
+    qsizetype lineCount = wrappedLines.size();
+    if (!ownLines) {
+        QString text = BuildEncoding(item.Text());
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        lineCount = lines.size();
+        platform::TextStyle unscaled = shownStyle;
+        unscaled.size = styleDouble(resolve(item.Style(), u"TextSize", 13.0), 13.0);
+        for (const QString& line : lines)
+            whole = whole && platform::TextLayout::StringWidth(line, unscaled) <= item.Width();
+    }
+    whole = whole && double(lineCount) * lineHeight <= double(h) + 1e-6;
+    // A text the preview shows whole is not cut by its box: characters from
+    // a fallback font (CJK, Arabic) reach further above and below the line
+    // than the text's own font, and a browser's font may measure a little
+    // wider than ours. A text the preview cuts is cut at its box. The lines
+    // keep the preview's line height, whichever fonts the browser takes.
+    const QString overflow = whole ? QStringLiteral("visible") : QStringLiteral("hidden");
     QString html = QStringLiteral("<DIV ^S style=\"")
-        + QStringLiteral("position: absolute; top:^Ypt; left:^Xpt; width:^Wpt; height:^Hpt; text-align:^A")
-        + QStringLiteral(";overflow-x:hidden") + QStringLiteral(" ;overflow-y:hidden");
+        + QStringLiteral("position: absolute; top:^Ypt; left:^Xpt; width:^Wpt; height:^Hpt; text-align:^A");
+    if (lineHeight > 0)
+        html += QStringLiteral(";line-height:") + QString::number(lineHeight, 'f', 2) + QStringLiteral("pt");
+    html += QStringLiteral(";overflow-x:") + overflow + QStringLiteral(" ;overflow-y:") + overflow;
     // A text that wraps is written in the very lines its height was measured
     // in. The browser may still wrap them: where its font is a little wider
-    // than ours, a line's end then moves to the next line instead of being cut
-    // off by the hidden overflow.
-    const bool ownLines = item.WrapLines();
+    // than ours, a line's end then moves to the next line instead of running
+    // past the box's edge.
     if (ownLines)
         html += QStringLiteral(";word-break:normal;white-space:pre-wrap;word-wrap:break-word");
     else
@@ -464,7 +496,7 @@ void HTMLRenderer::PlainText(const TextItem& item, const View& view)
     } else {
         QStringList shown;
         const bool justify = css == QLatin1String("justify");
-        for (const platform::TextLayout::Line& line : item.WrappedLines()) {
+        for (const platform::TextLayout::Line& line : wrappedLines) {
             const QString t = escapeText(line.text);
             // A justified line keeps its spread: the last line of a
             // paragraph is the only one left unspread.

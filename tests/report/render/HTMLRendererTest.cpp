@@ -3,6 +3,7 @@
 #include "FullDisk.h"
 #include "platform/Exceptions.h"
 #include "ToolRun.h"
+#include "platform/graphics/TextLayout.h"
 #include "report/pages/BarcodeItem.h"
 #include "report/pages/GroupItem.h"
 #include "report/pages/ImageItem.h"
@@ -11,11 +12,15 @@
 #include "report/pages/StyleSet.h"
 #include "report/pages/TextItem.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace ZRP_Vorlen;
@@ -137,9 +142,16 @@ TEST(HTMLRenderer, ATextEqualToThePageRuleNamesNoClass)
     page.Append(t);
     const Exported e = exportPage(page, dir.filePath(QStringLiteral("p.html")));
     ASSERT_EQ(e.items.size(), 1);
+    // The lines one line of the text's font apart, as the preview has them;
+    // cut by the box, as the preview cuts the text.
+    platform::TextStyle arial;
+    arial.family = QStringLiteral("Arial");
+    arial.size = 13;
+    const QString lineHeight = QString::number(platform::TextLayout::LineHeight(arial), 'f', 2);
     EXPECT_EQ(e.items[0],
         QStringLiteral("<DIV  style=\"position: absolute; top:20pt; left:10pt; width:1pt; height:10pt; "
-                       "text-align:left;overflow-x:hidden ;overflow-y:hidden;white-space:nowrap\">x^Xy</DIV>"));
+                       "text-align:left;line-height:%1pt;overflow-x:hidden ;overflow-y:hidden;white-space:nowrap\">x^Xy</DIV>")
+            .arg(lineHeight));
 }
 
 TEST(HTMLRenderer, HostileReportValuesCannotInjectMarkup)
@@ -347,4 +359,98 @@ TEST(HTMLRenderer, ColoursAndSizes)
     const Exported e = exportPage(page, dir.filePath(QStringLiteral("p.html")));
     EXPECT_TRUE(e.html.contains(QStringLiteral("body, p, td {\r\nfont-size: 0pt;\r\n}")));
     EXPECT_TRUE(e.html.contains(QStringLiteral(".Style1 {\r\nfont-family: Arial;\r\n}")));
+}
+
+namespace {
+
+// The page as headless Chromium draws it, and drawn again with no element's
+// overflow hidden: where the two differ, the export cut something off.
+struct BrowserShots {
+    QImage exported, uncut;
+};
+
+BrowserShots browserShots(const QString& html, const QString& folder)
+{
+    const auto shoot = [&](const QString& page, const QString& name) {
+        const QString file = QDir(folder).filePath(name + QStringLiteral(".html"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(page.toUtf8());
+        out.close();
+        const QString png = QDir(folder).filePath(name + QStringLiteral(".png"));
+        testtools::run(QStringLiteral("chromium"),
+            {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                QStringLiteral("--hide-scrollbars"), QStringLiteral("--window-size=860,600"),
+                QStringLiteral("--user-data-dir=") + QDir(folder).filePath(QStringLiteral("profile")),
+                QStringLiteral("--screenshot=") + png, QUrl::fromLocalFile(file).toString()});
+        return QImage(png).convertToFormat(QImage::Format_RGB32);
+    };
+    QString uncut = html;
+    uncut.replace(QStringLiteral("</head>"), QStringLiteral("<style>div { overflow: visible !important }</style></head>"));
+    return {shoot(html, QStringLiteral("exported")), shoot(uncut, QStringLiteral("uncut"))};
+}
+
+std::shared_ptr<TextItem> textItem(const QString& text, double top, double width, double size, const char* align = "")
+{
+    auto item = std::make_shared<TextItem>(text, 20, top, width, 0);
+    item->Style()->setTextSize(size);
+    item->Style()->setValue(QStringLiteral("TextAlign"), QString::fromLatin1(align));
+    item->setAutoAdjustHeight(true);
+    return item;
+}
+
+} // namespace
+
+// Texts the preview shows whole show whole in a browser: a fallback font's
+// taller line (CJK, Arabic) and a browser font a little wider than ours cut
+// nothing off. A text that the preview cuts is still cut at its box.
+TEST(HTMLRenderer, TextsThePreviewShowsWholeAreNotCutInABrowser)
+{
+    REQUIRE_TOOL("chromium");
+    QTemporaryDir dir;
+    Page page(600, 420);
+    page.Append(textItem(QString::fromUtf8("Weekly gyp \xe4\xbc\x9a\xe8\xad\xb0\xef\xbc\x9a\xe8\xa8\xad\xe8\xa8\x88"), 10, 560, 22));
+    page.Append(textItem(QString::fromUtf8("Report gyp \xd8\xaa\xd9\x82\xd8\xb1\xd9\x8a\xd8\xb1 \xd8\xb4\xd9\x87\xd8\xb1\xd9\x8a"), 60, 560, 22));
+    // "Page 1 of 1" in a box just as wide as it measures, at either edge.
+    const QString pages = QStringLiteral("Page 1 of 1");
+    platform::TextStyle measure;
+    measure.family = QStringLiteral("Arial");
+    measure.size = 10;
+    const double width = std::ceil(platform::TextLayout::StringWidth(pages, measure));
+    page.Append(textItem(pages, 110, width, 10, "right"));
+    page.Append(textItem(pages, 140, width, 10));
+    // At a size the style sheet gives in whole points (10.5 is written 11pt):
+    // the browser's text is wider than the box measured for it.
+    measure.size = 10.5;
+    const double wider = std::ceil(platform::TextLayout::StringWidth(pages, measure));
+    page.Append(textItem(pages, 370, wider, 10.5, "right"));
+    page.Append(textItem(pages, 390, wider, 10.5));
+    // A wrapped text of every script, and a field exactly one line high.
+    auto wrapped = textItem(QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e \xe4\xbc\x9a\xe8\xad\xb0 \xed\x95\x9c\xea\xb5\xad\xec\x96\xb4 "
+                                              "\xd0\x9c\xd0\xb8\xd1\x80 \xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 "
+                                              "\xd8\xaa\xd9\x82\xd8\xb1\xd9\x8a\xd8\xb1 gyp \xe4\xb8\xad\xe6\x96\x87\xe6\xb5\x8b\xe8\xaf\x95"),
+        170, 120, 13);
+    wrapped->setWrapLines(true);
+    page.Append(wrapped);
+    measure.size = 13;
+    auto field = std::make_shared<TextItem>(QString::fromUtf8("2026\xe5\xb9\xb4" "12\xe6\x9c\x88" "19\xe6\x97\xa5 gyp"), 20, 330, 300,
+        std::ceil(platform::TextLayout::LineHeight(measure)));
+    page.Append(field);
+    const Exported whole = exportPage(page, dir.filePath(QStringLiteral("whole.html")));
+    const BrowserShots shots = browserShots(whole.html, dir.path());
+    ASSERT_FALSE(shots.exported.isNull());
+    ASSERT_EQ(shots.exported.size(), shots.uncut.size());
+    EXPECT_EQ(shots.exported, shots.uncut);
+    if (shots.exported != shots.uncut) {
+        shots.exported.save(QStringLiteral("/tmp/kestrome-html-exported.png"));
+        shots.uncut.save(QStringLiteral("/tmp/kestrome-html-uncut.png"));
+    }
+
+    // Too long for its box: cut, as the preview cuts it.
+    Page cut(600, 420);
+    cut.Append(textItem(QStringLiteral("A text far too long for the narrow box it was given"), 10, 80, 13));
+    const Exported shown = exportPage(cut, dir.filePath(QStringLiteral("cut.html")));
+    const BrowserShots cutShots = browserShots(shown.html, dir.path());
+    ASSERT_FALSE(cutShots.exported.isNull());
+    EXPECT_NE(cutShots.exported, cutShots.uncut);
 }

@@ -1,5 +1,6 @@
 #include "report/render/PDFRenderer.h"
 
+#include "../../common/PinnedCjkFallback.h"
 #include "ToolRun.h"
 #include "platform/DebugLog.h"
 #include "platform/Exceptions.h"
@@ -12,10 +13,13 @@
 #include "report/pages/StyleSet.h"
 #include "report/pages/TextItem.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace ZRP_Vorlen;
@@ -426,4 +430,119 @@ TEST(PDFRenderer, AFaultOnAWritersPageComesOutAsItWouldFromTheWalk)
         EXPECT_FALSE(QFile::exists(path));
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+namespace {
+
+QStringList pdfLines(const QString& pdf)
+{
+    QStringList lines = testtools::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                            .out.remove(QChar(0x0C))
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& l : lines)
+        l = l.trimmed();
+    lines.removeAll(QString());
+    return lines;
+}
+
+// The lines the preview draws for a text item: its wrapped lines, or each
+// line cut to the item's width.
+QStringList previewLines(const TextItem& item)
+{
+    QStringList out;
+    if (item.WrapLines() && TextItem::Wraps(item.WrappedLines())) {
+        for (const platform::TextLayout::Line& line : item.WrappedLines())
+            if (!line.text.isEmpty())
+                out << line.text;
+        return out;
+    }
+    for (const QString& line : platform::TextLayout::CutLines(item.Text(), item.MeasureStyle(), item.Width()))
+        if (!line.trimmed().isEmpty())
+            out << line.trimmed();
+    return out;
+}
+
+} // namespace
+
+TEST(PDFRenderer, TextsInEveryScriptAreWrittenAsThePreviewShowsThem)
+{
+    REQUIRE_TOOL("pdftotext");
+    REQUIRE_TOOL("pdffonts");
+    ASSERT_TRUE(testfonts::PinnedCjkFallback::available()) << "Noto Sans CJK is not installed (tools/install-deps.sh)";
+    // The measured layouts hold the fonts they were made in: made afresh
+    // with the pinned fallback, and dropped again afterwards.
+    struct FreshLayouts {
+        FreshLayouts() { platform::TextLayout::ClearCache(); }
+        ~FreshLayouts() { platform::TextLayout::ClearCache(); }
+    } fresh;
+    testfonts::PinnedCjkFallback pinned({QStringLiteral("Arial")});
+    platform::TextLayout::ClearCache();
+    const QString date = QLocale(QLocale::Japanese, QLocale::Japan).toString(QDate(2026, 12, 19), QLocale::LongFormat);
+    const QStringList texts{
+        QString::fromUtf8("\xe4\xbc\x9a\xe8\xad\xb0"),                                   // Japanese
+        QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e \xe4\xbc\x9a\xe8\xad\xb0"),            // Latin and Japanese
+        QString::fromUtf8("\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4"),                       // Korean
+        QString::fromUtf8("\xe4\xbc\x9a\xe8\xad\xb0\xef\xbc\x9a\xe8\xa8\xad\xe8\xa8\x88"
+                          "\xe3\x83\xac\xe3\x83\x93\xe3\x83\xa5\xe3\x83\xbc"),          // with full-width colon
+        QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87\xe6\xb5\x8b\xe8\xaf\x95"),           // Chinese
+        QString::fromUtf8("\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 \xd0\xb7\xd0\xb0 \xd0\xbd\xd0\xb5\xd0\xb4\xd0\xb5\xd0\xbb\xd1\x8e"),
+        QString::fromUtf8("\xce\x95\xce\xb2\xce\xb4\xce\xbf\xce\xbc\xce\xb1\xce\xb4\xce\xb9\xce\xb1\xce\xaf\xce\xb1 \xce\xb1\xce\xbd\xce\xb1\xcf\x86\xce\xbf\xcf\x81\xce\xac"),
+        QString::fromUtf8("Weekly report, caf\xc3\xa9"),
+        QString::fromUtf8("Mix \xd0\x9c\xd0\xb8\xd1\x80 \xce\xa9 \xe6\x97\xa5\xe6\x9c\xac \xed\x95\x9c\xea\xb5\xad \xe4\xb8\xad\xe6\x96\x87"),
+        date,
+    };
+    ASSERT_TRUE(date.startsWith(QString::fromUtf8("2026\xe5\xb9\xb4")));
+    // Page 1: boxes as tall as their text measures (automatic height);
+    // page 2: boxes exactly one line of the item's font high, as fields are;
+    // page 3: a text of all scripts wrapped in a narrow box, in bold.
+    auto doc = std::make_shared<Document>();
+    auto measured = std::make_shared<Page>(612, 792);
+    auto fields = std::make_shared<Page>(612, 792);
+    QStringList expected;
+    QStringList second;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        auto item = std::make_shared<TextItem>(texts[i], 20, 20 + 40 * double(i), 400, 0);
+        item->setAutoAdjustHeight(true);
+        measured->Append(item);
+        expected << previewLines(*item);
+        auto field = std::make_shared<TextItem>(texts[i], 20, 20 + 40 * double(i), 400, 0);
+        field->Style()->setTextSize(i % 2 ? 9 : 11);
+        field->setHeight(std::ceil(platform::TextLayout::LineHeight(field->MeasureStyle())));
+        fields->Append(field);
+        second << previewLines(*field);
+    }
+    auto wrapped = std::make_shared<TextItem>(texts.join(QLatin1Char(' ')), 20, 20, 150, 0);
+    wrapped->Style()->setTextBold(true);
+    wrapped->setWrapLines(true);
+    wrapped->setAutoAdjustHeight(true);
+    auto third = std::make_shared<Page>(612, 792);
+    third->Append(wrapped);
+    doc->AppendPage(measured);
+    doc->AppendPage(fields);
+    doc->AppendPage(third);
+    expected << second << previewLines(*wrapped);
+    ASSERT_GT(previewLines(*wrapped).size(), 3);
+
+    QTemporaryDir dir;
+    for (const int writers : {1, 2}) {
+        // With two writers the pages are written apart and joined.
+        Sharing sharing(writers, 1);
+        const QString path = dir.filePath(QStringLiteral("scripts-%1.pdf").arg(writers));
+        renderTo(*doc, path);
+        EXPECT_EQ(pdfLines(path).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString())
+            << "writers " << writers;
+        // The CJK texts are in Noto Sans CJK (CFF outlines, in a collection).
+        const QString fonts = testtools::run(QStringLiteral("pdffonts"), {path}).out;
+        EXPECT_TRUE(fonts.contains(QLatin1String("NotoSansCJKjp"))) << fonts.toStdString();
+    }
+    // The e-mailed PDF is made in memory by the same renderer.
+    ZRP_VorlenDynaPDF::Renderer memory;
+    doc->Render(&memory, unitView());
+    const QString mailed = dir.filePath(QStringLiteral("mailed.pdf"));
+    {
+        QFile f(mailed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(memory.m_sBuffer);
+    }
+    EXPECT_EQ(pdfLines(mailed).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
