@@ -465,6 +465,11 @@ bool ksBrowser::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_ImageView && type == QEvent::MouseButtonPress)
         return ImageView_MouseDown();
+    // On a screen of another scale factor the shown picture is composed
+    // again for the new device pixels before it is painted.
+    if (watched == m_ImageView && (type == QEvent::Paint || type == QEvent::ScreenChangeInternal)
+        && m_composedKey.pictures && m_composedKey.devicePixelRatio != m_ImageView->devicePixelRatioF())
+        RefreshImage(false);
     if (type == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const QString key = KeyText(k->key(), k->text());
@@ -987,10 +992,10 @@ void ksBrowser::GetImage()
     }
 }
 
-QImage ksBrowser::DrawImageSet(qint64 width, qint64 height)
+QImage ksBrowser::DrawImageSet(qint64 width, qint64 height, qreal devicePixelRatio)
 {
     const ksBrowserModel::Composed c =
-        ksBrowserModel::DrawImageSet(Images, ImageIndex, OriginalImages, ShowDisplay, width, height);
+        ksBrowserModel::DrawImageSet(Images, ImageIndex, OriginalImages, ShowDisplay, width, height, devicePixelRatio);
     if (!c.error.isEmpty()) {
         platform::DebugLog(c.error);
         if (Engine* e = engine())
@@ -1009,9 +1014,9 @@ void ksBrowser::RefreshImage(bool withEntry)
     if (OriginalImages.isEmpty())
         return;
     const ComposedKey key{OriginalImages.constData(), ImageIndex, ShowDisplay, m_ImageView->width() - 20,
-                          m_ImageView->height() - 20, m_pictureGeneration};
+                          m_ImageView->height() - 20, m_pictureGeneration, m_ImageView->devicePixelRatioF()};
     if (!(key == m_composedKey)) {
-        m_ImageView->setPixmap(QPixmap::fromImage(DrawImageSet(key.width, key.height)));
+        m_ImageView->setPixmap(QPixmap::fromImage(DrawImageSet(key.width, key.height, key.devicePixelRatio)));
         m_composedKey = key;
     }
     if (!withEntry || !ImageDateTime.isValid())

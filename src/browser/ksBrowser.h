@@ -131,7 +131,8 @@ public:
     bool DoJumpTo(const QDateTime& date, const QString& text);
     bool DoKey(const QString& key);
     void DoSaveEntry();
-    QImage DrawImageSet(qint64 width, qint64 height);
+    // width x height in the view's own pixels, composed at devicePixelRatio.
+    QImage DrawImageSet(qint64 width, qint64 height, qreal devicePixelRatio = 1.0);
     QString GetCurrentImage(qint64 index);
     void GetImage();
     bool GoNext();
@@ -254,11 +255,12 @@ private:
     // The moment whose entry the entry fields hold (invalid: none loaded).
     QDateTime m_entryKey;
 
-    // The last composed picture, so a redraw at an unchanged size and moment
-    // scales nothing.
+    // The last composed picture, so a redraw at an unchanged size, moment and
+    // device pixel ratio scales nothing.
     struct ComposedKey {
         const void* pictures = nullptr;
         qint64 index = -1, display = 0, width = -1, height = -1, generation = -1;
+        qreal devicePixelRatio = 0;
         bool operator==(const ComposedKey&) const = default;
     };
     ComposedKey m_composedKey;

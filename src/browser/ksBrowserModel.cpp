@@ -466,12 +466,38 @@ QString DurationText(double hours)
     return platform::numberToText(hours);
 }
 
-QImage FailurePicture(const QString& message, qint64 width, qint64 height)
+namespace {
+
+qreal usableRatio(qreal devicePixelRatio)
 {
-    const int w = int(std::clamp<qint64>(width, 100, 8000));
-    const int h = int(std::clamp<qint64>(height, 100, 8000));
-    QImage pic(w, h, QImage::Format_ARGB32_Premultiplied);
+    return std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+}
+
+} // namespace
+
+qint64 DevicePixels(qint64 length, qreal devicePixelRatio)
+{
+    const qreal dpr = usableRatio(devicePixelRatio);
+    if (length <= 0 || dpr == 1.0)
+        return length;
+    // A hair over the product, so 1.15 x 100 gives 115, not 114.
+    const double device = std::trunc(double(length) * dpr + 1e-6);
+    return device >= double(INT_MAX) ? qint64(INT_MAX) : qint64(device);
+}
+
+QImage FailurePicture(const QString& message, qint64 width, qint64 height, qreal devicePixelRatio)
+{
+    const qreal dpr = usableRatio(devicePixelRatio);
+    // The bounds hold for the device pixels too: no larger picture at a
+    // higher ratio.
+    const int pw = int(std::min<qint64>(DevicePixels(std::clamp<qint64>(width, 100, 8000), dpr), 8000));
+    const int ph = int(std::min<qint64>(DevicePixels(std::clamp<qint64>(height, 100, 8000), dpr), 8000));
+    QImage pic(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    pic.setDevicePixelRatio(dpr);
     pic.fill(Qt::transparent);
+    // Drawn in the view's own pixels: the painter scales to the device's.
+    const qreal w = pw / dpr;
+    const qreal h = ph / dpr;
     const QString text = QStringLiteral("Error rendering image: ") + message;
 
     QPainter g(&pic);
@@ -490,18 +516,23 @@ QImage FailurePicture(const QString& message, qint64 width, qint64 height)
 }
 
 Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVector<QImage>& originals,
-                      qint64 showDisplay, qint64 width, qint64 height)
+                      qint64 showDisplay, qint64 width, qint64 height, qreal devicePixelRatio)
 {
     QVector<ksMomentPicture> pictures;
     pictures.reserve(originals.size());
     for (const QImage& img : originals)
         pictures << ksMomentPicture(img);
-    return DrawImageSet(images, index, pictures, showDisplay, width, height);
+    return DrawImageSet(images, index, pictures, showDisplay, width, height, devicePixelRatio);
 }
 
 Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVector<ksMomentPicture>& originals,
-                      qint64 showDisplay, qint64 width, qint64 height)
+                      qint64 showDisplay, qint64 width, qint64 height, qreal devicePixelRatio)
 {
+    // Composed in device pixels: a capture reduced to the view's own pixels
+    // would be enlarged again on a screen scaled above 1, and its text blurred.
+    const qreal dpr = usableRatio(devicePixelRatio);
+    const qint64 targetW = DevicePixels(width, dpr);
+    const qint64 targetH = DevicePixels(height, dpr);
     int line = __LINE__;
 #define KS_AT line = __LINE__
     try {
@@ -539,7 +570,7 @@ Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVect
             if (totalW <= 0 || totalH <= 0)
                 throw platform::InvalidArgumentException(QStringLiteral("Nothing to draw"));
 
-            const double scale = std::min(double(height) / double(totalH), double(width) / double(totalW));
+            const double scale = std::min(double(targetH) / double(totalH), double(targetW) / double(totalW));
             const double pw = std::trunc(double(totalW) * scale);
             const double ph = std::trunc(double(totalH) * scale);
             KS_AT;
@@ -596,8 +627,10 @@ Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVect
                 g.drawImage(QPoint(places[k].x, places[k].y), shown[k]);
             }
             g.end();
-            if (!laidOutAgain)
+            if (!laidOutAgain) {
+                pic.setDevicePixelRatio(dpr);
                 return {pic, QString()};
+            }
         }
     } catch (const platform::RuntimeException& e) {
         QString message = QStringLiteral("RuntimeException at line ") + QString::number(line)
@@ -606,7 +639,7 @@ Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVect
             message += QStringLiteral("__") + QString::number(e.ErrorNumber());
         if (!e.Message().isEmpty())
             message += QStringLiteral(": ") + e.Message();
-        return {FailurePicture(message, width, height), message};
+        return {FailurePicture(message, width, height, dpr), message};
     }
 #undef KS_AT
 }

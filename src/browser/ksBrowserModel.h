@@ -99,16 +99,28 @@ struct Composed {
 // position inside the bounding box of all pictures; n > 0 shows the
 // pictures of display n alone. Any failure gives the failure picture, with
 // the message in error.
+// width and height are in the view's own (device-independent) pixels. The
+// picture is composed in device pixels, to fit DevicePixels(width) x
+// DevicePixels(height) at devicePixelRatio, and carries that ratio: each
+// capture is scaled once, from its own pixels to the screen's, and shows
+// as large as a picture composed at ratio 1 would.
 // The pictures are decoded at the size they are drawn (see ksMomentPicture).
 Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVector<ksMomentPicture>& originals,
-                      qint64 showDisplay, qint64 width, qint64 height);
+                      qint64 showDisplay, qint64 width, qint64 height, qreal devicePixelRatio = 1.0);
 Composed DrawImageSet(const QVector<ImageSet>& images, qint64 index, const QVector<QImage>& originals,
-                      qint64 showDisplay, qint64 width, qint64 height);
+                      qint64 showDisplay, qint64 width, qint64 height, qreal devicePixelRatio = 1.0);
+
+// A length of the view in device pixels at devicePixelRatio, truncated so
+// that the picture never exceeds the view. A length of 0 or less is kept as
+// it is; a ratio that is no positive number counts as 1.
+qint64 DevicePixels(qint64 length, qreal devicePixelRatio);
 
 // The picture shown for a failed composition: crossed lines and a white box
-// with "Error rendering image: " + message. At least 100 x 100, at most
-// 8000 x 8000.
-QImage FailurePicture(const QString& message, qint64 width, qint64 height);
+// with "Error rendering image: " + message. At least 100 x 100 in the view's
+// own pixels and at most 8000 x 8000; drawn in device pixels at
+// devicePixelRatio (again at most 8000 x 8000 of them) and carrying that
+// ratio, like a composed moment.
+QImage FailurePicture(const QString& message, qint64 width, qint64 height, qreal devicePixelRatio = 1.0);
 
 // source scaled to fit maxWidth x maxHeight keeping its proportions (sizes
 // truncated), enlarged when smaller.

@@ -60,8 +60,15 @@ ksMomentPicture ksMomentPicture::FromData(const QByteArray& data)
 
 int ksMomentPicture::Denominator(const QSize& full, int width, int height)
 {
+    // A reduced decoding that is scaled again by little (1920 pixels to
+    // 1800, say) smears thin lines and text over two pixels each: such a
+    // picture is decoded whole and scaled once. From twice the drawn size
+    // or more, the second scaling averages whole pixels and the result looks
+    // like the picture scaled once.
     for (int den : {8, 4, 2}) {
-        if (reduced(full.width(), den) >= width && reduced(full.height(), den) >= height)
+        const int w = reduced(full.width(), den);
+        const int h = reduced(full.height(), den);
+        if ((w == width && h == height) || (w >= 2 * qint64(width) && h >= 2 * qint64(height)))
             return den;
     }
     return 1;

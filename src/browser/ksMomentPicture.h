@@ -9,8 +9,10 @@
 // One screenshot of the moment shown, as the browser holds it: the file's
 // bytes as read from disk and the picture's full size, decoded only at the
 // size it is drawn. A JPEG screenshot is decoded with libjpeg's reduction
-// (1/2, 1/4, 1/8) as far as the result still covers the drawn size, then
-// smoothly scaled the rest of the way; the decoded picture is kept, so
+// (1/2, 1/4, 1/8) as far as the result is exactly the drawn size or still
+// twice as large, then smoothly scaled the rest of the way (a picture only a
+// little larger than the drawn size is decoded whole: scaled twice, its text
+// would blur); the decoded picture is kept, so
 // drawing the same moment again at a size the kept picture still covers
 // decodes nothing. Copies share the picture. Main thread only.
 class ksMomentPicture {
@@ -50,7 +52,8 @@ public:
     static QVector<QImage> ScaledEach(const QVector<Request>& requests);
 
     // The reduction that decoding for a drawn size of width x height uses:
-    // the largest of 8, 4, 2 whose reduced sides still reach both, else 1.
+    // the largest of 8, 4, 2 whose reduced sides equal both or reach twice
+    // both, else 1.
     static int Denominator(const QSize& full, int width, int height);
 
 private:

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace ksBrowserModel;
 
@@ -420,6 +421,76 @@ TEST(DrawImageSet, FailuresGiveTheFailurePicture)
     pictures.removeLast();
     EXPECT_TRUE(DrawImageSet(images, 1, pictures, 0, 1000, 500).error.isEmpty());
     EXPECT_TRUE(DrawImageSet(images, 1, pictures, 2, 1000, 500).error.contains(QStringLiteral("OutOfBoundsException")));
+}
+
+// On a screen scaled above 1 the view's pixels are larger than the
+// screen's: the moment is composed for the view's size in device pixels and
+// carries the ratio, so it shows at the view's size, scaled once.
+TEST(DrawImageSet, AtADevicePixelRatioTheMomentIsComposedInDevicePixels)
+{
+    struct Case {
+        const char* what;
+        QVector<MomentDisplay> displays;
+        qint64 width, height;
+        qreal ratio;
+        QSize expected;     // device pixels
+        QPoint secondAt;    // where the second display starts, in device pixels
+    } cases[] = {
+        {"one display at 1.5", {{1, 0, 0, 1920, 1080}}, 1000, 500, 1.5, {1333, 750}, {}},
+        {"side by side at 2", {{1, 0, 0, 1920, 1080}, {2, 1920, 0, 1920, 1080}}, 1000, 500, 2, {2000, 562}, {1000, 0}},
+        {"side by side at 1.25", {{1, 0, 0, 1920, 1080}, {2, 1920, 0, 1920, 1080}}, 980, 620, 1.25, {1225, 344}, {612, 0}},
+        {"stacked at 1.75", {{1, 0, 0, 1920, 1080}, {2, 0, 1080, 1280, 1024}}, 1000, 800, 1.75, {1277, 1400}, {0, 718}},
+        {"no ratio is ratio 1", {{1, 0, 0, 1920, 1080}}, 1000, 500, 0, {888, 500}, {}},
+        {"nor is a negative one", {{1, 0, 0, 1920, 1080}}, 1000, 500, -2, {888, 500}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVector<ImageSet> images;
+        QVector<QImage> pictures;
+        makeMoment(c.displays, &images, &pictures);
+        const Composed out = DrawImageSet(images, 1, pictures, 0, c.width, c.height, c.ratio);
+        ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        EXPECT_EQ(out.picture.size(), c.expected);
+        EXPECT_EQ(out.picture.devicePixelRatio(), c.ratio > 0 ? c.ratio : 1.0);
+        // Never larger than the view.
+        EXPECT_LE(out.picture.deviceIndependentSize().width(), c.width);
+        EXPECT_LE(out.picture.deviceIndependentSize().height(), c.height);
+        if (c.displays.size() > 1) {
+            EXPECT_EQ(QColor(out.picture.pixel(c.secondAt)), QColor(Qt::green));
+            const QPoint before = c.secondAt.x() ? c.secondAt - QPoint(1, 0) : c.secondAt - QPoint(0, 1);
+            EXPECT_EQ(QColor(out.picture.pixel(before)), QColor(Qt::red));
+        }
+    }
+    EXPECT_EQ(DevicePixels(100, 1.15), 115); // not 114: the product falls a hair short
+    EXPECT_EQ(DevicePixels(965, 1.5), 1447);
+    EXPECT_EQ(DevicePixels(0, 2), 0);
+    EXPECT_EQ(DevicePixels(-5, 2), -5);
+    EXPECT_EQ(DevicePixels(10, std::numeric_limits<qreal>::quiet_NaN()), 10);
+
+    // The failure picture too: its box and text keep their places in the
+    // view's pixels, and its bounds hold for the device pixels.
+    QVector<ImageSet> images;
+    QVector<QImage> pictures;
+    makeMoment({{1, 0, 0, 1920, 1080}}, &images, &pictures);
+    const struct {
+        qint64 width, height;
+        qreal ratio;
+        QSize expected;
+    } failures[] = {
+        {800, 600, 2, {1600, 1200}},
+        {60, 40, 1.5, {150, 150}},
+        {8000, 100, 2, {8000, 200}},
+    };
+    for (const auto& f : failures) {
+        const Composed out = DrawImageSet(images, 7, pictures, 0, f.width, f.height, f.ratio);
+        EXPECT_FALSE(out.error.isEmpty());
+        EXPECT_EQ(out.picture.size(), f.expected) << f.width << "x" << f.height << " at " << f.ratio;
+        EXPECT_EQ(out.picture.devicePixelRatio(), f.ratio);
+    }
+    const QImage failure = DrawImageSet(images, 7, pictures, 0, 800, 600, 2).picture;
+    // The white box starts 45 pixels in and 20 above the middle of the view.
+    EXPECT_EQ(QColor(failure.pixel(2 * 50, 2 * (300 - 17))), QColor(Qt::white));
+    EXPECT_EQ(qAlpha(failure.pixel(2 * 40, 2 * (300 - 17))), 0);
 }
 
 TEST(ScaleImage, FitsTheBoxKeepingProportions)

@@ -94,19 +94,24 @@ protected:
 
 } // namespace
 
-TEST(MomentPictureReduction, TheLargestReductionThatStillCoversTheShownSize)
+TEST(MomentPictureReduction, TheLargestReductionThatGivesTheShownSizeOrTwiceIt)
 {
     struct Case {
         QSize full;
         int w, h, denominator;
     } cases[] = {
-        {{3840, 2160}, 758, 426, 4},   // two 4K displays side by side in the default window
-        {{1920, 1080}, 758, 426, 2},
+        {{3840, 2160}, 758, 426, 2},   // two 4K displays side by side in the default window
+        {{3840, 2160}, 1815, 1021, 1}, // a 4K display at scale 1.5: 1920 would be scaled again by little
+        {{3840, 2160}, 960, 540, 4},   // exactly a quarter
+        {{3840, 2160}, 959, 539, 2},
+        {{1920, 1080}, 758, 426, 1},
         {{1920, 1080}, 960, 540, 2},   // exactly half
         {{1920, 1080}, 961, 540, 1},   // one pixel more than half
+        {{1920, 1080}, 480, 270, 4},
+        {{1920, 1080}, 479, 269, 2},   // the half is twice as large
         {{1920, 1080}, 240, 135, 8},
         {{1921, 1081}, 241, 136, 8},   // reduced sides are rounded up
-        {{1920, 1080}, 241, 135, 4},
+        {{1920, 1080}, 241, 135, 2},
         {{1920, 1080}, 1920, 1080, 1},
         {{1280, 720}, 3000, 1687, 1},  // enlarged
         {{64, 36}, 1, 1, 8},
@@ -121,13 +126,17 @@ TEST_F(MomentPicture, ReducedDecodingLooksLikeFullDecodingAtTheShownSize)
     struct Case {
         int w, h, quality;
         int shownW, shownH;
+        bool once = false; // decoded whole and scaled once: what a full decoding shows
     } cases[] = {
-        {3840, 2160, 70, 758, 426},  // reduced by 4, then scaled
-        {1920, 1080, 70, 758, 426},  // reduced by 2, then scaled
+        {3840, 2160, 70, 758, 426},  // reduced by 2, then scaled
+        {1920, 1080, 70, 480, 270},  // reduced by 4 exactly
         {1920, 1080, 90, 240, 135},  // reduced by 8 exactly
-        {1920, 1080, 50, 500, 281},
-        {2560, 1440, 70, 1000, 562},
-        {1366, 768, 70, 1366, 768},  // shown at full size: nothing to reduce
+        {1920, 1080, 50, 400, 225},
+        {2560, 1440, 70, 600, 337},
+        {1920, 1080, 70, 758, 426, true},
+        {3840, 2160, 70, 1815, 1021, true}, // a 4K display at scale 1.5
+        {2560, 1440, 70, 1000, 562, true},
+        {1366, 768, 70, 1366, 768, true},  // shown at full size: nothing to reduce
     };
     int seed = 0;
     for (const Case& c : cases) {
@@ -143,8 +152,8 @@ TEST_F(MomentPicture, ReducedDecodingLooksLikeFullDecodingAtTheShownSize)
         const auto [mean, worst] = difference(shown, reference);
         // About 1% of the range: what scaling in two smooth steps differs by too.
         EXPECT_LT(mean, 2.5) << "largest difference " << worst;
-        if (c.shownW == c.w) {
-            EXPECT_EQ(worst, 0); // the very same decoding
+        if (c.once) {
+            EXPECT_EQ(worst, 0); // the very same decoding and scaling
         }
     }
 }
