@@ -92,6 +92,10 @@ public:
         QString firstLeftOut;
         {
             std::lock_guard lock(m_mutex);
+            // A moment without pictures only makes its day folder, which
+            // the moments waiting make as well: it never pushes one out.
+            if (job.displays.isEmpty() && qsizetype(m_queue.size()) >= Servicetimer::kWaitingMomentsLimit)
+                return;
             if (qsizetype(m_queue.size()) >= Servicetimer::kWaitingMomentsLimit) {
                 const Servicetimer::MomentJob& oldest = m_queue.front();
                 if (!oldest.displays.isEmpty()) {
@@ -253,14 +257,18 @@ public:
     using Clock = std::chrono::steady_clock;
 
     TickThread(Servicetimer& owner, qint64 periodMs) : m_owner(owner), m_period(periodMs), m_thread([this] { run(); }) {}
-    ~TickThread()
+    ~TickThread() { stop(); }
+
+    // Ends the ticks; a tick that runs ends first.
+    void stop()
     {
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
         m_wake.notify_all();
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
     }
 
     void setActive(bool on)
@@ -369,7 +377,9 @@ Servicetimer::Servicetimer(QObject* parent) : QTimer(parent)
 
 Servicetimer::~Servicetimer()
 {
-    // The ticks end first, then the writer writes what it was given.
+    // The ticks end first (a tick that runs still reaches this object),
+    // then the writer writes what it was given.
+    m_ticks->stop();
     m_ticks.reset();
     m_worker.reset();
 }
