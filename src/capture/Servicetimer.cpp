@@ -27,7 +27,7 @@ std::atomic<qint64> g_failureCount{0};
 std::atomic<bool> g_firstTick{true};
 bool g_messageBoxOpen = false;
 
-// Log lines of the worker. The engine is reached under the application
+// Log lines of the capture and writer threads. The engine is reached under the application
 // object's lock, so shut-down cannot release it in the middle of a line; the
 // application log takes its own lock.
 void logFromWorker(const QString& message)
