@@ -336,3 +336,46 @@ TEST(X11Capture, DisplayThatCannotBeOpenedIsLoggedOnceAndOpenedAtALaterTick)
     expectColor(back, 160, 240, qRgb(255, 0, 0));
     EXPECT_EQ(Servicetimer::FailureCount(), 0);
 }
+
+// A server that goes away and comes back (an X server restarted under the
+// same number) is captured again without a new source.
+TEST(X11Capture, ABrokenConnectionIsOpenedAgainOnceTheServerIsBack)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    const int n = freeDisplayNumber();
+    ASSERT_GT(n, 0);
+    const QByteArray name = ':' + QByteArray::number(n);
+    const auto startServer = [&](QProcess& server, const char* size) {
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(xvfb, {QString::fromLatin1(name), "-screen", "0", size, "-nolisten", "tcp", "-noreset"});
+        ASSERT_TRUE(server.waitForStarted(5000));
+        QElapsedTimer wait;
+        wait.start();
+        while (!paintHalves(name + ".0") && wait.elapsed() < 10000)
+            QThread::msleep(50);
+    };
+    QProcess first;
+    startServer(first, "640x480x24");
+    X11ScreenSource source(name);
+    ASSERT_EQ(source.displays().size(), 1);
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(5000));
+    // The grab finds the connection gone; the next listing says why.
+    EXPECT_TRUE(source.grab(platform::screen::Display{0, QRect(0, 0, 640, 480), true, QString()}).isNull());
+    EXPECT_TRUE(source.displays().isEmpty());
+    EXPECT_FALSE(source.problem().isEmpty());
+
+    QProcess second;
+    startServer(second, "800x600x24");
+    const auto displays = source.displays();
+    ASSERT_EQ(displays.size(), 1);
+    EXPECT_EQ(displays[0].geometry, QRect(0, 0, 800, 600));
+    EXPECT_TRUE(source.problem().isEmpty());
+    const QImage picture = source.grab(displays[0]);
+    ASSERT_EQ(picture.size(), QSize(800, 600));
+    expectColor(picture, 200, 300, qRgb(255, 0, 0));
+    second.terminate();
+    second.waitForFinished(5000);
+}

@@ -27,7 +27,8 @@ class ScreenSource {
 public:
     virtual ~ScreenSource() = default;
     // The displays in a stable order, the primary one first. Empty when there
-    // is no desktop to capture.
+    // is no desktop to capture. May be called from any thread (the capture
+    // thread lists and grabs).
     virtual QList<Display> displays() = 0;
     // A picture of the whole display at its physical pixel size, or a null
     // image when it cannot be taken. May be called from any thread.
