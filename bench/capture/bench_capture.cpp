@@ -260,8 +260,10 @@ void BM_OurTick(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "1920x1080" : "3840x2160");
 }
 
-// How long a tick holds the main thread (the worker's share is left out).
-void BM_TickMainThreadBlock(benchmark::State& state)
+// How long a tick itself runs on the capture thread: the clock, the monitor
+// list and the grab, the writer's share left out. This is the most a picture
+// can lag behind the moment its name gives; the main thread has no share.
+void BM_TickOnCaptureThread(benchmark::State& state)
 {
     if (!xserver().running) {
         state.SkipWithError("no Xvfb");
@@ -287,7 +289,7 @@ void BM_TickMainThreadBlock(benchmark::State& state)
 BENCHMARK(BM_ReferenceCapture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OurDisplayCapture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OurTick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TickMainThreadBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_TickOnCaptureThread)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
 
 // ---------------------------------------------------------------- retention
 

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -76,10 +77,11 @@ public:
     bool GetCheckForUpdates() const { return CheckForUpdates > 0; }
     qint64 GetCleanupDays() const { return CleanupDays; }
     qint64 GetEntryRoundTo() const { return EntryRoundTo; }
-    qint64 GetInterval() const { return Interval; }
+    // Read by the capture thread as well.
+    qint64 GetInterval() const { return std::atomic_ref(const_cast<qint64&>(Interval)).load(std::memory_order_relaxed); }
     qint64 GetLastActivityId() const { return LastActivityID; }
     QString GetPublishTargets() const;
-    qint64 GetQuality() const { return Quality; }
+    qint64 GetQuality() const { return std::atomic_ref(const_cast<qint64&>(Quality)).load(std::memory_order_relaxed); }
     // The desktop portal's restore token for screen recording (Wayland): a
     // private value, kept in the settings file and never logged.
     QString GetScreenCastToken() const;

@@ -319,7 +319,7 @@ void Engine::SetInterval(qint64 seconds)
     if (seconds == Interval)
         return;
     Log(kAPP, QStringLiteral("Set new interval ") + QString::number(seconds) + QStringLiteral(" seconds"), false);
-    Interval = seconds;
+    std::atomic_ref(Interval).store(seconds, std::memory_order_relaxed);
     if (ServiceTimer)
         ServiceTimer->setInterval(static_cast<int>(seconds * 1000));
     setNumberSetting(QStringLiteral("interval"), seconds);
@@ -367,7 +367,7 @@ void Engine::SetQuality(qint64 percent)
     if (percent == Quality)
         return;
     Log(kAPP, QStringLiteral("Set new quality ") + QString::number(percent) + QStringLiteral("%"), false);
-    Quality = percent;
+    std::atomic_ref(Quality).store(percent, std::memory_order_relaxed);
     setNumberSetting(QStringLiteral("quality"), percent);
 }
 

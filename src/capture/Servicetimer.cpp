@@ -10,7 +10,10 @@
 #include "platform/Exceptions.h"
 #include "platform/Prompter.h"
 
+#include <QDir>
 #include <QPointer>
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -20,16 +23,11 @@ namespace {
 
 const QString kAPP = QStringLiteral("APP");
 
-qint64 g_failureCount = 0;
-bool g_firstTick = true;
+std::atomic<qint64> g_failureCount{0};
+std::atomic<bool> g_firstTick{true};
 bool g_messageBoxOpen = false;
 
-Engine& requireEngine()
-{
-    return RequireEngine();
-}
-
-// Log lines of the worker. The engine is reached under the application
+// Log lines of the capture and writer threads. The engine is reached under the application
 // object's lock, so shut-down cannot release it in the middle of a line; the
 // application log takes its own lock.
 void logFromWorker(const QString& message)
@@ -56,8 +54,11 @@ QList<StackFrame> framesOf(const platform::RuntimeException& e)
 
 namespace capture {
 
-// One thread that works through the capture moments in the order the ticks
-// made them.
+// The writer: one thread that makes the day folders and writes the capture
+// moments in the order the ticks took them. Moments wait in a short queue;
+// when it is full, the moment that waited longest is left out, and the log
+// says so once for every stretch of falling behind and once when the writer
+// has caught up.
 class CaptureWorker {
 public:
     using FailureReport = std::function<void(qint64 marker, const QString& message, const QList<StackFrame>& stack)>;
@@ -73,22 +74,58 @@ public:
         m_thread.join();
     }
 
+    void setFileWriter(Servicetimer::FileWriter writer)
+    {
+        std::lock_guard lock(m_mutex);
+        m_writeFile = writer ? std::move(writer) : Servicetimer::FileWriter(&capture::saveJpegAs);
+    }
+
+    // True while the writer writes or moments wait for it.
+    bool behind()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_busy || !m_queue.empty();
+    }
+
     void post(Servicetimer::MomentJob job)
     {
+        QString firstLeftOut;
         {
             std::lock_guard lock(m_mutex);
+            // A moment without pictures only makes its day folder, which
+            // the moments waiting make as well: it never pushes one out.
+            if (job.displays.isEmpty() && qsizetype(m_queue.size()) >= Servicetimer::kWaitingMomentsLimit)
+                return;
+            if (qsizetype(m_queue.size()) >= Servicetimer::kWaitingMomentsLimit) {
+                const Servicetimer::MomentJob& oldest = m_queue.front();
+                if (!oldest.displays.isEmpty()) {
+                    if (m_leftOut++ == 0) {
+                        m_firstLeftOut = oldest.time;
+                        firstLeftOut = momentText(oldest.time);
+                    }
+                    m_lastLeftOut = oldest.time;
+                }
+                m_queue.pop_front();
+            }
             m_queue.push_back(std::move(job));
         }
         m_wake.notify_all();
+        if (!firstLeftOut.isEmpty())
+            logFromWorker(QStringLiteral("Capture moment ") + firstLeftOut
+                          + QStringLiteral(" was not written because the disk is slow; more may be left out until "
+                                           "the disk catches up"));
     }
 
     bool waitForIdle(int timeoutMs)
     {
         std::unique_lock lock(m_mutex);
-        return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_queue.empty() && !m_busy; });
+        return m_idle.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                               [this] { return m_queue.empty() && !m_busy; });
     }
 
 private:
+    static QString momentText(const QTime& time) { return time.toString(QStringLiteral("H:mm:ss")); }
+
     void run()
     {
         std::unique_lock lock(m_mutex);
@@ -99,9 +136,22 @@ private:
             Servicetimer::MomentJob job = std::move(m_queue.front());
             m_queue.pop_front();
             m_busy = true;
+            Servicetimer::FileWriter write = m_writeFile;
             lock.unlock();
-            process(job);
+            process(job, write);
+            job = {}; // the pictures go before the writer says it is idle
             lock.lock();
+            if (m_queue.empty() && m_leftOut > 0) {
+                const QString text = QStringLiteral("The disk has caught up: ") + QString::number(m_leftOut)
+                                     + (m_leftOut == 1 ? QStringLiteral(" capture moment was") : QStringLiteral(" capture moments were"))
+                                     + QStringLiteral(" not written because the disk was slow (") + momentText(m_firstLeftOut)
+                                     + (m_leftOut == 1 ? QString() : QStringLiteral(" to ") + momentText(m_lastLeftOut))
+                                     + QStringLiteral(")");
+                m_leftOut = 0;
+                lock.unlock();
+                logFromWorker(text);
+                lock.lock();
+            }
             m_busy = false;
             if (m_queue.empty())
                 m_idle.notify_all();
@@ -139,20 +189,19 @@ private:
         return variant;
     }
 
-    void process(const Servicetimer::MomentJob& job)
+    void process(Servicetimer::MomentJob& job, const Servicetimer::FileWriter& write)
     {
-        qint64 marker = 1510;
+        qint64 marker = 730;
         try {
+            // The day folder is made before any file of the moment is
+            // written, even for a moment without pictures.
+            if (!job.appDataFolder.isEmpty())
+                job.dayFolder = capture::makeDayFolder(job.appDataFolder, job.date);
+            marker = 1510;
             const int variant = job.displays.isEmpty() || job.dayFolder.isEmpty() ? 0 : freeVariant(job);
-            for (const Servicetimer::DisplayJob& d : job.displays) {
-                marker = 1580;
-                QImage picture = job.source->grab(d.display);
-                if (picture.isNull()) {
-                    marker = 1600;
-                    logFromWorker(QStringLiteral("Could not capture screenshot from display ") + QString::number(d.number));
-                    continue;
-                }
+            for (Servicetimer::DisplayJob& d : job.displays) {
                 marker = 1630;
+                QImage picture = std::exchange(d.picture, QImage());
                 const QSize size = d.display.geometry.size();
                 if (size.width() < picture.width() || size.height() < picture.height()) {
                     marker = 1640;
@@ -168,7 +217,7 @@ private:
                     const QString name = screenshotFileNameVariant(job.time, job.interval, d.number, d.x, d.y, variant + k);
                     return name.isEmpty() ? QString() : job.dayFolder + QLatin1Char('/') + name;
                 };
-                if (saveJpegAs(nameAt, picture, job.quality, &reason).isEmpty()) {
+                if (write(nameAt, picture, job.quality, &reason).isEmpty()) {
                     marker = 1670;
                     logFromWorker(QStringLiteral("ERROR: Couldn't save image ") + d.path);
                     platform::DebugLog(QStringLiteral("Saving ") + d.path + QStringLiteral(" failed: ") + reason);
@@ -186,11 +235,123 @@ private:
 
     FailureReport m_report;
     std::mutex m_mutex;
+    Servicetimer::FileWriter m_writeFile = &capture::saveJpegAs;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<Servicetimer::MomentJob> m_queue;
+    qint64 m_leftOut = 0; // moments left out in this stretch of falling behind
+    QTime m_firstLeftOut, m_lastLeftOut;
     bool m_busy = false;
     bool m_stop = false;
+    std::thread m_thread;
+};
+
+// The capture thread: it fires the ticks at the period, whatever the main
+// thread does. The period runs on the monotonic clock; a tick that comes
+// later than one period after it was due (the grab before it hung, the
+// process was held) costs the moments in between, and the log says so.
+// While the timer is stopped for a while, the screen source gives back what
+// it keeps between grabs.
+class TickThread {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    TickThread(Servicetimer& owner, qint64 periodMs) : m_owner(owner), m_period(periodMs), m_thread([this] { run(); }) {}
+    ~TickThread() { stop(); }
+
+    // Ends the ticks; a tick that runs ends first.
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void setActive(bool on)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (on == m_active)
+                return;
+            m_active = on;
+            if (on)
+                m_deadline = Clock::now() + period();
+        }
+        m_wake.notify_all();
+    }
+    // As a timer's interval: a new period starts counting now.
+    void setPeriod(qint64 ms)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (ms == m_period)
+                return;
+            m_period = ms;
+            m_deadline = Clock::now() + period();
+        }
+        m_wake.notify_all();
+    }
+    qint64 periodMs()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_period;
+    }
+
+private:
+    std::chrono::milliseconds period() const { return std::chrono::milliseconds(std::max<qint64>(m_period, 1)); }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        bool holding = false; // the source may keep memory from a grab
+        while (!m_stop) {
+            if (!m_active) {
+                if (!holding) {
+                    m_wake.wait(lock);
+                    continue;
+                }
+                // Three periods (at least a minute, at most a day) stopped.
+                const auto idle = std::chrono::milliseconds(std::clamp<qint64>(m_period * 3, 60000, 24 * 3600 * 1000));
+                if (m_wake.wait_for(lock, idle, [this] { return m_stop || m_active; }))
+                    continue;
+                holding = false;
+                lock.unlock();
+                platform::screen::screenSource().releaseIdle();
+                lock.lock();
+                continue;
+            }
+            const auto now = Clock::now();
+            if (now < m_deadline) {
+                m_wake.wait_until(lock, m_deadline);
+                continue;
+            }
+            const auto late = now - m_deadline;
+            const qint64 missed = late / period();
+            m_deadline += period() * (missed + 1);
+            lock.unlock();
+            try {
+                if (missed > 0)
+                    m_owner.ticksMissed(missed, std::chrono::duration_cast<std::chrono::milliseconds>(late).count());
+                m_owner.Event_Action();
+            } catch (...) {
+                // Event_Action keeps its failures; nothing leaves this thread.
+            }
+            lock.lock();
+            holding = true;
+        }
+    }
+
+    Servicetimer& m_owner;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    qint64 m_period;
+    bool m_active = false;
+    bool m_stop = false;
+    Clock::time_point m_deadline;
     std::thread m_thread;
 };
 
@@ -199,27 +360,32 @@ private:
 Servicetimer::Servicetimer(QObject* parent) : QTimer(parent)
 {
     setTimerType(Qt::PreciseTimer);
-    m_idleRelease.setSingleShot(true);
-    m_idleRelease.setTimerType(Qt::VeryCoarseTimer);
-    connect(&m_idleRelease, &QTimer::timeout, this, [] { platform::screen::screenSource().releaseIdle(); });
     QPointer<Servicetimer> self(this);
-    m_worker = std::make_unique<capture::CaptureWorker>([self](qint64 marker, const QString& message, const QList<StackFrame>& stack) {
-        // Back to the timer's thread: the failure count, the log window and
-        // the message box belong there.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, marker, message, stack] {
-                if (self)
-                    self->handleFailure(marker, message, stack);
-            },
-            Qt::QueuedConnection);
+    m_worker = std::make_unique<capture::CaptureWorker>([this](qint64 marker, const QString& message, const QList<StackFrame>& stack) {
+        reportFailure(marker, message, stack);
     });
-    connect(this, &QTimer::timeout, this, &Servicetimer::Event_Action);
+    m_ticks = std::make_unique<capture::TickThread>(*this, interval());
+    m_intervalNotifier = bindableInterval().addNotifier([this] {
+        if (m_ticks)
+            m_ticks->setPeriod(interval());
+    });
+    m_activeNotifier = bindableActive().addNotifier([this] {
+        if (m_ticks)
+            m_ticks->setActive(isActive());
+    });
 }
 
 Servicetimer::~Servicetimer()
 {
+    // The ticks end first (a tick that runs still reaches this object),
+    // then the writer writes what it was given.
+    m_ticks->stop();
+    m_ticks.reset();
     m_worker.reset();
+}
+
+void Servicetimer::timerEvent(QTimerEvent*)
+{
 }
 
 qint64 Servicetimer::FailureCount()
@@ -233,30 +399,89 @@ void Servicetimer::ResetForTests()
     g_firstTick = true;
 }
 
+void Servicetimer::setFileWriter(FileWriter writer)
+{
+    m_worker->setFileWriter(std::move(writer));
+}
+
 bool Servicetimer::waitForIdle(int timeoutMs)
 {
-    return m_worker->waitForIdle(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    {
+        std::unique_lock tick(m_tickMutex, std::defer_lock);
+        if (!tick.try_lock_until(deadline))
+            return false;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return m_worker->waitForIdle(int(left.count()));
+}
+
+void Servicetimer::reportFailure(qint64 marker, const QString& message, const QList<StackFrame>& stack)
+{
+    // To the main thread: the failure count, the log window and the message
+    // box belong there. Queued even from the main thread, so that a message
+    // box never opens inside a tick.
+    QPointer<Servicetimer> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, marker, message, stack] {
+            if (self)
+                self->handleFailure(marker, message, stack);
+        },
+        Qt::QueuedConnection);
+}
+
+void Servicetimer::periodSetByTick(qint64 ms)
+{
+    m_ticks->setPeriod(ms);
+    // The timer the engine holds shows the period too; the capture thread's
+    // period as it then is, should the engine have set another meanwhile.
+    QPointer<Servicetimer> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->m_ticks)
+                self->setInterval(int(self->m_ticks->periodMs()));
+        },
+        Qt::QueuedConnection);
+}
+
+void Servicetimer::ticksMissed(qint64 count, qint64 lateMs)
+{
+    logFromWorker(QStringLiteral("The capture ran ") + QString::number(lateMs / 1000) + QStringLiteral(" s late: ")
+                  + QString::number(count)
+                  + (count == 1 ? QStringLiteral(" capture moment was missed") : QStringLiteral(" capture moments were missed")));
 }
 
 void Servicetimer::Event_Action()
 {
+    std::lock_guard tickLock(m_tickMutex);
     qint64 marker = -1;
+    MomentJob job;
+    bool ready = false; // the moment goes to the writer, also after a failed grab
     try {
         marker = 10;
-        if (g_firstTick) {
-            g_firstTick = false;
+        if (g_firstTick.exchange(false))
             g_failureCount = 0;
-        }
-        Engine& engine = requireEngine();
-        marker = 30;
-        engine.Log(kAPP, QStringLiteral("ServiceTimer Action"), false);
-
-        marker = 80;
-        if (interval() != engine.GetInterval() * 1000) {
-            marker = 90;
-            engine.Log(kAPP, QStringLiteral("(Quick timer run, reset interval)"), false);
+        Kestrome* app = App();
+        const auto withEngine = [app](const std::function<void(Engine&)>& f) {
+            if (!app || !app->WithEngine(f))
+                throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
+        };
+        qint64 interval = 0;
+        withEngine([&](Engine& engine) {
+            marker = 30;
+            engine.Log(kAPP, QStringLiteral("ServiceTimer Action"), false);
+            marker = 80;
+            interval = engine.GetInterval();
+            if (m_ticks->periodMs() != interval * 1000) {
+                marker = 90;
+                engine.Log(kAPP, QStringLiteral("(Quick timer run, reset interval)"), false);
+            }
+        });
+        if (marker == 90) {
             marker = 100;
-            setInterval(int(engine.GetInterval() * 1000));
+            periodSetByTick(interval * 1000);
         }
 
         marker = 700;
@@ -268,16 +493,23 @@ void Servicetimer::Event_Action()
         // wherever the working folder happens to be.
         if (appData.isEmpty())
             throw platform::IOException(QStringLiteral("The system reports no folder for application data; no screenshot is taken"));
-        marker = 730;
-        const QString dayFolder = capture::makeDayFolder(appData, now.date());
+        // The folders themselves are the writer's: they wait for the disk.
+        const QString dayFolder = capture::dayFolderPath(QDir(appData).filePath(QStringLiteral("Zoruvudiror")), now.date());
 
         marker = 1380;
         platform::screen::ScreenSource& source = platform::screen::screenSource();
         const QList<platform::screen::Display> displays = source.displays();
+        // A source that cannot reach its desktop is told once, and again
+        // when it can.
+        const QString problem = displays.isEmpty() ? source.problem() : QString();
+        if (problem != m_sourceProblem) {
+            logFromWorker(problem.isEmpty() ? QStringLiteral("Screen capture works again") : problem);
+            m_sourceProblem = problem;
+        }
         // The desktop portal has not answered yet: this moment has no picture,
         // and the log says so as for a display whose grab failed.
         if (displays.isEmpty() && source.starting())
-            engine.Log(kAPP, QStringLiteral("Could not capture screenshot from display 1"), false);
+            logFromWorker(QStringLiteral("Could not capture screenshot from display 1"));
 
         marker = 1400;
         QList<QRect> rects;
@@ -287,40 +519,53 @@ void Servicetimer::Event_Action()
         marker = 1480;
         const QPoint shift = capture::positionShift(rects);
 
-        // The names are fixed here, from this tick's clock reading; the
-        // worker only fills the files.
+        // The names come from this tick's clock reading, and every display
+        // is grabbed now; the writer only fills the files.
         marker = 1510;
-        MomentJob job;
-        job.source = &source;
-        job.quality = int(engine.GetQuality());
-        const qint64 interval = engine.GetInterval();
+        withEngine([&](Engine& engine) {
+            job.quality = int(engine.GetQuality());
+            interval = engine.GetInterval();
+        });
+        job.appDataFolder = appData;
+        job.date = now.date();
         job.dayFolder = dayFolder;
         job.time = now.time();
         job.interval = interval;
+        ready = true;
         qint64 number = 1;
         for (const auto& d : displays) {
             marker = 1520;
             DisplayJob dj;
             dj.display = d;
-            dj.number = number;
+            dj.number = number++;
             dj.x = qint64(d.geometry.left()) + shift.x();
             dj.y = qint64(d.geometry.top()) + shift.y();
-            dj.path = dayFolder + QLatin1Char('/') + capture::screenshotFileName(now.time(), interval, number, dj.x, dj.y);
+            dj.path = dayFolder + QLatin1Char('/') + capture::screenshotFileName(now.time(), interval, dj.number, dj.x, dj.y);
+            marker = 1580;
+            dj.picture = source.grab(d);
+            if (dj.picture.isNull()) {
+                marker = 1600;
+                logFromWorker(QStringLiteral("Could not capture screenshot from display ") + QString::number(dj.number));
+                continue;
+            }
             job.displays << dj;
-            ++number;
         }
         marker = 1730;
-        if (!job.displays.isEmpty())
-            m_worker->post(std::move(job));
-        // Three intervals (at least a minute) without a tick: capture has stopped.
-        m_idleRelease.start(int(std::min<qint64>(std::max<qint64>(interval * 3, 60) * 1000, 24 * 3600 * 1000)));
     } catch (const platform::RuntimeException& e) {
-        handleFailure(marker, e.Message(), framesOf(e));
+        reportFailure(marker, e.Message(), framesOf(e));
     } catch (const std::bad_alloc&) {
-        handleFailure(marker, QStringLiteral("Out of memory"), {});
+        reportFailure(marker, QStringLiteral("Out of memory"), {});
     } catch (const std::exception& e) {
-        handleFailure(marker, QString::fromLocal8Bit(e.what()), {});
+        reportFailure(marker, QString::fromLocal8Bit(e.what()), {});
     }
+    if (!ready)
+        return;
+    // Pictures that have to wait for the writer get memory of their own, so
+    // the screen source keeps one buffer per display for its grabs.
+    if (m_worker->behind())
+        for (DisplayJob& d : job.displays)
+            d.picture = d.picture.copy();
+    m_worker->post(std::move(job));
 }
 
 void Servicetimer::handleFailure(qint64 marker, const QString& message, const QList<StackFrame>& stack)

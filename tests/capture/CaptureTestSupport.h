@@ -30,9 +30,16 @@ public:
     void failGrab(int index) { m_failing.insert(index); }
     void throwOnGrab(int index, const QString& message) { m_throwing[index] = message; }
 
+    // Called at the start of every grab (from the thread that grabs), and
+    // on the picture before it is handed over.
+    std::function<void(int index)> beforeGrab;
+    std::function<void(QImage& picture, int index)> paint;
+
     QList<platform::screen::Display> displays() override { return m_displays; }
     QImage grab(const platform::screen::Display& display) override
     {
+        if (beforeGrab)
+            beforeGrab(display.index);
         {
             QMutexLocker lock(&m_mutex);
             m_grabbed << display.index;
@@ -43,6 +50,8 @@ public:
             return QImage();
         QImage img(m_pictures[display.index], QImage::Format_RGB32);
         img.fill(m_colors[display.index]);
+        if (paint)
+            paint(img, display.index);
         return img;
     }
     QList<int> grabbed() const

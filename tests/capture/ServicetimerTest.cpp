@@ -5,6 +5,7 @@
 #include "capture/Servicetimer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -231,12 +232,16 @@ TEST_F(ServicetimerTest, RelativeDataLocationIsRefusedAndNothingIsMadeInTheWorki
 TEST_F(ServicetimerTest, ShutDownWaitsForALogLineOfTheWorker)
 {
     screens.add(QRect(0, 0, 100, 100));
-    screens.failGrab(0);
+    // The writer logs a save that failed.
+    timer.setFileWriter([](const std::function<QString(int)>&, const QImage&, int, QString* error) {
+        *error = QStringLiteral("disk full");
+        return QString();
+    });
     QSemaphore inLog;
     std::atomic<bool> engineKeptDuringTheLine{false};
     QThread* mainThread = QThread::currentThread();
     auto previous = platform::setDebugLogSink([&](const QString& line) {
-        if (QThread::currentThread() == mainThread || !line.contains(QStringLiteral("Could not capture screenshot")))
+        if (QThread::currentThread() == mainThread || !line.contains(QStringLiteral("Couldn't save image")))
             return;
         inLog.release();
         // The main thread releases the engine now; it must wait until this
@@ -400,4 +405,189 @@ TEST_F(ServicetimerTest, AutumnClockChangeKeepsEveryCapture)
     EXPECT_EQ(about.size(), 60);
     EXPECT_EQ(about.value(0), "Screenshot name 2-0-00 is taken in " + day + ", this capture is saved as 2-0-1 (2-0-1_disp-1_pos0x0.jpg)");
     EXPECT_TRUE(messages().filter("Couldn't save").isEmpty());
+}
+
+namespace {
+
+// A number from 0 to 255 drawn into a picture as eight black or white
+// columns, which survive JPEG encoding.
+void drawNumber(QImage& picture, int n)
+{
+    const int w = picture.width() / 8;
+    for (int bit = 0; bit < 8; ++bit)
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = bit * w; x < (bit + 1) * w; ++x)
+                picture.setPixel(x, y, (n >> bit) & 1 ? 0xffffffff : 0xff000000);
+}
+int readNumber(const QImage& picture)
+{
+    const int w = picture.width() / 8;
+    int n = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        if (qGray(picture.pixel(bit * w + w / 2, picture.height() / 2)) > 128)
+            n |= 1 << bit;
+    return n;
+}
+
+// A disk whose writes wait until the test lets them through.
+class GatedDisk {
+public:
+    explicit GatedDisk(Servicetimer& timer)
+    {
+        timer.setFileWriter([this](const std::function<QString(int)>& nameAt, const QImage& picture, int quality, QString* error) {
+            entered.release();
+            gate.acquire();
+            return capture::saveJpegAs(nameAt, picture, quality, error);
+        });
+    }
+    void open() { gate.release(1000000); }
+    QSemaphore entered; // one per write begun
+    QSemaphore gate;    // one per write allowed
+};
+
+// Waits without handling events, as a main thread busy elsewhere does.
+bool blockUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class ServicetimerMomentTest : public ServicetimerTest {
+protected:
+    ServicetimerMomentTest()
+    {
+        engine().SetInterval(2);
+        screens.add(QRect(0, 0, 64, 16));
+        // Each picture shows the clock's seconds since 9:30:00 at the grab.
+        screens.paint = [this](QImage& picture, int) { drawNumber(picture, int(start.secsTo(clock.now()))); };
+    }
+    // The moment, in seconds since 9:30:00, that each file's name gives and
+    // that its picture shows.
+    QList<std::pair<int, int>> moments() const
+    {
+        QList<std::pair<int, int>> out;
+        const QRegularExpression name(QStringLiteral("^9-30-(\\d+)_disp-1_pos0x0\\.jpg$"));
+        for (const QString& file : files()) {
+            const QRegularExpressionMatch m = name.match(file);
+            EXPECT_TRUE(m.hasMatch()) << file.toStdString();
+            out.append({m.captured(1).toInt(), readNumber(QImage(dayFolder() + '/' + file))});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    QDateTime start = clock.now();
+};
+
+} // namespace
+
+// The disk takes its time; the pictures are still those of their names'
+// moments, not of the moment the disk got to them.
+TEST_F(ServicetimerMomentTest, SlowDiskKeepsEachPictureAtTheMomentOfItsName)
+{
+    GatedDisk disk(timer);
+    timer.Event_Action();
+    ASSERT_TRUE(disk.entered.tryAcquire(1, 10000)); // the first file is on its way to the disk
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(2);
+        timer.Event_Action();
+    }
+    clock.advance(2);
+    disk.open();
+    ASSERT_TRUE(timer.waitForIdle());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(moments(), (QList<std::pair<int, int>>{{0, 0}, {2, 2}, {4, 4}, {6, 6}}));
+    EXPECT_TRUE(messages().filter("disk").isEmpty()) << messages().join('\n').toStdString();
+}
+
+// When writing falls further behind, the moments that wait longest are left
+// out (never written later with a newer picture), and the log says so once
+// when it starts and once when the disk has caught up, for every stretch.
+TEST_F(ServicetimerMomentTest, FallingBehindLeavesOutWholeMomentsAndSaysSoOncePerStretch)
+{
+    GatedDisk disk(timer);
+    timer.Event_Action(); // 0 s: written first
+    ASSERT_TRUE(disk.entered.tryAcquire(1, 10000));
+    for (int i = 1; i <= 7; ++i) { // 2 s to 14 s: 3 of them can wait
+        clock.advance(2);
+        timer.Event_Action();
+    }
+    const QString late = "Capture moment 9:30:02 was not written because the disk is slow; "
+                         "more may be left out until the disk catches up";
+    EXPECT_EQ(messages().filter("disk"), QStringList{late});
+    disk.open();
+    ASSERT_TRUE(timer.waitForIdle());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(moments(), (QList<std::pair<int, int>>{{0, 0}, {10, 10}, {12, 12}, {14, 14}}));
+    const QString caughtUp = "The disk has caught up: 4 capture moments were not written because the disk was slow "
+                             "(9:30:02 to 9:30:08)";
+    EXPECT_EQ(messages().filter("disk"), (QStringList{late, caughtUp}));
+
+    // A disk that keeps up again writes every moment and says nothing more.
+    clock.advance(2);
+    tick();
+    EXPECT_EQ(messages().filter("disk").size(), 2);
+    EXPECT_EQ(moments().size(), 5);
+}
+
+// The ticks come on the capture thread: a main thread that does not come
+// back to its event loop for several intervals loses no moment, and each
+// picture is that of its name's moment.
+TEST_F(ServicetimerMomentTest, BlockedMainThreadLosesNoMoment)
+{
+    engine().SetInterval(1);
+    // The clock moves on by a second after every grab.
+    screens.paint = [this](QImage& picture, int) {
+        drawNumber(picture, int(start.secsTo(clock.now())));
+        clock.advance(1);
+    };
+    timer.setInterval(10);
+    timer.start();
+    const bool captured = blockUntil([this] { return screens.grabbed().size() >= 3; });
+    timer.stop();
+    ASSERT_TRUE(captured) << "moments taken while the main thread was held: " << screens.grabbed().size();
+    ASSERT_TRUE(timer.waitForIdle());
+    QCoreApplication::sendPostedEvents();
+    const auto taken = moments();
+    ASSERT_GE(taken.size(), 3);
+    for (const auto& [name, picture] : taken)
+        EXPECT_EQ(name, picture);
+    EXPECT_EQ(timer.interval(), 1000); // the first tick set the period, also for the main thread
+    EXPECT_TRUE(messages().filter("missed").isEmpty()) << messages().join('\n').toStdString();
+}
+
+// A tick held up for more than an interval (here by a grab that hangs) costs
+// the moments in between, and the log says how many.
+TEST_F(ServicetimerMomentTest, MissedTicksAreLogged)
+{
+    engine().SetInterval(1);
+    QSemaphore hang;
+    std::atomic<int> grabs{0};
+    screens.beforeGrab = [&](int) {
+        if (grabs.fetch_add(1) == 1)
+            hang.acquire();
+    };
+    timer.setInterval(10);
+    timer.start();
+    ASSERT_TRUE(blockUntil([&] { return grabs >= 2; }));
+    QElapsedTimer held;
+    held.start();
+    blockUntil([&] { return held.elapsed() >= 3500; }, 3500); // three ticks or more go by
+    hang.release();
+    const bool logged = blockUntil([this] { return !messages().filter("missed").isEmpty(); }, 10000);
+    timer.stop();
+    ASSERT_TRUE(timer.waitForIdle());
+    ASSERT_TRUE(logged) << messages().join('\n').toStdString();
+    const QStringList missed = messages().filter("missed");
+    ASSERT_EQ(missed.size(), 1) << missed.join('\n').toStdString();
+    const QRegularExpression text(QStringLiteral("^The capture ran (\\d+) s late: (\\d+) capture moments were missed$"));
+    const QRegularExpressionMatch m = text.match(missed.first());
+    ASSERT_TRUE(m.hasMatch()) << missed.first().toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 2);
+    EXPECT_GE(m.captured(2).toInt(), 2);
 }

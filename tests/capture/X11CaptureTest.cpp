@@ -4,6 +4,8 @@
 #include "platform/screen/X11ScreenSource.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,6 +30,7 @@ public:
     }
     bool running() const { return m_running; }
     QByteArray screen(int n) const { return m_display + '.' + QByteArray::number(n); }
+    QByteArray display() const { return m_display; }
 
     ~PrivateXServer()
     {
@@ -62,8 +65,9 @@ private:
     bool m_running = false;
 };
 
-// Paints the root window of a screen: the left half red, the right half blue.
-bool paintHalves(const QByteArray& display)
+// Paints the root window of a screen: the left half red, the right half blue
+// (or the colours given).
+bool paintHalves(const QByteArray& display, quint32 red = 0xff0000, quint32 blue = 0x0000ff)
 {
     int screenNo = 0;
     xcb_connection_t* c = xcb_connect(display.constData(), &screenNo);
@@ -77,7 +81,6 @@ bool paintHalves(const QByteArray& display)
     xcb_screen_t* s = it.data;
     const quint16 w = s->width_in_pixels, h = s->height_in_pixels;
     const xcb_gcontext_t gc = xcb_generate_id(c);
-    quint32 red = 0xff0000, blue = 0x0000ff;
     xcb_create_gc(c, gc, s->root, XCB_GC_FOREGROUND, &red);
     xcb_rectangle_t left{0, 0, quint16(w / 2), h};
     xcb_poly_fill_rectangle(c, s->root, gc, 1, &left);
@@ -230,4 +233,149 @@ TEST(X11Capture, UnreachableDisplayHasNoScreens)
     EXPECT_FALSE(source.isConnected());
     EXPECT_TRUE(source.displays().isEmpty());
     EXPECT_TRUE(source.grab(platform::screen::Display{0, QRect(0, 0, 10, 10), true, QString()}).isNull());
+}
+
+// Every screen of a display with two X screens is captured, the second set
+// to the right of the first, each with its own display number and its own
+// picture.
+TEST(X11Capture, EveryScreenOfTheDisplayIsCaptured)
+{
+    PrivateXServer& x = PrivateXServer::instance();
+    if (!x.running())
+        GTEST_SKIP() << "no Xvfb to start";
+    ASSERT_TRUE(paintHalves(x.screen(0)));
+    ASSERT_TRUE(paintHalves(x.screen(1), 0x00ff00, 0xffff00));
+    X11ScreenSource source(x.display());
+    const auto displays = source.displays();
+    ASSERT_EQ(displays.size(), 2);
+    EXPECT_EQ(displays[0].geometry, QRect(0, 0, 1280, 720));
+    EXPECT_EQ(displays[1].geometry, QRect(1280, 0, 1920, 1080));
+    EXPECT_FALSE(displays[1].primary); // the primary display is one of the first screen's
+
+    CaptureFixture f;
+    Servicetimer::ResetForTests();
+    platform::screen::ScreenSource* previous = platform::screen::setScreenSource(&source);
+    {
+        Servicetimer timer;
+        timer.Event_Action();
+        ASSERT_TRUE(timer.waitForIdle());
+        QCoreApplication::sendPostedEvents();
+    }
+    platform::screen::setScreenSource(previous);
+    const QString day = f.root() + QStringLiteral("/2024/3/7/");
+    const QImage first(day + QStringLiteral("9-30-00_disp-1_pos0x0.jpg"));
+    const QImage second(day + QStringLiteral("9-30-00_disp-2_pos1280x0.jpg"));
+    ASSERT_EQ(first.size(), QSize(1280, 720));
+    ASSERT_EQ(second.size(), QSize(1920, 1080));
+    expectColor(first, 320, 360, qRgb(255, 0, 0));
+    expectColor(first, 960, 360, qRgb(0, 0, 255));
+    expectColor(second, 480, 540, qRgb(0, 255, 0));
+    expectColor(second, 1440, 540, qRgb(255, 255, 0));
+    EXPECT_EQ(Servicetimer::FailureCount(), 0);
+}
+
+namespace {
+// A display number that no X server of this machine uses.
+int freeDisplayNumber()
+{
+    for (int n = 150 + int(QCoreApplication::applicationPid() % 200); n < 1000; ++n)
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return n;
+    return -1;
+}
+} // namespace
+
+// The X server is not there at the first ticks: the program's log says so
+// once, and a later tick, with the server there, captures it.
+TEST(X11Capture, DisplayThatCannotBeOpenedIsLoggedOnceAndOpenedAtALaterTick)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    const int n = freeDisplayNumber();
+    ASSERT_GT(n, 0);
+    const QByteArray name = ':' + QByteArray::number(n);
+    CaptureFixture f;
+    Servicetimer::ResetForTests();
+    X11ScreenSource source(name);
+    EXPECT_FALSE(source.isConnected());
+    platform::screen::ScreenSource* previous = platform::screen::setScreenSource(&source);
+    QProcess server;
+    {
+        Servicetimer timer;
+        const auto tick = [&] {
+            timer.Event_Action();
+            ASSERT_TRUE(timer.waitForIdle());
+            QCoreApplication::sendPostedEvents();
+            f.clock.advance(60);
+        };
+        tick();
+        tick();
+        const QString cannot = QStringLiteral("Screen capture: cannot open the X display ") + QString::fromLatin1(name);
+        EXPECT_EQ(f.messages().filter(QStringLiteral("Screen capture")), QStringList{cannot});
+
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(xvfb, {QString::fromLatin1(name), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
+        ASSERT_TRUE(server.waitForStarted(5000));
+        QElapsedTimer wait;
+        wait.start();
+        while (!paintHalves(name + ".0") && wait.elapsed() < 10000)
+            QThread::msleep(50);
+        tick();
+        EXPECT_EQ(f.messages().filter(QStringLiteral("Screen capture")), (QStringList{cannot, "Screen capture works again"}));
+        tick();
+    }
+    platform::screen::setScreenSource(previous);
+    server.terminate();
+    server.waitForFinished(3000);
+    const QString day = f.root() + QStringLiteral("/2024/3/7/");
+    EXPECT_EQ(QDir(day).entryList(QDir::Files, QDir::Name),
+              (QStringList{"9-32-00_disp-1_pos0x0.jpg", "9-33-00_disp-1_pos0x0.jpg"}));
+    const QImage back(day + QStringLiteral("9-32-00_disp-1_pos0x0.jpg"));
+    ASSERT_EQ(back.size(), QSize(640, 480));
+    expectColor(back, 160, 240, qRgb(255, 0, 0));
+    EXPECT_EQ(Servicetimer::FailureCount(), 0);
+}
+
+// A server that goes away and comes back (an X server restarted under the
+// same number) is captured again without a new source.
+TEST(X11Capture, ABrokenConnectionIsOpenedAgainOnceTheServerIsBack)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    const int n = freeDisplayNumber();
+    ASSERT_GT(n, 0);
+    const QByteArray name = ':' + QByteArray::number(n);
+    const auto startServer = [&](QProcess& server, const char* size) {
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(xvfb, {QString::fromLatin1(name), "-screen", "0", size, "-nolisten", "tcp", "-noreset"});
+        ASSERT_TRUE(server.waitForStarted(5000));
+        QElapsedTimer wait;
+        wait.start();
+        while (!paintHalves(name + ".0") && wait.elapsed() < 10000)
+            QThread::msleep(50);
+    };
+    QProcess first;
+    startServer(first, "640x480x24");
+    X11ScreenSource source(name);
+    ASSERT_EQ(source.displays().size(), 1);
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(5000));
+    // The grab finds the connection gone; the next listing says why.
+    EXPECT_TRUE(source.grab(platform::screen::Display{0, QRect(0, 0, 640, 480), true, QString()}).isNull());
+    EXPECT_TRUE(source.displays().isEmpty());
+    EXPECT_FALSE(source.problem().isEmpty());
+
+    QProcess second;
+    startServer(second, "800x600x24");
+    const auto displays = source.displays();
+    ASSERT_EQ(displays.size(), 1);
+    EXPECT_EQ(displays[0].geometry, QRect(0, 0, 800, 600));
+    EXPECT_TRUE(source.problem().isEmpty());
+    const QImage picture = source.grab(displays[0]);
+    ASSERT_EQ(picture.size(), QSize(800, 600));
+    expectColor(picture, 200, 300, qRgb(255, 0, 0));
+    second.terminate();
+    second.waitForFinished(5000);
 }

@@ -14,6 +14,11 @@ struct Display {
     QRect geometry;    // desktop coordinates in physical pixels
     bool primary = false;
     QString name;
+    // Of an X11 display: the X screen it belongs to, and what was added to
+    // its place in that screen's root window to set it beside the displays
+    // of the screens before it (geometry is the place with it).
+    int screen = 0;
+    QPoint screenOffset;
 };
 
 // Where screenshots come from. The program uses the X11 desktop; tests install
@@ -22,7 +27,8 @@ class ScreenSource {
 public:
     virtual ~ScreenSource() = default;
     // The displays in a stable order, the primary one first. Empty when there
-    // is no desktop to capture.
+    // is no desktop to capture. May be called from any thread (the capture
+    // thread lists and grabs).
     virtual QList<Display> displays() = 0;
     // A picture of the whole display at its physical pixel size, or a null
     // image when it cannot be taken. May be called from any thread.
@@ -33,6 +39,11 @@ public:
     // waits for an answer (the desktop portal), so an empty list does not
     // mean that there is nothing to capture.
     virtual bool starting() const { return false; }
+    // Why the source lists no displays, in words for the program's log
+    // ("Screen capture: cannot open the X display :0"); empty when it knows
+    // of nothing wrong. A source that could not reach its desktop tries
+    // again at the next displays().
+    virtual QString problem() const { return QString(); }
 };
 
 // The source in force: the one installed with setScreenSource, otherwise the
@@ -43,9 +54,10 @@ ScreenSource& screenSource();
 // the default.
 ScreenSource* setScreenSource(ScreenSource* source);
 
-// A source for one X11 screen. An empty name means $DISPLAY; a name with a
-// screen number (":1.1") picks that screen. A display that cannot be opened
-// gives a source with no displays.
+// A source for an X11 display. An empty name means $DISPLAY. Every screen of
+// the display is captured, the one the name gives first; a name with a screen
+// number (":1.1") picks that screen alone. A display that cannot be opened
+// gives no displays until a later displays() opens it.
 std::unique_ptr<ScreenSource> createX11ScreenSource(const QByteArray& displayName = QByteArray());
 
 // What the program gives the portal source of a Wayland session, set before

@@ -10,9 +10,13 @@ struct xcb_connection_t;
 
 namespace platform::screen {
 
-// The monitors of one X11 screen (RandR 1.5 monitors, or the whole root
-// window without RandR) and grabs of the root window through MIT-SHM, with a
-// plain GetImage where shared memory is not available. The picture of a
+// The monitors of the screens of an X11 display (RandR 1.5 monitors, or the
+// whole root window without RandR) and grabs of the root windows through
+// MIT-SHM, with a plain GetImage where shared memory is not available. The
+// screens are listed one after the other, each set to the right of the ones
+// before it, as they are not one desktop. A display that cannot be opened, or
+// whose connection broke, is opened again at the next displays(); problem()
+// says why there are no displays meanwhile. The picture of a
 // shared-memory grab uses the segment directly; each display size keeps its
 // segment (pages included) between grabs, reused once the last copy of its
 // picture is gone; a display that goes or changes size gives its segment
@@ -25,29 +29,43 @@ public:
     X11ScreenSource(const X11ScreenSource&) = delete;
     X11ScreenSource& operator=(const X11ScreenSource&) = delete;
 
-    bool isConnected() const { return m_connection != nullptr; }
-    bool usesSharedMemory() const { return m_shm; }
+    bool isConnected() const;
+    bool usesSharedMemory() const;
 
     QList<Display> displays() override;
     QImage grab(const Display& display) override;
+    QString problem() const override;
     void releaseIdleSegments();
     void releaseIdle() override { releaseIdleSegments(); }
 
     struct Segment;
 
 private:
-    QRect rootGeometry();
-    QImage grabShared(const QRect& rect);
-    QImage grabPlain(const QRect& rect);
+    // One screen of the display, with the pixel layout of its root window.
+    struct Screen {
+        int number = 0;
+        quint32 root = 0;
+        QImage::Format format = QImage::Format_Invalid;
+        int bitsPerPixel = 0;
+        int scanlinePad = 32;
+    };
+    // Open the display (under the lock); the problem text says why not.
+    bool connect();
+    void disconnect();
+    void setProblem(const QString& text);
+    const Screen* screenOf(const Display& display) const;
+    QRect rootGeometry(const Screen& screen);
+    QImage grabShared(const Screen& screen, const QRect& rect);
+    QImage grabPlain(const Screen& screen, const QRect& rect);
     std::shared_ptr<Segment> acquireSegment(size_t bytes);
-    qsizetype bytesPerLine(int width) const;
+    static qsizetype bytesPerLine(const Screen& screen, int width);
 
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
+    QByteArray m_name;
+    bool m_allScreens = true;
+    QString m_problem;
     xcb_connection_t* m_connection = nullptr;
-    quint32 m_root = 0;
-    QImage::Format m_format = QImage::Format_Invalid;
-    int m_bitsPerPixel = 0;
-    int m_scanlinePad = 32;
+    std::vector<Screen> m_screens; // in list order: the named screen first
     bool m_shm = false;
     bool m_randr = false;
     std::vector<std::shared_ptr<Segment>> m_segments;
