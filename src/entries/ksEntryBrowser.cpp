@@ -379,16 +379,10 @@ void ksEntryBrowser::refreshColors()
     bgHeaderColor = dark ? p.color(QPalette::Window) : QColor(255, 255, 255);
     bgFooterColor = p.color(QPalette::Window);
     bgColor = p.color(QPalette::Mid);
-    // The background, set only when it changes so that setting it paints nothing more.
-    // The publish pane's strip has it too, while it holds no pane.
-    for (QWidget* area : {m_content, m_publishRow}) {
-        QPalette cp = area->palette();
-        if (!area->autoFillBackground() || cp.color(QPalette::Window) != bgHeaderColor) {
-            cp.setColor(QPalette::Window, bgHeaderColor);
-            area->setPalette(cp);
-            area->setAutoFillBackground(true);
-        }
-    }
+    // The background, painted again only when it changes. The publish pane's
+    // strip has it too, while it holds no pane.
+    for (QWidget* area : {m_content, m_publishRow})
+        entries::FillBackground(area, bgHeaderColor);
     AppearanceChanged();
 }
 

@@ -1,18 +1,66 @@
 #include "entries/ksEntryBrowserHeader.h"
 #include "ui/Anchors.h"
 
+#include <QCoreApplication>
 #include <QFrame>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QLabel>
 
+namespace {
+
+const char* const kFillProperty = "ks_backgroundFill";
+
+// Paints the fill of the widgets it watches before they paint themselves.
+class BackgroundPainter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            const QColor color = entries::BackgroundFill(w);
+            if (color.isValid()) {
+                QPainter p(w);
+                p.fillRect(static_cast<QPaintEvent*>(e)->rect(), color);
+            }
+        }
+        return false;
+    }
+};
+
+QObject* backgroundPainter()
+{
+    static QPointer<BackgroundPainter> painter;
+    if (!painter)
+        painter = new BackgroundPainter(QCoreApplication::instance());
+    return painter;
+}
+
+} // namespace
+
+void entries::FillBackground(QWidget* widget, const QColor& color)
+{
+    if (BackgroundFill(widget) == color)
+        return;
+    if (!BackgroundFill(widget).isValid())
+        widget->installEventFilter(backgroundPainter());
+    widget->setProperty(kFillProperty, color);
+    widget->update();
+}
+
+QColor entries::BackgroundFill(const QWidget* widget)
+{
+    return widget->property(kFillProperty).value<QColor>();
+}
+
 void FillRectangle(QFrame* rect, const QColor& color)
 {
-    QPalette p = rect->palette();
-    if (rect->autoFillBackground() && p.color(QPalette::Window) == color)
-        return;
-    p.setColor(QPalette::Window, color);
-    rect->setPalette(p);
-    rect->setAutoFillBackground(true);
+    entries::FillBackground(rect, color);
 }
 
 namespace {

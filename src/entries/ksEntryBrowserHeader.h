@@ -36,6 +36,20 @@ void FillRectangle(QFrame* rect, const QColor& color);
 
 namespace entries {
 
+// Paints a widget's background in a colour, under its children, and repaints
+// it only when the colour changes. The widget keeps the palette it inherits:
+// the style keeps the pictures of the controls it draws under the key of
+// their palette, and a palette set on a widget gives it and everything in it
+// keys that no later window has, so each window opened would leave pictures
+// in that cache that nothing draws again.
+void FillBackground(QWidget* widget, const QColor& color);
+// The colour FillBackground gave the widget; invalid when none.
+QColor BackgroundFill(const QWidget* widget);
+
+} // namespace entries
+
+namespace entries {
+
 // In a window too narrow for the designed columns the entry column narrows
 // down to kEntryColumnMinimum; then the activity column gives up width to
 // it, at most kActivityColumnMostGiven, so that the date, start, duration

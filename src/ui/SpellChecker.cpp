@@ -152,18 +152,26 @@ QString SpellDictionary::findDictionary(const QStringList& folders, const QStrin
         }
         return QString();
     };
-    // The user's language and country, the language alone, another country
-    // of the language, English, then any dictionary at all.
-    const QString family = language.section(QLatin1Char('_'), 0, 0);
-    QString dic;
-    if (!language.isEmpty() && (dic = named(language)).isEmpty() && (dic = named(family)).isEmpty())
-        dic = starting(family + QLatin1Char('_'));
-    for (const char* english : {"en_US", "en_GB", "en"})
-        if (dic.isEmpty())
-            dic = named(QString::fromLatin1(english));
+    // The user's language and country, the language alone, then another
+    // country of the language. No other language stands in: checking German
+    // text with an English dictionary would mark almost every word. The C
+    // locale's texts are English.
+    QString wanted = language;
+    if (wanted.isEmpty() || wanted == QLatin1String("C") || wanted == QLatin1String("POSIX"))
+        wanted = QStringLiteral("en_US");
+    const QString family = wanted.section(QLatin1Char('_'), 0, 0);
+    QString dic = named(wanted);
     if (dic.isEmpty())
-        dic = starting(QString());
+        dic = named(family);
+    if (dic.isEmpty())
+        dic = starting(family + QLatin1Char('_'));
     return dic;
+}
+
+QString SpellDictionary::userLanguage()
+{
+    // The program's locale: the system's, unless one was set for the program.
+    return QLocale().name();
 }
 
 bool SpellDictionary::isOpen()
@@ -174,20 +182,23 @@ bool SpellDictionary::isOpen()
 std::shared_ptr<SpellDictionary> SpellDictionary::shared()
 {
     // Used from the main thread only, like the windows that check spelling.
-    static bool reportedMissing = false;
+    // A missing dictionary is logged once for each language and set of folders.
+    static QString reportedMissing;
     if (std::shared_ptr<SpellDictionary> d = openDictionary().lock())
         return d;
     const QStringList folders = searchFolders();
-    const QString dic = findDictionary(folders, QLocale::system().name());
+    const QString language = userLanguage();
+    const QString dic = findDictionary(folders, language);
     if (dic.isEmpty()) {
-        if (!reportedMissing) {
-            reportedMissing = true;
-            platform::DebugLog(QStringLiteral("Spell checking is off: no Hunspell dictionary was found in ")
-                               + folders.join(QStringLiteral(", ")));
+        const QString where = folders.join(QStringLiteral(", "));
+        if (reportedMissing != language + QLatin1Char('\n') + where) {
+            reportedMissing = language + QLatin1Char('\n') + where;
+            platform::DebugLog(QStringLiteral("Spell checking is off: no Hunspell dictionary for %1 was found in %2")
+                                   .arg(language.isEmpty() ? QStringLiteral("C") : language, where));
         }
         return nullptr;
     }
-    reportedMissing = false;
+    reportedMissing.clear();
     std::shared_ptr<SpellDictionary> d(new SpellDictionary(dic));
     openDictionary() = d;
     return d;

@@ -17,14 +17,18 @@ namespace ui {
 class SpellDictionary {
 public:
     ~SpellDictionary();
-    // The dictionary for the user's language (else English, else any one
-    // installed), or nullptr when none is installed; that is logged once.
+    // The dictionary for the user's language, or nullptr when none of that
+    // language is installed (nothing is checked then); that is logged once.
     // Folders searched: those in DICPATH (separated by ':'), then the
     // system's hunspell and myspell folders.
     static std::shared_ptr<SpellDictionary> shared();
-    // The .dic file of the dictionary for language ("en_US") in the folders,
-    // or of the first fallback found; empty when there is none.
+    // The .dic file of the dictionary for language ("de_DE") in the folders:
+    // of that language and country, else of the language alone ("de"), else
+    // of another country of the language ("de_AT"); empty when there is none.
+    // An empty language or "C" is US English.
     static QString findDictionary(const QStringList& folders, const QString& language);
+    // The user's language ("de_DE"): the name of the program's locale.
+    static QString userLanguage();
     static QStringList searchFolders();
     // Replaces the folders searched (tests); an empty list restores them.
     static void setSearchFolders(const QStringList& folders);

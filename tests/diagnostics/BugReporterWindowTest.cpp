@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -282,18 +283,21 @@ TEST(BugReporterWindow, TheWholeReasonIsShown)
     };
     BugReporter::showFeatureRequest();
     BugReporter::showBugReport();
-    BugReporter::ShowExceptionReporter(QStringLiteral("The file could not be read because its folder is gone. ").repeated(3));
+    BugReporter::ShowExceptionReporter(QStringLiteral("The file could not be read because its folder is gone. ").repeated(4));
     ASSERT_EQ(seen.size(), 3);
     EXPECT_TRUE(seen[0].text.endsWith(QStringLiteral("public domain.")));
+    // The label is as tall as its lines need, and keeps its designed height
+    // where they need less; the caption follows at its designed distance.
+    constexpr int kDesignedHeight = 35, kCaptionGap = 102 - (55 + 35);
     for (const Seen& s : seen) {
-        EXPECT_GE(s.reason.height(), s.needed) << s.text.toStdString();
-        EXPECT_LE(s.reason.bottom(), s.caption.top()) << s.text.toStdString();
+        EXPECT_EQ(s.reason.height(), std::max(kDesignedHeight, s.needed)) << s.text.toStdString();
+        EXPECT_EQ(s.caption.top() - (s.reason.y() + s.reason.height()), kCaptionGap) << s.text.toStdString();
         EXPECT_LT(s.caption.bottom(), s.description.top()) << s.text.toStdString();
         EXPECT_GE(s.description.height(), 60) << s.text.toStdString();
         EXPECT_LE(s.description.bottom(), s.panelHeight) << s.text.toStdString();
     }
-    // The feature request's text needs more than the designed two lines.
-    EXPECT_GT(seen[0].reason.height(), 35);
+    // Four sentences take three lines or more at any font: the label grew.
+    ASSERT_GT(seen[2].needed, kDesignedHeight) << "the long message fits the designed height";
 }
 
 TEST(BugReporterWindow, TheTextAreasCheckSpelling)

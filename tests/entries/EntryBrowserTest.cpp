@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -419,14 +420,45 @@ TEST_F(EntryBrowserTest, DarkPaletteFillsHeaderWithTheWindowColour)
     add("2024-03-05 09:00:00", 101, "x", 1);
     ksEntryBrowser* w = open();
     chooseWeek(w, "2024-03-04 - 2024-03-10");
-    EXPECT_EQ(w->Header->Rectangle1()->palette().color(QPalette::Window), QColor(255, 255, 255));
+    // What is drawn at a corner of each, where no control lies.
+    const auto background = [](QWidget* area) { return area->grab().toImage().pixelColor(2, 2); };
+    const QColor light = w->palette().color(QPalette::Window);
+    EXPECT_EQ(background(w->content()), QColor(255, 255, 255));
+    EXPECT_EQ(background(w->Header->Rectangle1()), QColor(255, 255, 255));
+    EXPECT_EQ(background(w->Publish->Rectangle1()), light);
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     dark.setColor(QPalette::WindowText, Qt::white);
     w->setPalette(dark);
     EXPECT_EQ(w->bgHeaderColor, QColor(30, 30, 30));
-    EXPECT_EQ(w->Header->Rectangle1()->palette().color(QPalette::Window), QColor(30, 30, 30));
-    EXPECT_EQ(w->Publish->Rectangle1()->palette().color(QPalette::Window), QColor(30, 30, 30));
+    EXPECT_EQ(background(w->content()), QColor(30, 30, 30));
+    EXPECT_EQ(background(w->Header->Rectangle1()), QColor(30, 30, 30));
+    EXPECT_EQ(background(w->Publish->Rectangle1()), QColor(30, 30, 30));
+}
+
+// The style keeps pictures of the controls it has drawn under their
+// palette's key. A window whose controls had palettes of their own would
+// leave pictures that no later window draws with behind in that cache at
+// every opening; the next window draws with the palettes the last one had.
+TEST_F(EntryBrowserTest, TheNextWindowDrawsWithThePalettesOfTheLastOne)
+{
+    addDay(3);
+    const auto paletteKeys = [this] {
+        ksEntryBrowser* w = open();
+        chooseWeek(w, "2024-03-04 - 2024-03-10");
+        w->FinishRows();
+        w->grab();
+        QSet<qint64> keys{w->palette().cacheKey()};
+        for (const QWidget* c : w->findChildren<QWidget*>())
+            keys << c->palette().cacheKey();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return keys;
+    };
+    const QSet<qint64> first = paletteKeys();
+    ASSERT_EQ(ksEntryBrowser::Existing(), nullptr);
+    const QSet<qint64> second = paletteKeys();
+    EXPECT_TRUE(first.contains(second)) << (second - first).size() << " of " << second.size() << " palettes are new";
 }
 
 using testsupport::over;

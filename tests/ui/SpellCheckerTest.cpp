@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -49,23 +50,31 @@ protected:
                         {QStringLiteral("the"), QStringLiteral("quick"), QStringLiteral("brown"), QStringLiteral("fox"),
                          QStringLiteral("isn't")});
         ui::SpellDictionary::setSearchFolders({dir.path()});
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
-    void TearDown() override { ui::SpellDictionary::setSearchFolders({}); }
+    void TearDown() override
+    {
+        QLocale::setDefault(previous);
+        ui::SpellDictionary::setSearchFolders({});
+    }
     QTemporaryDir dir;
+    const QLocale previous;
 };
 
 } // namespace
 
-TEST(SpellDictionaryLookup, PrefersTheUsersLanguageThenEnglishThenAny)
+TEST(SpellDictionaryLookup, TakesOnlyADictionaryOfTheUsersLanguage)
 {
     QTemporaryDir a, b;
     ASSERT_TRUE(a.isValid() && b.isValid());
     writeDictionary(a.path(), QStringLiteral("de_DE"), {QStringLiteral("der")});
+    writeDictionary(b.path(), QStringLiteral("en_GB"), {QStringLiteral("the")});
     writeDictionary(b.path(), QStringLiteral("en_US"), {QStringLiteral("the")});
     writeDictionary(b.path(), QStringLiteral("fr"), {QStringLiteral("le")});
     // A word file without its affix file is no dictionary.
     writeDictionaryFile(QDir(b.path()).filePath(QStringLiteral("nl_NL.dic")), "1\nde\n");
     const QStringList folders{a.path(), b.path()};
+    const QString none;
     const struct {
         const char* language;
         QString expected;
@@ -73,17 +82,73 @@ TEST(SpellDictionaryLookup, PrefersTheUsersLanguageThenEnglishThenAny)
         {"de_DE", QDir(a.path()).filePath(QStringLiteral("de_DE.dic"))},
         {"de_AT", QDir(a.path()).filePath(QStringLiteral("de_DE.dic"))},  // another country of the language
         {"fr_CA", QDir(b.path()).filePath(QStringLiteral("fr.dic"))},     // the language alone
-        {"nl_NL", QDir(b.path()).filePath(QStringLiteral("en_US.dic"))},  // its dictionary is broken: English
+        {"en_GB", QDir(b.path()).filePath(QStringLiteral("en_GB.dic"))},
+        {"en_US", QDir(b.path()).filePath(QStringLiteral("en_US.dic"))},
+        {"en_AU", QDir(b.path()).filePath(QStringLiteral("en_GB.dic"))},  // the first of the language's others
+        // The C locale's texts are English.
         {"", QDir(b.path()).filePath(QStringLiteral("en_US.dic"))},
+        {"C", QDir(b.path()).filePath(QStringLiteral("en_US.dic"))},
+        // No dictionary of the language: no other language stands in.
+        {"nl_NL", none}, // its dictionary is broken
+        {"it_IT", none},
+        {"ja_JP", none},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ui::SpellDictionary::findDictionary(folders, QString::fromLatin1(c.language)), c.expected)
             << c.language;
-    // No English either: the first one there is.
-    EXPECT_EQ(ui::SpellDictionary::findDictionary({a.path()}, QStringLiteral("it_IT")),
-              QDir(a.path()).filePath(QStringLiteral("de_DE.dic")));
+    // Not even for an English user.
+    EXPECT_TRUE(ui::SpellDictionary::findDictionary({a.path()}, QStringLiteral("en_US")).isEmpty());
     QTemporaryDir empty;
     EXPECT_TRUE(ui::SpellDictionary::findDictionary({empty.path(), QStringLiteral("/nonexistent")}, QStringLiteral("en_US")).isEmpty());
+}
+
+// The user's language is German; the dictionaries installed are the test's.
+class GermanUserSpelling : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        writeDictionary(dir.path(), QStringLiteral("en_US"),
+                        {QStringLiteral("window"), QStringLiteral("check"), QStringLiteral("size")});
+        ui::SpellDictionary::setSearchFolders({dir.path()});
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(previous);
+        ui::SpellDictionary::setSearchFolders({});
+    }
+    QTemporaryDir dir;
+    const QLocale previous;
+    const QString text = QStringLiteral("Fenster prüfen Größe Fenstr");
+};
+
+TEST_F(GermanUserSpelling, WithoutAGermanDictionaryNothingIsUnderlined)
+{
+    platform::DebugLogCapture log;
+    QTextEdit edit;
+    auto* checker = new ui::SpellChecker(&edit);
+    edit.setPlainText(text);
+    EXPECT_FALSE(checker->hasDictionary());
+    EXPECT_TRUE(underlined(edit.document()->firstBlock()).isEmpty());
+    EXPECT_TRUE(checker->misspelt(text).isEmpty());
+    EXPECT_TRUE(checker->suggestionsAt(1).isEmpty());
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("de_DE"))) << log.lines().first().toStdString();
+}
+
+TEST_F(GermanUserSpelling, AGermanDictionaryChecksTheGermanWords)
+{
+    writeDictionary(dir.path(), QStringLiteral("de_DE"),
+                    {QStringLiteral("Fenster"), QStringLiteral("prüfen"), QStringLiteral("Größe")});
+    QTextEdit edit;
+    auto* checker = new ui::SpellChecker(&edit);
+    edit.setPlainText(text);
+    ASSERT_TRUE(checker->hasDictionary());
+    EXPECT_EQ(checker->misspelt(text), QStringList{QStringLiteral("Fenstr")});
+    // Only the misspelt word is underlined, the umlauts of the others read.
+    EXPECT_EQ(underlined(edit.document()->firstBlock()), (QList<std::pair<int, int>>{{21, 6}}));
+    EXPECT_EQ(checker->suggestionsAt(23).value(0), QStringLiteral("Fenster"));
 }
 
 TEST_F(SpellCheckerTest, UnderlinesMisspeltWordsWhileTyping)
