@@ -944,10 +944,11 @@ void ksReports::HandleStyles()
     editor.Display();
     if (editor.ChangedStyles().isEmpty())
         return;
-    // One "Styles" step of the history, then the items of the styles edited
-    // take them as they are now; the mark follows the history. Items of other
-    // styles keep the looks they were given.
-    m_ctlDesigner->StylesEdited(editor.ChangedStyles(), *before);
+    // One "Styles" step of the history, then the items of a renamed style
+    // follow its new name and the items of the styles edited take them as
+    // they are now; the mark follows the history. Items of other styles keep
+    // the looks they were given.
+    m_ctlDesigner->StylesEdited(editor.ChangedStyles(), *before, editor.RenamedStyles());
     m_surface->Invalidate();
     // The inspector shows the selected items as they look now.
     if (auto* c = canvas())
