@@ -74,8 +74,9 @@ QPointF DesignCanvas::pointerPosition(const QMouseEvent& event) const
         window()->windowHandle() != m_pointerWindow)
         return given;
     const QPointF p = m_windowPointer - QPointF(mapTo(window(), QPoint(0, 0)));
-    // Only what the rounding took away: anything else is another event's.
-    if (std::abs(p.x() - given.x()) > 0.5 + 1e-6 || std::abs(p.y() - given.y()) > 0.5 + 1e-6)
+    // Only what the rounding took away (less than a pixel, whichever way
+    // Qt mapped it to the widget): anything else is another event's.
+    if (std::abs(p.x() - given.x()) >= 1.0 || std::abs(p.y() - given.y()) >= 1.0)
         return given;
     return p;
 }
