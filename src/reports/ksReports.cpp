@@ -47,6 +47,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QDateTime>
 #include <QMetaObject>
 #include <QDir>
@@ -67,6 +68,18 @@ using reporttexts::Text;
 namespace {
 
 qint64 g_lastReportWindowID = 0;
+
+// A segment of the view switch. Qt keeps only the focused button of a button
+// group in the Tab cycle (it takes Tab away from the others whenever one
+// takes the focus); both views are Tab stops here, so that the keyboard
+// reaches "Run Report" as it reaches every other button.
+class ModeSegment : public ui::SegmentButton {
+public:
+    using ui::SegmentButton::SegmentButton;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override { QWidget::focusInEvent(event); }
+};
 bool g_openingDoc = false;
 
 ksReports::SurfaceFactory& surfaceFactory()
@@ -185,7 +198,7 @@ void ksReports::Layout()
     m_tbModes->setExclusive(true);
     const QStringList segments{QStringLiteral("Edit Report"), QStringLiteral("Run Report")};
     for (int i = 0; i < segments.size(); ++i) {
-        auto* seg = new ui::SegmentButton(modes);
+        auto* seg = new ModeSegment(modes);
         seg->setText(segments[i]);
         seg->setGeometry(i * 96, 0, 92, 24);
         m_tbModes->addButton(seg, i);
@@ -944,10 +957,11 @@ void ksReports::HandleStyles()
     editor.Display();
     if (editor.ChangedStyles().isEmpty())
         return;
-    // One "Styles" step of the history, then the items of the styles edited
-    // take them as they are now; the mark follows the history. Items of other
-    // styles keep the looks they were given.
-    m_ctlDesigner->StylesEdited(editor.ChangedStyles(), *before);
+    // One "Styles" step of the history, then the items of a renamed style
+    // follow its new name and the items of the styles edited take them as
+    // they are now; the mark follows the history. Items of other styles keep
+    // the looks they were given.
+    m_ctlDesigner->StylesEdited(editor.ChangedStyles(), *before, editor.RenamedStyles());
     m_surface->Invalidate();
     // The inspector shows the selected items as they look now.
     if (auto* c = canvas())

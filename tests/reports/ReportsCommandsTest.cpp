@@ -5,6 +5,8 @@
 
 #include "platform/Variant.h"
 #include "report/pages/Page.h"
+#include "report/pages/GroupItem.h"
+#include "report/pages/StyleSet.h"
 #include "report/pages/TextItem.h"
 #include "report/preview/PreviewCC.h"
 #include "report/render/ZRP_VorlenViewer.h"
@@ -2175,4 +2177,118 @@ TEST(ReportsCommands, MarginsOkWithTheMarginsShownChangesNothing)
     EXPECT_EQ(w->ctlDesigner()->UndoCount(), undo + 1);
     EXPECT_EQ(w->ctlDesigner()->UndoText(undo + 1), QStringLiteral("Margins"));
     EXPECT_TRUE(w->isWindowModified());
+}
+
+// Styles, a right-aligned style that every text shows, Edit, a new name,
+// Save, Done: the texts follow the style to its new name and keep their look
+// on the canvas, in the run's pages and in the saved file, opened again; no
+// style of a derived name appears. Undo brings the old name back with them.
+TEST(ReportsCommands, RenamingAStyleKeepsTheLookOfItsItems)
+{
+    using namespace OXB_PrintKit;
+    SheetKept kept;
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    w->show();
+    auto right = PrintStyle::Create();
+    right->Name = QStringLiteral("KsRight");
+    right->Type = QStringLiteral("Text");
+    right->TextFont = QStringLiteral("Arial");
+    right->TextSize = 10;
+    right->TextAlign = QStringLiteral("Right");
+    EnsureDictStyles().setValue(right->Name, right);
+    canvasIn(*w)->AddField(QStringLiteral("entries.entry")); // something to run
+    for (const auto& t : textsOf(*w))
+        t->ApplyStyle(right);
+    const QString file = QDir(f.folder()).filePath(QStringLiteral("Right.vorlen_report"));
+    prompts.queueSaveAnswer(file);
+    w->HandleSave();
+    ASSERT_TRUE(QFile::exists(file));
+    w->OpenDocument(file);
+    const qsizetype count = textsOf(*w).size();
+    ASSERT_GE(count, 3);
+    for (const auto& t : textsOf(*w)) {
+        ASSERT_EQ(t->VorlenStyle, QStringLiteral("KsRight"));
+        ASSERT_EQ(t->Alignment, 3);
+    }
+    QStringList sheetAfter = DictStyles()->Keys();
+    sheetAfter.removeAll(QStringLiteral("KsRight"));
+    sheetAfter << QStringLiteral("KsRight0");
+    sheetAfter.sort(Qt::CaseInsensitive);
+
+    ASSERT_TRUE(editInTheStyleEditor(*w, QStringLiteral("KsRight"), [](winStyleEditor& e) {
+        e.tfName()->setFocus();
+        e.tfName()->selectAll();
+        QTest::keyClicks(e.tfName(), QStringLiteral("KsRight0"));
+    }));
+    EXPECT_FALSE(DictStyles()->HasKey(QStringLiteral("KsRight")));
+    ASSERT_TRUE(DictStyles()->HasKey(QStringLiteral("KsRight0")));
+    EXPECT_TRUE(w->isWindowModified());
+    auto expectRight = [&](const QString& style) {
+        for (const auto& t : textsOf(*w)) {
+            SCOPED_TRACE(t->Data.toStdString());
+            EXPECT_EQ(t->VorlenStyle, style);
+            EXPECT_EQ(t->Alignment, 3);
+            EXPECT_EQ(t->TextSize, 10);
+        }
+    };
+    expectRight(QStringLiteral("KsRight0"));
+
+    // Undo puts the old name back on the texts and in the sheet; Redo the new.
+    w->HandleUndo();
+    expectRight(QStringLiteral("KsRight"));
+    EXPECT_TRUE(DictStyles()->HasKey(QStringLiteral("KsRight")));
+    EXPECT_FALSE(DictStyles()->HasKey(QStringLiteral("KsRight0")));
+    w->HandleRedo();
+    expectRight(QStringLiteral("KsRight0"));
+    ASSERT_TRUE(DictStyles()->HasKey(QStringLiteral("KsRight0")));
+
+    // The run's pages show the title right-aligned.
+    QSignalSpy finished(w->ctlPreview(), &PreviewCC::ReportFinished);
+    QSignalSpy failed(w->ctlPreview(), &PreviewCC::ReportError);
+    w->HandleRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 20000));
+    ASSERT_EQ(failed.count(), 0) << failed.front().front().toString().toStdString();
+    const ZRP_Vorlen::DocumentPtr doc = w->ctlPreview()->ctlViewer()->Document();
+    ASSERT_TRUE(doc);
+    int titles = 0;
+    QStringList shown;
+    std::function<void(const ZRP_Vorlen::ItemPtr&)> walk = [&](const ZRP_Vorlen::ItemPtr& item) {
+        if (const ZRP_Vorlen::TextItem* t = item->AsTextItem()) {
+            shown << t->Text();
+            if (t->Text() == QLatin1String("Report Title")) {
+                ++titles;
+                ASSERT_TRUE(t->Style() && t->Style()->HasKey(QStringLiteral("TextAlign")));
+                EXPECT_EQ(t->Style()->TextAlign(), ZRP_Vorlen::TextAlignment::Right);
+            }
+        }
+        if (auto g = std::dynamic_pointer_cast<ZRP_Vorlen::GroupItem>(item))
+            for (const auto& child : g->Items())
+                walk(child);
+    };
+    for (qint64 p = 0; p < doc->PageCount(); ++p)
+        for (const auto& item : doc->Page(p)->Items())
+            walk(item);
+    EXPECT_GE(titles, 1) << shown.join(QLatin1Char('|')).toStdString();
+    w->HandleDesign();
+
+    // Saved: the texts name the renamed style, which the file holds with its
+    // look, and the sheet has gained no style of a derived name.
+    w->HandleSave();
+    EXPECT_FALSE(w->isWindowModified());
+    const QByteArray saved = fileBytes(file);
+    const StyleDictionary written = savedStyles(saved);
+    EXPECT_FALSE(written.HasKey(QStringLiteral("KsRight"))) << saved.toStdString();
+    const PrintStylePtr inFile = written.Lookup(QStringLiteral("KsRight0"));
+    ASSERT_TRUE(inFile) << saved.toStdString();
+    EXPECT_EQ(inFile->TextAlign, QStringLiteral("Right"));
+    EXPECT_EQ(savedItemStyleNames(saved), QStringList(count, QStringLiteral("KsRight0")));
+    QStringList sheet = DictStyles()->Keys();
+    sheet.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(sheet, sheetAfter);
+
+    // Opened again: the same.
+    w->OpenDocument(file);
+    expectRight(QStringLiteral("KsRight0"));
 }

@@ -26,6 +26,7 @@
 #include "report/render/ZRP_VorlenViewer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -488,4 +490,91 @@ TEST(ReportsWindow, ItsWindowsKeepTheirButtonsInViewOnASmallScreen)
         w->close();
     }
     ui::FitEveryWindowOnShow(false);
+}
+
+namespace {
+
+// The widgets Tab (or Shift+Tab) gives the focus to, from that widget round
+// to it again (at most 200 presses).
+QList<QWidget*> tabCycle(QWidget* from, bool backwards = false)
+{
+    QList<QWidget*> cycle;
+    from->setFocus(Qt::TabFocusReason);
+    if (QApplication::focusWidget() != from)
+        return cycle;
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == from)
+            break;
+        cycle << now;
+    }
+    return cycle;
+}
+
+} // namespace
+
+// By keyboard alone: the Tab cycle of the window takes in both segments of the
+// mode switch on either page, and, once a report has run, its page, whose
+// keys then work without a click.
+TEST(ReportsWindow, TabReachesBothModesAndThePageOfTheRunReport)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    ksReports* w = f.open();
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* surface = dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(w->ctlDesigner()->GetDesigner());
+    ASSERT_TRUE(surface);
+    surface->Canvas()->AddField(QStringLiteral("entries.entry"));
+    QAbstractButton* edit = w->tbModes()->button(0);
+    QAbstractButton* run = w->tbModes()->button(1);
+    ZRP_VorlenViewer* page = w->ctlPreview()->ctlViewer();
+
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "design page, Shift+Tab" : "design page, Tab");
+        const QList<QWidget*> cycle = tabCycle(w->btnNewReport(), backwards);
+        ASSERT_FALSE(cycle.isEmpty()) << "the button takes no focus";
+        EXPECT_TRUE(cycle.contains(edit));
+        EXPECT_TRUE(cycle.contains(run));
+    }
+
+    // Run Report by the keyboard: Tab to it, Space.
+    QSignalSpy finished(w->ctlPreview(), &PreviewCC::ReportFinished);
+    QSignalSpy failed(w->ctlPreview(), &PreviewCC::ReportError);
+    w->btnNewReport()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 200 && QApplication::focusWidget() != run; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), run);
+    QTest::keyClick(run, Qt::Key_Space);
+    EXPECT_EQ(w->ViewMode(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 20000));
+    ASSERT_EQ(failed.count(), 0);
+    ASSERT_TRUE(page->Document());
+
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "run page, Shift+Tab" : "run page, Tab");
+        const QList<QWidget*> cycle = tabCycle(w->btnNewReport(), backwards);
+        ASSERT_FALSE(cycle.isEmpty());
+        EXPECT_TRUE(cycle.contains(edit));
+        EXPECT_TRUE(cycle.contains(run));
+        EXPECT_TRUE(cycle.contains(page));
+    }
+    // Reached by Tab, the page takes its keys.
+    w->btnNewReport()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 200 && QApplication::focusWidget() != page; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page);
+    EXPECT_EQ(page->focusPolicy() & Qt::ClickFocus, Qt::ClickFocus) << "a click still gives it the focus";
+    QScrollBar* down = page->VerticalScrollbar();
+    ASSERT_TRUE(down);
+    if (down->maximum() > down->minimum()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        EXPECT_EQ(down->value(), down->maximum());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        EXPECT_EQ(down->value(), down->minimum());
+    }
+    EXPECT_TRUE(prompts.dialogs().empty());
 }

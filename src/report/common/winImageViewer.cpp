@@ -142,11 +142,14 @@ void winImageViewer::lst_Change()
         return;
     const QString path = selected.first()->data(0, kPathRole).toString();
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
-        return;  // nothing to show; the preview keeps what it showed
+    // A row that yields no picture (a folder, a file gone since the list was
+    // made, bytes that do not read as a picture) shows an empty preview: the
+    // picture of the row before is not this row's content.
     QImage picture;
-    if (!picture.load(path))
+    if (path.isEmpty() || !info.isFile() || !picture.load(path)) {
+        m_imgDisplay->clear();
         return;
+    }
     m_imgDisplay->setPixmap(QPixmap::fromImage(picture));
 }
 

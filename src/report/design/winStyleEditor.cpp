@@ -747,6 +747,8 @@ void winStyleEditor::Handle_Save()
     const double cornerWidth = number(m_tfCornerWidth, s->CornerWidth, mStrings::Corner_Width());
     const double cornerHeight = number(m_tfCornerHeight, s->CornerHeight, mStrings::Corner_Height());
 
+    if (m_editingListed && newName != s->Name)
+        m_renamedStyles.append({s->Name, newName});
     s->Name = newName;
     s->TextFont = m_pmFonts->currentIndex() >= 0 ? m_pmFonts->currentText() : QString();
     s->Bold = m_cbBold->isChecked();

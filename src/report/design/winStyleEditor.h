@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QHash>
 #include <QLabel>
+#include <QPair>
+#include <QVector>
 
 class QCheckBox;
 class QComboBox;
@@ -47,6 +49,10 @@ public:
     // The names of the styles saved, renamed or deleted while the window was
     // open (a renamed style under its old and its new name).
     const QStringList& ChangedStyles() const { return m_changedStyles; }
+    // The renames saved while the window was open, as (old name, new name)
+    // in the order they were saved: the items that named a style follow it
+    // to its new name.
+    const QVector<QPair<QString, QString>>& RenamedStyles() const { return m_renamedStyles; }
 
     // The style an add or an edit works on.
     PrintStylePtr oSelectedStyle;
@@ -152,6 +158,7 @@ private:
     QHash<const QLineEdit*, QString> m_loadedNumbers;
     bool m_editingListed = false;      // the edited style came from the list
     QStringList m_changedStyles;
+    QVector<QPair<QString, QString>> m_renamedStyles;
 };
 
 // Chooses the first row whose text equals the text, ignoring case; leaves the

@@ -166,8 +166,8 @@ PreviewCC::PreviewCC(QWidget* parent) : QWidget(parent), m_runFactory(defaultFac
     const int T = ui::LockTop, L = ui::LockLeft, R = ui::LockRight, B = ui::LockBottom;
 
     m_ctlViewer = new ZRP_VorlenViewer(this);
-    // A click on the page lets the keys scroll it.
-    m_ctlViewer->setFocusPolicy(Qt::ClickFocus);
+    // A click on the page, or Tab, lets the keys scroll it.
+    m_ctlViewer->setFocusPolicy(Qt::StrongFocus);
     m_anchors->place(m_ctlViewer, QRect(0, 25, 852, 768), L | T | R | B);
     m_vScroll = new QScrollBar(Qt::Vertical, m_ctlViewer);
     m_vScroll->setGeometry(817, 45 - 25, 15, 640);

@@ -378,8 +378,38 @@ TEST_F(WinImageViewerTest, ListsPngFilesSortedAndShowsTheFirst)
 
     w.lst()->setCurrentItem(w.lst()->topLevelItem(1));
     EXPECT_EQ(w.imgDisplay()->pixmap().size(), QSize(7, 3));
-    w.lst()->setCurrentItem(w.lst()->topLevelItem(0));  // the folder: the preview keeps what it showed
+    w.lst()->setCurrentItem(w.lst()->topLevelItem(0));  // the folder: no picture of its own
+    EXPECT_TRUE(w.imgDisplay()->pixmap().isNull());
+}
+
+// A row whose file does not read as a picture shows an empty preview, never
+// the picture of the row selected before it.
+TEST_F(WinImageViewerTest, ARowThatDoesNotReadShowsAnEmptyPreview)
+{
+    picture("a.png", "PNG", Qt::red, {5, 4});
+    QFile junk(QDir(folder).filePath("b.png"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("\x89PNG\r\n\x1a\nthis is no picture at all");
+    junk.close();
+    picture("c.png", "PNG", Qt::blue, {7, 3});
+    QFile empty(QDir(folder).filePath("d.png"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    picture("e.png", "PNG", Qt::green, {2, 9});
+
+    winImageViewer w;
+    ASSERT_EQ(rows(w), (QStringList{"a.png", "b.png", "c.png", "d.png", "e.png"}));
+    EXPECT_EQ(w.imgDisplay()->pixmap().size(), QSize(5, 4));
+    w.lst()->setCurrentItem(w.lst()->topLevelItem(1));  // garbage bytes
+    EXPECT_TRUE(w.imgDisplay()->pixmap().isNull());
+    w.lst()->setCurrentItem(w.lst()->topLevelItem(2));
     EXPECT_EQ(w.imgDisplay()->pixmap().size(), QSize(7, 3));
+    w.lst()->setCurrentItem(w.lst()->topLevelItem(3));  // an empty file
+    EXPECT_TRUE(w.imgDisplay()->pixmap().isNull());
+    w.lst()->setCurrentItem(w.lst()->topLevelItem(4));
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath("c.png")));
+    w.lst()->setCurrentItem(w.lst()->topLevelItem(2));  // gone since the list was made
+    EXPECT_TRUE(w.imgDisplay()->pixmap().isNull());
 }
 
 TEST_F(WinImageViewerTest, EmptyFolderAndAdd)

@@ -239,6 +239,7 @@ TEST_F(StyleEditor, RenamingOntoAnotherStyleAsksFirst)
     EXPECT_EQ(DictStyles()->Lookup(QStringLiteral("Frame")).get(), frame.get());
     EXPECT_EQ(body->Name, QStringLiteral("body"));
     EXPECT_TRUE(w->btnSave()->isVisible()) << "still editing";
+    EXPECT_TRUE(w->RenamedStyles().isEmpty());
 
     prompter.queueAnswer(platform::DialogButton::Action);
     QTest::mouseClick(w->btnSave(), Qt::LeftButton);
@@ -256,6 +257,16 @@ TEST_F(StyleEditor, RenamingOntoAnotherStyleAsksFirst)
     EXPECT_EQ(DictStyles()->Count(), 3);
     EXPECT_TRUE(DictStyles()->Keys().contains(QStringLiteral("a&b")));
     EXPECT_EQ(amp->Type, QStringLiteral("Shape")) << "no type chosen saves a shape";
+
+    // The items of a renamed style follow it: the renames in the order saved.
+    using Rename = QPair<QString, QString>;
+    EXPECT_EQ(w->RenamedStyles(), (QVector<Rename>{{QStringLiteral("body"), QStringLiteral("FRAME")},
+                                                   {QStringLiteral("A&B"), QStringLiteral("a&b")}}));
+    clickRow(*w, QStringLiteral("FRAME"));
+    clickSegment(*w, 1);
+    QTest::mouseClick(w->cbBold(), Qt::LeftButton);
+    QTest::mouseClick(w->btnSave(), Qt::LeftButton);  // no rename
+    EXPECT_EQ(w->RenamedStyles().size(), 2);
 }
 
 TEST_F(StyleEditor, AddAndCancel)

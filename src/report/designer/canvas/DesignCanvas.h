@@ -7,6 +7,7 @@
 #include "report/designer/canvas/ReportUndo.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -17,6 +18,8 @@
 #include <memory>
 
 class QAction;
+class QMouseEvent;
+class QWindow;
 
 namespace platform {
 class Graphics;
@@ -261,6 +264,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class CanvasTestAccess;
@@ -333,6 +338,14 @@ private:
     BandPtr oMouseInBand;
 
     bool m_tracking = false;  // a press that MouseDown accepted is in progress
+    QPointF m_pressPage;      // where that press was on the page, unrounded
+    // The unrounded pointer of the last mouse event of the canvas's window.
+    void watchPointerWindow();
+    QPointF pointerPosition(const QMouseEvent& event) const;
+    QPointer<QWindow> m_pointerWindow;
+    QPointF m_windowPointer;
+    quint64 m_windowPointerStamp = 0;
+    bool m_windowPointerKnown = false;
     CanvasKeyState m_keys;
     std::shared_ptr<CanvasMenuPresenter> m_menuPresenter;
 };

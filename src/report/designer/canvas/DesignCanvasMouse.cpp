@@ -9,6 +9,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShowEvent>
+#include <QWindow>
 #include <cmath>
 
 namespace OXB_PrintKit {
@@ -20,24 +22,104 @@ bool same(const QString& a, const char* b) { return a.compare(QLatin1String(b), 
 
 // ---- Qt events
 
+// Pointer positions are fractions of a pixel at a fractional scale factor;
+// the page counts in whole units. Every position is rounded on its own, the
+// press's included, so that a drag moves by the whole units between where
+// the press was and where the pointer is: a drag of some way and the same way
+// back, in one gesture or in several, ends where it began. Summing each
+// event's own rounded step instead would gain or lose a unit per event.
+//
+// Qt hands a widget its mouse positions already rounded to whole logical
+// pixels; the event its window gets first still holds the fraction, so the
+// canvas watches its window's mouse events and takes the position from there.
+
+void DesignCanvas::watchPointerWindow()
+{
+    QWindow* handle = window() ? window()->windowHandle() : nullptr;
+    if (handle == m_pointerWindow)
+        return;
+    if (m_pointerWindow)
+        m_pointerWindow->removeEventFilter(this);
+    m_pointerWindow = handle;
+    m_windowPointerKnown = false;
+    if (handle)
+        handle->installEventFilter(this);
+}
+
+bool DesignCanvas::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pointerWindow) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            const auto* e = static_cast<const QMouseEvent*>(event);
+            m_windowPointer = e->position();
+            m_windowPointerStamp = e->timestamp();
+            m_windowPointerKnown = true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return ScrollCanvas::eventFilter(watched, event);
+}
+
+QPointF DesignCanvas::pointerPosition(const QMouseEvent& event) const
+{
+    const QPointF given = event.position();
+    if (!m_windowPointerKnown || !m_pointerWindow || m_windowPointerStamp != event.timestamp() ||
+        window()->windowHandle() != m_pointerWindow)
+        return given;
+    const QPointF p = m_windowPointer - QPointF(mapTo(window(), QPoint(0, 0)));
+    // Only what the rounding took away (less than a pixel, whichever way
+    // Qt mapped it to the widget): anything else is another event's.
+    if (std::abs(p.x() - given.x()) >= 1.0 || std::abs(p.y() - given.y()) >= 1.0)
+        return given;
+    return p;
+}
+
+void DesignCanvas::showEvent(QShowEvent* event)
+{
+    ScrollCanvas::showEvent(event);
+    watchPointerWindow();
+}
+
 void DesignCanvas::mousePressEvent(QMouseEvent* event)
 {
     m_keys.setShift(event->modifiers() & Qt::ShiftModifier);
-    const QPoint p = event->position().toPoint();
+    watchPointerWindow();
     if (m_tracking) // a second button while one press is being tracked
         return;
+    const QPointF f = pointerPosition(*event);
+    const QPoint p(qRound(f.x()), qRound(f.y()));
     const bool contextual = event->button() == Qt::RightButton;
     m_tracking = MouseDown(p.x(), p.y(), contextual);
+    // Where the press was on the page, unrounded.
+    m_pressPage = f - QPointF(double(xOrigin + iPageXOffset), double(yOrigin + iPageYOffset));
 }
 
 void DesignCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     m_keys.setShift(event->modifiers() & Qt::ShiftModifier);
-    const QPoint p = event->position().toPoint();
-    if (m_tracking)
+    watchPointerWindow();
+    const QPointF f = pointerPosition(*event);
+    QPoint p(qRound(f.x()), qRound(f.y()));
+    if (m_tracking) {
+        // Along an axis on which the pointer has not gone a whole unit from
+        // the press, it is still at the press: a press whose pointer shakes
+        // by a pixel moves nothing and records no step.
+        const QPointF page = f - QPointF(double(xOrigin + iPageXOffset), double(yOrigin + iPageYOffset));
+        if (std::abs(page.x() - m_pressPage.x()) < 1.0)
+            p.setX(int(DownX + xOrigin + iPageXOffset));
+        if (std::abs(page.y() - m_pressPage.y()) < 1.0)
+            p.setY(int(DownY + yOrigin + iPageYOffset));
         MouseDrag(p.x(), p.y());
-    else if (event->buttons() == Qt::NoButton)
+    } else if (event->buttons() == Qt::NoButton) {
         MouseMove(p.x(), p.y());
+    }
 }
 
 void DesignCanvas::mouseReleaseEvent(QMouseEvent* event)
@@ -46,8 +128,8 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* event)
     if (!m_tracking)
         return;
     m_tracking = false;
-    const QPoint p = event->position().toPoint();
-    MouseUp(p.x(), p.y());
+    const QPointF f = pointerPosition(*event);
+    MouseUp(qRound(f.x()), qRound(f.y()));
 }
 
 void DesignCanvas::leaveEvent(QEvent* event)

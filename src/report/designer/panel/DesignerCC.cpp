@@ -363,7 +363,8 @@ void DesignerCC::UpdateStyles(const QStringList& names)
     m_surface->Invalidate();
 }
 
-void DesignerCC::StylesEdited(const QStringList& names, const StyleDictionary& before)
+void DesignerCC::StylesEdited(const QStringList& names, const StyleDictionary& before,
+                              const QVector<QPair<QString, QString>>& renames)
 {
     if (names.isEmpty())
         return;
@@ -372,6 +373,17 @@ void DesignerCC::StylesEdited(const QStringList& names, const StyleDictionary& b
     const UndoList& undo = m_surface->aroUndo();
     if (!undo.isEmpty())
         undo.last()->Styles = entriesOf(&before, names);
+    // A rename changes a style's name, not its look: its items follow it, in
+    // the order the renames were saved (a style renamed twice, or renamed to
+    // a name another style had before, ends on the right one).
+    for (const auto& [from, to] : renames)
+        for (const BandPtr& band : m_surface->aroBands()) {
+            if (!band)
+                continue;
+            for (const StyledItemPtr& item : band->StyledItems())
+                if (item && item->StyleName().compare(from, Qt::CaseInsensitive) == 0)
+                    item->setStyleName(to);
+        }
     UpdateStyles(names);
 }
 

@@ -5,9 +5,11 @@
 #include "report/data/DBWrapper.h"
 #include "report/designer/panel/IDesignSurface.h"
 
+#include <QPair>
 #include <QRect>
 #include <QSizeF>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -97,10 +99,13 @@ public:
     // See DesignCanvas::UpdateStyles.
     void UpdateStyles(const QStringList& names = {});
     // The style editor changed the sheet's entries of these names; before
-    // holds the sheet as it was (copies). Records the "Styles" step, which
-    // puts those entries back with the items, then the items of those styles
-    // take them as they are now.
-    void StylesEdited(const QStringList& names, const StyleDictionary& before);
+    // holds the sheet as it was (copies), renamed the styles renames holds
+    // (old name, new name, in the order saved). Records the "Styles" step,
+    // which puts those entries back with the items; the items of a renamed
+    // style then name it by its new name, and the items of those styles take
+    // them as they are now.
+    void StylesEdited(const QStringList& names, const StyleDictionary& before,
+                      const QVector<QPair<QString, QString>>& renames = {});
     bool ShowBoundaries() const { return m_surface->ShowBoundaries(); }
     void setShowBoundaries(bool on) { m_surface->setShowBoundaries(on); }
     bool ShowInvisibleItems() const { return m_surface->ShowInvisibleItems(); }

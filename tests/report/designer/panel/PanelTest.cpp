@@ -502,3 +502,44 @@ TEST_F(PanelTest, ConnectionDialogCancelLeavesEverythingAndOkInstallsTheSource)
     panel->NewConnection(DesignerCC::DBWrapperPtr());
     EXPECT_TRUE(panel->oDBWrapper);
 }
+
+// The items of a renamed style follow it to its new name, rename after
+// rename in the order they were saved: a chain ends on the last name, and
+// two styles that swapped names (through a third) keep their own items.
+TEST_F(PanelTest, ItemsFollowTheirStyleThroughRenamesInTheOrderSaved)
+{
+    using Rename = QPair<QString, QString>;
+    struct Case {
+        const char* name;
+        QVector<Rename> renames;
+        QStringList expected; // the styles of the texts that named A, B, C
+    };
+    const Case cases[] = {
+        {"one rename", {{"A", "A2"}}, {"A2", "B", "C"}},
+        {"a chain", {{"A", "B2"}, {"b2", "D"}}, {"D", "B", "C"}},
+        {"a swap through a third", {{"A", "T"}, {"B", "A"}, {"T", "B"}}, {"B", "A", "C"}},
+        {"letter case only", {{"c", "c"}}, {"A", "B", "c"}},
+    };
+    connect();
+    const auto body = bandOf(surface.bands, "Body");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& item : body->Items())
+            body->RemoveItem(item);
+        QVector<std::shared_ptr<PrintText>> texts;
+        for (const char* style : {"A", "B", "C"}) {
+            auto t = std::make_shared<PrintText>(&surface);
+            t->VorlenStyle = QString::fromLatin1(style);
+            body->AppendItem(t);
+            texts << t;
+        }
+        const qsizetype steps = panel->UndoCount();
+        const OXB_PrintKit::StyleSnapshot before = OXB_PrintKit::EnsureDictStyles().Snapshot();
+        panel->StylesEdited({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, *before, c.renames);
+        EXPECT_EQ(panel->UndoCount(), steps + 1);
+        QStringList styles;
+        for (const auto& t : texts)
+            styles << t->VorlenStyle;
+        EXPECT_EQ(styles, c.expected);
+    }
+}
