@@ -209,16 +209,3 @@ void BM_DisplayWeek300Rows(benchmark::State& state)
 BENCHMARK(BM_DisplayWeek300Rows)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (ksEntryBrowser* w = ksEntryBrowser::Existing())
-        delete w;
-    return 0;
-}

@@ -165,16 +165,3 @@ void BM_CalculateDurationsLongestBlock(benchmark::State& state)
 BENCHMARK(BM_CalculateDurationsLongestBlock)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (ksEntryBrowser* w = ksEntryBrowser::Existing())
-        delete w;
-    return 0;
-}
