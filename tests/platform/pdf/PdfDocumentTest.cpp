@@ -253,13 +253,34 @@ TEST(PdfDocument, TextsInEveryScriptAreWrittenWithAFallbackFont)
     }
 }
 
+// A character that no font of this machine has: the first of a few rare
+// letters for which fontconfig lists no font. Desktops with the whole Noto
+// family have the Gothic and Wancho letters, so a code point that no script
+// has been given yet comes last. 0 when every one of them has a font.
+char32_t characterNoFontHas()
+{
+    const QString fcList = QStandardPaths::findExecutable(QStringLiteral("fc-list"));
+    if (fcList.isEmpty())
+        return 0;
+    for (char32_t c : {U'\U00010330', U'\U0001E2C0', U'\u0378'}) {
+        QProcess list;
+        list.start(fcList, {QStringLiteral(":charset=%1").arg(uint(c), 0, 16), QStringLiteral("family")});
+        if (list.waitForFinished(30000) && list.exitCode() == 0 && list.readAllStandardOutput().trimmed().isEmpty())
+            return c;
+    }
+    return 0;
+}
+
 TEST(PdfDocument, ACharacterNoFontHasIsABoxAndIsLoggedOnce)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         GTEST_SKIP() << "poppler's tools are not installed";
-    // A Gothic letter: no font of this machine has it.
-    const QString gothic = QString::fromUtf8("\xf0\x90\x8c\xb0");
+    const char32_t missing = characterNoFontHas();
+    if (!missing)
+        GTEST_SKIP() << "every character tried has a font on this machine";
+    const QString gothic = QString::fromUcs4(&missing, 1);
+    const QString code = QStringLiteral("U+%1").arg(uint(missing), 4, 16, QLatin1Char('0')).toUpper();
     const QString text = QStringLiteral("Gothic ") + gothic + QString::fromUtf8(" letter \xe4\xbc\x9a\xe8\xad\xb0");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.pdf"));
@@ -282,7 +303,7 @@ TEST(PdfDocument, ACharacterNoFontHasIsABoxAndIsLoggedOnce)
     }
     QStringList reports;
     for (const QString& line : log.lines())
-        if (line.contains(QLatin1String("U+10330")))
+        if (line.contains(code))
             reports << line;
     EXPECT_EQ(reports.size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
 
