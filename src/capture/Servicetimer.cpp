@@ -469,17 +469,19 @@ void Servicetimer::Event_Action()
                 throw platform::NilObjectException(QStringLiteral("The application engine does not exist."));
         };
         qint64 interval = 0;
+        bool resetPeriod = false;
         withEngine([&](Engine& engine) {
             marker = 30;
             engine.Log(kAPP, QStringLiteral("ServiceTimer Action"), false);
             marker = 80;
             interval = engine.GetInterval();
-            if (m_ticks->periodMs() != interval * 1000) {
+            resetPeriod = m_ticks->periodMs() != interval * 1000;
+            if (resetPeriod) {
                 marker = 90;
                 engine.Log(kAPP, QStringLiteral("(Quick timer run, reset interval)"), false);
             }
         });
-        if (marker == 90) {
+        if (resetPeriod) {
             marker = 100;
             periodSetByTick(interval * 1000);
         }

@@ -53,6 +53,8 @@ private:
     bool connect();
     void disconnect();
     void setProblem(const QString& text);
+    // The display's name as the user knows it: the one given, else $DISPLAY.
+    QString displayText() const;
     const Screen* screenOf(const Display& display) const;
     QRect rootGeometry(const Screen& screen);
     QImage grabShared(const Screen& screen, const QRect& rect);

@@ -434,12 +434,9 @@ void HTMLRenderer::PlainText(const TextItem& item, const View& view)
         return;
     // The text as the preview lays it out: its lines, one line of the text's
     // own font apart.
-    platform::TextStyle shownStyle;
-    shownStyle.family = styleText(resolve(item.Style(), u"TextFont", QStringLiteral("Arial")), QStringLiteral("Arial"));
-    shownStyle.size = view.Scale * styleDouble(resolve(item.Style(), u"TextSize", 13.0), 13.0);
-    shownStyle.bold = styleBool(resolve(item.Style(), u"TextBold", false), false);
-    shownStyle.italic = styleBool(resolve(item.Style(), u"TextItalic", false), false);
-    shownStyle.underline = styleBool(resolve(item.Style(), u"TextUnderline", false), false);
+    const platform::TextStyle measured = item.MeasureStyle();
+    platform::TextStyle shownStyle = measured;
+    shownStyle.size = view.Scale * measured.size;
     const double lineHeight = platform::TextLayout::LineHeight(shownStyle);
     const bool ownLines = item.WrapLines();
     const QList<platform::TextLayout::Line> wrappedLines = ownLines ? item.WrappedLines() : QList<platform::TextLayout::Line>();
@@ -451,10 +448,8 @@ void HTMLRenderer::PlainText(const TextItem& item, const View& view)
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         const QStringList lines = text.split(QLatin1Char('\n'));
         lineCount = lines.size();
-        platform::TextStyle unscaled = shownStyle;
-        unscaled.size = styleDouble(resolve(item.Style(), u"TextSize", 13.0), 13.0);
         for (const QString& line : lines)
-            whole = whole && platform::TextLayout::StringWidth(line, unscaled) <= item.Width();
+            whole = whole && platform::TextLayout::StringWidth(line, measured) <= item.Width();
     }
     whole = whole && double(lineCount) * lineHeight <= double(h) + 1e-6;
     // A text the preview shows whole is not cut by its box: characters from
