@@ -39,10 +39,10 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromLocal8Bit(out);
 }
 
-// Starts a program with its output thrown away; with a pipe end in
-// extraFd it is the program's descriptor 3. The process id, 0 when it did
-// not start.
-int spawn(const QStringList& args, int extraFd = -1)
+// Starts a program with its output thrown away (or, with a log path, kept
+// there); with a pipe end in extraFd it is the program's descriptor 3. The
+// process id, 0 when it did not start.
+int spawn(const QStringList& args, int extraFd = -1, const QByteArray& log = QByteArray())
 {
     std::vector<QByteArray> bytes;
     for (const QString& a : args)
@@ -53,8 +53,9 @@ int spawn(const QStringList& args, int extraFd = -1)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* out = log.isEmpty() ? "/dev/null" : log.constData();
+    posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (extraFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
     pid_t pid = 0;
@@ -122,6 +123,22 @@ WindowManagerDisplay::~WindowManagerDisplay() { stop(); }
 
 bool WindowManagerDisplay::start(int width, int height, QString* error)
 {
+    // A display whose window manager gives up at once (seen once in a full
+    // run under load, openbox ending within a fifth of a second) is started
+    // again; the message names what each try saw.
+    QStringList tries;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        QString why;
+        if (startOnce(width, height, &why))
+            return true;
+        tries << QStringLiteral("try %1: %2").arg(attempt).arg(why);
+    }
+    *error = tries.join(QStringLiteral("; "));
+    return false;
+}
+
+bool WindowManagerDisplay::startOnce(int width, int height, QString* error)
+{
     // The server picks a free display itself and writes its number once it
     // accepts connections, so displays started together never clash.
     int fds[2];
@@ -162,7 +179,12 @@ bool WindowManagerDisplay::start(int width, int height, QString* error)
     }
     m_name = QStringLiteral(":%1").arg(n);
     qputenv("DISPLAY", m_name.toLatin1());
-    m_manager = spawn({QStringLiteral("openbox")});
+    char logName[] = "/tmp/ks-wm-openbox.XXXXXX";
+    const int logFd = ::mkstemp(logName);
+    if (logFd >= 0)
+        ::close(logFd);
+    const QByteArray log = logFd >= 0 ? QByteArray(logName) : QByteArray();
+    m_manager = spawn({QStringLiteral("openbox")}, -1, log);
     if (m_manager == 0) {
         *error = QStringLiteral("openbox does not start (is it installed?)");
         stop();
@@ -178,8 +200,22 @@ bool WindowManagerDisplay::start(int width, int height, QString* error)
                     && !workArea().isEmpty());
         },
         60000);
-    if (!managed || exited(m_manager)) {
-        *error = QStringLiteral("openbox does not manage the display");
+    const bool gone = exited(m_manager);
+    QString said;
+    if (!log.isEmpty()) {
+        if (FILE* f = std::fopen(log.constData(), "r")) {
+            char buffer[2048];
+            const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+            std::fclose(f);
+            said = QString::fromLocal8Bit(buffer, qsizetype(n)).trimmed();
+        }
+        // openbox has the file open for as long as it runs; the name goes now.
+        ::unlink(log.constData());
+    }
+    if (!managed || gone) {
+        *error = QStringLiteral("openbox does not manage the display %1 (%2%3)")
+                     .arg(m_name, gone ? QStringLiteral("openbox ended") : QStringLiteral("openbox runs"),
+                          said.isEmpty() ? QString() : QStringLiteral(", it said: ") + said);
         stop();
         return false;
     }

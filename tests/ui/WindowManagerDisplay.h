@@ -20,6 +20,8 @@ public:
     QString name() const { return m_name; }
 
 private:
+    bool startOnce(int width, int height, QString* error);
+
     int m_server = 0;  // process ids
     int m_manager = 0;
     QString m_name;
