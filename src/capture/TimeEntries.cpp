@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 
 #include <QDateTime>
+#include <sqlite3.h>
 #include <cmath>
 
 namespace modScreenshots {
@@ -18,13 +19,52 @@ Engine& engine()
     return RequireEngine();
 }
 
-void logErrorIfAny(Engine& e)
+} // namespace
+
+QString TimeEntries::FailureInUserWords(int sqliteCode, const QString& databaseMessage)
 {
-    if (e.TimeDB && e.TimeDB->Error())
-        e.Log(kAPP, QStringLiteral("Error: ") + QString::number(e.TimeDB->ErrorCode()) + QStringLiteral(" - ") + e.TimeDB->ErrorMessage(), true);
+    switch (sqliteCode & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("the disk is full");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("another program is using the time database");
+    case SQLITE_READONLY:
+        return QStringLiteral("the time database cannot be written (its folder or file is read-only)");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("the time database cannot be opened (its folder may be read-only or missing)");
+    case SQLITE_IOERR:
+        return QStringLiteral("the disk could not be written");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("the time database is damaged");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("the time database may not be written");
+    default:
+        return databaseMessage.isEmpty() ? QStringLiteral("the time database refused the change")
+                                         : QStringLiteral("the time database refused the change (") + databaseMessage +
+                                               QStringLiteral(")");
+    }
 }
 
-} // namespace
+bool TimeEntries::noteResult()
+{
+    Engine& e = engine();
+    if (!e.TimeDB) {
+        m_lastFailure = QStringLiteral("the time database is not open");
+        return false;
+    }
+    if (!e.TimeDB->Error()) {
+        m_lastFailure.clear();
+        return true;
+    }
+    const int code = e.TimeDB->ErrorCode();
+    const QString message = e.TimeDB->ErrorMessage();
+    e.Log(kAPP, QStringLiteral("Error: ") + QString::number(code) + QStringLiteral(" - ") + message, false);
+    m_lastFailure = FailureInUserWords(code, message);
+    return false;
+}
 
 platform::db::RecordSetPtr TimeEntries::GetEntries(qint64 start)
 {
@@ -53,7 +93,7 @@ platform::db::RecordSetPtr TimeEntries::GetEntries(const QDate& firstDay)
     return rs;
 }
 
-void TimeEntries::SetEntry(const QString& dateTime, qint64 activityId, const QString& entry, double duration)
+bool TimeEntries::SetEntry(const QString& dateTime, qint64 activityId, const QString& entry, double duration)
 {
     Engine& e = engine();
     const double hours = std::isfinite(duration) ? std::round(duration * 10000.0) / 10000.0 : 0.0;
@@ -62,15 +102,15 @@ void TimeEntries::SetEntry(const QString& dateTime, qint64 activityId, const QSt
                                             "ON CONFLICT (dateTime) DO UPDATE SET activityId = ?, entry = ?, duration = ?"),
                              {3, 1, 3, 2, 1, 3, 2}, {dateTime, activityId, entry, hours, activityId, entry, hours});
     ps->SQLExecute();
-    logErrorIfAny(e);
+    return noteResult();
 }
 
-void TimeEntries::DeleteEntry(const QString& dateTime)
+bool TimeEntries::DeleteEntry(const QString& dateTime)
 {
     Engine& e = engine();
     auto ps = CreateQueryKSW(e.TimeDB, QStringLiteral("DELETE FROM entries WHERE dateTime = ?"), {3}, {dateTime});
     ps->SQLExecute();
-    logErrorIfAny(e);
+    return noteResult();
 }
 
 } // namespace modScreenshots

@@ -21,10 +21,23 @@ public:
     platform::db::RecordSetPtr GetEntries(const QDate& firstDay);
     // Inserts the moment's row or updates activity, text and duration of the
     // row with that key (id, tag and meta stay). Durations are hours, kept to
-    // four decimal places.
-    void SetEntry(const QString& dateTime, qint64 activityId, const QString& entry, double duration);
-    // Deletes the row with that key; a key without a row is no error.
-    void DeleteEntry(const QString& dateTime);
+    // four decimal places. False when the database refused the write (a full
+    // disk, a lock held by another program, a read-only folder): the
+    // database's own words go to the log, not to a box, and LastFailure()
+    // says in the user's words why; the caller keeps what the user typed.
+    bool SetEntry(const QString& dateTime, qint64 activityId, const QString& entry, double duration);
+    // Deletes the row with that key; a key without a row is no error. False
+    // as SetEntry.
+    bool DeleteEntry(const QString& dateTime);
+    // Why the last SetEntry or DeleteEntry failed, in the user's words
+    // ("the disk is full"); empty after one that worked.
+    QString LastFailure() const { return m_lastFailure; }
+    // The user's words for an SQLite result code (primary or extended).
+    static QString FailureInUserWords(int sqliteCode, const QString& databaseMessage);
+
+private:
+    bool noteResult();
+    QString m_lastFailure;
 };
 
 } // namespace modScreenshots
