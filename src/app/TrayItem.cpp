@@ -5,7 +5,6 @@
 #include "platform/DebugLog.h"
 #include "platform/Prompter.h"
 
-#include <QAction>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
