@@ -20,12 +20,12 @@
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
-#include <condition_variable>
-#include <future>
-#include <mutex>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,7 +164,6 @@ QImage takeShotFile(const QString& uri, const QDateTime& askedAt, QString* why)
         ::unlink(native.constData());
     return image;
 }
-
 
 } // namespace
 

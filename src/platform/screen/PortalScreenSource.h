@@ -69,8 +69,8 @@ public:
 
     State state() const;
     Path path() const;
-    // Waits until the portal has answered (Ready or Unavailable), for tests
-    // and the benchmark; true when the source is ready.
+    // Waits until the portal has answered (Ready, Retrying or Unavailable),
+    // for tests and the benchmark; true when the source is ready.
     bool waitUntilSettled(int timeoutMs);
     // Ends the screen cast and the portal thread; grabs then give null images.
     void shutdown();
