@@ -3,6 +3,7 @@
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "capture/JpegFile.h"
+#include "capture/SaveFailureLog.h"
 #include "capture/ScreenshotStore.h"
 #include "platform/AppData.h"
 #include "platform/Clock.h"
@@ -194,11 +195,13 @@ private:
         qint64 marker = 730;
         try {
             // The day folder is made before any file of the moment is
-            // written, even for a moment without pictures.
+            // written, even for a moment without pictures. A folder that
+            // cannot be made is the reason that none of them is saved.
+            QString folderError;
             if (!job.appDataFolder.isEmpty())
-                job.dayFolder = capture::makeDayFolder(job.appDataFolder, job.date);
+                job.dayFolder = capture::makeDayFolder(job.appDataFolder, job.date, &folderError);
             marker = 1510;
-            const int variant = job.displays.isEmpty() || job.dayFolder.isEmpty() ? 0 : freeVariant(job);
+            const int variant = job.displays.isEmpty() || job.dayFolder.isEmpty() || !folderError.isEmpty() ? 0 : freeVariant(job);
             for (Servicetimer::DisplayJob& d : job.displays) {
                 marker = 1630;
                 QImage picture = std::exchange(d.picture, QImage());
@@ -208,6 +211,11 @@ private:
                     picture = fitToDisplay(picture, size);
                 }
                 marker = 1660;
+                if (!folderError.isEmpty()) {
+                    marker = 1670;
+                    m_saveFailures.notSaved(d.path, job.time, folderError);
+                    continue;
+                }
                 QString reason;
                 // An existing file is never replaced: a name taken meanwhile
                 // moves this file on to the next free variant.
@@ -219,8 +227,9 @@ private:
                 };
                 if (write(nameAt, picture, job.quality, &reason).isEmpty()) {
                     marker = 1670;
-                    logFromWorker(QStringLiteral("ERROR: Couldn't save image ") + d.path);
-                    platform::DebugLog(QStringLiteral("Saving ") + d.path + QStringLiteral(" failed: ") + reason);
+                    m_saveFailures.notSaved(d.path, job.time, reason);
+                } else {
+                    m_saveFailures.saved();
                 }
                 marker = 1710;
             }
@@ -234,6 +243,8 @@ private:
     }
 
     FailureReport m_report;
+    // Screenshots the disk did not take: told once per stretch.
+    capture::SaveFailureLog m_saveFailures{&logFromWorker};
     std::mutex m_mutex;
     Servicetimer::FileWriter m_writeFile = &capture::saveJpegAs;
     std::condition_variable m_wake;

@@ -98,9 +98,11 @@ TEST_F(ServicetimerTest, MissingDayFolderIsLoggedAndTheNextTickWrites)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     tick();
-    const QStringList log = messages();
-    EXPECT_TRUE(log.contains("ERROR: Couldn't save image " + dayFolder() + "/9-30-00_disp-1_pos0x0.jpg"));
-    EXPECT_TRUE(log.contains("ERROR: Couldn't save image " + dayFolder() + "/9-30-00_disp-2_pos640x0.jpg"));
+    // The first screenshot that cannot be saved is logged with the reason.
+    const QStringList log = messages().filter("Couldn't save image");
+    ASSERT_EQ(log.size(), 1) << messages().join('\n').toStdString();
+    EXPECT_TRUE(log[0].startsWith("ERROR: Couldn't save image " + dayFolder() + "/9-30-00_disp-1_pos0x0.jpg (open: Not a directory)"))
+        << log[0].toStdString();
     EXPECT_EQ(Servicetimer::FailureCount(), 0); // a failed save is no failure of the tick
     EXPECT_TRUE(prompter.messages().isEmpty());
 
@@ -293,6 +295,77 @@ void touch(const QString& folder, const QString& name)
 }
 
 } // namespace
+
+// A disk that takes no screenshots for a while (a day folder that cannot be
+// made, a full disk): the log says so once, with the real reason, not at every
+// tick and display, and once more when screenshots are saved again, with how
+// many were not.
+TEST_F(ServicetimerTest, ScreenshotsThatCannotBeSavedAreToldOncePerStretchWithTheReason)
+{
+    screens.add(QRect(0, 0, 64, 48));
+    screens.add(QRect(64, 0, 64, 48));
+    bool diskFull = false;
+    timer.setFileWriter([&diskFull](const std::function<QString(int)>& nameAt, const QImage& picture, int quality, QString* error) {
+        if (diskFull) {
+            *error = QStringLiteral("write: No space left on device");
+            return QString();
+        }
+        return capture::saveJpegAs(nameAt, picture, quality, error);
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> fault, mend;
+        QString reason;
+    };
+    const QString month = root() + "/2024/3";
+    const QList<Case> cases = {
+        {"the day folder cannot be made",
+         [&] {
+             QDir(root()).removeRecursively();
+             QDir().mkpath(root() + "/2024");
+             touch(root() + "/2024", "3"); // a plain file where the month folder belongs
+         },
+         [&] { QFile::remove(month); },
+         "the folder " + dayFolder() + " could not be made: Not a directory"},
+        {"the disk is full", [&] { diskFull = true; }, [&] { diskFull = false; }, "write: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = messages().size();
+        const QTime first = clock.now().time();
+        c.fault();
+        for (int i = 0; i < 3; ++i) {
+            tick();
+            clock.advance(60);
+        }
+        const QTime last = clock.now().time().addSecs(-60);
+        const auto told = [&] {
+            QStringList out;
+            for (const QString& line : messages().mid(before))
+                if (line.contains("Couldn't save") || line.contains("saved again"))
+                    out << line;
+            return out;
+        };
+        ASSERT_EQ(told().size(), 1) << messages().mid(before).join('\n').toStdString();
+        const QString name = QStringLiteral("%1-%2-00_disp-1_pos0x0.jpg").arg(first.hour()).arg(first.minute());
+        EXPECT_EQ(told()[0], "ERROR: Couldn't save image " + dayFolder() + '/' + name + " (" + c.reason
+                                 + "); more screenshots may not be saved until the disk takes them again");
+        c.mend();
+        tick();
+        const QString again = "Screenshots are saved again: 6 screenshots of 3 capture moments could not be saved ("
+                              + first.toString("H:mm:ss") + " to " + last.toString("H:mm:ss") + ")";
+        EXPECT_EQ(told(), (QStringList{told()[0], again}));
+        const QTime now = clock.now().time();
+        EXPECT_TRUE(files().contains(QStringLiteral("%1-%2-00_disp-2_pos64x0.jpg").arg(now.hour()).arg(now.minute())))
+            << files().join(' ').toStdString();
+        clock.advance(60);
+        tick();
+        EXPECT_EQ(told().size(), 2);
+        clock.advance(60);
+    }
+    EXPECT_EQ(Servicetimer::FailureCount(), 0);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
 
 // A capture whose name is taken takes the first free seconds value of its
 // minute, the moment's displays all the same one, and the log says so once.
