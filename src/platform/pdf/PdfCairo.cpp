@@ -179,6 +179,33 @@ Spot spotOf(quint32 glyph, QPointF at)
 QList<QList<CharRange>> glyphCharacters(const QTextLine& line, const QList<QGlyphRun>& runs, const QString& layoutText)
 {
     QList<QList<CharRange>> out(runs.size());
+    const int start = line.textStart();
+    const int length = line.textLength();
+    if (runs.size() == 1 && runs.front().glyphIndexes().size() == length && length > 0) {
+        // One font, left to right, each glyph its character's own in the
+        // character's order (most lines): glyph i shows character i.
+        const QGlyphRun& run = runs.front();
+        const QChar* chars = layoutText.constData() + start;
+        bool direct = true;
+        for (int i = 0; i < length && direct; ++i) {
+            const auto dir = chars[i].direction();
+            direct = !chars[i].isSurrogate() && dir != QChar::DirR && dir != QChar::DirAL && dir != QChar::DirRLE
+                && dir != QChar::DirRLO && dir != QChar::DirRLI && dir != QChar::DirAN;
+        }
+        if (direct) {
+            QVarLengthArray<quint32, 128> cmap(length);
+            int mapped = length;
+            const QList<quint32> glyphs = run.glyphIndexes();
+            direct = run.rawFont().glyphIndexesForChars(chars, length, cmap.data(), &mapped) && mapped == length
+                && std::equal(cmap.begin(), cmap.end(), glyphs.begin());
+        }
+        if (direct) {
+            out[0].resize(length);
+            for (int i = 0; i < length; ++i)
+                out[0][i] = {i, i + 1};
+            return out;
+        }
+    }
     std::vector<QMultiHash<Spot, int>> where(size_t(runs.size()));
     for (qsizetype r = 0; r < runs.size(); ++r) {
         const QList<quint32> glyphs = runs.at(r).glyphIndexes();
@@ -188,8 +215,6 @@ QList<QList<CharRange>> glyphCharacters(const QTextLine& line, const QList<QGlyp
         for (qsizetype i = 0; i < n; ++i)
             where[size_t(r)].insert(spotOf(glyphs.at(i), positions.at(i)), int(i));
     }
-    const int start = line.textStart();
-    const int length = line.textLength();
     for (int i = 0; i < length;) {
         int n = 1;
         if (layoutText.at(start + i).isHighSurrogate() && i + 1 < length && layoutText.at(start + i + 1).isLowSurrogate())

@@ -7,6 +7,7 @@
 #include "platform/pdf/PdfCairo.h"
 #include "platform/pdf/PdfJoin.h"
 
+#include <QByteArrayMatcher>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -219,6 +220,9 @@ public:
         const char* data = nullptr;
         qsizetype size = 0;
         if (!map(&data, &size))
+            return;
+        static const QByteArrayMatcher compact("/CIDFontType0C");
+        if (compact.indexIn(data, size) < 0)
             return;
         pdfjoin::Part part;
         QString why;
