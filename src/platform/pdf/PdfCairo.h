@@ -175,7 +175,9 @@ void ShowPrepared(cairo_t* cr, const PreparedText& text, QPointF origin, GlyphBa
 bool PrepareSimpleText(FontCache& fonts, const QFont& layoutFont, int align, const QString& text, double width,
     double height, double reference, PreparedText& out);
 
-// With a batch, the glyphs join it; without, they are written at once.
+// Writes the glyph runs of one laid-out line: positions are in layout units,
+// scale maps them to points, origin is where the layout's (0, 0) lands. With
+// a batch, the glyphs join it; without, they are written at once.
 void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const LaidOutLine& line, double scale, QPointF origin,
     GlyphBatch* batch = nullptr);
 

@@ -732,22 +732,20 @@ std::vector<Stream> CompactFontPrograms(const Part& part)
             || filter->value.size() != 1 || !filter->value.front().is("/FlateDecode") || !length
             || find(dict, "/DecodeParms"))
             continue;
+        // cairo writes the length as an object of its own, after the data.
+        if (!length->isReference())
+            continue;
         Stream stream;
         stream.object = o.number;
-        long long bytes = -1;
-        if (length->isReference()) {
-            stream.lengthObject = length->reference();
-            const Part::Object* holder = byNumber.value(stream.lengthObject);
-            if (!holder)
-                continue;
-            Lexer value = bodyOf(part, *holder);
-            const Token t = value.next();
-            if (t.kind != Token::Integer || !value.next().is("endobj"))
-                continue;
-            bytes = t.integer();
-        } else if (length->value.size() == 1 && length->value.front().kind == Token::Integer) {
-            bytes = length->value.front().integer();
-        }
+        stream.lengthObject = length->reference();
+        const Part::Object* holder = byNumber.value(stream.lengthObject);
+        if (!holder)
+            continue;
+        Lexer value = bodyOf(part, *holder);
+        const Token t = value.next();
+        if (t.kind != Token::Integer || !value.next().is("endobj"))
+            continue;
+        const long long bytes = t.integer();
         const Token keyword = lx.next();
         if (bytes < 0 || !keyword.is("stream"))
             continue;
@@ -788,22 +786,10 @@ bool ReplaceStreams(const Part& part, const std::vector<std::pair<Stream, QByteA
     for (const Part::Object& o : part.objects) {
         offsets[size_t(o.number)] = out.position();
         if (const auto* r = streams.value(o.number)) {
+            // The dictionary stays: its length is the object written below.
             const Stream& s = r->first;
             const QByteArray& data = r->second;
-            if (s.lengthObject) {
-                out.put(part.data + o.begin, s.begin - o.begin);
-            } else {
-                // The dictionary with the new length in place of the old.
-                Lexer lx = bodyOf(part, o);
-                lx.next();
-                std::vector<Entry> dict;
-                readDictionary(lx, dict);
-                const Entry* length = find(dict, "/Length");
-                const Token& value = length->value.front();
-                out.put(part.data + o.begin, value.begin - (part.data + o.begin));
-                out.putNumber(data.size());
-                out.put(value.end, part.data + s.begin - value.end);
-            }
+            out.put(part.data + o.begin, s.begin - o.begin);
             out.put(data.constData(), data.size());
             out.put(part.data + s.end, o.end - s.end);
         } else if (const auto* r = lengths.value(o.number)) {

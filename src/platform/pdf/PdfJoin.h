@@ -40,8 +40,7 @@ bool Join(const std::vector<Part>& parts, const std::vector<std::pair<int, int>>
     const std::function<bool(const char*, qsizetype)>& write, QString* why);
 
 // A stream of a part: its object, the data as it stands in the file, and
-// the object that holds its length when the length is not written in the
-// stream's dictionary (0 otherwise).
+// the object that holds its length (cairo writes it after the stream).
 struct Stream {
     int object = 0;
     qsizetype begin = 0, end = 0;
@@ -49,7 +48,8 @@ struct Stream {
 };
 
 // The font programs of the part in compact font format that cairo embeds for
-// composite fonts (/Subtype /CIDFontType0C), Flate-compressed.
+// composite fonts (/Subtype /CIDFontType0C), Flate-compressed, with their
+// lengths in objects of their own.
 std::vector<Stream> CompactFontPrograms(const Part& part);
 
 // Writes the part again, each object in its place and under its number, with
