@@ -178,7 +178,7 @@ ksEntryBrowser::ksEntryBrowser()
         logUnsaved(unsaved, QStringLiteral("the program quit"));
         Engine* e = engineOrNull();
         if (e && !e->SystemShuttingDown)
-            platform::prompter().ErrorBox(sentence(UnsavedText(unsaved)) + QStringLiteral(". What was typed in them is listed in the log."),
+            platform::prompter().ErrorBox(sentence(UnsavedText(unsaved)) + QStringLiteral(". What was typed is listed in the log."),
                                           platform::MessageDialogSpec::Icon::Caution);
     });
     // Tab into a row scrolled out of the list's band brings the row in.
@@ -473,15 +473,21 @@ void ksEntryBrowser::logUnsaved(const QList<ksEntryBrowserRow*>& rows, const QSt
     Engine* e = engineOrNull();
     if (!e)
         return;
+    // A row not tried again after a lock refused another has that reason too.
+    QString common;
+    for (const ksEntryBrowserRow* row : rows)
+        if (row && common.isEmpty())
+            common = row->UnsavedReason();
     for (const ksEntryBrowserRow* row : rows) {
         if (!row)
             continue;
+        const QString reason = row->UnsavedReason().isEmpty() ? common : row->UnsavedReason();
         const QString key = row->txtDate()->text() + QLatin1Char(' ') + row->txtStartTime()->text().trimmed();
         e->Log(QStringLiteral("APP"),
                QStringLiteral("Not saved (") + why + QStringLiteral("): the entry for ") + key + QStringLiteral(", activity \"")
                    + row->popActivity()->currentText() + QStringLiteral("\", text \"") + row->txtEntry()->text()
                    + QStringLiteral("\", duration \"") + row->txtDuration()->text() + QStringLiteral("\" (stored under ")
-                   + row->StoredKey() + QStringLiteral("): ") + row->UnsavedReason(),
+                   + row->StoredKey() + QStringLiteral("): ") + reason,
                false);
     }
 }

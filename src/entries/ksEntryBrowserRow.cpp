@@ -414,14 +414,6 @@ bool ksEntryBrowserRow::HasUnsavedEdit() const
     return false;
 }
 
-void ksEntryBrowserRow::SavePendingEdit()
-{
-    if (UpdatingEntry || !window())
-        return;
-    if (IsEditField(window()->focusWidget()) && HasUnsavedEdit())
-        DoSaveEntry();
-}
-
 bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours, bool* dbFailed)
 {
     Engine& e = engine();

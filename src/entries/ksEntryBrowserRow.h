@@ -58,9 +58,6 @@ public:
     // marked, its save still to be made).
     bool WriteEntry();
     void EntryCommitted(bool dbOk);
-    // Saves the row when the keyboard focus is in one of its fields and the
-    // user changed a field: an edit not yet taken by a focus loss.
-    void SavePendingEdit();
     // True when the user changed a field since the row was filled or last
     // saved, or the row's last save failed in the database. Leaving a field
     // with nothing changed writes nothing.
