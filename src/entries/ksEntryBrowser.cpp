@@ -362,7 +362,7 @@ bool ksEntryBrowser::SaveRowsForPublishing()
     m_toldFailure = unsaved.first()->UnsavedReason();
     platform::prompter().ErrorBox(QStringLiteral("The week was not published, because ") + UnsavedText(unsaved)
                                       + QStringLiteral(". Publishing sends what time.db holds, and that is not what the window "
-                                                       "shows until they are saved."),
+                                                       "shows until every entry is saved."),
                                   platform::MessageDialogSpec::Icon::Caution);
     return false;
 }
