@@ -93,9 +93,9 @@ struct Calculated {
 
 // Writes the calculated durations into their rows and saves each row, all in
 // one transaction that is committed once at the end. Each row's save has a
-// savepoint of its own inside it: a row the database refuses (the store has
-// told the user) is rolled back alone and left as its own failed save leaves
-// it, and the others go on. False when the run's transaction as a whole could
+// savepoint of its own inside it: a row the database refuses is rolled back
+// alone and left as its own failed save leaves it (marked, and told by the
+// window), and the others go on. False when the run's transaction as a whole could
 // not be had (its start, its commit, or the database dropping it): then
 // nothing of the run stays, neither in time.db nor in the rows, the
 // connection holds no transaction, and the user has been told once. Any other
@@ -121,12 +121,10 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
         rows.push_back({c.row, c.row ? c.row->EntryKey : QString(), c.row ? c.row->EntryDateTime : QDateTime()});
 
     bool failed = false;
-    bool toldByStore = false;
     QString reason;
-    const auto fail = [&](bool byStore) {
+    const auto fail = [&] {
         failed = true;
-        toldByStore = byStore;
-        reason = db->ErrorMessage();
+        reason = modScreenshots::TimeEntries::FailureInUserWords(int(db->ErrorCode()), db->ErrorMessage());
     };
     // The run's own transaction, or a savepoint inside one a caller holds.
     const bool own = !db->inTransaction();
@@ -138,7 +136,7 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
         if (!failed) {
             db->SQLExecute(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE calculate_durations"));
             if (db->Error())
-                fail(false);
+                fail();
         }
         if (failed) {
             db->RollbackWork(QStringLiteral("calculate_durations"), own);
@@ -150,10 +148,9 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
                 b.row->txtDuration()->setText(QString());
             }
             e.Log(QStringLiteral("APP"), QStringLiteral("Calculate Durations saved nothing: ") + reason, false);
-            // The store has shown its error already; a failed start or commit is told here.
-            if (!toldByStore)
-                platform::prompter().ErrorBox(QStringLiteral("The durations could not be saved, and nothing was changed: ") + reason,
-                                              platform::MessageDialogSpec::Icon::Caution);
+            platform::prompter().ErrorBox(QStringLiteral("The durations could not be saved, and nothing was changed: ") + reason
+                                              + QLatin1Char('.'),
+                                          platform::MessageDialogSpec::Icon::Caution);
             return;
         }
         for (const Before& b : rows) {
@@ -183,14 +180,14 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
     // the run waits for it once and is told once, rather than once per row.
     db->SQLExecute(own ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT calculate_durations"));
     if (db->Error())
-        fail(false);
+        fail();
     for (std::size_t i = 0; i < calculated.size() && !failed; ++i) {
         Before& b = rows[i];
         if (!b.row)
             continue; // a message box of an earlier save let the week change
         rowSavepoint->SQLExecute();
         if (db->Error()) {
-            fail(false);
+            fail();
             break;
         }
         b.tried = true;
@@ -205,7 +202,7 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
             // run calculates it again.
             b.tried = false;
             if (!rollBackRow(b))
-                fail(true);
+                fail();
             if (b.row)
                 b.row->txtDuration()->setText(QString());
             finish();
@@ -214,14 +211,14 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
         if (written) {
             rowRelease->SQLExecute();
             if (db->Error()) {
-                fail(false);
+                fail();
                 break;
             }
             b.written = true;
         } else if (!rollBackRow(b)) {
             // The database ended the whole transaction with the row's
             // failure: the rows before it are gone too.
-            fail(true);
+            fail();
         }
     }
     finish();
@@ -440,6 +437,10 @@ void ksEntryBrowserPublish::btnPublish_Action()
         return;
     }
 
+    // What leaves the machine is what the window shows: every row saved
+    // first, or nothing sent.
+    if (m_window && !m_window->SaveRowsForPublishing())
+        return;
     // The week as it is now, with every edit and calculated duration saved
     // since it was shown.
     if (!e.TimeEntries)
