@@ -121,7 +121,7 @@ bool lockTheRun(std::unique_ptr<platform::InstanceLock>& lock)
 // and in all, releasing everything after it included, before the process
 // ends anyway.
 constexpr int kCaptureQuitMs = 3000;
-constexpr qint64 kQuitMs = 5000;
+constexpr qint64 kQuitMs = 4000;
 
 // Ends the capture within kCaptureQuitMs; false when a capture thread is
 // still held in a call, so the engine must not be released under it.

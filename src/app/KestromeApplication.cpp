@@ -20,7 +20,7 @@ int g_signalFds[2] = {-1, -1};
 
 // How long a main thread held in a call (a disk or display that does not
 // answer) may keep a termination signal from ending the process.
-constexpr unsigned kSignalQuitSeconds = 5;
+constexpr unsigned kSignalQuitSeconds = 4;
 
 volatile sig_atomic_t g_quitCode = 0;
 
