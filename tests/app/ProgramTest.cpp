@@ -806,6 +806,89 @@ TEST(Program, KillDuringFirstStartLeavesFilesTheNextStartCompletes)
     std::cout << killedAfterDb << " of " << rounds << " kills came after time.db existed" << std::endl;
 }
 
+// A disk that holds the screenshot writer (every rename of the program held
+// a minute from a moment on): SIGTERM still ends the program while its
+// renames are held, the log names the capture moment it left out, and a new
+// start runs at once.
+TEST(Program, SigtermEndsTheProgramWhileTheDiskHoldsTheScreenshotWriter)
+{
+    if (const std::string why = cannotStart(); !why.empty())
+        GTEST_SKIP() << why;
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        GTEST_SKIP() << "needs strace (tools/install-deps.sh)";
+    QTemporaryDir home;
+    const QString folder = folderOf(home);
+    QDir().mkpath(folder);
+    {
+        QFile f(QDir(folder).filePath(QStringLiteral("Kestrome.preferences")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\ninterval\t2\n");
+    }
+    Program program(home.path());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitForOutput("Update check at start is turned off", 30000)) << program.output.constData();
+
+    const QString renames = QStringLiteral("rename,renameat,renameat2,link,linkat");
+    QProcess disk;
+    disk.setProcessChannelMode(QProcess::MergedChannels);
+    disk.start(QStringLiteral("strace"),
+               {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                QStringLiteral("-e"), QStringLiteral("trace=") + renames, QStringLiteral("-e"),
+                QStringLiteral("inject=") + renames + QStringLiteral(":delay_enter=60s"), QStringLiteral("-p"),
+                QString::number(program.process.processId())});
+    ASSERT_TRUE(disk.waitForStarted(10000));
+    // A screenshot written to its temporary file waits for its rename.
+    QString held;
+    const QDate today = QDate::currentDate();
+    EXPECT_TRUE(waitFor([&] {
+        for (const QDate& day : {today, today.addDays(1)}) {
+            const QString dayFolder = QStringLiteral("%1/Zoruvudiror/%2/%3/%4").arg(folder).arg(day.year()).arg(day.month()).arg(day.day());
+            const QStringList temps = QDir(dayFolder).entryList({QStringLiteral("*.kstmp")}, QDir::Files);
+            if (!temps.isEmpty())
+                held = temps.first();
+        }
+        return !held.isEmpty();
+    }, 30000)) << program.read().constData();
+
+    program.process.terminate();
+    // The program has ended once its main thread has: strace may still hold
+    // a thread of it in a rename, and with it the end of the process.
+    const pid_t pid = pid_t(program.process.processId());
+    const bool ended = waitFor([&] {
+        program.read();
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (program.process.state() == QProcess::NotRunning || !stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close > 0 && (line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X");
+    }, 30000);
+    disk.kill();
+    disk.waitForFinished(5000);
+    program.process.waitForFinished(10000);
+    program.read();
+    ASSERT_TRUE(ended) << "the program waited for its renames\n" << program.output.constData();
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 0);
+    // "9-5-7_disp-1_pos0x0.kstmp" was the moment 9:05:07.
+    const QRegularExpressionMatch name = QRegularExpression(QStringLiteral("^(\\d+)-(\\d+)-(\\d+)_disp-")).match(held);
+    ASSERT_TRUE(name.hasMatch()) << held.toStdString();
+    const QByteArray moment =
+        QTime(name.captured(1).toInt(), name.captured(2).toInt(), name.captured(3).toInt()).toString(QStringLiteral("H:mm:ss")).toLatin1();
+    QByteArray quitLine;
+    for (const QByteArray& line : program.output.split('\n'))
+        if (line.contains("Quitting: "))
+            quitLine = line;
+    EXPECT_TRUE(quitLine.contains("left out: ") && quitLine.contains(moment)) << moment.constData() << "\n" << program.output.constData();
+
+    Program next(home.path());
+    ASSERT_TRUE(next.start());
+    EXPECT_TRUE(next.waitForOutput("Tray icon is in the system tray", 30000)) << next.output.constData();
+    EXPECT_FALSE(next.read().contains("already running")) << next.output.constData();
+    next.process.terminate();
+    ASSERT_TRUE(next.process.waitForFinished(15000)) << next.output.constData();
+}
+
 } // namespace
 
 // The program as a native Wayland client of the headless sway of
