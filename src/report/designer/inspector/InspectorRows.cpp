@@ -218,13 +218,13 @@ void ListItem::Update(const QVariant& typed)
                                  .arg(Caption, platform::variantToText(v), refusal);
         if (numberRefused && isText(v)) {
             // Said as the style editor says it of its number fields.
-            const QString typed = v.toString().trimmed();
+            const QString text = v.toString().trimmed();
             const QString kept = platform::variantToText(Value);
             const QString stays = kept.isEmpty() ? QStringLiteral("it stays as it was.")
                                                  : QStringLiteral("it stays %1.").arg(kept);
-            tellRefusal(typed.isEmpty() ? QStringLiteral("%1 was left empty; %2").arg(Caption, stays)
-                                        : QStringLiteral("%1 does not hold a number (\u201C%2\u201D); %3")
-                                              .arg(Caption, typed, stays),
+            tellRefusal(text.isEmpty() ? QStringLiteral("%1 was left empty; %2").arg(Caption, stays)
+                                       : QStringLiteral("%1 does not hold a number (\u201C%2\u201D); %3")
+                                             .arg(Caption, text, stays),
                         QStringLiteral("Nothing was changed."));
         }
         return;
