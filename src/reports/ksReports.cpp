@@ -546,7 +546,7 @@ void ksReports::ctlPreview_ReportError(const QString& message)
     m_lblLoadStatus->setText(QString());
     // Nothing was run: the user goes back to the design, where the report
     // gets the field it lacks, instead of an empty run page.
-    if (message == PreviewCC::NoDataText())
+    if (PreviewCC::IsNoDataText(message))
         HandleDesign();
 }
 
