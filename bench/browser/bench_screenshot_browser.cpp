@@ -202,8 +202,19 @@ void BM_HeldKeyBurst(benchmark::State& state)
     QStringList originals;
     for (int i = 0; i < kDistinct * 2; ++i) {
         const QString path = env.dir.path() + QStringLiteral("/picture-%1.jpg").arg(i);
+        // A desktop with photographs on it: a 4K capture of some 3 MB.
+        QImage picture = desktopPicture(w, h, i);
+        quint32 seed = 12345u + quint32(i);
+        for (int y = h / 3; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = w / 2; x < w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int v = int((seed >> 24) & 0x3f);
+                line[x] = qRgb(100 + v + (x + y) % 64, 80 + v + y % 96, 60 + v + x % 128);
+            }
+        }
         // One modification time for all: the day lists ties by name, which is the capture order.
-        writeFile(path, jpegBytes(desktopPicture(w, h, i), 92), QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
+        writeFile(path, jpegBytes(picture, 92), QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
         originals << path;
     }
     for (int i = 0; i <= kPresses; ++i) {
@@ -240,8 +251,10 @@ void BM_HeldKeyBurst(benchmark::State& state)
             }
             lastPress = clock.nsecsElapsed();
         });
+        // The posted presses and what they queue, painting included (the
+        // offscreen screen's own events would fit the window to its 800 x 600).
         while (lastPress.load() < 0 || b->ImageIndex != kPresses + 1 || b->PicturePending())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::sendPostedEvents();
         const qint64 rested = clock.nsecsElapsed();
         presser.join();
         state.SetIterationTime(double(std::max<qint64>(0, rested - lastPress.load())) / 1e9);
