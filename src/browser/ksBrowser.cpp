@@ -1035,13 +1035,7 @@ void ksBrowser::RefreshImage(bool withEntry)
             ++m_picturesMade;
         }
     }
-    if (withEntry)
-        loadEntry();
-}
-
-void ksBrowser::loadEntry()
-{
-    if (!ImageDateTime.isValid())
+    if (!withEntry || !ImageDateTime.isValid())
         return;
     Engine* e = engine();
     if (!e || !e->TimeDB)
@@ -1185,15 +1179,17 @@ bool ksBrowser::keyStep(qint64 delta)
         return false;
     saveChangedEntry();
     ImageIndex = *next;
+    // The pictures held are of the moment before: the refresh below loads
+    // the entry alone.
+    m_pictureWanted = true;
     showPosition();
-    loadEntry();
+    RefreshImage(true);
     requestPicture();
     return true;
 }
 
 void ksBrowser::requestPicture()
 {
-    m_pictureWanted = true;
     if (m_pictureQueued)
         return;
     m_pictureQueued = true;
@@ -1206,7 +1202,7 @@ void ksBrowser::requestPicture()
             if (!m_pictureWanted)
                 return; // another step has loaded its moment meanwhile
             GetImage();
-            RefreshImage(false);
+            RefreshImage(true);
         },
         Qt::QueuedConnection);
 }

@@ -208,8 +208,7 @@ private:
     // timeline, the position label and ImageDateTime.
     void showPosition();
     void fillDisplayRows(const ImageSet& set);
-    // The stored entry of the moment shown into the entry fields.
-    void loadEntry();
+    // Makes the picture a key step wants once the input waiting is handled.
     void requestPicture();
     // Whether the user has typed into the entry or duration field since the
     // entry was loaded or saved.

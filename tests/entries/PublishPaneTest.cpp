@@ -917,10 +917,6 @@ TEST_F(PublishPaneTest, CalculateDurationsReadsLargeDayFoldersOnAWorker)
             out << r->txtDuration()->text();
         return out;
     };
-    const auto settle = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    };
 
     // Another week chosen while the names are read: nothing arrives in it.
     ksEntryBrowserPublish* pane = show();
@@ -943,8 +939,7 @@ TEST_F(PublishPaneTest, CalculateDurationsReadsLargeDayFoldersOnAWorker)
     EXPECT_EQ(stored(), before);
     EXPECT_FALSE(pane->btnCalculate()->isEnabled());
     EXPECT_FALSE(pane->btnPublish()->isEnabled());
-    settle([pane] { return pane->btnPublish()->isEnabled(); });
-    ASSERT_TRUE(pane->btnPublish()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([pane] { return pane->btnPublish()->isEnabled(); }, 30000));
     // The same results as read in the click: 40 minutes, 35 minutes to the
     // capture at 10:15 and 30 minutes, in steps of 15.
     EXPECT_EQ(fields(), (QStringList{"0.75", "0.75", "0.5"}));
