@@ -489,10 +489,10 @@ void ksEntryBrowserPublish::btnPublish_Action()
 
 namespace {
 
-// The day of a row whose last entry ends at the day's last capture, for
-// each row whose duration Calculate Durations fills in: the start the entry
-// is stored under (also a time the local zone skips), and its end, the next
-// row's start on the same day, when there is one.
+// A row whose duration Calculate Durations fills in: the start its entry is
+// stored under (also a time the local zone skips), and its end, the next
+// row's start on the same day where there is one (else the day's last
+// capture ends it).
 struct RowSpan {
     QPointer<ksEntryBrowserRow> row;
     entries::WallClock start;
@@ -563,8 +563,13 @@ void ksEntryBrowserPublish::btnCalculate_Action()
     lookup->week = PublishWeekStart;
     m_dayEndLookup = lookup;
     QThread* worker = QThread::create([lookup, days, folders] {
-        for (qsizetype i = 0; i < days.size(); ++i)
-            lookup->ends.insert(days[i], entries::DayFolderEnd(days[i], modScreenshots::Zoruvudiror::FolderNames(folders[i])));
+        try {
+            for (qsizetype i = 0; i < days.size(); ++i)
+                lookup->ends.insert(days[i], entries::DayFolderEnd(days[i], modScreenshots::Zoruvudiror::FolderNames(folders[i])));
+        } catch (const std::exception&) {
+            // A day left out (short of memory, say) is read on the main
+            // thread when the durations are made.
+        }
     });
     worker->setObjectName(QStringLiteral("DayFolderEnds"));
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
