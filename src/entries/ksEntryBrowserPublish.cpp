@@ -27,7 +27,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QFile>
+#include <QThread>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <vector>
 
 int ksEntryBrowserPublish::LastTargetIndex = -1;
@@ -485,41 +488,136 @@ void ksEntryBrowserPublish::btnPublish_Action()
     });
 }
 
+namespace {
+
+// A row whose duration Calculate Durations fills in: the start its entry is
+// stored under (also a time the local zone skips), and its end, the next
+// row's start on the same day where there is one (else the day's last
+// capture ends it).
+struct RowSpan {
+    QPointer<ksEntryBrowserRow> row;
+    entries::WallClock start;
+    std::optional<entries::WallClock> end;
+};
+
+std::vector<RowSpan> rowSpans(const QList<ksEntryBrowserRow*>& rows)
+{
+    std::vector<RowSpan> spans;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        ksEntryBrowserRow* row = rows[i];
+        if (!row || !row->txtDuration()->text().isEmpty())
+            continue;
+        // An entry with a key that does not read has no start.
+        const std::optional<entries::WallClock> start = entries::ReadSqlWallClock(row->StoredKey());
+        if (!start)
+            continue;
+        RowSpan span{row, *start, std::nullopt};
+        if (i + 1 < rows.size() && rows[i + 1]) {
+            const std::optional<entries::WallClock> next = entries::ReadSqlWallClock(rows[i + 1]->StoredKey());
+            if (next && next->date == start->date)
+                span.end = next;
+        }
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+// The last capture moment of a day folder, from the names of its files.
+std::optional<QDateTime> dayEnd(const QDate& day)
+{
+    return entries::DayFolderEnd(day, modScreenshots::Zoruvudiror::FolderNames(modScreenshots::Zoruvudiror::FolderForDate(day)));
+}
+
+} // namespace
+
+qint64 ksEntryBrowserPublish::DayFolderWorkerBytes = 64 * 1024;
+
 void ksEntryBrowserPublish::btnCalculate_Action()
 {
     Engine& e = engine();
     if (m_window)
         m_window->FinishRows(); // the last entry of a row still to be made ends at the next
     const QList<ksEntryBrowserRow*> rows = m_window ? m_window->Rows : QList<ksEntryBrowserRow*>();
+    // The days whose last capture ends an entry.
+    QList<QDate> days;
+    QStringList folders;
+    bool large = false;
+    if (e.Zoruvudiror) {
+        for (const RowSpan& span : rowSpans(rows)) {
+            if (span.end || days.contains(span.start.date))
+                continue;
+            days << span.start.date;
+            folders << modScreenshots::Zoruvudiror::FolderForDate(span.start.date);
+            // A folder's own size grows with its entries: a day of the
+            // shortest interval holds tens of thousands of files, whose
+            // names are read on a worker while the window stays live.
+            struct stat st;
+            if (::stat(QFile::encodeName(folders.last()).constData(), &st) == 0 && qint64(st.st_size) > DayFolderWorkerBytes)
+                large = true;
+        }
+    }
+    if (!large) {
+        calculateDurations({});
+        return;
+    }
+    auto lookup = std::make_shared<DayEndLookup>();
+    lookup->week = PublishWeekStart;
+    m_dayEndLookup = lookup;
+    QThread* worker = QThread::create([lookup, days, folders] {
+        try {
+            for (qsizetype i = 0; i < days.size(); ++i)
+                lookup->ends.insert(days[i], entries::DayFolderEnd(days[i], modScreenshots::Zoruvudiror::FolderNames(folders[i])));
+        } catch (const std::exception&) {
+            // A day left out (short of memory, say) is read on the main
+            // thread when the durations are made.
+        }
+    });
+    worker->setObjectName(QStringLiteral("DayFolderEnds"));
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, lookup] {
+        // A later click's lookup is the one in force; another week shown
+        // meanwhile has buttons of its own.
+        if (m_dayEndLookup != lookup)
+            return;
+        m_dayEndLookup.reset();
+        if (lookup->week != PublishWeekStart)
+            return;
+        m_btnCalculate->setEnabled(true);
+        calculateDurations(lookup->ends);
+    });
+    // Until the names are read no second run starts.
+    m_btnCalculate->setEnabled(false);
+    worker->start();
+}
+
+void ksEntryBrowserPublish::calculateDurations(const QHash<QDate, std::optional<QDateTime>>& dayEnds)
+{
+    Engine& e = engine();
+    if (m_window)
+        m_window->FinishRows();
+    const QList<ksEntryBrowserRow*> rows = m_window ? m_window->Rows : QList<ksEntryBrowserRow*>();
     // The durations first, then every row saved in one transaction: a
     // commit per row would wait for the disk once per row.
     std::vector<Calculated> calculated;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        ksEntryBrowserRow* row = rows[i];
-        if (!row || !row->txtDuration()->text().isEmpty())
+    for (const RowSpan& span : rowSpans(rows)) {
+        if (!span.row)
             continue;
-        // The start the entry is stored under, also a time the local zone
-        // skips: an entry with a key that does not read has no start.
-        const std::optional<entries::WallClock> start = entries::ReadSqlWallClock(row->StoredKey());
-        if (!start)
-            continue;
-        std::optional<entries::WallClock> end;
-        if (i + 1 < rows.size() && rows[i + 1]) {
-            const std::optional<entries::WallClock> next = entries::ReadSqlWallClock(rows[i + 1]->StoredKey());
-            if (next && next->date == start->date)
-                end = next;
-        }
+        std::optional<entries::WallClock> end = span.end;
         if (!end && e.Zoruvudiror) {
-            if (const auto last = entries::DayFolderEnd(start->date, e.Zoruvudiror->FolderItemsForDate(start->date)))
+            // A day not looked up before (a row that changed meanwhile) is
+            // read here.
+            const auto known = dayEnds.constFind(span.start.date);
+            const std::optional<QDateTime> last = known != dayEnds.cend() ? *known : dayEnd(span.start.date);
+            if (last)
                 end = entries::WallClock{last->date(), last->time()};
         }
         // The time that passed, clock changes included. An end before the
         // start (the day's last capture lies before the entry) is no time
         // worked: the entry keeps its empty field, as on a day without captures.
-        const std::optional<qint64> passed = end ? entries::ElapsedMsecs(*start, *end) : std::nullopt;
+        const std::optional<qint64> passed = end ? entries::ElapsedMsecs(span.start, *end) : std::nullopt;
         if (!passed || *passed < 0)
             continue;
-        calculated.push_back({row, entries::RoundedDuration(*passed, e.GetEntryRoundTo())});
+        calculated.push_back({span.row, entries::RoundedDuration(*passed, e.GetEntryRoundTo())});
     }
 
     if (!calculated.empty() && !saveCalculated(e, calculated))

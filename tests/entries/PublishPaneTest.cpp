@@ -947,3 +947,59 @@ TEST_F(PublishPaneTest, CalculateDurationsCoversRowsStillToBeMade)
     EXPECT_EQ(stored().filter("|0.25").size(), n - 1) << stored().join('\n').toStdString();
     EXPECT_EQ(w->Rows[n - 2]->txtDuration()->text(), "0.25");
 }
+
+TEST_F(PublishPaneTest, CalculateDurationsReadsLargeDayFoldersOnAWorker)
+{
+    // Every day folder counts as large here: its names are read on a worker,
+    // and the durations arrive when they are read.
+    const qint64 threshold = ksEntryBrowserPublish::DayFolderWorkerBytes;
+    ksEntryBrowserPublish::DayFolderWorkerBytes = -1;
+    const QDate tue(2024, 3, 5), thu(2024, 3, 7);
+    add("2024-03-05 09:00:00", 101, "to the next entry", 0);
+    add("2024-03-05 09:40:00", 101, "to the last capture", 0);
+    add("2024-03-07 08:00:00", 101, "thursday", 0);
+    add("2024-03-12 08:00:00", 101, "the next week", 0);
+    screenshot(tue, "9-0-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(9, 0)));
+    screenshot(tue, "10-15-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(10, 15, 1)));
+    screenshot(tue, "9-59-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(11, 0))); // written late: the name counts
+    screenshot(thu, "8-30-00_disp-1_pos0x0.jpg", QDateTime(thu, QTime(8, 30)));
+    screenshot(QDate(2024, 3, 12), "9-0-00_disp-1_pos0x0.jpg", QDateTime(QDate(2024, 3, 12), QTime(9, 0)));
+    const QStringList before = stored();
+
+    const auto fields = [this] {
+        QStringList out;
+        for (ksEntryBrowserRow* r : w->Rows)
+            out << r->txtDuration()->text();
+        return out;
+    };
+
+    // Another week chosen while the names are read: nothing arrives in it.
+    ksEntryBrowserPublish* pane = show();
+    pane->popPublishTargets()->setCurrentIndex(0);
+    ASSERT_TRUE(pane->btnCalculate()->isEnabled());
+    pane->btnCalculate()->click();
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled()); // no second run meanwhile
+    chooseWeek(w, "2024-03-11 - 2024-03-17");
+    QTest::qWait(200);
+    EXPECT_EQ(fields(), QStringList{""});
+    EXPECT_EQ(stored(), before);
+
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    pane = w->Publish; // each week has a pane of its own
+    pane->popPublishTargets()->setCurrentIndex(0);
+    ASSERT_TRUE(pane->btnCalculate()->isEnabled());
+    pane->btnCalculate()->click();
+    // The click returns before the folders are read: nothing is filled in yet.
+    EXPECT_EQ(fields(), (QStringList{"", "", ""}));
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled());
+    EXPECT_FALSE(pane->btnPublish()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([pane] { return pane->btnPublish()->isEnabled(); }, 30000));
+    // The same results as read in the click: 40 minutes, 35 minutes to the
+    // capture at 10:15 and 30 minutes, in steps of 15.
+    EXPECT_EQ(fields(), (QStringList{"0.75", "0.75", "0.5"}));
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:00:00|101|to the next entry|0.75", "2024-03-05 09:40:00|101|to the last capture|0.75",
+                                     "2024-03-07 08:00:00|101|thursday|0.5", "2024-03-12 08:00:00|101|the next week|0"}));
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled());
+    ksEntryBrowserPublish::DayFolderWorkerBytes = threshold;
+}
