@@ -659,6 +659,11 @@ void Servicetimer::Event_Action()
         ready = true;
         qint64 number = 1;
         qint64 lateMs = -1; // the latest grab that came back too late for the moment
+        // A source whose pictures are made when asked is late only when it
+        // was asked late: the displays are cut from the picture asked for at
+        // the first grab.
+        const bool takenWhenAsked = source.takenWhenAsked();
+        const double askedUs = platform::clock().microseconds();
         for (const auto& d : displays) {
             marker = 1520;
             DisplayJob dj;
@@ -676,8 +681,9 @@ void Servicetimer::Event_Action()
             }
             // A display that answered a second or more after the moment
             // (its server was held, the process stopped) may show a later
-            // second than the name: that picture is left out.
-            const qint64 after = qint64((platform::clock().microseconds() - momentUs) / 1000);
+            // second than the name: that picture is left out. A source that
+            // makes its pictures when asked counts from when it was asked.
+            const qint64 after = qint64(((takenWhenAsked ? askedUs : platform::clock().microseconds()) - momentUs) / 1000);
             if (after >= kLateGrabMs) {
                 lateMs = std::max(lateMs, after);
                 continue;

@@ -34,6 +34,10 @@ public:
     // on the picture before it is handed over.
     std::function<void(int index)> beforeGrab;
     std::function<void(QImage& picture, int index)> paint;
+    // As the desktop portal's screenshots: a picture shows the moment it was
+    // asked for, however late it comes back.
+    bool madeWhenAsked = false;
+    bool takenWhenAsked() const override { return madeWhenAsked; }
 
     QList<platform::screen::Display> displays() override { return m_displays; }
     QImage grab(const platform::screen::Display& display) override

@@ -714,8 +714,11 @@ TEST_F(ServicetimerMomentTest, HeldTickNamesEveryFileByTheMomentOfItsPicture)
     struct Case {
         const char* what;
         bool inGrab;
+        bool madeWhenAsked; // the held grab's picture shows when it was asked for, and is kept
     };
-    const Case cases[] = {{"held before reading the clock", false}, {"held in a grab", true}};
+    const Case cases[] = {{"held before reading the clock", false, false},
+                          {"held in a grab", true, false},
+                          {"held in a grab of a source whose pictures are made when asked", true, true}};
     engine().SetInterval(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -730,14 +733,23 @@ TEST_F(ServicetimerMomentTest, HeldTickNamesEveryFileByTheMomentOfItsPicture)
             held.release();
             release.acquire();
         };
+        std::atomic<qint64> askedAt{0};
+        std::atomic<int> heldSecond{-1};
+        screens.madeWhenAsked = c.madeWhenAsked;
         screens.beforeGrab = [&](int) {
             ++grabs;
-            if (holdGrab.exchange(false))
+            askedAt = running.msecsSinceEpoch();
+            if (holdGrab.exchange(false)) {
+                heldSecond = int((askedAt - nineThirty.toMSecsSinceEpoch()) / 1000);
                 hold();
+            }
         };
-        // Each picture shows the seconds since 9:30:00 when it was taken.
+        // Each picture shows the seconds since 9:30:00 when it was taken:
+        // when it comes back, or, for a source that makes it when asked,
+        // when it was asked for.
         screens.paint = [&](QImage& picture, int) {
-            drawNumber(picture, int((running.msecsSinceEpoch() - nineThirty.toMSecsSinceEpoch()) / 1000));
+            const qint64 at = c.madeWhenAsked ? askedAt.load() : running.msecsSinceEpoch();
+            drawNumber(picture, int((at - nineThirty.toMSecsSinceEpoch()) / 1000));
         };
         {
             Servicetimer ticking;
@@ -765,8 +777,15 @@ TEST_F(ServicetimerMomentTest, HeldTickNamesEveryFileByTheMomentOfItsPicture)
             EXPECT_EQ(name, picture);
         const QStringList mine = messages().mid(logged);
         EXPECT_TRUE(mine.filter("is taken").isEmpty()) << mine.join('\n').toStdString();
-        EXPECT_EQ(mine.filter("because the display answered").size(), c.inGrab ? 2 : 0) << mine.join('\n').toStdString();
-        if (c.inGrab) {
+        const bool leftOut = c.inGrab && !c.madeWhenAsked;
+        EXPECT_EQ(mine.filter("because the display answered").size(), leftOut ? 2 : 0) << mine.join('\n').toStdString();
+        if (c.madeWhenAsked) {
+            bool kept = false;
+            for (const auto& [name, picture] : taken)
+                kept = kept || name == heldSecond;
+            EXPECT_TRUE(kept) << "the moment whose grab was held, " << heldSecond.load() << ", has no file";
+        }
+        if (leftOut) {
             const QStringList late = mine.filter(QRegularExpression("^Screenshots of capture moment 9:30:3\\d are left out "
                                                                     "because the display answered \\d+ s after it"));
             EXPECT_EQ(late.size(), 1) << mine.join('\n').toStdString();
@@ -775,6 +794,7 @@ TEST_F(ServicetimerMomentTest, HeldTickNamesEveryFileByTheMomentOfItsPicture)
         }
         screens.beforeGrab = nullptr;
         screens.paint = nullptr;
+        screens.madeWhenAsked = false;
     }
 }
 

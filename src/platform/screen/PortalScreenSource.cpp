@@ -854,6 +854,12 @@ QString PortalScreenSource::problem() const
     return m_shared->state == State::Retrying ? m_shared->problem : QString();
 }
 
+bool PortalScreenSource::takenWhenAsked() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->path == Path::Screenshot;
+}
+
 QImage PortalScreenSource::grab(const Display& display)
 {
     std::unique_lock lock(m_shared->mutex);

@@ -66,6 +66,9 @@ public:
     QImage grab(const Display& display) override;
     bool starting() const override { return state() == State::Starting; }
     QString problem() const override;
+    // The screenshot portal's pictures are made when it is asked; a screen
+    // cast's frames come as the desktop draws them.
+    bool takenWhenAsked() const override;
 
     State state() const;
     Path path() const;

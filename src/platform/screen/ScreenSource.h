@@ -44,6 +44,13 @@ public:
     // of nothing wrong. A source that could not reach its desktop tries
     // again at the next displays().
     virtual QString problem() const { return QString(); }
+    // True when a grab's picture is made at the moment it is asked for, however
+    // long it then takes to arrive (the desktop portal's screenshot is made
+    // when the portal is asked, then written to a file): a slow answer still
+    // shows the moment it was asked at. False where an answer that comes late
+    // may show a later screen (an X server that was held answers with what
+    // it shows when it runs again).
+    virtual bool takenWhenAsked() const { return false; }
 };
 
 // The source in force: the one installed with setScreenSource, otherwise the
