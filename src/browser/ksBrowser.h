@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QVector>
@@ -131,6 +132,14 @@ public:
     bool DoJumpTo(const QDateTime& date, const QString& text);
     bool DoKey(const QString& key);
     void DoSaveEntry();
+    // The moments (their keys, "2024-03-07 09:30:00") of entries the time
+    // database refused, oldest first: each is written under its own moment
+    // by the next save that works.
+    QStringList UnsavedEntryKeys() const { return m_unsaved.keys(); }
+    // Before the program quits: writes what is still unsaved. When something
+    // still cannot be written the user is asked whether to quit all the same
+    // (askUser; false: stay) or, at a shutdown, the log says what is lost.
+    bool SaveBeforeQuit(bool askUser);
     // width x height in the view's own pixels, composed at devicePixelRatio.
     QImage DrawImageSet(qint64 width, qint64 height, qreal devicePixelRatio = 1.0);
     QString GetCurrentImage(qint64 index);
@@ -254,6 +263,30 @@ private:
     bool m_savingEntry = false;
     // The moment whose entry the entry fields hold (invalid: none loaded).
     QDateTime m_entryKey;
+
+    // An entry the time database refused (a full disk, a lock held by
+    // another program), kept under its moment's key until a save writes it.
+    struct UnsavedEntry {
+        qint64 activityId = 0;
+        QString text;
+        QString durationText; // as the field showed it
+        double hours = 0;
+    };
+    QMap<QString, UnsavedEntry> m_unsaved;
+    QString m_saveFailure;    // why the last write failed, in the user's words
+    QString m_toldFailure;    // the failure the user was told of; empty: none
+    // Writes every unsaved entry, first the one of that key; stops at the
+    // first refusal. A retry while the user knows of the fault waits only
+    // briefly for a lock, unless patient. True when nothing is left unsaved.
+    bool writeUnsaved(const QString& first, bool patient);
+    // writeUnsaved, and the box when a fault is new.
+    void saveUnsaved(const QString& first);
+    // "The entry for 9:30" / "The entries for 9:30 and 9:31".
+    QString unsavedMomentsText() const;
+    // Closing or quitting with entries unsaved: asks (true: go on), or logs
+    // what is lost when no one can be asked.
+    bool mayLoseUnsaved(bool askUser, bool quitting);
+    void logLostEntries();
 
     // The last composed picture, so a redraw at an unchanged size, moment and
     // device pixel ratio scales nothing.
