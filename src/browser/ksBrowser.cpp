@@ -1584,6 +1584,10 @@ bool ksBrowser::mayLoseUnsaved(bool askUser, bool quitting)
     }
     logLostEntries();
     m_unsaved.clear();
+    // Given up: nothing saves the fields' typing again (the quit's own save
+    // would only log the loss twice).
+    m_txtEntry->setModified(false);
+    m_txtDuration->setModified(false);
     return true;
 }
 

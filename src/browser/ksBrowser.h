@@ -279,8 +279,6 @@ private:
     // first refusal. A retry while the user knows of the fault waits only
     // briefly for a lock, unless patient. True when nothing is left unsaved.
     bool writeUnsaved(const QString& first, bool patient);
-    // writeUnsaved, and the box when a fault is new.
-    void saveUnsaved(const QString& first);
     // "The entry for 9:30" / "The entries for 9:30 and 9:31".
     QString unsavedMomentsText() const;
     // Closing or quitting with entries unsaved: asks (true: go on), or logs

@@ -1421,7 +1421,9 @@ TEST_F(BrowserWindowTest, ClosingOrQuittingWithAnEntryThatCannotBeWrittenAsks)
         const QString lost = QStringLiteral("The entry of 2024-03-07 09:01:00 could not be saved (another program is using "
                                             "the time database) and is lost: activity 0, duration 0, text \"Typed for %1\"")
                                  .arg(QLatin1String(c.name));
-        EXPECT_EQ(messages().contains(lost), c.left) << messages().join(u'\n').toStdString();
+        if (alive && c.left)
+            alive->SaveBeforeQuit(false); // the quit's own save at the end of the main loop
+        EXPECT_EQ(messages().count(lost), c.left ? 1 : 0) << messages().join(u'\n').toStdString();
         if (alive && !c.left) {
             EXPECT_EQ(alive->txtEntry()->text(), QStringLiteral("Typed for %1").arg(QLatin1String(c.name)));
             EXPECT_EQ(alive->UnsavedEntryKeys().size(), 1);
