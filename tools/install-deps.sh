@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libjpeg62-turbo-dev libturbojpeg0-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev nlohmann-json3-dev
-  libzint-dev qtkeychain-qt6-dev libicu-dev libcairo2-dev libharfbuzz-dev
+  libzint-dev qtkeychain-qt6-dev libicu-dev libcairo2-dev libharfbuzz-dev libharfbuzz-subset0
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth wmdocker xdotool
   fonts-liberation2 fonts-dejavu-core fonts-noto-cjk poppler-utils qpdf tzdata python3-aiosmtpd openssl

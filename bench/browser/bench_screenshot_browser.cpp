@@ -12,12 +12,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -178,8 +185,95 @@ void BM_StepNext(benchmark::State& state)
                        .toStdString());
 }
 
+// A held arrow key: 200 presses of the right arrow arrive within 100 ms (a
+// key held for a few seconds under the desktop's auto-repeat), over moments
+// of two 3840 x 2160 displays. The presses are posted by another thread as
+// the display server queues them, whatever the window is doing; the time is
+// from the last press to the last picture shown, when the window rests on
+// the moment the presses lead to.
+void BM_HeldKeyBurst(benchmark::State& state)
+{
+    BenchApp env;
+    const QString day = capture::dayFolderPath(env.root, QDate(2024, 3, 7));
+    QDir().mkpath(day);
+    constexpr int kPresses = 200;
+    constexpr int kDistinct = 6; // pictures; the other moments are hard links to them
+    const int w = 3840, h = 2160;
+    QStringList originals;
+    for (int i = 0; i < kDistinct * 2; ++i) {
+        const QString path = env.dir.path() + QStringLiteral("/picture-%1.jpg").arg(i);
+        // A desktop with photographs on it: a 4K capture of some 3 MB.
+        QImage picture = desktopPicture(w, h, i);
+        quint32 seed = 12345u + quint32(i);
+        for (int y = h / 3; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = w / 2; x < w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int v = int((seed >> 24) & 0x3f);
+                line[x] = qRgb(100 + v + (x + y) % 64, 80 + v + y % 96, 60 + v + x % 128);
+            }
+        }
+        // One modification time for all: the day lists ties by name, which is the capture order.
+        writeFile(path, jpegBytes(picture, 92), QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
+        originals << path;
+    }
+    for (int i = 0; i <= kPresses; ++i) {
+        const QTime t = QTime(9, 0).addSecs(i * 60);
+        for (int d = 0; d < 2; ++d) {
+            const QString name = day + QLatin1Char('/') + capture::screenshotFileName(t, 60, d + 1, d * w, 0);
+            const QString& original = originals[(i % kDistinct) * 2 + d];
+            if (::link(QFile::encodeName(original).constData(), QFile::encodeName(name).constData()) != 0)
+                QFile::copy(original, name);
+        }
+    }
+    ksBrowser* b = ksBrowser::Instance();
+    b->resize(1536, 810);
+    QApplication::sendPostedEvents();
+    if (b->Images.size() != kPresses + 2) {
+        state.SkipWithError("the day was not listed");
+        return;
+    }
+    double pictures = 0;
+    qint64 fileBytes = QFileInfo(originals[0]).size();
+    for (auto _ : state) {
+        b->ImageIndex = 1;
+        b->GetImage();
+        b->RefreshImage(true);
+        QApplication::sendPostedEvents();
+        const qint64 madeBefore = b->PicturesMade();
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> lastPress{-1};
+        std::thread presser([&] {
+            for (int i = 0; i < kPresses; ++i) {
+                QCoreApplication::postEvent(b->txtFocus(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            lastPress = clock.nsecsElapsed();
+        });
+        // The posted presses and what they queue, painting included (the
+        // offscreen screen's own events would fit the window to its 800 x 600).
+        while (lastPress.load() < 0 || b->ImageIndex != kPresses + 1 || b->PicturePending())
+            QCoreApplication::sendPostedEvents();
+        const qint64 rested = clock.nsecsElapsed();
+        presser.join();
+        state.SetIterationTime(double(std::max<qint64>(0, rested - lastPress.load())) / 1e9);
+        pictures += double(b->PicturesMade() - madeBefore);
+    }
+    state.counters["pictures_per_burst"] = benchmark::Counter(pictures, benchmark::Counter::kAvgIterations);
+    state.counters["presses"] = kPresses;
+    state.SetLabel(QStringLiteral("2 displays of %1x%2 (%3 kB each), view %4x%5: time from the last press to the last picture")
+                       .arg(w)
+                       .arg(h)
+                       .arg(fileBytes / 1024)
+                       .arg(b->ImageView()->width())
+                       .arg(b->ImageView()->height())
+                       .toStdString());
+}
+
 } // namespace
 
+BENCHMARK(BM_HeldKeyBurst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefreshImageList)->Arg(17280)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DayListing)->Arg(17280)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_GroupMoments)->Arg(17280)->Unit(benchmark::kMillisecond)->Iterations(10);

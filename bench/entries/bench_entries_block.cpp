@@ -164,4 +164,73 @@ void BM_CalculateDurationsLongestBlock(benchmark::State& state)
 }
 BENCHMARK(BM_CalculateDurationsLongestBlock)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same on a heavy user's week: the shortest interval with two displays
+// fills five of its days with 28,800 captures each (144,000 files), and the
+// end of each day's last entry is that day's last capture. The files are
+// made for this benchmark and taken away after it.
+void BM_CalculateDurationsHeavyCapturesLongestBlock(benchmark::State& state)
+{
+    ksEntryBrowser* w = shownBrowser();
+    Engine& e = *program().app.Engine;
+    const int week = w->popWeek()->findText(kWeek);
+    if (week < 0) {
+        state.SkipWithError("week not listed");
+        return;
+    }
+    constexpr int kDays = 5;
+    constexpr int kMoments = 14400; // every 3 seconds from 08:00 to 20:00
+    QStringList folders;
+    for (int d = 0; d < kDays; ++d) {
+        const QDate day = QDate(2030, 6, 3).addDays(d);
+        const QString folder = capture::screenshotRootFolder() + QStringLiteral("/%1/%2/%3").arg(day.year()).arg(day.month()).arg(day.day());
+        folders << folder;
+        for (int i = 0; i < kMoments; ++i) {
+            const QTime t = QTime(8, 0).addSecs(i * 3);
+            for (int display = 1; display <= 2; ++display) {
+                QFile f(folder + QStringLiteral("/%1-%2-%3_disp-%4_pos%5x0.jpg")
+                                     .arg(t.hour())
+                                     .arg(t.minute())
+                                     .arg(t.second(), 2, 10, QLatin1Char('0'))
+                                     .arg(display)
+                                     .arg((display - 1) * 1920));
+                f.open(QIODevice::WriteOnly);
+            }
+        }
+    }
+    double longest = 0, worst = 0, total = 0;
+    qint64 saved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.TimeDB->SQLExecute(QStringLiteral("UPDATE entries SET duration = 0 WHERE dateTime >= '2030-06-03'"));
+        w->popWeek()->setCurrentIndex(-1);
+        w->popWeek()->setCurrentIndex(week);
+        benchblock::measure([] {}, [&] { return !w->RowsPending(); }, 50);
+        QPushButton* button = w->Publish->btnCalculate();
+        QPushButton* publish = w->Publish->btnPublish();
+        button->setEnabled(true);
+        publish->setEnabled(false);
+        state.ResumeTiming();
+        const benchblock::Block b = benchblock::measure([&] { button->click(); }, [&] { return publish->isEnabled(); });
+        longest += b.longestMs;
+        worst = std::max(worst, b.longestMs);
+        total += b.totalMs;
+        state.PauseTiming();
+        auto rs = e.TimeDB->SQLSelect(QStringLiteral("SELECT COUNT(*) FROM entries WHERE dateTime >= '2030-06-03' AND duration > 0"));
+        saved = rs ? rs->IdxField(1).toLongLong() : -1;
+        state.ResumeTiming();
+    }
+    // The folders as the other benchmarks know them: the one capture at 20:00.
+    for (const QString& folder : folders) {
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            if (name != QStringLiteral("20-0-00_disp-1_pos0x0.jpg"))
+                QFile::remove(folder + QLatin1Char('/') + name);
+        }
+    }
+    if (saved != kWeekEntries)
+        state.SkipWithError("not every entry of the week was saved with a duration");
+    report(state, longest, worst, total, saved);
+    state.counters["captures"] = double(kDays * kMoments * 2);
+}
+BENCHMARK(BM_CalculateDurationsHeavyCapturesLongestBlock)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace

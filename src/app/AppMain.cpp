@@ -14,6 +14,7 @@
 #include "ui/ProjectPictures.h"
 #include "ui/WindowFit.h"
 #include "browser/ksTimelineSlider.h"
+#include "capture/Servicetimer.h"
 #include "plist/plistHooks.h"
 #include "plist/plistUi.h"
 
@@ -25,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QEvent>
 #include <QTimer>
@@ -115,6 +117,20 @@ bool lockTheRun(std::unique_ptr<platform::InstanceLock>& lock)
     return true;
 }
 
+// What a quit may spend on the capture (the writer, the disk, the display),
+// and in all, releasing everything after it included, before the process
+// ends anyway.
+constexpr int kCaptureQuitMs = 3000;
+constexpr qint64 kQuitMs = 4000;
+
+// Ends the capture within kCaptureQuitMs; false when a capture thread is
+// still held in a call, so the engine must not be released under it.
+bool endCapture(Kestrome& app)
+{
+    auto* timer = app.Engine ? dynamic_cast<Servicetimer*>(app.Engine->ServiceTimer.get()) : nullptr;
+    return !timer || timer->shutDown(kCaptureQuitMs);
+}
+
 } // namespace
 
 int RunKestrome(int argc, char** argv)
@@ -178,6 +194,15 @@ int RunKestrome(int argc, char** argv)
         malloc_trim(0);
     });
     const int code = qapp.exec();
+    QElapsedTimer quitting;
+    quitting.start();
+
+    // No capture after quitting; what the writer has not written within a
+    // few seconds (a stalled disk) is left out, and so is a moment whose
+    // display does not answer. The log names them.
+    const bool captureEnded = endCapture(app);
+    if (!captureEnded)
+        platform::DebugLog(QStringLiteral("The capture was still held by its display or its disk when the program ended."));
 
     // Quitting told every hook to stop, a request in wait included; the
     // engine they log to stays until they have.
@@ -187,15 +212,19 @@ int RunKestrome(int argc, char** argv)
 
     if (app.Engine && app.Engine->GA)
         app.Engine->GA->WaitStopped(3000);
-    if (!hooksEnded) {
-        // The hook may still log to the engine and reach the application
-        // object: neither is freed under it. An update the user chose still
-        // starts its installer (it needs neither); then the process ends here,
-        // and the system takes back what it held.
+    if (!hooksEnded || !captureEnded) {
+        // The hook or the capture thread may still log to the engine and
+        // reach the application object: neither is freed under it. An update
+        // the user chose still starts its installer (it needs neither); then
+        // the process ends here, and the system takes back what it held (the
+        // run's lock too, so a new start works at once).
         app.UpdateInitiater.reset();
         std::fflush(nullptr);
         std::_Exit(code);
     }
+    // Releasing the rest and the Qt application's end may wait on the same
+    // display or disk (the main thread's own calls): not for long.
+    EndProcessAfter(unsigned(std::max<qint64>(1, (kQuitMs - quitting.elapsed()) / 1000)), code);
     app.ReleaseEngineAndUpdate();
     return code;
 }

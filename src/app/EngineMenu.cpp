@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 namespace {
@@ -47,7 +48,17 @@ void Engine::CreateMenu()
     items[14] = {QStringLiteral("-"), 0};
     items[15] = {QStringLiteral("Exit"), 101};
 
-    Win32TrayMenu = std::make_unique<QMenu>();
+    // The menu is made once and filled again in place: the tray icon and the
+    // panel that shows it over D-Bus keep the one menu object they were given.
+    if (!Win32TrayMenu) {
+        Win32TrayMenu = std::make_unique<QMenu>();
+        QObject::connect(Win32TrayMenu.get(), &QMenu::triggered, Win32TrayMenu.get(), [this](QAction* chosen) {
+            if (chosen && !chosen->isSeparator())
+                DoMenuItem(chosen->data().toLongLong());
+        });
+    } else {
+        Win32TrayMenu->clear();
+    }
     for (const GenericMenuItem& item : items) {
         if (item.Label.isEmpty())
             continue;
@@ -58,6 +69,8 @@ void Engine::CreateMenu()
         QAction* action = Win32TrayMenu->addAction(item.Label);
         action->setData(QVariant::fromValue<qint64>(item.tag));
     }
+    if (Tray)
+        Tray->setContextMenu(Win32TrayMenu.get());
 }
 
 QString Engine::getMyAppName() const

@@ -10,6 +10,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,15 +18,46 @@
 namespace {
 int g_signalFds[2] = {-1, -1};
 
+// How long a main thread held in a call (a disk or display that does not
+// answer) may keep a termination signal from ending the process.
+constexpr unsigned kSignalQuitSeconds = 4;
+
+volatile sig_atomic_t g_quitCode = 0;
+
+void onQuitDeadline(int)
+{
+    static const char line[] = "Kestrome did not end in time after quitting (a display or a disk does not answer); "
+                               "the process ends now\n";
+    [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, line, sizeof line - 1);
+    ::_exit(g_quitCode);
+}
+
+void installQuitDeadline()
+{
+    struct sigaction sa {};
+    sa.sa_handler = onQuitDeadline;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, nullptr);
+}
+
 void onSignal(int)
 {
     // A hook script may hold the main thread, and with it the notifier below:
     // stop it from here.
     ksHookGuard::StopAll();
+    // So may a call that does not come back: the process ends all the same.
+    ::alarm(kSignalQuitSeconds);
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(g_signalFds[0], &c, 1);
 }
 } // namespace
+
+void EndProcessAfter(unsigned seconds, int code)
+{
+    g_quitCode = code;
+    installQuitDeadline();
+    ::alarm(seconds);
+}
 
 void ReportUnhandledException(const std::exception& e)
 {
@@ -77,6 +109,7 @@ void KestromeApplication::installTerminationHandler()
         return;
     m_signalNotifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, &KestromeApplication::onTerminationSignal);
+    installQuitDeadline();
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -93,6 +126,9 @@ void KestromeApplication::onTerminationSignal()
     if (m_app.Engine)
         m_app.Engine->SystemShuttingDown = true;
     m_app.Quit();
+    // The signal's deadline stays for the quit; only a quit called off (a
+    // Reports window keeps its report) gets back to the event loop.
+    QTimer::singleShot(0, this, [] { ::alarm(0); });
 }
 
 bool KestromeApplication::notify(QObject* receiver, QEvent* event)

@@ -29,3 +29,9 @@ private:
 // Hands an exception caught anywhere (another thread included) to the
 // application object's unhandled-exception path.
 void ReportUnhandledException(const std::exception& e);
+
+// The last resort of a quit: unless the process has ended seconds from now,
+// it ends then with code, after a line on standard error (the log, which
+// holds everything written before). For a call that a display or a disk
+// that does not answer holds; 0 seconds calls it off.
+void EndProcessAfter(unsigned seconds, int code);

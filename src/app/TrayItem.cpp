@@ -5,8 +5,6 @@
 #include "platform/DebugLog.h"
 #include "platform/Prompter.h"
 
-#include <QAction>
-#include <QCursor>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -32,10 +30,14 @@ QIcon fallbackIcon()
 }
 } // namespace
 
-std::function<QAction*(QMenu*)> Win32TrayItem::PopUp = [](QMenu* menu) { return menu->exec(QCursor::pos()); };
-
 Win32TrayItem::Win32TrayItem(QObject* parent) : QSystemTrayIcon(parent)
 {
+    // The tray menu is the icon's own context menu: an X11 tray shows it at
+    // the icon on a right click, and a StatusNotifier panel reads it over
+    // D-Bus and shows it itself. The program never places a pop-up of its
+    // own, which a Wayland desktop could not put at the icon.
+    if (Kestrome* app = App(); app && app->Engine && app->Engine->Win32TrayMenu)
+        setContextMenu(app->Engine->Win32TrayMenu.get());
     connect(this, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             Action(100);
@@ -50,15 +52,10 @@ void Win32TrayItem::Action(int cause)
     if (!app || !app->Engine)
         return;
     Engine& e = *app->Engine;
-    if (cause == 100) {
+    if (cause == 100)
         e.DoMenuItem(103);
-    } else if (cause == 101) {
-        if (!e.Win32TrayMenu)
-            return;
-        QAction* chosen = PopUp ? PopUp(e.Win32TrayMenu.get()) : nullptr;
-        if (chosen)
-            e.DoMenuItem(chosen->data().toLongLong());
-    }
+    // Cause 101: the desktop shows the context menu itself, and the menu
+    // runs the chosen entry's command (Engine::CreateMenu).
 }
 
 EasyStatusItem::EasyStatusItem(const QImage& templatePicture, QMenu* menu, bool flag) : m_template(templatePicture)

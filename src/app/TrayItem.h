@@ -3,21 +3,18 @@
 #include <QSystemTrayIcon>
 #include <functional>
 
-class QAction;
 class QMenu;
 
 // The program's icon in the system tray. A left click opens the screenshot
-// browser, a right click pops up the tray menu.
+// browser; the tray menu is the icon's context menu, which the desktop shows
+// at the icon (an X11 tray on a right click, a StatusNotifier panel through
+// the menu Qt exports over D-Bus).
 class Win32TrayItem : public QSystemTrayIcon {
     Q_OBJECT
 public:
     explicit Win32TrayItem(QObject* parent = nullptr);
-    // Cause 100: left button; 101: right button.
+    // Cause 100: left button; 101: right button (the desktop shows the menu).
     void Action(int cause);
-
-    // How the tray menu is popped up; returns the chosen entry or nullptr.
-    // Tests replace it.
-    static std::function<QAction*(QMenu*)> PopUp;
 };
 
 // Creates, owns and removes the tray item. On macOS it would also be the

@@ -395,6 +395,7 @@ void ksBrowser::BindEvents()
     connect(m_btnPreviousVeryFast, &QPushButton::clicked, this, [this] { btnPreviousVeryFast_Action(); });
     connect(m_btnPreviousFaster, &QPushButton::clicked, this, [this] { btnPreviousFaster_Action(); });
     connect(m_popDisplay, &QComboBox::currentIndexChanged, this, [this] { popDisplay_Change(); });
+    connect(m_popDisplay, &QComboBox::activated, this, [this](int row) { popDisplay_Activated(row); });
     connect(m_btnPlay, &QToolButton::clicked, this, [this] { btnPlay_Action(); });
     connect(m_tPlay, &QTimer::timeout, this, [this] { tPlay_Action(); });
     connect(m_tbNavButtons, &ui::SegmentedControl::Action, this, [this](int index) { tbNavButtons_Action(index); });
@@ -836,6 +837,15 @@ void ksBrowser::RefreshDateListsAfterCleanup()
         return;
     if (isFolder(capture::screenshotRootFolder()))
         RefreshImageList();
+    // The timeline of a listed day has loaded its first moment. A day without
+    // moments (today's folder before its first capture), or no day at all,
+    // loads none, and the picture of the deleted day must not stay.
+    const bool loaded = ImageIndex >= 1 && ImageIndex < Images.size() && !OriginalImages.isEmpty()
+                        && ImageDateTime == Images[ImageIndex].Time;
+    if (!loaded) {
+        GetImage();
+        RefreshImage(true);
+    }
 }
 
 bool ksBrowser::fillDateMenus(const QStringList& wanted)
@@ -927,6 +937,9 @@ void ksBrowser::GetImage()
 {
     // The fields still hold the entry of the moment shown so far.
     saveChangedEntry();
+    // This loads the moment at ImageIndex: a key step waiting for its
+    // picture has it now.
+    m_pictureWanted = false;
     OriginalImages.clear();
     const qint64 last = Images.size() - 1;
     if (last == 0) {
@@ -942,11 +955,11 @@ void ksBrowser::GetImage()
     UpdatingEntry = true;
     AtExit done{[this] { UpdatingEntry = false; }};
 
-    const int displayRow = m_popDisplay->currentIndex();
-    m_popDisplay->clear();
-    m_popDisplay->addItem(QStringLiteral("All"));
-    if (ImageIndex > last || ImageIndex < 1)
+    if (ImageIndex > last || ImageIndex < 1) {
+        m_popDisplay->clear();
+        m_popDisplay->addItem(QStringLiteral("All"));
         return;
+    }
 
     // A copy of the moment and its paths: a message box below runs the event
     // loop, and a clean-up may refill Images meanwhile.
@@ -954,9 +967,7 @@ void ksBrowser::GetImage()
     const qint64 index = ImageIndex;
     const ImageSet set = listed[index];
     const qint64 n = set.Displays.size();
-    for (qint64 i = 1; i <= n; ++i)
-        m_popDisplay->addItem(QString::number(i));
-    m_popDisplay->setCurrentIndex(displayRow >= 0 && displayRow < m_popDisplay->count() ? displayRow : 0);
+    fillDisplayRows(set);
     QStringList paths;
     for (qint64 p = 1; p <= n; ++p)
         paths << GetCurrentImage(p);
@@ -1005,7 +1016,7 @@ void ksBrowser::GetImage()
 QImage ksBrowser::DrawImageSet(qint64 width, qint64 height, qreal devicePixelRatio)
 {
     const ksBrowserModel::Composed c =
-        ksBrowserModel::DrawImageSet(Images, ImageIndex, OriginalImages, ShowDisplay, width, height, devicePixelRatio);
+        ksBrowserModel::DrawImageSet(Images, ImageIndex, OriginalImages, ShownDisplay(), width, height, devicePixelRatio);
     if (!c.error.isEmpty()) {
         platform::DebugLog(c.error);
         if (Engine* e = engine())
@@ -1023,11 +1034,16 @@ void ksBrowser::RefreshImage(bool withEntry)
 {
     if (OriginalImages.isEmpty())
         return;
-    const ComposedKey key{OriginalImages.constData(), ImageIndex, ShowDisplay, m_ImageView->width() - 20,
-                          m_ImageView->height() - 20, m_pictureGeneration, m_ImageView->devicePixelRatioF()};
-    if (!(key == m_composedKey)) {
-        m_ImageView->setPixmap(QPixmap::fromImage(DrawImageSet(key.width, key.height, key.devicePixelRatio)));
-        m_composedKey = key;
+    // While a key step's picture is still to be made, the pictures held are
+    // of a moment before it: the step's own picture follows.
+    if (!m_pictureWanted) {
+        const ComposedKey key{OriginalImages.constData(), ImageIndex, ShownDisplay(), m_ImageView->width() - 20,
+                              m_ImageView->height() - 20, m_pictureGeneration, m_ImageView->devicePixelRatioF()};
+        if (!(key == m_composedKey)) {
+            m_ImageView->setPixmap(QPixmap::fromImage(DrawImageSet(key.width, key.height, key.devicePixelRatio)));
+            m_composedKey = key;
+            ++m_picturesMade;
+        }
     }
     if (!withEntry || !ImageDateTime.isValid())
         return;
@@ -1193,6 +1209,69 @@ void ksBrowser::stepBy(qint64 delta)
     goTo(delta);
 }
 
+bool ksBrowser::keyStep(qint64 delta)
+{
+    const std::optional<qint64> next = ksBrowserModel::StepIndex(ImageIndex, Images.size() - 1, delta);
+    if (!next)
+        return false;
+    saveChangedEntry();
+    ImageIndex = *next;
+    // The pictures held are of the moment before: the refresh below loads
+    // the entry alone.
+    m_pictureWanted = true;
+    showPosition();
+    RefreshImage(true);
+    requestPicture();
+    return true;
+}
+
+void ksBrowser::requestPicture()
+{
+    if (m_pictureQueued)
+        return;
+    m_pictureQueued = true;
+    // Queued behind the input that is already waiting: a burst of presses
+    // is handled whole before the one picture of where it led is made.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_pictureQueued = false;
+            if (!m_pictureWanted)
+                return; // another step has loaded its moment meanwhile
+            GetImage();
+            RefreshImage(true);
+        },
+        Qt::QueuedConnection);
+}
+
+void ksBrowser::showPosition()
+{
+    const qint64 last = Images.size() - 1;
+    if (ImageIndex < 1 || ImageIndex > last)
+        return;
+    const ImageSet& set = Images[ImageIndex];
+    {
+        const bool updating = UpdatingEntry;
+        UpdatingEntry = true;
+        AtExit done{[this, updating] { UpdatingEntry = updating; }};
+        fillDisplayRows(set);
+    }
+    if (const auto minute = ksBrowserModel::MinuteNumber(set)) {
+        const qint64 r = std::llround(*minute);
+        if (m_TimelineSlider->Value() != r) {
+            m_TimelineSlider->setEnabled(false);
+            m_TimelineSlider->SetValue(r);
+            m_TimelineSlider->setEnabled(true);
+        }
+    }
+    const qint64 n = set.Displays.size();
+    QString caption = QString::number(ImageIndex) + QLatin1Char('/') + QString::number(last);
+    if (n >= 2)
+        caption += QStringLiteral(": ") + QString::number(n) + QStringLiteral(" displays");
+    m_lblFilename->setText(caption);
+    ImageDateTime = set.Time;
+}
+
 namespace {
 void firstActionEvent(int slot, const std::function<void()>& send)
 {
@@ -1324,6 +1403,41 @@ void ksBrowser::popDisplay_Change()
     RefreshImage(true);
 }
 
+void ksBrowser::popDisplay_Activated(int row)
+{
+    // A new row has been handled as a change already. The row on show may
+    // stand for another choice: "All" drawn for a moment that lacks the
+    // chosen display. Choosing it makes it the choice.
+    if (UpdatingEntry || row != m_popDisplay->currentIndex() || row == ShowDisplay)
+        return;
+    popDisplay_Change();
+}
+
+qint64 ksBrowser::ShownDisplay() const
+{
+    if (ShowDisplay <= 0 || ImageIndex < 1 || ImageIndex >= Images.size())
+        return ShowDisplay;
+    const ImageSet& set = Images[ImageIndex];
+    // The pop-up's rows count the moment's files: the display is shown
+    // where its row exists and one of the moment's files is of it.
+    if (ShowDisplay > set.Displays.size() || !set.Displays.contains(ShowDisplay))
+        return 0;
+    return ShowDisplay;
+}
+
+void ksBrowser::fillDisplayRows(const ImageSet& set)
+{
+    const qint64 n = set.Displays.size();
+    m_popDisplay->clear();
+    m_popDisplay->addItem(QStringLiteral("All"));
+    for (qint64 i = 1; i <= n; ++i)
+        m_popDisplay->addItem(QString::number(i));
+    // The row of what is drawn: the chosen display, or "All" for a moment
+    // without it.
+    const qint64 shown = ShownDisplay();
+    m_popDisplay->setCurrentIndex(shown >= 0 && shown < m_popDisplay->count() ? int(shown) : 0);
+}
+
 // ------------------------------------------------------------------ keys
 
 bool ksBrowser::ImageView_MouseDown()
@@ -1361,12 +1475,12 @@ bool ksBrowser::DoKey(const QString& key)
 {
     const int code = key.isEmpty() ? 0 : key.at(0).unicode();
     switch (code) {
-    case 11: return GoPrevVeryFast();
-    case 12: return GoNextVeryFast();
+    case 11: return keyStep(-50);
+    case 12: return keyStep(50);
     case 28:
-    case 30: return GoPrev();
+    case 30: return keyStep(-1);
     case 29:
-    case 31: return GoNext();
+    case 31: return keyStep(1);
     default:
         log(QStringLiteral("Unknown key: ") + QString::number(code));
         return false;

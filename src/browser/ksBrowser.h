@@ -111,6 +111,8 @@ public:
     void btnPreviousVeryFast_Action();
     void btnPreviousFaster_Action();
     void popDisplay_Change();
+    // A row chosen in the display pop-up, also the row it already shows.
+    void popDisplay_Activated(int row);
     void btnPlay_Action();
     void tPlay_Action();
     void tbNavButtons_Action(int index);
@@ -156,6 +158,14 @@ public:
     void RefreshImageList();
     static QImage ScaleImage(const QImage& source, qint64 maxWidth, qint64 maxHeight);
 
+    // The display the shown moment is drawn with: ShowDisplay while the
+    // moment has that display, else 0 (all of its displays).
+    qint64 ShownDisplay() const;
+    // Whether the picture of the moment a key stepped to is still to be made.
+    bool PicturePending() const { return m_pictureWanted; }
+    // How many moment pictures the window has composed so far.
+    qint64 PicturesMade() const { return m_picturesMade; }
+
     // Whether the light or the dark pictures are in force (the palette's
     // window colour).
     static bool IsDarkMode();
@@ -199,6 +209,16 @@ private:
 
     void stepBy(qint64 delta);
     bool goTo(qint64 delta);
+    // A step by a key: the position, the time and the entry follow at once;
+    // the picture is made once the keys already waiting are handled, so that
+    // a held key never queues a picture per press.
+    bool keyStep(qint64 delta);
+    // What names the moment at ImageIndex: the display pop-up's rows, the
+    // timeline, the position label and ImageDateTime.
+    void showPosition();
+    void fillDisplayRows(const ImageSet& set);
+    // Makes the picture a key step wants once the input waiting is handled.
+    void requestPicture();
     // Whether the user has typed into the entry or duration field since the
     // entry was loaded or saved.
     bool entryChanged() const;
@@ -296,6 +316,10 @@ private:
     };
     ComposedKey m_composedKey;
     qint64 m_pictureGeneration = 0;
+    // A key step's picture is wanted, and the call that makes it is queued.
+    bool m_pictureWanted = false;
+    bool m_pictureQueued = false;
+    qint64 m_picturesMade = 0;
 
     static bool s_dateListsRunning;
     static bool s_sliderBusy;

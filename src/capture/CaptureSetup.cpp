@@ -46,6 +46,9 @@ void CreateTimers(Engine& engine)
     cleanup->setSingleShot(false);
     cleanup->setInterval(14400000);
     cleanup->start();
+    // What a write cut off by the end of the last run left goes now, not
+    // four hours from now.
+    cleanup->RemoveLeftovers(engine);
     engine.CleanupTimer = std::move(cleanup);
 }
 

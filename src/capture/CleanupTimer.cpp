@@ -1,6 +1,7 @@
 #include "capture/CleanupTimer.h"
 #include "app/Engine.h"
 #include "app/Kestrome.h"
+#include "capture/JpegFile.h"
 #include "capture/ScreenshotStore.h"
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
@@ -146,7 +147,7 @@ public:
             const Folder folder = root.child(year.name);
             if (!yearFolder(folder, yearPath, year.name))
                 return;
-            if (folder.isOpen() && folder.isEmpty() && !isTickFolder(year.name, nullptr))
+            if (!m_options.leftoversOnly && folder.isOpen() && folder.isEmpty() && !isTickFolder(year.name, nullptr))
                 remove(root, year, yearPath);
         }
     }
@@ -228,13 +229,14 @@ private:
                 return false;
             const QString monthPath = yearPath + QLatin1Char('/') + QFile::decodeName(month.name.c_str());
             if (!month.isDir) {
-                remove(year, month, monthPath);
+                if (!m_options.leftoversOnly)
+                    remove(year, month, monthPath);
                 continue;
             }
             const Folder folder = year.child(month.name);
             if (!monthFolder(folder, monthPath, yearName, QFile::decodeName(month.name.c_str())))
                 return false;
-            if (folder.isOpen() && folder.isEmpty() && !isTickFolder(yearRaw, &month.name))
+            if (!m_options.leftoversOnly && folder.isOpen() && folder.isEmpty() && !isTickFolder(yearRaw, &month.name))
                 remove(year, month, monthPath);
         }
         return true;
@@ -251,10 +253,16 @@ private:
             const QString dayName = QFile::decodeName(day.name.c_str());
             const QString dayPath = monthPath + QLatin1Char('/') + dayName;
             if (!day.isDir) {
-                remove(month, day, dayPath);
+                if (!m_options.leftoversOnly)
+                    remove(month, day, dayPath);
                 continue;
             }
             const QDate date = dayFolderDate(yearName, monthName, dayName);
+            if (m_options.leftoversOnly) {
+                if (date.isValid() && !leftovers(month.child(day.name), dayPath))
+                    return false;
+                continue;
+            }
             if (date.isValid() && QDateTime(date, QTime(0, 0)).toSecsSinceEpoch() < m_cutoff && !isTickDay(date)) {
                 m_log(QStringLiteral("Cleanup: ** delete folder ") + QDir::toNativeSeparators(dayPath));
                 result.expiredDayDeleted = true;
@@ -274,8 +282,51 @@ private:
                 remove(month, day, dayPath);
             } else {
                 m_log(QStringLiteral("Do not delete folder ") + QDir::toNativeSeparators(dayPath));
+                // Only a folder of ours (named by a date) is looked into.
+                if (date.isValid() && !leftovers(month.child(day.name), dayPath))
+                    return false;
             }
         }
+        return true;
+    }
+
+    // Deletes the temporary files of screenshot writes that never ended from
+    // a day folder that stays: plain files of the writer's own temporary
+    // names that no write of this process uses now. False when the walk is
+    // to end.
+    bool leftovers(const Folder& day, const QString& dayPath)
+    {
+        std::vector<Entry> files;
+        if (!list(day, dayPath, &files))
+            return true;
+        qint64 removed = 0;
+        for (const Entry& f : files) {
+            if (!step())
+                return false;
+            const QString name = QFile::decodeName(f.name.c_str());
+            if (f.isDir || !isScreenshotTempName(name))
+                continue;
+            struct stat st;
+            if (::fstatat(day.fd(), f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            int code = 0;
+            if (!ifTempNameUnused(name, [&] { code = ::unlinkat(day.fd(), f.name.c_str(), 0) == 0 ? 0 : errno; }))
+                continue;
+            if (code == ENOENT)
+                continue; // gone meanwhile
+            if (code != 0) {
+                fail(QStringLiteral("Cleanup: could not delete ") + dayPath + QLatin1Char('/') + name + QStringLiteral(": ")
+                     + errorText(code));
+                continue;
+            }
+            ++removed;
+            ++result.entriesDeleted;
+            ++result.leftoversRemoved;
+        }
+        if (removed > 0)
+            m_log(QStringLiteral("Cleanup: deleted ") + QString::number(removed)
+                  + (removed == 1 ? QStringLiteral(" unfinished screenshot file") : QStringLiteral(" unfinished screenshot files"))
+                  + QStringLiteral(" of writes that were cut off in ") + QDir::toNativeSeparators(dayPath));
         return true;
     }
 
@@ -369,15 +420,35 @@ void CleanupTimer::Event_Action()
     const QDateTime cutoff = now.addDays(-engine->GetCleanupDays());
     const QString root = capture::screenshotRootFolder();
     const bool browserOpen = engine->WindowIsOpen(QStringLiteral("ksBrowser"));
+    capture::CleanupOptions options;
+    options.today = now.date();
+    startWalk(engine, root, cutoff, options, browserOpen);
+}
 
+void CleanupTimer::RemoveLeftovers(Engine& engine)
+{
+    if (passRunning())
+        return;
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+        m_worker = nullptr;
+    }
+    capture::CleanupOptions options;
+    options.today = platform::clock().now().date();
+    options.leftoversOnly = true;
+    startWalk(&engine, capture::screenshotRootFolder(), QDateTime(), options, false);
+}
+
+void CleanupTimer::startWalk(Engine* engine, const QString& root, const QDateTime& cutoff, capture::CleanupOptions options,
+                             bool browserOpen)
+{
     // The store itself may be a link to a folder elsewhere; nothing below it is followed.
     struct stat st;
     if (::stat(QFile::encodeName(root).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return;
 
     m_stop = std::make_shared<std::atomic<bool>>(false);
-    capture::CleanupOptions options;
-    options.today = now.date();
     options.currentDate = [] { return platform::clock().now().date(); };
     options.stop = m_stop.get();
 

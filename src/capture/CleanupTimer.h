@@ -8,12 +8,16 @@
 #include <memory>
 
 class QThread;
+class Engine;
 
 namespace capture {
 
 // One walk of the screenshot tree: day folders dated before the cut-off are
 // deleted with everything in them, plain files on the year and month levels
-// are deleted, and month and year folders left empty go too. A link is never
+// are deleted, and month and year folders left empty go too. In the day
+// folders that stay, the temporary files of screenshot writes that never
+// ended (the process was killed mid-write) are deleted, unless a write of
+// this process uses the name now. A link is never
 // followed: it counts as an entry of its own and deleting it removes the link.
 // An entry that cannot be deleted is logged and the walk goes on.
 struct CleanupResult {
@@ -21,6 +25,7 @@ struct CleanupResult {
     bool stopped = false; // the walk ended early on a stop request
     qint64 entriesDeleted = 0;
     qint64 failures = 0;
+    qint64 leftoversRemoved = 0; // unfinished screenshot files (also in entriesDeleted)
 };
 
 struct CleanupOptions {
@@ -35,6 +40,9 @@ struct CleanupOptions {
     const std::atomic<bool>* stop = nullptr;
     // Entries handled between two yields of the walking thread.
     int sliceEntries = 256;
+    // Only the unfinished files that writes cut off by the end of their
+    // process left in the day folders go; nothing else is deleted or logged.
+    bool leftoversOnly = false;
 };
 
 CleanupResult cleanScreenshotTree(const QString& root, const QDateTime& cutoff,
@@ -64,6 +72,11 @@ public:
     // Ends a running walk at its next entry and waits for the worker.
     void stopPass();
 
+    // At start-up: a walk on the worker that only removes what writes cut
+    // off by the end of an earlier run left in the day folders; its lines
+    // go to the engine's log.
+    void RemoveLeftovers(Engine& engine);
+
     // What refreshes the screenshot browser's date lists; the browser sets it.
     static void setRefreshDateListsHook(std::function<void()> hook);
 
@@ -72,6 +85,8 @@ signals:
     void passFinished(const capture::CleanupResult& result);
 
 private:
+    void startWalk(Engine* engine, const QString& root, const QDateTime& cutoff, capture::CleanupOptions options,
+                   bool browserOpen);
     void finishPass(const capture::CleanupResult& result, bool refresh);
 
     QThread* m_worker = nullptr;

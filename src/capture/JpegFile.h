@@ -34,6 +34,17 @@ bool encodeJpeg(const QImage& picture, int quality, QByteArray* out, QString* er
 QString writePrivateFileAs(const std::function<QString(int)>& nameAt, const char* data, qsizetype size,
                            QString* error = nullptr);
 
+// The ending writePrivateFileAs gives its temporary file in place of ".jpg".
+inline constexpr char kTempSuffix[] = ".kstmp";
+// True for the name of a screenshot's temporary file: a screenshot's name
+// ("9-30-00_disp-1_pos0x0", also with " (2)" after it) with that ending.
+bool isScreenshotTempName(const QString& name);
+// Runs f, under the lock with which writePrivateFileAs begins and ends its
+// temporary files, unless a write of this process has a temporary file of
+// that name (in any folder) at the moment; true when f ran. A temporary file
+// that no write uses is what a write cut off by the end of its process left.
+bool ifTempNameUnused(const QString& name, const std::function<void()>& f);
+
 // encodeJpeg followed by writePrivateFileAs.
 QString saveJpegAs(const std::function<QString(int)>& nameAt, const QImage& picture, int quality,
                    QString* error = nullptr);

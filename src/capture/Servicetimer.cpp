@@ -3,6 +3,7 @@
 #include "app/Engine.h"
 #include "app/Kestrome.h"
 #include "capture/JpegFile.h"
+#include "capture/SaveFailureLog.h"
 #include "capture/ScreenshotStore.h"
 #include "platform/AppData.h"
 #include "platform/Clock.h"
@@ -39,6 +40,11 @@ void logFromWorker(const QString& message)
 
 using StackFrame = Servicetimer::StackFrame;
 
+QString momentText(const QTime& time)
+{
+    return time.toString(QStringLiteral("H:mm:ss"));
+}
+
 QList<StackFrame> framesOf(const platform::RuntimeException& e)
 {
     const QStringList names = e.Stack();
@@ -64,14 +70,39 @@ public:
     using FailureReport = std::function<void(qint64 marker, const QString& message, const QList<StackFrame>& stack)>;
 
     explicit CaptureWorker(FailureReport report) : m_report(std::move(report)), m_thread([this] { run(); }) {}
+    // Writes what it was given, however long that takes, unless finish()
+    // gave up on it: then it waits for the call the writer is held in.
     ~CaptureWorker()
     {
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
+            m_closed = true;
         }
         m_wake.notify_all();
         m_thread.join();
+    }
+
+    // Takes no more moments and writes those it has until deadline. What is
+    // not written by then is left out: its moments are added to leftOut, the
+    // one being written marked so. False when the writer is still held in a
+    // call at the deadline.
+    bool finish(std::chrono::steady_clock::time_point deadline, QStringList* leftOut)
+    {
+        std::unique_lock lock(m_mutex);
+        m_stop = true;
+        m_closed = true;
+        m_wake.notify_all();
+        if (m_ended.wait_until(lock, deadline, [this] { return m_done; }))
+            return true;
+        m_abandon = true;
+        if (m_busy && m_currentHasPictures)
+            *leftOut << momentText(m_current) + QStringLiteral(" (being written)");
+        for (const Servicetimer::MomentJob& job : m_queue)
+            if (!job.displays.isEmpty())
+                *leftOut << momentText(job.time);
+        m_queue.clear();
+        return false;
     }
 
     void setFileWriter(Servicetimer::FileWriter writer)
@@ -92,6 +123,10 @@ public:
         QString firstLeftOut;
         {
             std::lock_guard lock(m_mutex);
+            // After finish() nothing is written any more; its log line
+            // named a moment that was being taken then.
+            if (m_closed)
+                return;
             // A moment without pictures only makes its day folder, which
             // the moments waiting make as well: it never pushes one out.
             if (job.displays.isEmpty() && qsizetype(m_queue.size()) >= Servicetimer::kWaitingMomentsLimit)
@@ -124,18 +159,18 @@ public:
     }
 
 private:
-    static QString momentText(const QTime& time) { return time.toString(QStringLiteral("H:mm:ss")); }
-
     void run()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-            if (m_queue.empty()) // stopping, and everything handed over is written
-                return;
+            if (m_queue.empty() || m_abandon) // stopping, and everything handed over is written
+                break;
             Servicetimer::MomentJob job = std::move(m_queue.front());
             m_queue.pop_front();
             m_busy = true;
+            m_current = job.time;
+            m_currentHasPictures = !job.displays.isEmpty();
             Servicetimer::FileWriter write = m_writeFile;
             lock.unlock();
             process(job, write);
@@ -156,6 +191,10 @@ private:
             if (m_queue.empty())
                 m_idle.notify_all();
         }
+        m_done = true;
+        m_busy = false;
+        m_idle.notify_all();
+        m_ended.notify_all();
     }
 
     // The first name variant that no file of the moment holds yet, so the
@@ -194,12 +233,16 @@ private:
         qint64 marker = 730;
         try {
             // The day folder is made before any file of the moment is
-            // written, even for a moment without pictures.
+            // written, even for a moment without pictures. A folder that
+            // cannot be made is the reason that none of them is saved.
+            QString folderError;
             if (!job.appDataFolder.isEmpty())
-                job.dayFolder = capture::makeDayFolder(job.appDataFolder, job.date);
+                job.dayFolder = capture::makeDayFolder(job.appDataFolder, job.date, &folderError);
             marker = 1510;
-            const int variant = job.displays.isEmpty() || job.dayFolder.isEmpty() ? 0 : freeVariant(job);
+            const int variant = job.displays.isEmpty() || job.dayFolder.isEmpty() || !folderError.isEmpty() ? 0 : freeVariant(job);
             for (Servicetimer::DisplayJob& d : job.displays) {
+                if (m_abandon) // quitting: the rest of the moment is left out
+                    break;
                 marker = 1630;
                 QImage picture = std::exchange(d.picture, QImage());
                 const QSize size = d.display.geometry.size();
@@ -208,6 +251,11 @@ private:
                     picture = fitToDisplay(picture, size);
                 }
                 marker = 1660;
+                if (!folderError.isEmpty()) {
+                    marker = 1670;
+                    m_saveFailures.notSaved(d.path, job.time, folderError);
+                    continue;
+                }
                 QString reason;
                 // An existing file is never replaced: a name taken meanwhile
                 // moves this file on to the next free variant.
@@ -219,8 +267,9 @@ private:
                 };
                 if (write(nameAt, picture, job.quality, &reason).isEmpty()) {
                     marker = 1670;
-                    logFromWorker(QStringLiteral("ERROR: Couldn't save image ") + d.path);
-                    platform::DebugLog(QStringLiteral("Saving ") + d.path + QStringLiteral(" failed: ") + reason);
+                    m_saveFailures.notSaved(d.path, job.time, reason);
+                } else {
+                    m_saveFailures.saved();
                 }
                 marker = 1710;
             }
@@ -234,27 +283,41 @@ private:
     }
 
     FailureReport m_report;
+    // Screenshots the disk did not take: told once per stretch.
+    capture::SaveFailureLog m_saveFailures{&logFromWorker};
     std::mutex m_mutex;
     Servicetimer::FileWriter m_writeFile = &capture::saveJpegAs;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
+    std::condition_variable m_ended;
     std::deque<Servicetimer::MomentJob> m_queue;
     qint64 m_leftOut = 0; // moments left out in this stretch of falling behind
     QTime m_firstLeftOut, m_lastLeftOut;
+    QTime m_current; // the moment being written while m_busy
+    bool m_currentHasPictures = false;
     bool m_busy = false;
     bool m_stop = false;
+    bool m_closed = false; // post() takes nothing more
+    bool m_done = false;   // the thread has left its loop
+    std::atomic<bool> m_abandon{false}; // quitting: what is left is left out
     std::thread m_thread;
 };
 
 // The capture thread: it fires the ticks at the period, whatever the main
 // thread does. The period runs on the monotonic clock; a tick that comes
 // later than one period after it was due (the grab before it hung, the
-// process was held) costs the moments in between, and the log says so.
+// process was held) costs the moments in between, and the log says so. A
+// tick whose moment came late (held before it or while it read the clock)
+// starts the period again from that moment, so the next one comes a whole
+// period after it and two moments never share a second.
 // While the timer is stopped for a while, the screen source gives back what
 // it keeps between grabs.
 class TickThread {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // How late a tick's moment may come and still keep the rhythm.
+    static constexpr std::chrono::milliseconds kOnTimeSlack{100};
 
     TickThread(Servicetimer& owner, qint64 periodMs) : m_owner(owner), m_period(periodMs), m_thread([this] { run(); }) {}
     ~TickThread() { stop(); }
@@ -262,13 +325,24 @@ public:
     // Ends the ticks; a tick that runs ends first.
     void stop()
     {
+        requestStop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // No tick starts any more; one that runs goes on.
+    void requestStop()
+    {
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
         m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+    }
+    // Whether the thread has ended by deadline.
+    bool waitStopped(Clock::time_point deadline)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_ended.wait_until(lock, deadline, [this] { return m_done; });
     }
 
     void setActive(bool on)
@@ -329,9 +403,10 @@ private:
                 m_wake.wait_until(lock, m_deadline);
                 continue;
             }
-            const auto late = now - m_deadline;
+            const auto due = m_deadline;
+            const auto late = now - due;
             const qint64 missed = late / period();
-            m_deadline += period() * (missed + 1);
+            m_deadline = due + period() * (missed + 1);
             lock.unlock();
             try {
                 if (missed > 0)
@@ -341,16 +416,23 @@ private:
                 // Event_Action keeps its failures; nothing leaves this thread.
             }
             lock.lock();
+            const auto taken = std::max(now, Clock::time_point(Clock::duration(m_owner.m_momentAtNs.load())));
+            if (taken - due > kOnTimeSlack)
+                m_deadline = std::max(m_deadline, taken + period());
             holding = true;
         }
+        m_done = true;
+        m_ended.notify_all();
     }
 
     Servicetimer& m_owner;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_ended;
     qint64 m_period;
     bool m_active = false;
     bool m_stop = false;
+    bool m_done = false;
     Clock::time_point m_deadline;
     std::thread m_thread;
 };
@@ -378,10 +460,35 @@ Servicetimer::Servicetimer(QObject* parent) : QTimer(parent)
 Servicetimer::~Servicetimer()
 {
     // The ticks end first (a tick that runs still reaches this object),
-    // then the writer writes what it was given.
+    // then the writer writes what it was given (all of it, unless shutDown
+    // left some out).
     m_ticks->stop();
     m_ticks.reset();
     m_worker.reset();
+}
+
+bool Servicetimer::shutDown(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    m_ticks->requestStop();
+    const bool ticksEnded = m_ticks->waitStopped(deadline);
+    QStringList leftOut;
+    bool taking = false; // a tick still runs (on whatever thread)
+    {
+        std::lock_guard lock(m_takingMutex);
+        taking = m_taking.isValid();
+        if (taking)
+            leftOut << momentText(m_taking) + QStringLiteral(" (being taken)");
+    }
+    const bool written = m_worker->finish(deadline, &leftOut);
+    if (!leftOut.isEmpty()) {
+        const bool one = leftOut.size() == 1;
+        logFromWorker(QStringLiteral("Quitting: ") + QString::number(leftOut.size())
+                      + (one ? QStringLiteral(" capture moment was") : QStringLiteral(" capture moments were"))
+                      + QStringLiteral(" not written in time and ") + (one ? QStringLiteral("is") : QStringLiteral("are"))
+                      + QStringLiteral(" left out: ") + leftOut.join(QStringLiteral(", ")));
+    }
+    return ticksEnded && !taking && written;
 }
 
 void Servicetimer::timerEvent(QTimerEvent*)
@@ -456,6 +563,16 @@ void Servicetimer::ticksMissed(qint64 count, qint64 lateMs)
 void Servicetimer::Event_Action()
 {
     std::lock_guard tickLock(m_tickMutex);
+    // The moment being taken is known until the writer has it (or the tick
+    // left it out).
+    struct Taking {
+        Servicetimer& timer;
+        ~Taking()
+        {
+            std::lock_guard lock(timer.m_takingMutex);
+            timer.m_taking = QTime();
+        }
+    } taking{*this};
     qint64 marker = -1;
     MomentJob job;
     bool ready = false; // the moment goes to the writer, also after a failed grab
@@ -488,6 +605,12 @@ void Servicetimer::Event_Action()
 
         marker = 700;
         const QDateTime now = platform::clock().now();
+        const double momentUs = platform::clock().microseconds();
+        m_momentAtNs = std::chrono::steady_clock::now().time_since_epoch().count();
+        {
+            std::lock_guard lock(m_takingMutex);
+            m_taking = now.time();
+        }
 
         marker = 710;
         const QString appData = platform::applicationDataFolderPath();
@@ -535,6 +658,7 @@ void Servicetimer::Event_Action()
         job.interval = interval;
         ready = true;
         qint64 number = 1;
+        qint64 lateMs = -1; // the latest grab that came back too late for the moment
         for (const auto& d : displays) {
             marker = 1520;
             DisplayJob dj;
@@ -550,7 +674,33 @@ void Servicetimer::Event_Action()
                 logFromWorker(QStringLiteral("Could not capture screenshot from display ") + QString::number(dj.number));
                 continue;
             }
+            // A display that answered a second or more after the moment
+            // (its server was held, the process stopped) may show a later
+            // second than the name: that picture is left out.
+            const qint64 after = qint64((platform::clock().microseconds() - momentUs) / 1000);
+            if (after >= kLateGrabMs) {
+                lateMs = std::max(lateMs, after);
+                continue;
+            }
             job.displays << dj;
+        }
+        // Late grabs are told once per stretch, and again when the displays
+        // answer in time.
+        if (lateMs >= 0) {
+            if (m_lateMoments++ == 0) {
+                m_firstLate = now.time();
+                logFromWorker(QStringLiteral("Screenshots of capture moment ") + momentText(now.time())
+                              + QStringLiteral(" are left out because the display answered ") + QString::number(lateMs / 1000)
+                              + QStringLiteral(" s after it; more may be left out until the display answers in time"));
+            }
+            m_lastLate = now.time();
+        } else if (m_lateMoments > 0 && !job.displays.isEmpty()) {
+            logFromWorker(QStringLiteral("The display answers in time again: ") + QString::number(m_lateMoments)
+                          + (m_lateMoments == 1 ? QStringLiteral(" capture moment had") : QStringLiteral(" capture moments had"))
+                          + QStringLiteral(" screenshots left out because the display answered late (") + momentText(m_firstLate)
+                          + (m_lateMoments == 1 ? QString() : QStringLiteral(" to ") + momentText(m_lastLate))
+                          + QStringLiteral(")"));
+            m_lateMoments = 0;
         }
         marker = 1730;
     } catch (const platform::RuntimeException& e) {

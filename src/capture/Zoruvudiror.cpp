@@ -6,9 +6,12 @@
 #include "platform/Variant.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <dirent.h>
 #include <vector>
 
 namespace modScreenshots {
@@ -114,6 +117,28 @@ QStringList Zoruvudiror::FolderItemsForDate(const QDate& date)
     if (!date.isValid())
         throw platform::NilObjectException(QStringLiteral("No date given."));
     return FolderItemsForDate(date.year(), date.month(), date.day());
+}
+
+QString Zoruvudiror::FolderForDate(const QDate& date)
+{
+    return capture::screenshotRootFolder() + QLatin1Char('/') + QString::number(date.year()) + QLatin1Char('/')
+           + QString::number(date.month()) + QLatin1Char('/') + QString::number(date.day());
+}
+
+QStringList Zoruvudiror::FolderNames(const QString& folder)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        names << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 QStringList Zoruvudiror::FolderItemsForDate(qint64 year, qint64 month, qint64 day)

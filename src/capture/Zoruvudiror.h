@@ -13,6 +13,13 @@ public:
     // Throws NilObjectException for an invalid date.
     QStringList FolderItemsForDate(const QDate& date);
     QStringList FolderItemsForDate(qint64 year, qint64 month, qint64 day);
+
+    // The day folder of the date below the screenshot tree (it may not exist).
+    static QString FolderForDate(const QDate& date);
+    // The names of a folder's items in no particular order, read in one pass
+    // over the folder without looking at each item (a day holds tens of
+    // thousands of files); empty when it cannot be read. Any thread.
+    static QStringList FolderNames(const QString& folder);
 };
 
 // The children of a folder (absolute paths), sorted ascending by key:

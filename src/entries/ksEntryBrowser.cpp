@@ -70,6 +70,14 @@ private:
 // The refresh's busy flag: one per process, as there is one window.
 bool g_refreshing = false;
 
+// A text that opens a sentence.
+QString sentence(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 bool isDark(const QPalette& p)
 {
     return p.color(QPalette::Window).lightness() < 128;
@@ -161,8 +169,18 @@ ksEntryBrowser::ksEntryBrowser()
     setMaximumSize(32000, 32000);
 
     createControls();
-    // Quitting takes no focus from the field being edited: save it first.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SavePendingEdit(); });
+    // Quitting takes no focus from the field being edited: save it first,
+    // and every row a save failed for.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        const QList<ksEntryBrowserRow*> unsaved = SaveUnsavedRows();
+        if (unsaved.isEmpty())
+            return;
+        logUnsaved(unsaved, QStringLiteral("the program quit"));
+        Engine* e = engineOrNull();
+        if (e && !e->SystemShuttingDown)
+            platform::prompter().ErrorBox(sentence(UnsavedText(unsaved)) + QStringLiteral(". What was typed is listed in the log."),
+                                          platform::MessageDialogSpec::Icon::Caution);
+    });
     // Tab into a row scrolled out of the list's band brings the row in.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { scrollIntoView(now); });
     eventOpen();
@@ -311,20 +329,180 @@ void ksEntryBrowser::eventOpen()
     RefreshDateLists();
 }
 
-void ksEntryBrowser::SavePendingEdit()
+QList<ksEntryBrowserRow*> ksEntryBrowser::SaveUnsavedRows()
 {
+    QList<ksEntryBrowserRow*> unsaved;
     if (Updating || !engineOrNull())
-        return;
+        return unsaved;
+    {
+        ScopedFlag saving(m_savingRows);
+        bool locked = false;
+        // A box of a row's save may let rows go meanwhile.
+        const QList<QPointer<ksEntryBrowserRow>> rows(Rows.cbegin(), Rows.cend());
+        for (const QPointer<ksEntryBrowserRow>& row : rows) {
+            if (!row || row->UpdatingEntry || !row->HasUnsavedEdit() || locked)
+                continue;
+            if (!row->DoSaveEntry() && row && row->SaveFailedOnALock())
+                locked = true;
+        }
+    }
     for (ksEntryBrowserRow* row : std::as_const(Rows))
-        if (row)
-            row->SavePendingEdit();
+        if (row && row->HasUnsavedEdit())
+            unsaved << row;
+    if (unsaved.isEmpty())
+        m_toldFailure.clear();
+    return unsaved;
+}
+
+bool ksEntryBrowser::SaveRowsForPublishing()
+{
+    const QList<ksEntryBrowserRow*> unsaved = SaveUnsavedRows();
+    if (unsaved.isEmpty())
+        return true;
+    m_toldFailure = unsaved.first()->UnsavedReason();
+    platform::prompter().ErrorBox(QStringLiteral("The week was not published, because ") + UnsavedText(unsaved)
+                                      + QStringLiteral(". Publishing sends what time.db holds, and that is not what the window "
+                                                       "shows until every entry is saved."),
+                                  platform::MessageDialogSpec::Icon::Caution);
+    return false;
+}
+
+QString ksEntryBrowser::UnsavedText(const QList<ksEntryBrowserRow*>& rows)
+{
+    QStringList names;
+    QString reason;
+    for (const ksEntryBrowserRow* row : rows) {
+        if (!row)
+            continue;
+        names << row->EntryName();
+        if (reason.isEmpty())
+            reason = row->UnsavedReason();
+    }
+    constexpr qsizetype kNamed = 5;
+    QString list;
+    if (names.size() > kNamed + 1) {
+        list = names.mid(0, kNamed).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+               + QString::number(names.size() - kNamed) + QStringLiteral(" more");
+    } else if (names.size() > 1) {
+        list = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+    } else {
+        list = names.value(0);
+    }
+    QString text = (names.size() == 1 ? QStringLiteral("the entry for ") : QStringLiteral("the entries for ")) + list
+                   + QStringLiteral(" could not be saved");
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text;
+}
+
+void ksEntryBrowser::rowSaveEnded(ksEntryBrowserRow* row, bool alone)
+{
+    if (m_savingRows || Updating)
+        return;
+    // A save of its own that worked: the database takes writes again, so
+    // the rows it refused before are written now.
+    if (alone && !row->HasUnsavedEdit())
+        saveFailedRows();
+    tellFailure(row->SaveFailed() ? row : nullptr);
+}
+
+void ksEntryBrowser::saveFailedRows()
+{
+    ScopedFlag saving(m_savingRows);
+    const QList<QPointer<ksEntryBrowserRow>> rows(Rows.cbegin(), Rows.cend());
+    for (const QPointer<ksEntryBrowserRow>& row : rows) {
+        if (!row || row->UpdatingEntry || !row->SaveFailed())
+            continue;
+        if (!row->DoSaveEntry() && row && row->SaveFailedOnALock())
+            break;
+    }
+}
+
+void ksEntryBrowser::tellFailure(ksEntryBrowserRow* row)
+{
+    QList<ksEntryBrowserRow*> failed;
+    for (ksEntryBrowserRow* r : std::as_const(Rows))
+        if (r && r->SaveFailed())
+            failed << r;
+    if (failed.isEmpty()) {
+        m_toldFailure.clear();
+        return;
+    }
+    // Told once while the fault lasts: again only when it changes.
+    const QString reason = (row ? row : failed.first())->UnsavedReason();
+    if (reason == m_toldFailure)
+        return;
+    m_toldFailure = reason;
+    if (row) {
+        // Its reason first.
+        failed.removeOne(row);
+        failed.prepend(row);
+    }
+    platform::prompter().ErrorBox(sentence(UnsavedText(failed))
+                                      + QStringLiteral(". What you typed stays in the window, marked as not saved, and is saved "
+                                                       "once time.db can be written again."),
+                                  platform::MessageDialogSpec::Icon::Caution);
+}
+
+bool ksEntryBrowser::letUnsavedGo(const QList<ksEntryBrowserRow*>& rows, bool closing)
+{
+    Engine* e = engineOrNull();
+    if (!e || e->SystemShuttingDown) {
+        logUnsaved(rows, QStringLiteral("the session ended"));
+        return true;
+    }
+    platform::MessageDialogSpec spec;
+    spec.icon = platform::MessageDialogSpec::Icon::Caution;
+    spec.parent = this;
+    spec.message = sentence(UnsavedText(rows)) + QLatin1Char('.');
+    spec.explanation = closing ? QStringLiteral("If you close the window now, what you typed in them is lost.")
+                               : QStringLiteral("If you show another week now, what you typed in them is lost.");
+    spec.actionCaption = closing ? QStringLiteral("Keep Window Open") : QStringLiteral("Keep This Week");
+    spec.alternateVisible = true;
+    spec.alternateCaption = closing ? QStringLiteral("Close Anyway") : QStringLiteral("Show Other Week");
+    spec.defaultButton = platform::DialogButton::Action;
+    m_toldFailure = rows.first()->UnsavedReason();
+    if (platform::prompter().MessageDialog(spec) != platform::DialogButton::Alternate)
+        return false;
+    logUnsaved(rows, closing ? QStringLiteral("the window was closed") : QStringLiteral("another week was shown"));
+    return true;
+}
+
+void ksEntryBrowser::logUnsaved(const QList<ksEntryBrowserRow*>& rows, const QString& why)
+{
+    Engine* e = engineOrNull();
+    if (!e)
+        return;
+    // A row not tried again after a lock refused another has that reason too.
+    QString common;
+    for (const ksEntryBrowserRow* row : rows)
+        if (row && common.isEmpty())
+            common = row->UnsavedReason();
+    for (const ksEntryBrowserRow* row : rows) {
+        if (!row)
+            continue;
+        const QString reason = row->UnsavedReason().isEmpty() ? common : row->UnsavedReason();
+        const QString key = row->txtDate()->text() + QLatin1Char(' ') + row->txtStartTime()->text().trimmed();
+        e->Log(QStringLiteral("APP"),
+               QStringLiteral("Not saved (") + why + QStringLiteral("): the entry for ") + key + QStringLiteral(", activity \"")
+                   + row->popActivity()->currentText() + QStringLiteral("\", text \"") + row->txtEntry()->text()
+                   + QStringLiteral("\", duration \"") + row->txtDuration()->text() + QStringLiteral("\" (stored under ")
+                   + row->StoredKey() + QStringLiteral("): ") + reason,
+               false);
+    }
 }
 
 void ksEntryBrowser::closeEvent(QCloseEvent* e)
 {
     // The field being edited loses its focus only after the window is gone,
-    // as the window goes to the back, which saves nothing: save it now, once.
-    SavePendingEdit();
+    // as the window goes to the back, which saves nothing: save it now, once,
+    // with every row a save failed for. What still cannot be saved goes only
+    // when the user lets it.
+    const QList<ksEntryBrowserRow*> unsaved = SaveUnsavedRows();
+    if (!unsaved.isEmpty() && !letUnsavedGo(unsaved, true)) {
+        e->ignore();
+        return;
+    }
     for (ksEntryBrowserRow* row : std::as_const(Rows))
         if (row)
             row->UpdatingEntry = true;
@@ -486,8 +664,15 @@ void ksEntryBrowser::popWeek_Change()
         return;
     m_lblNoSelection->setVisible(false);
     m_scrollBar->setVisible(true);
-    // The rows are replaced: an edit still in a field is saved first.
-    SavePendingEdit();
+    // The rows are replaced: an edit still in a field is saved first, and
+    // every row a save failed for. What still cannot be saved is replaced
+    // only when the user lets it; else the shown week stays chosen.
+    const QList<ksEntryBrowserRow*> unsaved = SaveUnsavedRows();
+    if (!unsaved.isEmpty() && !letUnsavedGo(unsaved, false)) {
+        ScopedFlag busy(g_refreshing);
+        m_popWeek->setCurrentIndex(m_shownWeek.isValid() ? m_popWeek->findData(m_shownWeek) : -1);
+        return;
+    }
     QueryWeek();
     DisplayWeek();
 }
@@ -659,6 +844,7 @@ void ksEntryBrowser::DisplayWeek()
     m_publishAnchors->place(Publish, QRect(0, 0, m_publishRow->width(), m_publishRow->height()), ui::LockAll);
     FillRectangle(Publish->Rectangle1(), bgFooterColor);
     Publish->PublishWeekStart = entries::DateFromTotalSeconds(m_popWeek->itemData(weekIndex).toDouble());
+    m_shownWeek = m_popWeek->itemData(weekIndex);
     Publish->SetWeekRows(WeekRows);
     Publish->show();
 
@@ -699,6 +885,7 @@ void ksEntryBrowser::addRows(qsizetype count)
         const int top = m_fillTop;
         auto* row = new ksEntryBrowserRow(m_rowArea);
         Rows << row;
+        connect(row, &ksEntryBrowserRow::SaveEnded, this, [this, row](bool alone) { rowSaveEnded(row, alone); });
         m_anchors->place(row, QRect(25, top - scrolled, W - S - 50, kRowHeight), ui::LockLeft | ui::LockRight);
         row->OriginalTop = top;
         row->UpdatingEntry = true;

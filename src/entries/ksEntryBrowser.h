@@ -71,10 +71,20 @@ public:
     // Fits the scroll bar to the space above the publish pane; a content
     // bottom above 0 becomes its maximum.
     void UpdateScrollbar(qint64 contentBottom);
-    // Saves the row whose field has the keyboard focus (its edit is not yet
-    // saved by a focus loss). Run when the window closes and when the
-    // program quits.
-    void SavePendingEdit();
+    // Saves every row that shows what time.db does not hold: an edit not yet
+    // taken by a focus loss, and each row whose save failed. Once a lock held
+    // by another program refuses one, the others are not tried (each try
+    // would wait for it again). Run before the window closes, another week
+    // is shown, the week is published and the program quits. Returns the
+    // rows still not saved.
+    QList<ksEntryBrowserRow*> SaveUnsavedRows();
+    // Saves the rows before the shown week is published; false when one of
+    // them still cannot be saved, after telling the user that the week was
+    // not published and why: what would be sent is not what the window shows.
+    bool SaveRowsForPublishing();
+    // "the entry for Tuesday 9:30 could not be saved: the disk is full",
+    // naming each row (the reason of the first that has one).
+    static QString UnsavedText(const QList<ksEntryBrowserRow*>& rows);
     // Gives the header and the publish pane the current colours.
     void AppearanceChanged();
     // Scrolls the rows for a turn of the wheel over the list (the rows, the
@@ -139,6 +149,16 @@ private:
     void popYear_Change();
     void popWeek_Change();
     void reportQueryError();
+    // A row's save ended: a save that worked may be followed by the rows
+    // whose saves failed; a failure is told once while it lasts.
+    void rowSaveEnded(ksEntryBrowserRow* row, bool alone);
+    void saveFailedRows();
+    void tellFailure(ksEntryBrowserRow* row);
+    // Unsaved rows about to go (the window closing, another week shown):
+    // true when they may go. The user is asked; a shutdown asks no one. What
+    // goes is written to the log, so that it can be typed again.
+    bool letUnsavedGo(const QList<ksEntryBrowserRow*>& rows, bool closing);
+    void logUnsaved(const QList<ksEntryBrowserRow*>& rows, const QString& why);
     void closeRows();
     // Makes up to count more rows of WeekRows.
     void addRows(qsizetype count);
@@ -176,6 +196,13 @@ private:
     bool m_listsFilled = false;
     QString m_listsStamp;
     QString m_monthsYear;
+    // Set while the window saves several rows itself: the rows' own save
+    // ends are not told one by one.
+    bool m_savingRows = false;
+    // The failure the user was last told of; empty once every row is saved.
+    QString m_toldFailure;
+    // The week the rows show (its tag in popWeek).
+    QVariant m_shownWeek;
 
     static QPointer<ksEntryBrowser> s_instance;
     friend class EntryBrowserContent;

@@ -27,7 +27,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QFile>
+#include <QThread>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <vector>
 
 int ksEntryBrowserPublish::LastTargetIndex = -1;
@@ -93,9 +96,9 @@ struct Calculated {
 
 // Writes the calculated durations into their rows and saves each row, all in
 // one transaction that is committed once at the end. Each row's save has a
-// savepoint of its own inside it: a row the database refuses (the store has
-// told the user) is rolled back alone and left as its own failed save leaves
-// it, and the others go on. False when the run's transaction as a whole could
+// savepoint of its own inside it: a row the database refuses is rolled back
+// alone and left as its own failed save leaves it (marked, and told by the
+// window), and the others go on. False when the run's transaction as a whole could
 // not be had (its start, its commit, or the database dropping it): then
 // nothing of the run stays, neither in time.db nor in the rows, the
 // connection holds no transaction, and the user has been told once. Any other
@@ -121,12 +124,10 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
         rows.push_back({c.row, c.row ? c.row->EntryKey : QString(), c.row ? c.row->EntryDateTime : QDateTime()});
 
     bool failed = false;
-    bool toldByStore = false;
     QString reason;
-    const auto fail = [&](bool byStore) {
+    const auto fail = [&] {
         failed = true;
-        toldByStore = byStore;
-        reason = db->ErrorMessage();
+        reason = modScreenshots::TimeEntries::FailureInUserWords(int(db->ErrorCode()), db->ErrorMessage());
     };
     // The run's own transaction, or a savepoint inside one a caller holds.
     const bool own = !db->inTransaction();
@@ -138,7 +139,7 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
         if (!failed) {
             db->SQLExecute(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE calculate_durations"));
             if (db->Error())
-                fail(false);
+                fail();
         }
         if (failed) {
             db->RollbackWork(QStringLiteral("calculate_durations"), own);
@@ -150,10 +151,9 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
                 b.row->txtDuration()->setText(QString());
             }
             e.Log(QStringLiteral("APP"), QStringLiteral("Calculate Durations saved nothing: ") + reason, false);
-            // The store has shown its error already; a failed start or commit is told here.
-            if (!toldByStore)
-                platform::prompter().ErrorBox(QStringLiteral("The durations could not be saved, and nothing was changed: ") + reason,
-                                              platform::MessageDialogSpec::Icon::Caution);
+            platform::prompter().ErrorBox(QStringLiteral("The durations could not be saved, and nothing was changed: ") + reason
+                                              + QLatin1Char('.'),
+                                          platform::MessageDialogSpec::Icon::Caution);
             return;
         }
         for (const Before& b : rows) {
@@ -183,14 +183,14 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
     // the run waits for it once and is told once, rather than once per row.
     db->SQLExecute(own ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT calculate_durations"));
     if (db->Error())
-        fail(false);
+        fail();
     for (std::size_t i = 0; i < calculated.size() && !failed; ++i) {
         Before& b = rows[i];
         if (!b.row)
             continue; // a message box of an earlier save let the week change
         rowSavepoint->SQLExecute();
         if (db->Error()) {
-            fail(false);
+            fail();
             break;
         }
         b.tried = true;
@@ -205,7 +205,7 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
             // run calculates it again.
             b.tried = false;
             if (!rollBackRow(b))
-                fail(true);
+                fail();
             if (b.row)
                 b.row->txtDuration()->setText(QString());
             finish();
@@ -214,14 +214,14 @@ bool saveCalculated(Engine& e, const std::vector<Calculated>& calculated)
         if (written) {
             rowRelease->SQLExecute();
             if (db->Error()) {
-                fail(false);
+                fail();
                 break;
             }
             b.written = true;
         } else if (!rollBackRow(b)) {
             // The database ended the whole transaction with the row's
             // failure: the rows before it are gone too.
-            fail(true);
+            fail();
         }
     }
     finish();
@@ -440,6 +440,10 @@ void ksEntryBrowserPublish::btnPublish_Action()
         return;
     }
 
+    // What leaves the machine is what the window shows: every row saved
+    // first, or nothing sent.
+    if (m_window && !m_window->SaveRowsForPublishing())
+        return;
     // The week as it is now, with every edit and calculated duration saved
     // since it was shown.
     if (!e.TimeEntries)
@@ -484,41 +488,136 @@ void ksEntryBrowserPublish::btnPublish_Action()
     });
 }
 
+namespace {
+
+// A row whose duration Calculate Durations fills in: the start its entry is
+// stored under (also a time the local zone skips), and its end, the next
+// row's start on the same day where there is one (else the day's last
+// capture ends it).
+struct RowSpan {
+    QPointer<ksEntryBrowserRow> row;
+    entries::WallClock start;
+    std::optional<entries::WallClock> end;
+};
+
+std::vector<RowSpan> rowSpans(const QList<ksEntryBrowserRow*>& rows)
+{
+    std::vector<RowSpan> spans;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        ksEntryBrowserRow* row = rows[i];
+        if (!row || !row->txtDuration()->text().isEmpty())
+            continue;
+        // An entry with a key that does not read has no start.
+        const std::optional<entries::WallClock> start = entries::ReadSqlWallClock(row->StoredKey());
+        if (!start)
+            continue;
+        RowSpan span{row, *start, std::nullopt};
+        if (i + 1 < rows.size() && rows[i + 1]) {
+            const std::optional<entries::WallClock> next = entries::ReadSqlWallClock(rows[i + 1]->StoredKey());
+            if (next && next->date == start->date)
+                span.end = next;
+        }
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+// The last capture moment of a day folder, from the names of its files.
+std::optional<QDateTime> dayEnd(const QDate& day)
+{
+    return entries::DayFolderEnd(day, modScreenshots::Zoruvudiror::FolderNames(modScreenshots::Zoruvudiror::FolderForDate(day)));
+}
+
+} // namespace
+
+qint64 ksEntryBrowserPublish::DayFolderWorkerBytes = 64 * 1024;
+
 void ksEntryBrowserPublish::btnCalculate_Action()
 {
     Engine& e = engine();
     if (m_window)
         m_window->FinishRows(); // the last entry of a row still to be made ends at the next
     const QList<ksEntryBrowserRow*> rows = m_window ? m_window->Rows : QList<ksEntryBrowserRow*>();
+    // The days whose last capture ends an entry.
+    QList<QDate> days;
+    QStringList folders;
+    bool large = false;
+    if (e.Zoruvudiror) {
+        for (const RowSpan& span : rowSpans(rows)) {
+            if (span.end || days.contains(span.start.date))
+                continue;
+            days << span.start.date;
+            folders << modScreenshots::Zoruvudiror::FolderForDate(span.start.date);
+            // A folder's own size grows with its entries: a day of the
+            // shortest interval holds tens of thousands of files, whose
+            // names are read on a worker while the window stays live.
+            struct stat st;
+            if (::stat(QFile::encodeName(folders.last()).constData(), &st) == 0 && qint64(st.st_size) > DayFolderWorkerBytes)
+                large = true;
+        }
+    }
+    if (!large) {
+        calculateDurations({});
+        return;
+    }
+    auto lookup = std::make_shared<DayEndLookup>();
+    lookup->week = PublishWeekStart;
+    m_dayEndLookup = lookup;
+    QThread* worker = QThread::create([lookup, days, folders] {
+        try {
+            for (qsizetype i = 0; i < days.size(); ++i)
+                lookup->ends.insert(days[i], entries::DayFolderEnd(days[i], modScreenshots::Zoruvudiror::FolderNames(folders[i])));
+        } catch (const std::exception&) {
+            // A day left out (short of memory, say) is read on the main
+            // thread when the durations are made.
+        }
+    });
+    worker->setObjectName(QStringLiteral("DayFolderEnds"));
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, lookup] {
+        // A later click's lookup is the one in force; another week shown
+        // meanwhile has buttons of its own.
+        if (m_dayEndLookup != lookup)
+            return;
+        m_dayEndLookup.reset();
+        if (lookup->week != PublishWeekStart)
+            return;
+        m_btnCalculate->setEnabled(true);
+        calculateDurations(lookup->ends);
+    });
+    // Until the names are read no second run starts.
+    m_btnCalculate->setEnabled(false);
+    worker->start();
+}
+
+void ksEntryBrowserPublish::calculateDurations(const QHash<QDate, std::optional<QDateTime>>& dayEnds)
+{
+    Engine& e = engine();
+    if (m_window)
+        m_window->FinishRows();
+    const QList<ksEntryBrowserRow*> rows = m_window ? m_window->Rows : QList<ksEntryBrowserRow*>();
     // The durations first, then every row saved in one transaction: a
     // commit per row would wait for the disk once per row.
     std::vector<Calculated> calculated;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        ksEntryBrowserRow* row = rows[i];
-        if (!row || !row->txtDuration()->text().isEmpty())
+    for (const RowSpan& span : rowSpans(rows)) {
+        if (!span.row)
             continue;
-        // The start the entry is stored under, also a time the local zone
-        // skips: an entry with a key that does not read has no start.
-        const std::optional<entries::WallClock> start = entries::ReadSqlWallClock(row->StoredKey());
-        if (!start)
-            continue;
-        std::optional<entries::WallClock> end;
-        if (i + 1 < rows.size() && rows[i + 1]) {
-            const std::optional<entries::WallClock> next = entries::ReadSqlWallClock(rows[i + 1]->StoredKey());
-            if (next && next->date == start->date)
-                end = next;
-        }
+        std::optional<entries::WallClock> end = span.end;
         if (!end && e.Zoruvudiror) {
-            if (const auto last = entries::DayFolderEnd(start->date, e.Zoruvudiror->FolderItemsForDate(start->date)))
+            // A day not looked up before (a row that changed meanwhile) is
+            // read here.
+            const auto known = dayEnds.constFind(span.start.date);
+            const std::optional<QDateTime> last = known != dayEnds.cend() ? *known : dayEnd(span.start.date);
+            if (last)
                 end = entries::WallClock{last->date(), last->time()};
         }
         // The time that passed, clock changes included. An end before the
         // start (the day's last capture lies before the entry) is no time
         // worked: the entry keeps its empty field, as on a day without captures.
-        const std::optional<qint64> passed = end ? entries::ElapsedMsecs(*start, *end) : std::nullopt;
+        const std::optional<qint64> passed = end ? entries::ElapsedMsecs(span.start, *end) : std::nullopt;
         if (!passed || *passed < 0)
             continue;
-        calculated.push_back({row, entries::RoundedDuration(*passed, e.GetEntryRoundTo())});
+        calculated.push_back({span.row, entries::RoundedDuration(*passed, e.GetEntryRoundTo())});
     }
 
     if (!calculated.empty() && !saveCalculated(e, calculated))

@@ -2,7 +2,11 @@
 #include "platform/db/SQLiteDatabase.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QHash>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -54,6 +58,11 @@ public:
     // a line of its own above them.
     int HeightForWidth(int width) const;
 
+    // "Calculate Durations" reads the names of a day folder larger than this
+    // (the folder's own size, which grows with its entries) on a worker, and
+    // fills in the durations once they are read.
+    static qint64 DayFolderWorkerBytes;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -79,4 +88,14 @@ private:
     void layoutNote();
     // Counts the week's entries without a known activity again.
     void recountLeftOut();
+
+    // The days' last capture moments, read on a worker for one click of
+    // "Calculate Durations".
+    struct DayEndLookup {
+        QDate week;
+        QHash<QDate, std::optional<QDateTime>> ends;
+    };
+    std::shared_ptr<DayEndLookup> m_dayEndLookup;
+    // Fills in the durations from the days' last capture moments.
+    void calculateDurations(const QHash<QDate, std::optional<QDateTime>>& dayEnds);
 };

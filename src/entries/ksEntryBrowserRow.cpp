@@ -12,8 +12,11 @@
 #include "platform/Prompter.h"
 #include "ui/Anchors.h"
 
+#include <sqlite3.h>
+
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +45,14 @@ QLineEdit* makeField(QWidget* parent, const QString& name)
     f->setFrame(true);
     f->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return f;
+}
+
+// The tint of a field whose text is not stored: its background a quarter of
+// the way towards red, in light and dark palettes alike.
+QColor unsavedTint(const QColor& base)
+{
+    const auto mix = [](int from, int to) { return from + (to - from) / 4; };
+    return QColor(mix(base.red(), 230), mix(base.green(), 40), mix(base.blue(), 30));
 }
 
 constexpr int kDesignWidth = 856;
@@ -156,7 +167,10 @@ bool ksEntryBrowserRow::eventFilter(QObject* watched, QEvent* event)
         // menu opening: a message box of the save itself must not save again.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        if (leaving && HasUnsavedEdit())
+        // Only new typing saves: a row the database refused is tried again by
+        // the next save that can work, not at every focus move (each try
+        // would wait for a lock again).
+        if (leaving && hasNewTyping())
             DoSaveEntry();
         if (leaving && watched == m_txtEntry)
             m_txtEntry->setCursorPosition(0);
@@ -221,13 +235,26 @@ void ksEntryBrowserRow::popActivity_Change()
     OldActivityIdx = index;
 }
 
-void ksEntryBrowserRow::DoSaveEntry()
+bool ksEntryBrowserRow::DoSaveEntry()
 {
     Engine& e = engine();
-    const bool written = WriteEntry();
-    if (e.TimeDB)
+    bool written = WriteEntry();
+    if (written && e.TimeDB) {
         e.TimeDB->SQLExecute(QStringLiteral("COMMIT"));
-    EntryCommitted(written && !(e.TimeDB && e.TimeDB->Error()));
+        if (e.TimeDB->Error()) {
+            e.Log(QStringLiteral("APP"), QStringLiteral("Error: ") + QString::number(e.TimeDB->ErrorCode()) + QStringLiteral(" - ")
+                                             + e.TimeDB->ErrorMessage(), false);
+            noteFailure(false);
+            written = false;
+        }
+    }
+    // A refused write or commit leaves no transaction behind: a plain
+    // rollback never waits, and with it go the lock and the journal.
+    if (!written && e.TimeDB && e.TimeDB->inTransaction())
+        e.TimeDB->RollbackWork(QString(), true);
+    endSave(written);
+    emit SaveEnded(true);
+    return !HasUnsavedEdit();
 }
 
 bool ksEntryBrowserRow::WriteEntry()
@@ -247,9 +274,11 @@ bool ksEntryBrowserRow::WriteEntry()
 
     bool dbFailed = false;
     m_write.saved = true;
+    m_refusal.clear();
     if (newStart.compare(storedStart(), Qt::CaseInsensitive) == 0) {
-        store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
-        dbFailed = e.TimeDB && e.TimeDB->Error();
+        dbFailed = !store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
+        if (dbFailed)
+            noteFailure(true);
     } else {
         m_write.saved = moveEntry(newStart, oldKey, activityId, hours, &dbFailed);
     }
@@ -258,18 +287,99 @@ bool ksEntryBrowserRow::WriteEntry()
 
 void ksEntryBrowserRow::EntryCommitted(bool dbOk)
 {
+    endSave(dbOk);
+    emit SaveEnded(false);
+}
+
+void ksEntryBrowserRow::noteFailure(bool byStore)
+{
+    Engine& e = engine();
+    const int code = e.TimeDB ? int(e.TimeDB->ErrorCode()) : SQLITE_CANTOPEN;
+    m_failureIsLock = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+    m_failure = byStore && e.TimeEntries ? e.TimeEntries->LastFailure() : QString();
+    if (m_failure.isEmpty())
+        m_failure = modScreenshots::TimeEntries::FailureInUserWords(code, e.TimeDB ? e.TimeDB->ErrorMessage() : QString());
+}
+
+void ksEntryBrowserRow::endSave(bool dbOk)
+{
     // What the fields show is stored now. A move that was refused stays
-    // pending, and so does a save the database failed: the fields keep their
-    // text and leaving one of them again tries again; the entry keeps the
-    // duration it has in time.db.
+    // pending: leaving a field of it tries again. A save the database failed
+    // keeps the fields as typed and marked, the entry keeps in time.db what
+    // it has there, and the next save that can work writes the row; typing
+    // more in it tries again at once.
     if (m_write.saved && dbOk) {
         StoredDuration = m_write.duration;
         for (QLineEdit* f : {m_txtEntry, m_txtDate, m_txtStartTime, m_txtDuration})
             f->setModified(false);
+    } else if (!dbOk) {
+        for (QLineEdit* f : {m_txtEntry, m_txtDate, m_txtStartTime, m_txtDuration})
+            f->setModified(false);
+        if (m_failure.isEmpty())
+            m_failure = QStringLiteral("the time database refused the change");
     }
     m_writeFailed = !dbOk;
+    if (dbOk) {
+        m_failure.clear();
+        m_failureIsLock = false;
+    }
+    showUnsavedMark();
     if (!m_write.durationRead)
         platform::prompter().ErrorBox(entries::DurationRefusedMessage(m_write.typedDuration), platform::MessageDialogSpec::Icon::Caution);
+}
+
+void ksEntryBrowserRow::showUnsavedMark()
+{
+    if (m_marked == m_writeFailed && !m_marked)
+        return;
+    m_marked = m_writeFailed;
+    const QString tip = m_marked ? QStringLiteral("Not saved: ") + m_failure + QLatin1Char('.') : QString();
+    for (QLineEdit* f : {m_txtEntry, m_txtDate, m_txtStartTime, m_txtDuration}) {
+        if (m_marked) {
+            QPalette tinted;
+            tinted.setColor(QPalette::Base, unsavedTint(palette().color(QPalette::Base)));
+            f->setPalette(tinted);
+        } else {
+            f->setPalette(QPalette());
+        }
+        f->setToolTip(tip);
+    }
+    m_popActivity->setToolTip(tip);
+}
+
+void ksEntryBrowserRow::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    // The tint follows the palette (dark mode).
+    if (m_marked && e->type() == QEvent::PaletteChange)
+        showUnsavedMark();
+}
+
+QString ksEntryBrowserRow::UnsavedReason() const
+{
+    if (m_writeFailed)
+        return m_failure;
+    return HasUnsavedEdit() ? m_refusal : QString();
+}
+
+QString ksEntryBrowserRow::EntryName() const
+{
+    std::optional<entries::WallClock> shown =
+        entries::ReadSqlWallClock(m_txtDate->text() + QLatin1Char(' ') + m_txtStartTime->text().trimmed());
+    if (!shown)
+        shown = entries::ReadSqlWallClock(StoredKey());
+    if (!shown)
+        return m_txtDate->text() + QLatin1Char(' ') + m_txtStartTime->text().trimmed();
+    return QLocale::c().dayName(shown->date.dayOfWeek()) + QLatin1Char(' ') + shown->time.toString(QStringLiteral("H:mm"));
+}
+
+bool ksEntryBrowserRow::hasNewTyping() const
+{
+    for (const QLineEdit* f : {m_txtEntry, m_txtDate, m_txtStartTime, m_txtDuration}) {
+        if (f->isModified())
+            return true;
+    }
+    return false;
 }
 
 QString ksEntryBrowserRow::StoredKey() const
@@ -304,14 +414,6 @@ bool ksEntryBrowserRow::HasUnsavedEdit() const
     return false;
 }
 
-void ksEntryBrowserRow::SavePendingEdit()
-{
-    if (UpdatingEntry || !window())
-        return;
-    if (IsEditField(window()->focusWidget()) && HasUnsavedEdit())
-        DoSaveEntry();
-}
-
 bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey, qint64 activityId, double hours, bool* dbFailed)
 {
     Engine& e = engine();
@@ -320,6 +422,7 @@ bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     const QString seconds = oldWall ? oldWall->time.toString(QStringLiteral("ss")) : oldKey.right(2);
     const auto moved = entries::ParseSqlDateTime(newStart + QLatin1Char(':') + seconds);
     if (!moved) {
+        m_refusal = QStringLiteral("its date or start time does not read");
         platform::prompter().ErrorBox(QStringLiteral("Date format incorrect, please check date and time values"),
                                       platform::MessageDialogSpec::Icon::Caution);
         return false;
@@ -327,8 +430,9 @@ bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     const QString newKey = entries::SqlDateTime(*moved);
     if (newKey == oldKey) {
         // Another spelling of the same moment: stored in place, nothing deleted.
-        store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
-        *dbFailed = e.TimeDB && e.TimeDB->Error();
+        *dbFailed = !store(e).SetEntry(oldKey, activityId, m_txtEntry->text(), hours);
+        if (*dbFailed)
+            noteFailure(true);
         return true;
     }
     if (!e.TimeDB)
@@ -340,11 +444,14 @@ bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     check->Bind(0, newKey, platform::db::SQLITE_TEXT_TYPE);
     const auto rs = check->SQLSelect();
     if (!rs) {
-        e.Log(QStringLiteral("APP"), e.TimeDB->ErrorMessage(), true);
+        e.Log(QStringLiteral("APP"), QStringLiteral("Error: ") + QString::number(e.TimeDB->ErrorCode()) + QStringLiteral(" - ")
+                                         + e.TimeDB->ErrorMessage(), false);
+        noteFailure(false);
         *dbFailed = true;
         return false;
     }
     if (rs->IdxField(1).toLongLong() > 0) {
+        m_refusal = QStringLiteral("another entry is stored at ") + newKey;
         platform::prompter().ErrorBox(QStringLiteral("Another entry is already stored at ") + newKey
                                           + QStringLiteral(". Please choose another date or start time; the entry was not moved."),
                                       platform::MessageDialogSpec::Icon::Caution);
@@ -360,13 +467,15 @@ bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     const auto undo = [&] { db->RollbackWork(QStringLiteral("entry_move"), own); };
     db->SQLExecute(QStringLiteral("SAVEPOINT entry_move"));
     bool failed = db->Error();
-    if (!failed) {
-        store(e).SetEntry(newKey, activityId, m_txtEntry->text(), hours);
-        failed = db->Error();
+    if (failed)
+        noteFailure(false);
+    if (!failed && !store(e).SetEntry(newKey, activityId, m_txtEntry->text(), hours)) {
+        noteFailure(true);
+        failed = true;
     }
-    if (!failed) {
-        store(e).DeleteEntry(oldKey);
-        failed = db->Error();
+    if (!failed && !store(e).DeleteEntry(oldKey)) {
+        noteFailure(true);
+        failed = true;
     }
     if (failed) {
         undo();
@@ -375,9 +484,10 @@ bool ksEntryBrowserRow::moveEntry(const QString& newStart, const QString& oldKey
     }
     db->SQLExecute(QStringLiteral("RELEASE entry_move"));
     if (db->Error()) {
-        undo();
         e.Log(QStringLiteral("APP"), QStringLiteral("Error: ") + QString::number(db->ErrorCode()) + QStringLiteral(" - ")
-                                         + db->ErrorMessage(), true);
+                                         + db->ErrorMessage(), false);
+        noteFailure(false);
+        undo();
         *dbFailed = true;
         return false;
     }

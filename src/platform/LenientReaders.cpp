@@ -2,6 +2,8 @@
 
 #include "platform/Variant.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -182,6 +184,23 @@ std::optional<QString> decimalCommaAsPoint(QStringView text)
         return std::nullopt;
     out.replace(QLatin1Char(','), QLatin1Char('.'));
     return out;
+}
+
+std::optional<double> readTypedDecimal(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> pointed = decimalCommaAsPoint(t);
+    if (!pointed)
+        return std::nullopt;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = c.toDouble(*pointed, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
 
 qint64 clampToInt64(double value)

@@ -39,6 +39,14 @@ std::optional<double> numericTextToDouble(QStringView text);
 // as some other number. The caller reads the result with its own rule.
 std::optional<QString> decimalCommaAsPoint(QStringView text);
 
+// A decimal number typed into a field as its whole text, blanks around it
+// allowed: digits with an optional sign, point or decimal comma (read as by
+// decimalCommaAsPoint) and exponent. A comma is never a thousands separator:
+// "0,250" is 0.25, and "1,000,5" or "1.000,5" do not read. nullopt for an
+// empty text, anything else that is not one number, and a number too large
+// for a real.
+std::optional<double> readTypedDecimal(QStringView text);
+
 // A real cut toward zero to a 64-bit integer; values beyond the range give the
 // nearest end of the range, NaN gives 0.
 qint64 clampToInt64(double value);

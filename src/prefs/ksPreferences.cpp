@@ -1,6 +1,7 @@
 #include "prefs/ksPreferences.h"
 
 #include "app/Engine.h"
+#include "app/NamedStrings.h"
 #include "app/Kestrome.h"
 #include "platform/Prompter.h"
 #include "platform/Variant.h"
@@ -711,6 +712,19 @@ void ksPreferences::numberFieldLostFocus(QLineEdit* field, qint64 low, qint64 hi
         field->setText(QString::number(stored));
         const QString reason = typed.kind == FieldReading::Empty ? QStringLiteral("is empty")
                                                                  : QStringLiteral("is not a whole number");
+        // The value in force. A settings file whose own value lies out of
+        // range (edited by hand, say) keeps it, and is read as the value in
+        // force at every start: the box names both.
+        QString kept = QString::number(stored);
+        if (e->Prefs) {
+            const QString key = field == m_txtInterval  ? QStringLiteral("interval")
+                                : field == m_txtQuality ? QStringLiteral("quality")
+                                                        : QStringLiteral("cleanupDays");
+            qint64 inFile = stored;
+            e->Prefs->Get(key, inFile);
+            if (inFile != stored)
+                kept += QStringLiteral(" (the settings file holds %1, which is out of range and is read as %2)").arg(inFile).arg(stored);
+        }
         sendEvent(action, QString::number(stored), kPrefsSet);
         CalculateStorageRequirements();
         platform::prompter().ErrorBox(QStringLiteral("\"%1\" %2, so it was not changed: it stays at %3.\n\n"
@@ -718,7 +732,7 @@ void ksPreferences::numberFieldLostFocus(QLineEdit* field, qint64 low, qint64 hi
                                           .arg(caption, typed.kind == FieldReading::Empty
                                                             ? reason
                                                             : QStringLiteral("(%1) %2").arg(typedText, reason))
-                                          .arg(stored)
+                                          .arg(kept)
                                           .arg(low)
                                           .arg(high));
         return;

@@ -82,6 +82,9 @@ protected:
 };
 bool g_openingDoc = false;
 
+// The title of a Reports window over the time database with an untitled report.
+QString ownTitle() { return QStringLiteral("Wexmoor Zoruvudiror - Reports"); }
+
 ksReports::SurfaceFactory& surfaceFactory()
 {
     static ksReports::SurfaceFactory factory;
@@ -180,11 +183,12 @@ void ksReports::Layout()
     m_btnSaveReport = button(QStringLiteral("Save Report"), 251, 102, ui::LockLeft);
     m_btnPageSetup = button(QStringLiteral("Page Setup"), 379, 92, ui::LockLeft);
     m_btnPrint = button(QStringLiteral("Print"), 483, 64, ui::LockLeft);
+    // The style editor's button stands in the row, left of Filter Data, and
+    // Tab reaches it there: the buttons are made in the row's order.
+    m_btnStyles = button(QStringLiteral("Styles"), 606, 72, ui::LockRight);
     m_btnFilterData = button(QStringLiteral("Filter Data"), 690, 93, ui::LockRight);
     m_btnBands = button(QStringLiteral("Bands"), 795, 74, ui::LockRight);
     m_btnRelations = button(QStringLiteral("Relations"), 881, 86, ui::LockRight);
-    // The style editor's button stands in the row, left of Filter Data.
-    m_btnStyles = button(QStringLiteral("Styles"), 606, 72, ui::LockRight);
     // The toolbar is made with the window and never shown.
     m_toolbar = new ReportsToolbar(this);
     m_toolbar->setObjectName(QStringLiteral("ReportsToolbar1"));
@@ -346,7 +350,7 @@ void ksReports::bindTimeDatabase()
     if (wrapper->Connect())
         wrapper->SQLExecute(QStringLiteral("PRAGMA query_only = ON"));
     m_ctlDesigner->NewConnection(wrapper);
-    SetTitle(QStringLiteral("Wexmoor Zoruvudiror - Reports"));
+    SetTitle(ownTitle());
     addEntriesRelation(*wrapper);
 }
 
@@ -542,7 +546,7 @@ void ksReports::ctlPreview_ReportError(const QString& message)
     m_lblLoadStatus->setText(QString());
     // Nothing was run: the user goes back to the design, where the report
     // gets the field it lacks, instead of an empty run page.
-    if (message == PreviewCC::NoDataText())
+    if (PreviewCC::IsNoDataText(message))
         HandleDesign();
 }
 
@@ -1331,7 +1335,15 @@ bool ksReports::openRecoveredReport(const QString& copy)
     // name, and unsaved.
     m_ctlDesigner->GetDesigner()->setReportPath(from);
     m_ctlDesigner->GetDesigner()->setReportName(name);
-    m_ctlDesigner->UpdateWindowTitle(name);
+    // The title it had: an untitled report over the time database has the
+    // title of a new Reports window, any other the designer's.
+    const auto& source = m_ctlDesigner->oDBWrapper;
+    const bool overTimeDatabase = source && source->Type.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0
+                                  && QFileInfo(source->SQLiteDatabaseFile()) == QFileInfo(TimeDatabaseFile());
+    if (name.trimmed().isEmpty() && overTimeDatabase)
+        SetTitle(ownTitle());
+    else
+        m_ctlDesigner->UpdateWindowTitle(name);
     m_ctlDesigner->MarkChanged();
     UpdateToolbar();
     return true;

@@ -7,6 +7,12 @@
 #include "WaylandDesktopRun.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDate>
 #include <QDir>
 #include <QImage>
@@ -435,6 +441,224 @@ TEST(Program, TrayCommandReportsOpensTheReportsWindow)
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
+// The panel's side of a StatusNotifier desktop, on a private session bus: the
+// watcher that items register with, with one host registered. Items register
+// by their bus name (Qt's way) or by an object path on the caller's name.
+class StatusNotifierWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isStatusNotifierHostRegistered)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredStatusNotifierItems)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+public:
+    bool isStatusNotifierHostRegistered() const { return true; }
+    QStringList registeredStatusNotifierItems() const { return items; }
+    int protocolVersion() const { return 0; }
+    QStringList items;
+public slots:
+    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message)
+    {
+        items << (service.startsWith(QLatin1Char('/')) ? message.service() + service : service);
+        emit StatusNotifierItemRegistered(items.constLast());
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierHostRegistered();
+};
+
+// A private session bus (its socket a file, so that a program in a network
+// namespace of its own reaches it) with the watcher on it.
+class StatusNotifierDesktop {
+public:
+    StatusNotifierDesktop()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_program";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv); // QtDBus answers calls through its event loop
+        }
+        address = QStringLiteral("unix:path=") + QDir(dir.path()).filePath(QStringLiteral("bus"));
+        bus.setProcessChannelMode(QProcess::SeparateChannels);
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--address=") + address, QStringLiteral("--print-address=1")});
+        if (!bus.waitForStarted(10000) || !waitFor([&] {
+                bus.waitForReadyRead(50);
+                return bus.canReadLine();
+            }, 10000))
+            return;
+        connection = QDBusConnection::connectToBus(address, QStringLiteral("status-notifier-desktop"));
+        ready = connection.isConnected() && connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))
+                && connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties
+                                                 | QDBusConnection::ExportAllSignals);
+    }
+    ~StatusNotifierDesktop()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("status-notifier-desktop"));
+        bus.terminate();
+        if (!bus.waitForFinished(5000))
+            bus.kill();
+        bus.waitForFinished(2000);
+    }
+    // Runs the bus's calls until condition holds.
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (condition())
+                return true;
+            QThread::msleep(20);
+        }
+        return condition();
+    }
+    // A call to the item's program, answering the bus's calls meanwhile.
+    QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {})
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(service, path, interface, method);
+        m.setArguments(arguments);
+        return connection.call(m, QDBus::BlockWithGui, 20000);
+    }
+    QVariant property(const QString& service, const QString& path, const QString& interface, const QString& name)
+    {
+        const QDBusMessage reply = call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                        {interface, name});
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                   ? reply.arguments().constFirst().value<QDBusVariant>().variant()
+                   : QVariant();
+    }
+
+    QTemporaryDir dir;
+    QString address;
+    QProcess bus;
+    QDBusConnection connection{QString()};
+    StatusNotifierWatcher watcher;
+    bool ready = false;
+};
+
+// One entry of a com.canonical.dbusmenu layout, with its children.
+struct MenuNode {
+    int id = 0;
+    QVariantMap properties;
+    QList<MenuNode> children;
+};
+
+MenuNode menuNode(const QDBusArgument& argument)
+{
+    MenuNode node;
+    argument.beginStructure();
+    argument >> node.id >> node.properties;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        node.children << menuNode(child.variant().value<QDBusArgument>());
+    }
+    argument.endArray();
+    argument.endStructure();
+    return node;
+}
+
+// The tray menu on a StatusNotifier panel (KDE, GNOME with its extension, a
+// Wayland desktop's bar): the item names its menu, the panel reads its
+// entries over D-Bus and shows it itself, and what the panel sends runs the
+// commands. A host that asks the item for its context menu instead gets no
+// pop-up placed by the program: on Wayland that would open as a window.
+TEST(Program, TheTrayMenuIsTheItemsOwnMenuOnAStatusNotifierPanel)
+{
+    if (const std::string why = cannotStart(); !why.empty())
+        GTEST_SKIP() << why;
+    for (const char* tool : {"dbus-daemon", "xdotool"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "needs " << tool << " (tools/install-deps.sh)";
+    StatusNotifierDesktop desktop;
+    ASSERT_TRUE(desktop.ready) << desktop.bus.readAllStandardError().constData();
+    QTemporaryDir home;
+    const QString folder = folderOf(home);
+    writeNothingToSendPrefs(folder);
+    Program program(home.path());
+    QProcessEnvironment env = program.process.processEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), desktop.address);
+    program.process.setProcessEnvironment(env);
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(desktop.waitFor([&] {
+        program.read();
+        return !desktop.watcher.items.isEmpty();
+    }, 30000)) << program.read().constData();
+    const QString item = desktop.watcher.items.constFirst();
+    const QString itemPath = QStringLiteral("/StatusNotifierItem");
+    const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+    EXPECT_TRUE(program.waitForOutput("Tray icon is in the system tray", 20000)) << program.output.constData();
+
+    // The item names a menu, and the menu's entries are the tray menu's.
+    const QString menuPath = desktop.property(item, itemPath, itemInterface, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+    ASSERT_FALSE(menuPath.isEmpty());
+    EXPECT_NE(menuPath.toStdString(), "/NO_DBUSMENU");
+    const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+    const QDBusMessage aboutToShow = desktop.call(item, menuPath, menuInterface, QStringLiteral("AboutToShow"), {0});
+    EXPECT_EQ(aboutToShow.type(), QDBusMessage::ReplyMessage) << aboutToShow.errorMessage().toStdString();
+    const QDBusMessage layout = desktop.call(item, menuPath, menuInterface, QStringLiteral("GetLayout"),
+                                             {0, -1, QStringList()});
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    ASSERT_EQ(layout.arguments().size(), 2);
+    const MenuNode root = menuNode(layout.arguments().at(1).value<QDBusArgument>());
+    QStringList entries;
+    QMap<QString, int> ids;
+    for (const MenuNode& entry : root.children) {
+        if (!entry.properties.value(QStringLiteral("visible"), true).toBool())
+            continue;
+        const bool separator = entry.properties.value(QStringLiteral("type")).toString() == QStringLiteral("separator");
+        const QString label = separator ? QStringLiteral("-") : entry.properties.value(QStringLiteral("label")).toString();
+        entries << label;
+        ids.insert(label, entry.id);
+    }
+    EXPECT_EQ(entries, (QStringList{"Show Screenshot Browser", "Show Entry Browser", "Reports", "Show Log", "Preferences...",
+                                    "Open Bundles Manager", "-", "About...", "Visit Website...", "Check for updates...",
+                                    "Report Bug...", "Request Feature...", "-", "Exit"}));
+
+    const QString pid = QString::number(program.process.processId());
+    auto shownWindows = [&] {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                        QStringLiteral("--name"), QStringLiteral("")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    auto shown = [&](const QString& title) {
+        return desktop.waitFor([&] {
+            return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                             QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')})
+                        .isEmpty();
+        }, 20000);
+    };
+
+    // A host that asks for the context menu: nothing of the program's own
+    // opens (the next call is answered after this one is handled).
+    const QStringList before = shownWindows();
+    desktop.call(item, itemPath, itemInterface, QStringLiteral("ContextMenu"), {10, 10});
+    desktop.property(item, itemPath, itemInterface, QStringLiteral("Menu"));
+    QThread::msleep(500);
+    EXPECT_EQ(shownWindows(), before);
+
+    // The panel's click on the icon opens the screenshot browser; its click
+    // on "Reports" in the menu opens a Reports window.
+    desktop.call(item, itemPath, itemInterface, QStringLiteral("Activate"), {10, 10});
+    EXPECT_TRUE(shown(QStringLiteral("Wexmoor Zoruvudiror - Browser"))) << program.read().constData();
+    ASSERT_TRUE(ids.contains(QStringLiteral("Reports")));
+    const QDBusMessage clicked = desktop.call(item, menuPath, menuInterface, QStringLiteral("Event"),
+                                              {ids.value(QStringLiteral("Reports")), QStringLiteral("clicked"),
+                                               QVariant::fromValue(QDBusVariant(0)), 0u});
+    EXPECT_EQ(clicked.type(), QDBusMessage::ReplyMessage) << clicked.errorMessage().toStdString();
+    EXPECT_TRUE(shown(QStringLiteral("Wexmoor Zoruvudiror - Reports"))) << program.read().constData();
+
+    program.process.terminate();
+    ASSERT_TRUE(program.process.waitForFinished(15000)) << program.output.constData();
+    EXPECT_EQ(program.process.exitCode(), 0) << program.output.constData();
+}
+
 TEST(Program, SecondCopyRefusesAndTouchesNoFile)
 {
     if (const std::string why = cannotStart(); !why.empty())
@@ -580,6 +804,89 @@ TEST(Program, KillDuringFirstStartLeavesFilesTheNextStartCompletes)
             break;
     }
     std::cout << killedAfterDb << " of " << rounds << " kills came after time.db existed" << std::endl;
+}
+
+// A disk that holds the screenshot writer (every rename of the program held
+// a minute from a moment on): SIGTERM still ends the program while its
+// renames are held, the log names the capture moment it left out, and a new
+// start runs at once.
+TEST(Program, SigtermEndsTheProgramWhileTheDiskHoldsTheScreenshotWriter)
+{
+    if (const std::string why = cannotStart(); !why.empty())
+        GTEST_SKIP() << why;
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        GTEST_SKIP() << "needs strace (tools/install-deps.sh)";
+    QTemporaryDir home;
+    const QString folder = folderOf(home);
+    QDir().mkpath(folder);
+    {
+        QFile f(QDir(folder).filePath(QStringLiteral("Kestrome.preferences")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("appAnalyticsEnabled\t-1\ncheckForUpdates\t-1\ninterval\t2\n");
+    }
+    Program program(home.path());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitForOutput("Update check at start is turned off", 30000)) << program.output.constData();
+
+    const QString renames = QStringLiteral("rename,renameat,renameat2,link,linkat");
+    QProcess disk;
+    disk.setProcessChannelMode(QProcess::MergedChannels);
+    disk.start(QStringLiteral("strace"),
+               {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                QStringLiteral("-e"), QStringLiteral("trace=") + renames, QStringLiteral("-e"),
+                QStringLiteral("inject=") + renames + QStringLiteral(":delay_enter=60s"), QStringLiteral("-p"),
+                QString::number(program.process.processId())});
+    ASSERT_TRUE(disk.waitForStarted(10000));
+    // A screenshot written to its temporary file waits for its rename.
+    QString held;
+    const QDate today = QDate::currentDate();
+    EXPECT_TRUE(waitFor([&] {
+        for (const QDate& day : {today, today.addDays(1)}) {
+            const QString dayFolder = QStringLiteral("%1/Zoruvudiror/%2/%3/%4").arg(folder).arg(day.year()).arg(day.month()).arg(day.day());
+            const QStringList temps = QDir(dayFolder).entryList({QStringLiteral("*.kstmp")}, QDir::Files);
+            if (!temps.isEmpty())
+                held = temps.first();
+        }
+        return !held.isEmpty();
+    }, 30000)) << program.read().constData();
+
+    program.process.terminate();
+    // The program has ended once its main thread has: strace may still hold
+    // a thread of it in a rename, and with it the end of the process.
+    const pid_t pid = pid_t(program.process.processId());
+    const bool ended = waitFor([&] {
+        program.read();
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (program.process.state() == QProcess::NotRunning || !stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close > 0 && (line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X");
+    }, 30000);
+    disk.kill();
+    disk.waitForFinished(5000);
+    program.process.waitForFinished(10000);
+    program.read();
+    ASSERT_TRUE(ended) << "the program waited for its renames\n" << program.output.constData();
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 0);
+    // "9-5-7_disp-1_pos0x0.kstmp" was the moment 9:05:07.
+    const QRegularExpressionMatch name = QRegularExpression(QStringLiteral("^(\\d+)-(\\d+)-(\\d+)_disp-")).match(held);
+    ASSERT_TRUE(name.hasMatch()) << held.toStdString();
+    const QByteArray moment =
+        QTime(name.captured(1).toInt(), name.captured(2).toInt(), name.captured(3).toInt()).toString(QStringLiteral("H:mm:ss")).toLatin1();
+    QByteArray quitLine;
+    for (const QByteArray& line : program.output.split('\n'))
+        if (line.contains("Quitting: "))
+            quitLine = line;
+    EXPECT_TRUE(quitLine.contains("left out: ") && quitLine.contains(moment)) << moment.constData() << "\n" << program.output.constData();
+
+    Program next(home.path());
+    ASSERT_TRUE(next.start());
+    EXPECT_TRUE(next.waitForOutput("Tray icon is in the system tray", 30000)) << next.output.constData();
+    EXPECT_FALSE(next.read().contains("already running")) << next.output.constData();
+    next.process.terminate();
+    ASSERT_TRUE(next.process.waitForFinished(15000)) << next.output.constData();
 }
 
 } // namespace
@@ -757,3 +1064,5 @@ done
                                     << left.join(QStringLiteral(", ")).toStdString();
     }
 }
+
+#include "ProgramTest.moc"

@@ -51,21 +51,28 @@ TEST(TrayMenu, EntriesAndTagsInOrder)
     }
 }
 
+// The tray menu is the icon's own context menu, which the desktop shows; a
+// choice in it runs its command, and the icon's clicks place no menu of the
+// program's own.
 TEST(TrayMenu, ClicksReachTheCommands)
 {
     EngineFixture f;
     f.engine().ForegroundFlags = std::make_unique<NamedStrings>();
     f.engine().CreateMenu();
+    QMenu* menu = f.engine().Win32TrayMenu.get();
     Win32TrayItem tray;
-    auto previous = Win32TrayItem::PopUp;
-    QString choose;
-    int popups = 0;
-    Win32TrayItem::PopUp = [&](QMenu* menu) -> QAction* {
-        ++popups;
-        for (QAction* a : menu->actions())
-            if (a->text() == choose)
-                return a;
-        return nullptr;
+    EXPECT_EQ(tray.contextMenu(), menu);
+    auto choose = [&](const QString& label) {
+        for (QAction* a : tray.contextMenu()->actions())
+            if (a->text() == label)
+                return a->trigger();
+        ADD_FAILURE() << "no entry " << label.toStdString();
+    };
+    auto shownPopups = [] {
+        int shown = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown += qobject_cast<QMenu*>(w) && w->isVisible();
+        return shown;
     };
 
     // A left click opens the screenshot browser, every time the same window.
@@ -87,9 +94,8 @@ TEST(TrayMenu, ClicksReachTheCommands)
         return out;
     };
     const qsizetype reportsBefore = reportsWindows().size();
-    choose = QStringLiteral("Reports");
-    tray.Action(101);
-    tray.Action(101);
+    choose(QStringLiteral("Reports"));
+    choose(QStringLiteral("Reports"));
     const QList<ksReports*> reports = reportsWindows();
     ASSERT_EQ(reports.size(), reportsBefore + 2);
     for (ksReports* r : reports) {
@@ -98,13 +104,26 @@ TEST(TrayMenu, ClicksReachTheCommands)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+    // A right click leaves the menu to the desktop: no pop-up of the
+    // program's own, no command; nor does an unknown cause do anything.
     const qsizetype before = f.engine().AppLog.size();
-    choose.clear(); // dismissed
     tray.Action(101);
     tray.Action(7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownPopups(), 0);
     EXPECT_EQ(f.engine().AppLog.size(), before);
-    EXPECT_EQ(popups, 3);
-    Win32TrayItem::PopUp = previous;
+
+    // The menu built again keeps its object, so the icon (and a panel that
+    // reads it) keeps showing it, with one command per choice.
+    f.engine().CreateMenu();
+    EXPECT_EQ(f.engine().Win32TrayMenu.get(), menu);
+    EXPECT_EQ(tray.contextMenu(), menu);
+    EXPECT_EQ(menu->actions().size(), 14);
+    choose(QStringLiteral("Reports"));
+    EXPECT_EQ(reportsWindows().size(), reportsBefore + 1);
+    for (ksReports* r : reportsWindows())
+        r->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(DoMenuItem, TagsOutsideTheTableDoNothing)

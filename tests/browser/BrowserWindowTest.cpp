@@ -1432,7 +1432,218 @@ TEST_F(BrowserWindowTest, ClosingOrQuittingWithAnEntryThatCannotBeWrittenAsks)
         if (alive)
             delete alive.data();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // The answer that kept the window also kept the typing for a save
-        // that works: the destroyed window had it in its fields only.
+    }
+}
+
+// ------------------------------------------------------------------ a held key
+
+namespace {
+// Notes what the window shows as each key press reaches the field: the
+// state left by the press before it.
+class PressWatch : public QObject {
+public:
+    explicit PressWatch(ksBrowser* b) : m_b(b) {}
+    struct Seen {
+        qint64 index;
+        qint64 slider;
+        QString caption;
+        QDateTime time;
+        qint64 pictures;
+    };
+    QVector<Seen> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            seen.push_back({m_b->ImageIndex, m_b->TimelineSlider()->Value(), m_b->lblFilename()->text(), m_b->ImageDateTime,
+                            m_b->PicturesMade()});
+        return false;
+    }
+
+private:
+    ksBrowser* m_b;
+};
+} // namespace
+
+TEST_F(BrowserWindowTest, ABurstOfKeyPressesEndsOnItsMomentWithOnePicture)
+{
+    DayFolder d = day(kDay);
+    d.addMinutes(QTime(9, 0), 30);
+    // Where the burst ends: a moment of two displays, so that its picture is
+    // told from the others by its shape.
+    d.add(QTime(9, 30), {QRect(0, 0, 64, 36), QRect(64, 0, 64, 36)});
+    d.addMinutes(QTime(9, 31), 9);
+    ksBrowser* b = open();
+    b->Show();
+    QApplication::sendPostedEvents();
+    ASSERT_EQ(b->Images.size(), 41);
+    typeInto(b->txtEntry(), QStringLiteral("before the burst"));
+
+    struct Burst {
+        const char* name;
+        QVector<Qt::Key> keys;
+        qint64 ends;
+    };
+    // 30 right arrows from the first moment; then page down, 21 up arrows
+    // and page up, and back from the first moment to the 31st.
+    QVector<Qt::Key> rights(30, Qt::Key_Right);
+    QVector<Qt::Key> mixed{Qt::Key_PageDown};
+    mixed += QVector<Qt::Key>(21, Qt::Key_Up);
+    mixed += QVector<Qt::Key>{Qt::Key_PageUp, Qt::Key_Down};
+    const Burst bursts[] = {{"30 right arrows", rights, 31}, {"page keys and arrows", mixed, 2}, {"again", rights, 32}};
+    qint64 from = 1;
+    for (const Burst& burst : bursts) {
+        SCOPED_TRACE(burst.name);
+        PressWatch watch(b);
+        b->txtFocus()->installEventFilter(&watch);
+        const qint64 made = b->PicturesMade();
+        // Delivered at once, as a queue of presses is after a picture that took long.
+        for (Qt::Key k : burst.keys)
+            QCoreApplication::postEvent(b->txtFocus(), new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
+        for (int i = 0; i < 10 && (b->PicturePending() || watch.seen.size() < burst.keys.size()); ++i)
+            QCoreApplication::processEvents();
+        b->txtFocus()->removeEventFilter(&watch);
+        ASSERT_EQ(watch.seen.size(), burst.keys.size());
+        EXPECT_FALSE(b->PicturePending());
+        EXPECT_EQ(b->ImageIndex, burst.ends);
+        // Each press moved the position and the time at once, and no picture
+        // was made in between.
+        qint64 index = from;
+        for (qsizetype i = 0; i < burst.keys.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(watch.seen[i].index, index);
+            EXPECT_EQ(watch.seen[i].time, b->Images[index].Time);
+            EXPECT_EQ(watch.seen[i].slider, minuteOf(kDay, b->Images[index].Time.time()));
+            EXPECT_TRUE(watch.seen[i].caption.startsWith(QStringLiteral("%1/40").arg(index)));
+            EXPECT_EQ(watch.seen[i].pictures, made);
+            const Qt::Key k = burst.keys[i];
+            const qint64 step = k == Qt::Key_PageDown ? 50 : k == Qt::Key_PageUp ? -50 : k == Qt::Key_Right || k == Qt::Key_Down ? 1 : -1;
+            index = std::clamp<qint64>(index + step, 1, 40);
+        }
+        EXPECT_EQ(b->PicturesMade() - made, 1);
+        // The one picture is of the moment the burst led to.
+        EXPECT_EQ(b->ImageDateTime, b->Images[burst.ends].Time);
+        EXPECT_EQ(b->OriginalImages.size(), b->Images[burst.ends].Displays.size());
+        const QSize shown = b->ImageView()->pixmap().deviceIndependentSize().toSize();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.width() > 3 * shown.height(), burst.ends == 31) << shown.width() << "x" << shown.height();
+        from = burst.ends;
+    }
+    // What was typed before the first press was saved for its own moment.
+    EXPECT_EQ(entryRow(QStringLiteral("2024-03-07 09:00:00"), QStringLiteral("entry")), QStringLiteral("before the burst"));
+    EXPECT_EQ(b->txtEntry()->text(), QString());
+}
+
+// ------------------------------------------------------------------ the display choice
+
+TEST_F(BrowserWindowTest, AMomentWithoutTheChosenDisplayIsDrawnWholeAndSaysSo)
+{
+    const QVector<QRect> two{QRect(0, 0, 320, 180), QRect(320, 0, 320, 180)};
+    DayFolder d = day(kDay);
+    d.add(QTime(9, 0), two);
+    d.add(QTime(9, 1), {QRect(0, 0, 320, 180)}); // a display unplugged
+    d.add(QTime(9, 2), {QRect(0, 0, 320, 180)});
+    d.add(QTime(9, 3), two);
+    ksBrowser* b = open();
+    b->popDisplay()->setCurrentIndex(2);
+    ASSERT_EQ(b->ShowDisplay, 2);
+    const qsizetype logged = messages().size();
+
+    const auto drawn = [b] {
+        const QImage img = b->DrawImageSet(640, 360);
+        // Red: display 1 at the left; green: display 2.
+        return QStringLiteral("%1x%2 %3").arg(img.width()).arg(img.height()).arg(QColor(img.pixel(100, img.height() / 2)).green() > 200 ? "green" : "red");
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        qint64 moment;
+        int row;          // the pop-up's row
+        qint64 chosen;    // ShowDisplay
+        const char* picture;
+    };
+    const Step steps[] = {
+        {"display 2 chosen", [] {}, 1, 2, 2, "640x360 green"},
+        {"a moment of one display", [b] { b->GoNext(); }, 2, 0, 2, "640x360 red"},
+        {"by a key", [b] { b->DoKey(ksBrowser::KeyText(Qt::Key_Right, QString())); QApplication::sendPostedEvents(); }, 3, 0, 2, "640x360 red"},
+        {"display 2 again: the choice is back", [b] { b->GoNext(); }, 4, 2, 2, "640x360 green"},
+        {"back to one display", [b] { b->GoPrev(); }, 3, 0, 2, "640x360 red"},
+        // "All" is the row on show, and choosing it takes effect.
+        {"All chosen", [b] { Q_EMIT b->popDisplay()->activated(0); }, 3, 0, 0, "640x360 red"},
+        {"two displays, all of them", [b] { b->GoNext(); }, 4, 0, 0, "640x180 red"},
+        {"display 1 chosen", [b] { b->popDisplay()->setCurrentIndex(1); }, 4, 1, 1, "640x360 red"},
+        {"display 1 chosen again", [b] { Q_EMIT b->popDisplay()->activated(1); }, 4, 1, 1, "640x360 red"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        EXPECT_EQ(b->ImageIndex, s.moment);
+        EXPECT_EQ(b->popDisplay()->currentIndex(), s.row);
+        EXPECT_EQ(b->ShowDisplay, s.chosen);
+        EXPECT_EQ(drawn(), QString::fromLatin1(s.picture));
+    }
+    for (const QString& line : messages().mid(logged))
+        EXPECT_FALSE(line.contains(QStringLiteral("Error rendering")) || line.contains(QStringLiteral("Nothing to draw"))) << line.toStdString();
+    // The choice that took effect and the one that was already in force.
+    EXPECT_EQ(eventsWith(QStringLiteral("Display Select")),
+              (QStringList{"event|Display Select|App|2|ScreenshotBrowser-ListBox", "event|Display Select|App|0|ScreenshotBrowser-ListBox",
+                           "event|Display Select|App|1|ScreenshotBrowser-ListBox"}));
+}
+
+// ------------------------------------------------------------------ a clean-up takes the day on show
+
+TEST_F(BrowserWindowTest, CleanupOfTheDayOnShowShowsWhatTheWindowNames)
+{
+    // The 3rd is on show, with two displays side by side; the clean-up takes
+    // it, and the window names the 7th.
+    struct Case {
+        const char* name;
+        std::function<void()> today;
+        const char* day;
+        const char* caption;
+        bool picture; // the 7th's first moment, of one display
+    };
+    const Case cases[] = {
+        {"today with captures", [this] { day(kDay).addMinutes(QTime(9, 0), 2); }, "7", "1/2", true},
+        {"today's folder before its first capture", [this] { QDir().mkpath(root() + QStringLiteral("/2024/3/7")); }, "7",
+         "No images", false},
+        {"no day left", [] {}, "", "No images", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root()).removeRecursively();
+        day(QDate(2024, 3, 3)).add(QTime(8, 0), {QRect(0, 0, 64, 36), QRect(64, 0, 64, 36)});
+        c.today();
+        ksBrowser* b = open();
+        b->Show();
+        b->popDay()->setCurrentIndex(b->popDay()->count() - 1);
+        ASSERT_EQ(b->popDay()->currentText(), QStringLiteral("3"));
+        QApplication::sendPostedEvents();
+        ASSERT_EQ(b->OriginalImages.size(), 2);
+        engine().SetCleanupDays(2);
+        CleanupTimer timer;
+        int finished = 0;
+        QObject::connect(&timer, &CleanupTimer::passFinished, &timer, [&finished] { ++finished; });
+        timer.Event_Action();
+        ASSERT_TRUE(timer.waitForPass(60000));
+        for (int i = 0; i < 100 && finished == 0; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(finished, 1);
+        ASSERT_FALSE(QDir(root() + QStringLiteral("/2024/3/3")).exists());
+        EXPECT_EQ(b->popDay()->currentText(), QString::fromLatin1(c.day));
+        EXPECT_EQ(b->lblFilename()->text(), QString::fromLatin1(c.caption));
+        const QSize shown = b->ImageView()->pixmap().deviceIndependentSize().toSize();
+        if (c.picture) {
+            EXPECT_EQ(b->ImageDateTime, QDateTime(kDay, QTime(9, 0)));
+            EXPECT_EQ(b->OriginalImages.size(), 1);
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_LT(shown.width(), 3 * shown.height()) << "the picture of the deleted day is still shown";
+        } else {
+            EXPECT_TRUE(b->OriginalImages.isEmpty());
+            EXPECT_TRUE(shown.isEmpty()) << "the picture of the deleted day is still shown";
+            EXPECT_TRUE(b->lblNoScreenshots()->isVisible());
+        }
+        delete b;
     }
 }

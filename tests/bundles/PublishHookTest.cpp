@@ -257,13 +257,6 @@ TEST_F(SilentServerPublish, TheProgramGoesOnWhileTheScriptWaitsForTheServer)
     f.engine().ForegroundFlags = std::make_unique<NamedStrings>();
     f.engine().CreateMenu();
     Win32TrayItem tray;
-    const auto previousPopUp = Win32TrayItem::PopUp;
-    Win32TrayItem::PopUp = [](QMenu* menu) -> QAction* {
-        for (QAction* a : menu->actions())
-            if (a->text() == QStringLiteral("Show Log"))
-                return a;
-        return nullptr;
-    };
 
     entries::PublishBundlePtr bundle = publishBundle(25);
     ASSERT_TRUE(bundle);
@@ -284,12 +277,13 @@ TEST_F(SilentServerPublish, TheProgramGoesOnWhileTheScriptWaitsForTheServer)
     bool doneAtTrayCommand = true;
     QTimer::singleShot(10000, [&] {
         doneAtTrayCommand = done;
-        tray.Action(101);
+        for (QAction* a : tray.contextMenu()->actions())
+            if (a->text() == QStringLiteral("Show Log"))
+                a->trigger();
         trayCommandRan = ksLog::Existing() && ksLog::Existing()->isVisible();
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 180000));
     const QDateTime waitEnd = QDateTime::currentDateTime();
-    Win32TrayItem::PopUp = previousPopUp;
 
     EXPECT_GE(waited.elapsed(), 24000); // the script's own time-out, whole
     EXPECT_EQ(run, entries::PublishBundle::HookRun::Ran);

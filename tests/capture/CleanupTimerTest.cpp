@@ -1,10 +1,14 @@
 #include "CaptureTestSupport.h"
+#include "capture/CaptureSetup.h"
 #include "capture/CleanupTimer.h"
+#include "capture/JpegFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSemaphore>
 #include <QThread>
 #include <atomic>
+#include <thread>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -218,6 +222,75 @@ TEST_F(CleanupTree, TheFoldersOfTheDayBeingWrittenStay)
     }
 }
 
+// A write cut off by the end of its process leaves its temporary file in the
+// day folder. The walk deletes such files from the day folders that stay (the
+// retention run and the start-up one alike), and nothing else: not a file of
+// another name or kind, not what is outside a day folder, not a link's target,
+// and not the temporary file of a write of this process that is going on.
+TEST_F(CleanupTree, UnfinishedScreenshotFilesGoFromTheDaysThatStay)
+{
+    const QString outside = tmp.filePath(QStringLiteral("elsewhere.kstmp"));
+    const QStringList gone = {"2024/3/31/9-30-00_disp-1_pos0x0.kstmp", "2024/3/31/9-30-4_disp-2_pos1920x0 (2).kstmp",
+                              "2024/2/16/23-59-58_disp-1_pos0x0.kstmp"};
+    const QStringList kept = {"2024/3/31/9-30-00_disp-1_pos0x0.jpg",  "2024/3/31/notes.kstmp",
+                              "2024/3/31/9-30-00_disp-1_pos0x0.kstmp.jpg", "2024/3/31/9-31-00_disp-1_pos0x0.kstmp",
+                              "2024/3/31/9-32-00_disp-1_pos0x0.kstmp",   "2024/2/backup/9-30-00_disp-1_pos0x0.kstmp"};
+    for (const bool leftoversOnly : {false, true}) {
+        SCOPED_TRACE(leftoversOnly ? "start-up walk" : "retention walk");
+        QDir(root()).removeRecursively();
+        for (const QString& rel : gone + kept)
+            touch(at(rel));
+        touch(outside);
+        // A link of a temporary name, and a folder of one.
+        QFile::remove(at("2024/3/31/9-31-00_disp-1_pos0x0.kstmp"));
+        ASSERT_TRUE(QFile::link(outside, at("2024/3/31/9-31-00_disp-1_pos0x0.kstmp")));
+        QFile::remove(at("2024/3/31/9-32-00_disp-1_pos0x0.kstmp"));
+        ASSERT_TRUE(QDir().mkpath(at("2024/3/31/9-32-00_disp-1_pos0x0.kstmp")));
+
+        // A write of this process has its temporary file for 9-33-00 there,
+        // and is held while it looks for a free name.
+        const QString busy = at("2024/3/31/9-33-00_disp-1_pos0x0");
+        QFile::remove(busy + ".kstmp");
+        touch(busy + ".jpg"); // the name is taken: the write asks for the next one
+        QSemaphore asking, answer;
+        QString written;
+        std::thread writer([&] {
+            written = capture::writePrivateFileAs(
+                [&](int k) {
+                    if (k == 0)
+                        return busy + ".jpg";
+                    asking.release();
+                    answer.acquire();
+                    return k == 1 ? busy + " (2).jpg" : QString();
+                },
+                "data", 4);
+        });
+        ASSERT_TRUE(asking.tryAcquire(1, 10000));
+
+        capture::CleanupOptions options;
+        options.leftoversOnly = leftoversOnly;
+        const auto result = run(cutoff, options);
+        EXPECT_TRUE(exists(busy + ".kstmp")); // before the write goes on
+        answer.release();
+        writer.join();
+        EXPECT_EQ(written, busy + " (2).jpg");
+
+        EXPECT_EQ(result.failures, 0);
+        EXPECT_EQ(result.leftoversRemoved, 3);
+        for (const QString& rel : gone)
+            EXPECT_FALSE(exists(at(rel))) << rel.toStdString();
+        for (const QString& rel : kept)
+            EXPECT_TRUE(exists(at(rel))) << rel.toStdString();
+        EXPECT_TRUE(exists(outside));
+        EXPECT_TRUE(lines.contains("Cleanup: deleted 2 unfinished screenshot files of writes that were cut off in " + at("2024/3/31")))
+            << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.contains("Cleanup: deleted 1 unfinished screenshot file of writes that were cut off in " + at("2024/2/16")));
+        // The start-up walk deletes nothing else and says nothing else.
+        EXPECT_EQ(lines.filter("Do not delete folder").isEmpty(), leftoversOnly);
+        QFile::remove(busy + " (2).jpg");
+    }
+}
+
 namespace {
 class CleanupTimerRun : public ::testing::Test, public CaptureFixture {
 protected:
@@ -280,6 +353,28 @@ TEST_F(CleanupTimerRun, RetentionSettingAndBrowserRefresh)
     EXPECT_FALSE(exists(root() + "/2024/2/16"));
     EXPECT_FALSE(exists(root() + "/2024/2"));
     EXPECT_EQ(refreshed, 2);
+}
+
+// At start-up, what a write cut off by the end of the last run left goes at
+// once, not at the first retention run four hours later; nothing else is
+// deleted then.
+TEST_F(CleanupTimerRun, StartUpRemovesTheFilesOfCutOffWrites)
+{
+    mkday("2024/3/31");
+    mkday("2024/1/1"); // expired, but the retention run is not due
+    touch(root() + "/2024/3/31/9-59-58_disp-1_pos0x0.kstmp");
+    touch(root() + "/2024/1/1/9-0-00_disp-1_pos0x0.kstmp");
+    capture::CreateTimers(engine());
+    auto* cleanup = dynamic_cast<CleanupTimer*>(engine().CleanupTimer.get());
+    ASSERT_NE(cleanup, nullptr);
+    engine().ServiceTimer->stop();
+    ASSERT_TRUE(cleanup->waitForPass(60000));
+    EXPECT_FALSE(exists(root() + "/2024/3/31/9-59-58_disp-1_pos0x0.kstmp"));
+    EXPECT_FALSE(exists(root() + "/2024/1/1/9-0-00_disp-1_pos0x0.kstmp"));
+    EXPECT_TRUE(exists(root() + "/2024/3/31/9-0-00_disp-1_pos0x0.jpg"));
+    EXPECT_TRUE(exists(root() + "/2024/1/1/9-0-00_disp-1_pos0x0.jpg"));
+    EXPECT_EQ(messages().filter("unfinished screenshot file").size(), 2) << messages().join('\n').toStdString();
+    EXPECT_TRUE(messages().filter("delete folder").isEmpty());
 }
 
 TEST_F(CleanupTimerRun, TheWalkRunsOnAWorkerAndStopsWhenAskedOnQuit)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,9 +99,11 @@ TEST_F(ServicetimerTest, MissingDayFolderIsLoggedAndTheNextTickWrites)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     tick();
-    const QStringList log = messages();
-    EXPECT_TRUE(log.contains("ERROR: Couldn't save image " + dayFolder() + "/9-30-00_disp-1_pos0x0.jpg"));
-    EXPECT_TRUE(log.contains("ERROR: Couldn't save image " + dayFolder() + "/9-30-00_disp-2_pos640x0.jpg"));
+    // The first screenshot that cannot be saved is logged with the reason.
+    const QStringList log = messages().filter("Couldn't save image");
+    ASSERT_EQ(log.size(), 1) << messages().join('\n').toStdString();
+    EXPECT_TRUE(log[0].startsWith("ERROR: Couldn't save image " + dayFolder() + "/9-30-00_disp-1_pos0x0.jpg (open: Not a directory)"))
+        << log[0].toStdString();
     EXPECT_EQ(Servicetimer::FailureCount(), 0); // a failed save is no failure of the tick
     EXPECT_TRUE(prompter.messages().isEmpty());
 
@@ -293,6 +296,77 @@ void touch(const QString& folder, const QString& name)
 }
 
 } // namespace
+
+// A disk that takes no screenshots for a while (a day folder that cannot be
+// made, a full disk): the log says so once, with the real reason, not at every
+// tick and display, and once more when screenshots are saved again, with how
+// many were not.
+TEST_F(ServicetimerTest, ScreenshotsThatCannotBeSavedAreToldOncePerStretchWithTheReason)
+{
+    screens.add(QRect(0, 0, 64, 48));
+    screens.add(QRect(64, 0, 64, 48));
+    bool diskFull = false;
+    timer.setFileWriter([&diskFull](const std::function<QString(int)>& nameAt, const QImage& picture, int quality, QString* error) {
+        if (diskFull) {
+            *error = QStringLiteral("write: No space left on device");
+            return QString();
+        }
+        return capture::saveJpegAs(nameAt, picture, quality, error);
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> fault, mend;
+        QString reason;
+    };
+    const QString month = root() + "/2024/3";
+    const QList<Case> cases = {
+        {"the day folder cannot be made",
+         [&] {
+             QDir(root()).removeRecursively();
+             QDir().mkpath(root() + "/2024");
+             touch(root() + "/2024", "3"); // a plain file where the month folder belongs
+         },
+         [&] { QFile::remove(month); },
+         "the folder " + dayFolder() + " could not be made: Not a directory"},
+        {"the disk is full", [&] { diskFull = true; }, [&] { diskFull = false; }, "write: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = messages().size();
+        const QTime first = clock.now().time();
+        c.fault();
+        for (int i = 0; i < 3; ++i) {
+            tick();
+            clock.advance(60);
+        }
+        const QTime last = clock.now().time().addSecs(-60);
+        const auto told = [&] {
+            QStringList out;
+            for (const QString& line : messages().mid(before))
+                if (line.contains("Couldn't save") || line.contains("saved again"))
+                    out << line;
+            return out;
+        };
+        ASSERT_EQ(told().size(), 1) << messages().mid(before).join('\n').toStdString();
+        const QString name = QStringLiteral("%1-%2-00_disp-1_pos0x0.jpg").arg(first.hour()).arg(first.minute());
+        EXPECT_EQ(told()[0], "ERROR: Couldn't save image " + dayFolder() + '/' + name + " (" + c.reason
+                                 + "); more screenshots may not be saved until the disk takes them again");
+        c.mend();
+        tick();
+        const QString again = "Screenshots are saved again: 6 screenshots of 3 capture moments could not be saved ("
+                              + first.toString("H:mm:ss") + " to " + last.toString("H:mm:ss") + ")";
+        EXPECT_EQ(told(), (QStringList{told()[0], again}));
+        const QTime now = clock.now().time();
+        EXPECT_TRUE(files().contains(QStringLiteral("%1-%2-00_disp-2_pos64x0.jpg").arg(now.hour()).arg(now.minute())))
+            << files().join(' ').toStdString();
+        clock.advance(60);
+        tick();
+        EXPECT_EQ(told().size(), 2);
+        clock.advance(60);
+    }
+    EXPECT_EQ(Servicetimer::FailureCount(), 0);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
 
 // A capture whose name is taken takes the first free seconds value of its
 // minute, the moment's displays all the same one, and the log says so once.
@@ -541,10 +615,12 @@ TEST_F(ServicetimerMomentTest, FallingBehindLeavesOutWholeMomentsAndSaysSoOncePe
 TEST_F(ServicetimerMomentTest, BlockedMainThreadLosesNoMoment)
 {
     engine().SetInterval(1);
-    // The clock moves on by a second after every grab.
+    // The time of day moves on by a second after every grab; the grab
+    // itself takes no time (a grab that does is left out).
     screens.paint = [this](QImage& picture, int) {
         drawNumber(picture, int(start.secsTo(clock.now())));
         clock.advance(1);
+        clock.setMicroseconds(clock.microseconds() - 1e6);
     };
     timer.setInterval(10);
     timer.start();
@@ -590,4 +666,195 @@ TEST_F(ServicetimerMomentTest, MissedTicksAreLogged)
     ASSERT_TRUE(m.hasMatch()) << missed.first().toStdString();
     EXPECT_GE(m.captured(1).toInt(), 2);
     EXPECT_GE(m.captured(2).toInt(), 2);
+}
+
+namespace {
+
+// A clock that runs with real time, its seconds beginning half a second
+// after it was made: ticks started right after that come in the middle of
+// their seconds. A reading of the capture thread can be held.
+class RunningClock : public platform::Clock {
+public:
+    explicit RunningClock(const QDateTime& start) : m_start(start.addMSecs(-500))
+    {
+        m_previous = platform::setClock(this);
+        m_elapsed.start();
+    }
+    ~RunningClock() override { platform::setClock(m_previous); }
+    QDateTime now() const override
+    {
+        if (QThread::currentThread() != m_thread)
+            if (auto hold = holdNextReading.exchange(nullptr))
+                (*hold)();
+        return m_start.addMSecs(m_elapsed.elapsed());
+    }
+    qint64 msecsSinceEpoch() const override { return m_start.toMSecsSinceEpoch() + m_elapsed.elapsed(); }
+    double microseconds() const override { return double(m_elapsed.nsecsElapsed()) / 1000.0; }
+    void sleep(double seconds) override { QThread::usleep((unsigned long)(seconds * 1e6)); }
+
+    // Runs, once, in the next reading of another thread than the test's.
+    mutable std::atomic<std::function<void()>*> holdNextReading{nullptr};
+
+private:
+    QDateTime m_start;
+    QElapsedTimer m_elapsed;
+    QThread* m_thread = QThread::currentThread();
+    platform::Clock* m_previous = nullptr;
+};
+
+} // namespace
+
+// The capture thread held past a period boundary: before it reads the clock
+// (as a process held by a debugger or a frozen session), or in a grab (a
+// display that stops answering). The next tick comes a whole period after
+// the late one, no two moments share a second, and every file is named by
+// the moment its picture shows; a picture that came back late is left out.
+TEST_F(ServicetimerMomentTest, HeldTickNamesEveryFileByTheMomentOfItsPicture)
+{
+    struct Case {
+        const char* what;
+        bool inGrab;
+    };
+    const Case cases[] = {{"held before reading the clock", false}, {"held in a grab", true}};
+    engine().SetInterval(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dayFolder()).removeRecursively();
+        const qsizetype logged = messages().size();
+        RunningClock running(QDateTime(QDate(2024, 3, 7), QTime(9, 30, 30)));
+        const QDateTime nineThirty(QDate(2024, 3, 7), QTime(9, 30));
+        QSemaphore held, release;
+        std::atomic<int> grabs{0};
+        std::atomic<bool> holdGrab{false};
+        std::function<void()> hold = [&] {
+            held.release();
+            release.acquire();
+        };
+        screens.beforeGrab = [&](int) {
+            ++grabs;
+            if (holdGrab.exchange(false))
+                hold();
+        };
+        // Each picture shows the seconds since 9:30:00 when it was taken.
+        screens.paint = [&](QImage& picture, int) {
+            drawNumber(picture, int((running.msecsSinceEpoch() - nineThirty.toMSecsSinceEpoch()) / 1000));
+        };
+        {
+            Servicetimer ticking;
+            ticking.setInterval(1000);
+            ticking.start();
+            ASSERT_TRUE(blockUntil([&] { return grabs >= 1; }));
+            if (c.inGrab)
+                holdGrab = true;
+            else
+                running.holdNextReading = &hold;
+            ASSERT_TRUE(held.tryAcquire(1, 20000));
+            // Two periods and a fifth go by: released in the middle of a
+            // period, away from the seconds' edges.
+            QThread::msleep(2200);
+            const int before = grabs;
+            release.release();
+            ASSERT_TRUE(blockUntil([&] { return grabs >= before + 3; }));
+            ticking.stop();
+            ASSERT_TRUE(ticking.waitForIdle());
+        }
+        QCoreApplication::sendPostedEvents();
+        const auto taken = moments();
+        EXPECT_GE(taken.size(), 4);
+        for (const auto& [name, picture] : taken)
+            EXPECT_EQ(name, picture);
+        const QStringList mine = messages().mid(logged);
+        EXPECT_TRUE(mine.filter("is taken").isEmpty()) << mine.join('\n').toStdString();
+        EXPECT_EQ(mine.filter("because the display answered").size(), c.inGrab ? 2 : 0) << mine.join('\n').toStdString();
+        if (c.inGrab) {
+            const QStringList late = mine.filter(QRegularExpression("^Screenshots of capture moment 9:30:3\\d are left out "
+                                                                    "because the display answered \\d+ s after it"));
+            EXPECT_EQ(late.size(), 1) << mine.join('\n').toStdString();
+            EXPECT_EQ(mine.filter(QRegularExpression("^The display answers in time again: 1 capture moment had")).size(), 1)
+                << mine.join('\n').toStdString();
+        }
+        screens.beforeGrab = nullptr;
+        screens.paint = nullptr;
+    }
+}
+
+// Quitting while the disk or the display holds the capture: the shut-down
+// comes back while the blocker still blocks, names the moments it leaves
+// out in one line, and writes nothing of them later. A disk that catches up
+// within the time is waited for.
+TEST_F(ServicetimerMomentTest, ShutDownComesBackWhileTheDiskOrTheDisplayHoldsIt)
+{
+    struct Case {
+        const char* what;
+        bool blockDisk;
+        bool blockDisplay;
+        bool diskCatchesUp;
+        const char* logged; // the one line, or nullptr
+    };
+    const Case cases[] = {
+        {"a disk that does not answer", true, false, false,
+         "Quitting: 3 capture moments were not written in time and are left out: 9:30:00 (being written), 9:30:02, 9:30:04"},
+        {"a display that does not answer", false, true, false,
+         "Quitting: 1 capture moment was not written in time and is left out: 9:30:06 (being taken)"},
+        {"a disk that catches up in time", true, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dayFolder()).removeRecursively();
+        const qsizetype logged = messages().size();
+        clock.advance(double(start.secsTo(clock.now()) * -1));
+        QSemaphore grabHeld, grabRelease;
+        screens.beforeGrab = [&](int) {
+            if (c.blockDisplay) {
+                grabHeld.release();
+                grabRelease.acquire();
+            }
+        };
+        bool ended = true;
+        {
+            Servicetimer timer;
+            GatedDisk disk(timer);
+            if (c.blockDisk) {
+                timer.Event_Action();
+                ASSERT_TRUE(disk.entered.tryAcquire(1, 10000));
+                for (int i = 0; i < 2; ++i) {
+                    clock.advance(2);
+                    timer.Event_Action();
+                }
+            } else {
+                disk.open();
+                clock.advance(6);
+                timer.setInterval(10);
+                timer.start(); // the capture thread ticks
+                ASSERT_TRUE(grabHeld.tryAcquire(1, 10000));
+            }
+            std::thread opener;
+            if (c.diskCatchesUp)
+                opener = std::thread([&disk] {
+                    QThread::msleep(200);
+                    disk.open();
+                });
+            ended = timer.shutDown(c.diskCatchesUp ? 60000 : 300);
+            // Back while the disk or the display still holds it.
+            EXPECT_EQ(ended, c.diskCatchesUp);
+            const QStringList mine = messages().mid(logged).filter("Quitting");
+            if (c.logged)
+                EXPECT_EQ(mine, QStringList{QString::fromLatin1(c.logged)});
+            else
+                EXPECT_TRUE(mine.isEmpty()) << mine.join('\n').toStdString();
+            disk.open();
+            grabRelease.release();
+            if (opener.joinable())
+                opener.join();
+        }
+        QCoreApplication::sendPostedEvents();
+        const QStringList written = files();
+        if (c.diskCatchesUp) {
+            EXPECT_EQ(written, (QStringList{"9-30-0_disp-1_pos0x0.jpg", "9-30-2_disp-1_pos0x0.jpg", "9-30-4_disp-1_pos0x0.jpg"}));
+        } else {
+            // What was left out stays out once the blocker lets go.
+            for (const char* name : {"9-30-2_disp-1_pos0x0.jpg", "9-30-4_disp-1_pos0x0.jpg", "9-30-6_disp-1_pos0x0.jpg"})
+                EXPECT_FALSE(written.contains(name)) << name;
+        }
+    }
 }

@@ -105,23 +105,28 @@ TEST_F(TimeEntriesTest, EmptyEntriesAreNotListedEntriesWithoutAnActivityAre)
 
 TEST_F(TimeEntriesTest, DeleteAndDatabaseErrors)
 {
-    store.SetEntry("2024-03-05 09:00:00", 101, "a", 1);
-    store.DeleteEntry("2024-03-06 09:00:00"); // no such row: no error
+    EXPECT_TRUE(store.SetEntry("2024-03-05 09:00:00", 101, "a", 1));
+    EXPECT_TRUE(store.DeleteEntry("2024-03-06 09:00:00")); // no such row: no error
     EXPECT_TRUE(prompter.messages().isEmpty());
-    store.DeleteEntry("2024-03-05 09:00:00");
+    EXPECT_TRUE(store.DeleteEntry("2024-03-05 09:00:00"));
     EXPECT_EQ(db()->SQLSelect("SELECT COUNT(*) FROM entries")->IdxField(1).toLongLong(), 0);
+    EXPECT_TRUE(store.LastFailure().isEmpty());
 
+    // A refused write is the caller's to tell: the store logs the database's
+    // words, shows no box of its own and says why in the user's words.
     modScreenshots::LogStatementsKSW = true;
     db()->SQLExecute("DROP TABLE entries");
-    store.SetEntry("2024-03-05 09:00:00", 101, "a", 1);
-    ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_TRUE(prompter.messages()[0].startsWith("Error: 1 - no such table: entries")) << prompter.messages()[0].toStdString();
+    EXPECT_FALSE(store.SetEntry("2024-03-05 09:00:00", 101, "a", 1));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_FALSE(store.LastFailure().isEmpty());
+    EXPECT_FALSE(store.LastFailure().contains("Error: 1")) << store.LastFailure().toStdString();
     const QStringList log = messages();
     ASSERT_GE(log.size(), 2);
     EXPECT_TRUE(log[log.size() - 2].startsWith("[SQL] INSERT INTO entries"));
-    EXPECT_EQ(log.last(), prompter.messages()[0]);
+    EXPECT_TRUE(log.last().startsWith("Error: 1 - no such table: entries")) << log.last().toStdString();
+    EXPECT_FALSE(store.DeleteEntry("2024-03-05 09:00:00"));
 
     EXPECT_EQ(store.GetEntries(QDate(2024, 3, 5)), nullptr);
-    ASSERT_EQ(prompter.messages().size(), 2);
-    EXPECT_TRUE(prompter.messages()[1].startsWith("no such table: entries"));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages()[0].startsWith("no such table: entries"));
 }

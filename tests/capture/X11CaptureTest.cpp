@@ -274,6 +274,54 @@ TEST(X11Capture, EveryScreenOfTheDisplayIsCaptured)
     EXPECT_EQ(Servicetimer::FailureCount(), 0);
 }
 
+// Without a name of its own the source takes $DISPLAY: a screen number there
+// picks that screen alone (its files named and sized as the only display),
+// a bare display number every screen.
+TEST(X11Capture, TheScreenThatTheDisplayVariableNamesIsCapturedAlone)
+{
+    PrivateXServer& x = PrivateXServer::instance();
+    if (!x.running())
+        GTEST_SKIP() << "no Xvfb to start";
+    ASSERT_TRUE(paintHalves(x.screen(0)));
+    ASSERT_TRUE(paintHalves(x.screen(1), 0x00ff00, 0xffff00));
+    const QByteArray saved = qgetenv("DISPLAY");
+    const bool hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
+    struct Case {
+        QByteArray display;
+        QList<QSize> files; // disp-1, disp-2, ... as written
+        QRgb left;          // the first file's left half
+    };
+    for (const Case& c : {Case{x.screen(1), {QSize(1920, 1080)}, qRgb(0, 255, 0)},
+                          Case{x.screen(0), {QSize(1280, 720)}, qRgb(255, 0, 0)},
+                          Case{x.display(), {QSize(1280, 720), QSize(1920, 1080)}, qRgb(255, 0, 0)}}) {
+        SCOPED_TRACE(c.display.toStdString());
+        qputenv("DISPLAY", c.display);
+        CaptureFixture f;
+        Servicetimer::ResetForTests();
+        auto source = platform::screen::createX11ScreenSource();
+        platform::screen::ScreenSource* previous = platform::screen::setScreenSource(source.get());
+        {
+            Servicetimer timer;
+            timer.Event_Action();
+            ASSERT_TRUE(timer.waitForIdle());
+            QCoreApplication::sendPostedEvents();
+        }
+        platform::screen::setScreenSource(previous);
+        const QString day = f.root() + QStringLiteral("/2024/3/7/");
+        const QStringList names = QDir(day).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(names.size(), c.files.size()) << names.join(' ').toStdString();
+        EXPECT_EQ(names[0], QStringLiteral("9-30-00_disp-1_pos0x0.jpg"));
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_EQ(QImage(day + names[i]).size(), c.files[i]) << names[i].toStdString();
+        const QImage first(day + names[0]);
+        expectColor(first, first.width() / 4, first.height() / 2, c.left);
+    }
+    if (hadDisplay)
+        qputenv("DISPLAY", saved);
+    else
+        qunsetenv("DISPLAY");
+}
+
 namespace {
 // A display number that no X server of this machine uses.
 int freeDisplayNumber()

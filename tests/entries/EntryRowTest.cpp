@@ -174,7 +174,8 @@ TEST_F(EntryRowTest, MoveIsOneTransaction)
 
 // A save while another program holds time.db: it waits for that program
 // once, tells the user once, stores nothing, and leaves no transaction (and
-// no lock) behind; the edit stays to be saved, and is once time.db is free.
+// no lock) behind; the edit stays to be saved, and the next save that works
+// (not a mere focus move, which would wait again) writes it.
 TEST_F(EntryRowTest, ASaveAgainstABusyTimeDbWaitsOnceAndLeavesItFree)
 {
     const struct {
@@ -209,13 +210,19 @@ TEST_F(EntryRowTest, ASaveAgainstABusyTimeDbWaitsOnceAndLeavesItFree)
         EXPECT_EQ(other.release(), SQLITE_OK) << other.error().toStdString();
         const QStringList told = prompter.messages().mid(shown);
         ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
-        EXPECT_TRUE(told.first().contains("database is locked")) << told.first().toStdString();
+        EXPECT_TRUE(told.first().contains("could not be saved: another program is using the time database."))
+            << told.first().toStdString();
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(row->StoredKey(), "2024-03-05 09:07:33");
         EXPECT_TRUE(row->HasUnsavedEdit());
 
-        // Once the other program is done, leaving the field again saves the edit.
+        // Once the other program is done, leaving the field again tries
+        // nothing; the next save, here of the other row, writes the edit too.
         loseFocus(field);
+        EXPECT_EQ(stored(), before);
+        EXPECT_TRUE(row->HasUnsavedEdit());
+        typeText(w->Rows[1]->txtEntry(), "second");
+        loseFocus(w->Rows[1]->txtEntry());
         EXPECT_EQ(prompter.messages().size(), shown + 1);
         EXPECT_FALSE(row->HasUnsavedEdit());
         EXPECT_EQ(stored().first(), c.move ? "2024-03-05 10:15:33|102|first|0.5" : "2024-03-05 09:07:33|102|changed|0.5");

@@ -1,5 +1,6 @@
 #include "EntriesTestSupport.h"
 #include "OtherProgram.h"
+#include "RefusingTimeDb.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -256,6 +257,61 @@ TEST_F(PublishPaneTest, PublishesTheWeekAsItIsNow)
     pane->btnPublish()->click();
     EXPECT_EQ(recordKeys(), (QStringList{"2024-03-05 09:00:00=0.75", "2024-03-05 09:40:00=2"}));
     EXPECT_EQ(prompter.messages().last(), "Publishing complete.");
+}
+
+// What leaves the machine is what the window shows: after a save time.db
+// refused, Publish saves the rows first, or sends nothing and says why.
+TEST_F(PublishPaneTest, PublishAfterARefusedSaveSendsWhatTheWindowShowsOrNothing)
+{
+    using testsupport::RefusingTimeDb;
+    for (RefusingTimeDb::Cause cause : {RefusingTimeDb::Cause::FullDisk, RefusingTimeDb::Cause::Lock}) {
+        SCOPED_TRACE(RefusingTimeDb::name(cause));
+        db()->SQLExecute("DELETE FROM entries");
+        add("2024-03-05 09:00:00", 101, "first", 0.5);
+        add("2024-03-05 09:40:00", 101, "second", 1);
+        bundle->hooks.clear();
+        bundle->records.reset();
+        bundle->script = [](FakeBundle& b) { b.exitCode = 0; };
+        ksEntryBrowserPublish* pane = show();
+        pane->popPublishTargets()->setCurrentIndex(0);
+        ASSERT_TRUE(pane->btnPublish()->isEnabled());
+
+        const QString typed = testsupport::longTypedText("typed while refused");
+        RefusingTimeDb fault(db(), cause);
+        fault.begin();
+        ksEntryBrowserRow* row = w->Rows[1];
+        row->txtEntry()->setText(typed);
+        row->txtEntry()->setModified(true);
+        row->txtDuration()->setText("2");
+        row->txtDuration()->setModified(true);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(row->txtDuration(), &out);
+        const qsizetype shown = prompter.messages().size();
+
+        pane->btnPublish()->click();
+        EXPECT_TRUE(bundle->hooks.isEmpty());
+        const QStringList told = prompter.messages().mid(shown);
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_TRUE(told[0].startsWith("The week was not published, because the entry for Tuesday 9:40 could not be saved: "
+                                       + fault.reason() + "."))
+            << told[0].toStdString();
+        EXPECT_TRUE(pane->btnPublish()->isEnabled());
+
+        // Once time.db takes writes again, the rows are saved and then sent.
+        fault.end();
+        pane->btnPublish()->click();
+        EXPECT_EQ(bundle->hooks, QStringList{"entry:publish"});
+        EXPECT_EQ(recordKeys(), (QStringList{"2024-03-05 09:00:00=0.5", "2024-03-05 09:40:00=2"}));
+        ASSERT_TRUE(bundle->records);
+        bundle->records->MoveFirst();
+        bundle->records->MoveNext();
+        EXPECT_EQ(bundle->records->Field("entry").toString(), typed);
+        EXPECT_EQ(prompter.messages().last(), "Publishing complete.");
+        EXPECT_FALSE(row->HasUnsavedEdit());
+        w->close();
+        delete w;
+        w = nullptr;
+    }
 }
 
 TEST_F(PublishPaneTest, EscapeNeverPublishes)
@@ -663,18 +719,20 @@ TEST_F(PublishPaneTest, CalculateDurationsGoesOnPastARowTheDatabaseRefuses)
         EXPECT_FALSE(pane->btnCalculate()->isEnabled());
         EXPECT_TRUE(pane->btnPublish()->isEnabled());
 
-        // The same row saved outside the run fails the same way.
+        // The same row saved outside the run fails the same way, and is not
+        // told again while the fault is the same.
         const QStringList storedAfterRun = stored();
         w->Rows[3]->DoSaveEntry();
         EXPECT_EQ(stored(), storedAfterRun);
-        EXPECT_EQ(prompter.messages().size(), shown + 2);
+        EXPECT_EQ(prompter.messages().size(), shown + 1);
         EXPECT_EQ(w->Rows[3]->txtDuration()->text(), "0.5");
         EXPECT_EQ(w->Rows[3]->StoredKey(), "2024-03-05 10:00:00");
         EXPECT_TRUE(w->Rows[3]->HasUnsavedEdit());
 
-        // Once the database takes it, leaving one of the row's fields saves it.
+        // Once the database takes it, the next save of a row writes it too.
         db()->SQLExecute("DROP TRIGGER refuse");
-        loseFocus(w->Rows[3]->txtDuration());
+        w->Rows[0]->txtEntry()->setModified(true);
+        loseFocus(w->Rows[0]->txtEntry());
         EXPECT_EQ(w->Rows[3]->StoredKey(), c.keyAfterRetry);
         EXPECT_TRUE(stored().contains(QString::fromLatin1(c.keyAfterRetry) + "|101|entry 3|0.5")) << stored().join('\n').toStdString();
         EXPECT_EQ(stored().size(), 6);
@@ -793,7 +851,7 @@ TEST_F(PublishPaneTest, CalculateDurationsAgainstABusyTimeDbWaitsOnceAndLeavesIt
 
         const QStringList told = prompter.messages().mid(shown);
         ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
-        EXPECT_EQ(told.first(), "The durations could not be saved, and nothing was changed: database is locked");
+        EXPECT_EQ(told.first(), "The durations could not be saved, and nothing was changed: another program is using the time database.");
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(durationFields(w), (QStringList{"", "", "", "", "", ""}));
         EXPECT_EQ(w->Rows[1]->StoredKey(), "2024-03-05 09:20:00");
@@ -817,36 +875,33 @@ TEST_F(PublishPaneTest, CalculateDurationsAgainstABusyTimeDbWaitsOnceAndLeavesIt
 // the buttons keep their state.
 TEST_F(PublishPaneTest, CalculateDurationsEndsAtAFailureOtherThanTheDatabases)
 {
-    // The box of a refused row's save takes the time-entry store away, so the
-    // next row's save fails as a program fault.
-    class StoreTakingPrompter : public testsupport::RecordingPrompter {
-    public:
-        explicit StoreTakingPrompter(Engine& e) : m_engine(e) {}
-        void ErrorBox(const QString& text, platform::MessageDialogSpec::Icon icon) override
-        {
-            RecordingPrompter::ErrorBox(text, icon);
-            taken = std::exchange(m_engine.TimeEntries, nullptr);
-        }
-        std::shared_ptr<modScreenshots::TimeEntries> taken;
-
-    private:
-        Engine& m_engine;
+    // The database refuses a row, and at the same time the time-entry store
+    // goes away, so the next row's save fails as a program fault.
+    const auto takeStore = [](sqlite3_context* ctx, int, sqlite3_value**) {
+        static_cast<Engine*>(sqlite3_user_data(ctx))->TimeEntries = nullptr;
+        sqlite3_result_null(ctx);
     };
+    ASSERT_EQ(sqlite3_create_function_v2(db()->handle(), "take_store", 0, SQLITE_UTF8, &engine(), takeStore, nullptr, nullptr,
+                                         nullptr),
+              SQLITE_OK);
+    const std::shared_ptr<modScreenshots::TimeEntries> taken = engine().TimeEntries;
     addSixEntries(*this);
     ksEntryBrowserPublish* pane = show();
     pane->popPublishTargets()->setCurrentIndex(0);
     db()->SQLExecute("CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN NEW.dateTime = '2024-03-05 09:40:00' "
-                     "BEGIN SELECT RAISE(ABORT, 'disk refused the row'); END");
+                     "BEGIN SELECT take_store(); SELECT RAISE(ABORT, 'disk refused the row'); END");
     ASSERT_FALSE(db()->Error());
-    StoreTakingPrompter boxes(engine());
+    testsupport::RecordingPrompter boxes;
     int commits = 0;
     sqlite3_commit_hook(db()->handle(), countCommit, &commits);
     EXPECT_THROW(pane->btnCalculate_Action(), platform::NilObjectException);
     sqlite3_commit_hook(db()->handle(), nullptr, nullptr);
-    ASSERT_TRUE(boxes.taken);
-    engine().TimeEntries = boxes.taken;
+    ASSERT_FALSE(engine().TimeEntries);
+    engine().TimeEntries = taken;
 
-    EXPECT_EQ(boxes.messages().size(), 1);
+    // Told once: the refused row, as its save ended with the run.
+    ASSERT_EQ(boxes.messages().size(), 1);
+    EXPECT_TRUE(boxes.messages()[0].startsWith("The entry for Tuesday 9:40 could not be saved: ")) << boxes.messages()[0].toStdString();
     EXPECT_EQ(commits, 1);
     EXPECT_FALSE(db()->inTransaction());
     EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:00:00|101|entry 0|0.5", "2024-03-05 09:20:00|101|entry 1|0.5",
@@ -891,4 +946,60 @@ TEST_F(PublishPaneTest, CalculateDurationsCoversRowsStillToBeMade)
     // Every entry but the last ends at the next one, 15 minutes on.
     EXPECT_EQ(stored().filter("|0.25").size(), n - 1) << stored().join('\n').toStdString();
     EXPECT_EQ(w->Rows[n - 2]->txtDuration()->text(), "0.25");
+}
+
+TEST_F(PublishPaneTest, CalculateDurationsReadsLargeDayFoldersOnAWorker)
+{
+    // Every day folder counts as large here: its names are read on a worker,
+    // and the durations arrive when they are read.
+    const qint64 threshold = ksEntryBrowserPublish::DayFolderWorkerBytes;
+    ksEntryBrowserPublish::DayFolderWorkerBytes = -1;
+    const QDate tue(2024, 3, 5), thu(2024, 3, 7);
+    add("2024-03-05 09:00:00", 101, "to the next entry", 0);
+    add("2024-03-05 09:40:00", 101, "to the last capture", 0);
+    add("2024-03-07 08:00:00", 101, "thursday", 0);
+    add("2024-03-12 08:00:00", 101, "the next week", 0);
+    screenshot(tue, "9-0-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(9, 0)));
+    screenshot(tue, "10-15-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(10, 15, 1)));
+    screenshot(tue, "9-59-00_disp-1_pos0x0.jpg", QDateTime(tue, QTime(11, 0))); // written late: the name counts
+    screenshot(thu, "8-30-00_disp-1_pos0x0.jpg", QDateTime(thu, QTime(8, 30)));
+    screenshot(QDate(2024, 3, 12), "9-0-00_disp-1_pos0x0.jpg", QDateTime(QDate(2024, 3, 12), QTime(9, 0)));
+    const QStringList before = stored();
+
+    const auto fields = [this] {
+        QStringList out;
+        for (ksEntryBrowserRow* r : w->Rows)
+            out << r->txtDuration()->text();
+        return out;
+    };
+
+    // Another week chosen while the names are read: nothing arrives in it.
+    ksEntryBrowserPublish* pane = show();
+    pane->popPublishTargets()->setCurrentIndex(0);
+    ASSERT_TRUE(pane->btnCalculate()->isEnabled());
+    pane->btnCalculate()->click();
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled()); // no second run meanwhile
+    chooseWeek(w, "2024-03-11 - 2024-03-17");
+    QTest::qWait(200);
+    EXPECT_EQ(fields(), QStringList{""});
+    EXPECT_EQ(stored(), before);
+
+    chooseWeek(w, "2024-03-04 - 2024-03-10");
+    pane = w->Publish; // each week has a pane of its own
+    pane->popPublishTargets()->setCurrentIndex(0);
+    ASSERT_TRUE(pane->btnCalculate()->isEnabled());
+    pane->btnCalculate()->click();
+    // The click returns before the folders are read: nothing is filled in yet.
+    EXPECT_EQ(fields(), (QStringList{"", "", ""}));
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled());
+    EXPECT_FALSE(pane->btnPublish()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([pane] { return pane->btnPublish()->isEnabled(); }, 30000));
+    // The same results as read in the click: 40 minutes, 35 minutes to the
+    // capture at 10:15 and 30 minutes, in steps of 15.
+    EXPECT_EQ(fields(), (QStringList{"0.75", "0.75", "0.5"}));
+    EXPECT_EQ(stored(), (QStringList{"2024-03-05 09:00:00|101|to the next entry|0.75", "2024-03-05 09:40:00|101|to the last capture|0.75",
+                                     "2024-03-07 08:00:00|101|thursday|0.5", "2024-03-12 08:00:00|101|the next week|0"}));
+    EXPECT_FALSE(pane->btnCalculate()->isEnabled());
+    ksEntryBrowserPublish::DayFolderWorkerBytes = threshold;
 }

@@ -118,3 +118,19 @@ TEST(LenientReaders, ADecimalCommaBecomesThePointWhenItIsTheOnlySeparator)
             EXPECT_FALSE(out) << c.text;
     }
 }
+
+// The one reader of typed decimals: a whole text, a comma as the point, no
+// grouping, nothing that overflows a real.
+TEST(LenientReaders, TypedDecimalsReadTheWholeTextWithACommaAsThePoint)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"1,5", 1.5},       {" 0,250 ", 0.25}, {"-2,5", -2.5},  {"+3", 3},       {"1,5e2", 150},
+        {"7.25", 7.25},     {"", {}},          {"  ", {}},      {"1,000,5", {}}, {"1.000,5", {}},
+        {"1,5 cm", {}},     {"1e999", {}},     {"nan", {}},     {"inf", {}},     {",", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readTypedDecimal(QString::fromLatin1(c.text)), c.value) << c.text;
+}

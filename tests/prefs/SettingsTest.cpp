@@ -558,3 +558,46 @@ TEST_F(PrefsTest, NoControlCoversAnotherOnTheListPagesOfASmallScreen)
 {
     expectPagesLaidOutOnASmallScreen({1, 2});
 }
+
+TEST_F(PrefsTest, ARefusedTextNamesTheValueKeptAlsoWhenTheFileHoldsAnotherOne)
+{
+    // Values edited by hand out of range: the program runs with the nearest
+    // allowed ones, and the file keeps its own.
+    struct Case {
+        QByteArray file;
+        const char* field;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"cleanupDays\t0\n", "txtCleanupDays", "it stays at 2 (the settings file holds 0, which is out of range and is read as 2)."},
+        {"cleanupDays\t-5\n", "txtCleanupDays", "it stays at 2 (the settings file holds -5, which is out of range and is read as 2)."},
+        {"interval\t5000\n", "txtInterval", "it stays at 999 (the settings file holds 5000, which is out of range and is read as 999)."},
+        {"quality\t3\n", "txtQuality", "it stays at 25 (the settings file holds 3, which is out of range and is read as 25)."},
+        {"cleanupDays\t30\n", "txtCleanupDays", "it stays at 30.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.constData());
+        if (ksPreferences* old = ksPreferences::Existing()) {
+            old->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        f->writePrefs(c.file + "checkForUpdates\t1\nentryRoundTo\t15\nweekStart\t1\nlastActivityID\t100\n");
+        engine().InitSettings();
+        const QByteArray before = f->readPrefs();
+        ksPreferences* w = open();
+        auto* field = w->findChild<QLineEdit*>(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr);
+        const qsizetype boxes = f->prompter.messages().size();
+        field->setText(QStringLiteral("abc"));
+        if (field == w->txtCleanupDays())
+            w->txtCleanupDays_LostFocus();
+        else if (field == w->txtInterval())
+            w->txtInterval_LostFocus();
+        else
+            w->txtQuality_LostFocus();
+        ASSERT_EQ(f->prompter.messages().size(), boxes + 1);
+        const QString box = f->prompter.messages().last();
+        EXPECT_TRUE(box.contains(QString::fromLatin1(c.box))) << box.toStdString();
+        EXPECT_EQ(f->readPrefs(), before);
+    }
+}

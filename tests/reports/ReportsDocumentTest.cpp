@@ -409,12 +409,18 @@ TEST(ReportsDocuments, TheStartOffersTheRecoveryCopiesInOneQuestion)
 
         const QList<ksReports*> opened = windowsOpenedSince(f);
         if (answer == DialogButton::Action) {
-            // Each in a Reports window of its own, unsaved, as it was.
+            // Each in a Reports window of its own, unsaved, as it was, with
+            // the title it had: the untitled one a new window's, the saved
+            // one its file's as when opened.
             ASSERT_EQ(opened.size(), 2);
             QStringList paths;
             for (ksReports* r : opened) {
                 EXPECT_TRUE(r->isWindowModified());
-                paths << r->ctlDesigner()->GetDesigner()->ReportPath();
+                const QString path = r->ctlDesigner()->GetDesigner()->ReportPath();
+                paths << path;
+                EXPECT_EQ(r->windowTitle(), path.isEmpty()
+                                                ? QStringLiteral("Wexmoor Zoruvudiror - Reports[*]")
+                                                : QStringLiteral("Vorlen Designer (SQLite: time.db) - Week.vorlen_report[*]"));
             }
             EXPECT_TRUE(paths.contains(saved));
         } else {

@@ -11,6 +11,8 @@
 #include "report/designer/host/ccOXB_Scroller.h"
 
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -331,4 +333,65 @@ TEST(ReportsEndToEnd, RunTimeAnswersAreRememberedForTheNextRunAndTheSavedReport)
     EXPECT_EQ(savedValues(file), answers);
     for (const auto& d : prompts.dialogs())
         ADD_FAILURE() << "unexpected message: " << d.message.toStdString() << " " << d.explanation.toStdString();
+}
+
+// A new report saved as it is keeps its empty Body hidden. Opened again, a
+// field dropped into that Body is not looked at by the run, and the refusal
+// names the field and the hidden band instead of asking for a field; shown
+// again, the band runs.
+TEST(ReportsEndToEnd, AFieldDroppedIntoTheHiddenBodyOfASavedNewReportIsNamedWhenTheRunRefuses)
+{
+    ReportsFixture f(true);
+    FilePrompter prompts;
+    const QString file = QDir(f.folder()).filePath(QStringLiteral("Fresh.vorlen_report"));
+    {
+        ksReports* w = f.open();
+        prompts.queueSaveAnswer(file);
+        w->HandleSave();
+        ASSERT_TRUE(QFile::exists(file));
+    }
+    ksReports* w = f.open();
+    prompts.openAnswers.push_back(file);
+    w->HandleOpen();
+    auto* surface = dynamic_cast<OXB_PrintKit::CanvasDesignSurface*>(w->ctlDesigner()->GetDesigner());
+    ASSERT_TRUE(surface);
+    OXB_PrintKit::DesignCanvas* canvas = surface->Canvas();
+    OXB_PrintKit::BandPtr body;
+    for (const auto& band : canvas->aroBands)
+        if (band->BandType() == QStringLiteral("Body"))
+            body = band;
+    ASSERT_TRUE(body);
+    ASSERT_FALSE(body->Visible());
+
+    // Dropped on the canvas as the schema tree's drag arrives there.
+    w->show();
+    canvas->grab();
+    QMimeData data;
+    data.setText(QStringLiteral("entries.duration"));
+    const QPoint at(int(canvas->iPageXOffset) + 60, 20 + int(body->Top()) + 10 * int(body->Index) + 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &drop);
+    ASSERT_EQ(body->Items().size(), 1);
+
+    QSignalSpy failed(w->ctlPreview(), &PreviewCC::ReportError);
+    w->HandleRun();
+    ASSERT_EQ(failed.count(), 1);
+    const QString said = failed.front().front().toString();
+    EXPECT_NE(said, PreviewCC::NoDataText());
+    EXPECT_TRUE(said.contains(QStringLiteral("entries.duration"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Body band, which is hidden"))) << said.toStdString();
+    ASSERT_FALSE(prompts.dialogs().isEmpty());
+    EXPECT_EQ(prompts.dialogs().back().explanation, said);
+    EXPECT_EQ(w->ViewMode(), 0);
+
+    body->setVisible(true);
+    QSignalSpy finished(w->ctlPreview(), &PreviewCC::ReportFinished);
+    w->HandleRun();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() + failed.count() > 1; }, 20000));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(w->ViewMode(), 1);
 }

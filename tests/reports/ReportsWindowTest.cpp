@@ -25,6 +25,7 @@
 #include "report/preview/PreviewCC.h"
 #include "report/render/ZRP_VorlenViewer.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAccessible>
@@ -577,4 +578,52 @@ TEST(ReportsWindow, TabReachesBothModesAndThePageOfTheRunReport)
         EXPECT_EQ(down->value(), down->minimum());
     }
     EXPECT_TRUE(prompts.dialogs().empty());
+}
+
+// Tab takes the buttons of the top row in the order they stand, from left to
+// right (Shift+Tab from right to left), whether the row has room as designed
+// or wraps in a narrow window.
+TEST(ReportsWindow, TabTakesTheTopRowInTheOrderItStands)
+{
+    ReportsFixture f;
+    ksReports* w = f.open();
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const QList<QWidget*> row{w->btnNewReport(), w->btnOpenReport(), w->btnSaveReport(), w->btnPageSetup(),
+                              w->btnPrint(),     w->btnStyles(),     w->btnFilterData(), w->btnBands(),
+                              w->btnRelations()};
+    auto names = [](const QList<QWidget*>& widgets) {
+        QStringList out;
+        for (QWidget* c : widgets)
+            out << c->objectName();
+        return out;
+    };
+    for (const int width : {1200, 560}) {
+        SCOPED_TRACE(width);
+        w->resize(width, w->height());
+        QCoreApplication::processEvents();
+        // Where each stands: by line, then from left to right.
+        QList<QWidget*> standing = row;
+        std::stable_sort(standing.begin(), standing.end(), [](QWidget* a, QWidget* b) {
+            const QPoint pa = a->mapTo(a->window(), QPoint()), pb = b->mapTo(b->window(), QPoint());
+            return pa.y() / 20 != pb.y() / 20 ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        EXPECT_EQ(names(standing), names(row)) << "the row's own order";
+        for (bool backwards : {false, true}) {
+            SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
+            QList<QWidget*> reached;
+            for (QWidget* c : tabCycle(backwards ? w->btnRelations() : w->btnNewReport(), backwards))
+                if (row.contains(c))
+                    reached << c;
+            QList<QWidget*> expected = standing.mid(1);
+            if (backwards) {
+                expected = standing;
+                std::reverse(expected.begin(), expected.end());
+                expected = expected.mid(1);
+            }
+            EXPECT_EQ(names(reached), names(expected));
+        }
+    }
 }

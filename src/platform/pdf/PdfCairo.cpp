@@ -9,12 +9,14 @@
 #include <QVarLengthArray>
 #include <cairo-ft.h>
 #include <hb-ot.h>
+#include <hb-subset.h>
 #include <hb.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include FT_CID_H
 #include <cmath>
 #include <vector>
 
@@ -152,20 +154,93 @@ cairo_font_face_t* findFace(const QRawFont& font)
     return findEntry(font).face;
 }
 
-int utf8Length(char16_t c)
+// Where a glyph of a line's run is: its glyph number and position, in
+// 1/64 of a layout unit, which is Qt's own grid.
+struct Spot {
+    quint32 glyph;
+    qint64 x, y;
+    bool operator==(const Spot& o) const { return glyph == o.glyph && x == o.x && y == o.y; }
+};
+size_t qHash(const Spot& s, size_t seed)
 {
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    return qHashMulti(seed, s.glyph, s.x, s.y);
+}
+Spot spotOf(quint32 glyph, QPointF at)
+{
+    return {glyph, qRound64(at.x() * 64), qRound64(at.y() * 64)};
 }
 
-bool hasRightToLeft(const QString& text)
+// For each glyph of the line's runs, the characters it was drawn for, from
+// the line's start. Qt 6.4 gives a glyph's characters only by the glyphs of a
+// range of the text: those of each character in turn (a ligature's glyph is
+// among the glyphs of every character it joins, as are all the glyphs a
+// character takes) are found again among the line's own by font, glyph and
+// position.
+QList<QList<CharRange>> glyphCharacters(const QTextLine& line, const QList<QGlyphRun>& runs, const QString& layoutText)
 {
-    for (QChar c : text) {
-        const auto dir = c.direction();
-        if (dir == QChar::DirR || dir == QChar::DirAL || dir == QChar::DirRLE || dir == QChar::DirRLO
-            || dir == QChar::DirRLI || dir == QChar::DirAN)
-            return true;
+    QList<QList<CharRange>> out(runs.size());
+    const int start = line.textStart();
+    const int length = line.textLength();
+    if (runs.size() == 1 && runs.front().glyphIndexes().size() == length && length > 0) {
+        // One font, left to right, each glyph its character's own in the
+        // character's order (most lines): glyph i shows character i.
+        const QGlyphRun& run = runs.front();
+        const QChar* chars = layoutText.constData() + start;
+        bool direct = true;
+        for (int i = 0; i < length && direct; ++i) {
+            const auto dir = chars[i].direction();
+            direct = !chars[i].isSurrogate() && dir != QChar::DirR && dir != QChar::DirAL && dir != QChar::DirRLE
+                && dir != QChar::DirRLO && dir != QChar::DirRLI && dir != QChar::DirAN;
+        }
+        if (direct) {
+            QVarLengthArray<quint32, 128> cmap(length);
+            int mapped = length;
+            const QList<quint32> glyphs = run.glyphIndexes();
+            direct = run.rawFont().glyphIndexesForChars(chars, length, cmap.data(), &mapped) && mapped == length
+                && std::equal(cmap.begin(), cmap.end(), glyphs.begin());
+        }
+        if (direct) {
+            out[0].resize(length);
+            for (int i = 0; i < length; ++i)
+                out[0][i] = {i, i + 1};
+            return out;
+        }
     }
-    return false;
+    std::vector<QMultiHash<Spot, int>> where(size_t(runs.size()));
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QList<quint32> glyphs = runs.at(r).glyphIndexes();
+        const QList<QPointF> positions = runs.at(r).positions();
+        const qsizetype n = std::min(glyphs.size(), positions.size());
+        out[r].resize(glyphs.size());
+        for (qsizetype i = 0; i < n; ++i)
+            where[size_t(r)].insert(spotOf(glyphs.at(i), positions.at(i)), int(i));
+    }
+    for (int i = 0; i < length;) {
+        int n = 1;
+        if (layoutText.at(start + i).isHighSurrogate() && i + 1 < length && layoutText.at(start + i + 1).isLowSurrogate())
+            n = 2;
+        for (const QGlyphRun& part : line.glyphRuns(start + i, n)) {
+            const QRawFont font = part.rawFont();
+            const QList<quint32> glyphs = part.glyphIndexes();
+            const QList<QPointF> positions = part.positions();
+            for (qsizetype r = 0; r < runs.size(); ++r) {
+                if (runs.at(r).rawFont() != font)
+                    continue;
+                for (qsizetype g = 0; g < std::min(glyphs.size(), positions.size()); ++g) {
+                    const auto [first, last] = where[size_t(r)].equal_range(spotOf(glyphs.at(g), positions.at(g)));
+                    for (auto it = first; it != last; ++it) {
+                        CharRange& c = out[r][*it];
+                        if (c.from < 0)
+                            c = {i, i + n};
+                        else
+                            c = {std::min(c.from, i), std::max(c.to, i + n)};
+                    }
+                }
+            }
+        }
+        i += n;
+    }
+    return out;
 }
 
 void outlineGlyphs(cairo_t* cr, const QGlyphRun& run, double scale, QPointF origin);
@@ -254,6 +329,7 @@ struct SimpleLine {
     const FontCache::Simple* font = nullptr;
     QVarLengthArray<quint32, 64> glyphs;
     QVarLengthArray<QPointF, 64> positions;
+    QVarLengthArray<int, 64> clusters;   // the first character of each glyph
     bool oneToOne = false;   // glyph i shows character i, for every glyph
 };
 
@@ -281,6 +357,7 @@ Shaping shapeSimpleLine(FontCache& fonts, const QFont& big, int align, const QSt
     line.font = simple;
     line.glyphs.resize(count);
     line.positions.resize(count);
+    line.clusters.resize(count);
     line.oneToOne = count == unsigned(text.size());
     // Qt keeps advances in 1/64 of a layout unit: a glyph's own advance cut
     // down to that grid, the kerning rounded to it.
@@ -291,6 +368,7 @@ Shaping shapeSimpleLine(FontCache& fonts, const QFont& big, int align, const QSt
             return Shaping::NotSimple;   // a character this font lacks: Qt takes it from another font
         line.oneToOne = line.oneToOne && info[i].cluster == i;
         line.glyphs[i] = info[i].codepoint;
+        line.clusters[i] = int(info[i].cluster);
         line.positions[i] = QPointF((double(pen) + std::round(pos[i].x_offset * to64)) / 64,
             simple->baseline - std::round(pos[i].y_offset * to64) / 64);
         const hb_position_t own = hb_font_get_glyph_h_advance(simple->font, info[i].codepoint);
@@ -327,7 +405,19 @@ bool shapeSimple(FontCache& fonts, const QFont& big, int align, const QString& t
     run.setRawFont(line.font->raw);
     run.setGlyphIndexes(QList<quint32>(line.glyphs.begin(), line.glyphs.end()));
     run.setPositions(QList<QPointF>(line.positions.begin(), line.positions.end()));
-    out.append({QList<QGlyphRun>{run}, text});
+    // Left to right: a glyph's characters run up to the next glyph's first.
+    const qsizetype count = line.glyphs.size();
+    QList<CharRange> chars(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        int to = int(text.size());
+        for (qsizetype k = i + 1; k < count; ++k)
+            if (line.clusters[k] > line.clusters[i]) {
+                to = line.clusters[k];
+                break;
+            }
+        chars[i] = {line.clusters[i], to};
+    }
+    out.append({QList<QGlyphRun>{run}, text, QList<QList<CharRange>>{chars}});
     return true;
 }
 
@@ -385,7 +475,8 @@ QList<LaidOutLine> LayoutText(FontCache& fonts, const QFont& big, int align, con
     lines.reserve(fitting);
     for (int i = 0; i < fitting; ++i) {
         const QTextLine line = layout.lineAt(i);
-        lines.append({line.glyphRuns(), t.mid(line.textStart(), line.textLength())});
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        lines.append({runs, t.mid(line.textStart(), line.textLength()), glyphCharacters(line, runs, t)});
     }
     return lines;
 }
@@ -473,6 +564,109 @@ bool PrepareSimpleText(FontCache& fonts, const QFont& big, int align, const QStr
     out.scale = scale;
     out.addGlyphs(scaled, glyphs.data(), length, nullptr, 0, nullptr, 0);
     return true;
+}
+
+namespace {
+
+FT_Library freeType()
+{
+    static FT_Library library = [] {
+        FT_Library lib = nullptr;
+        FT_Init_FreeType(&lib);
+        return lib;
+    }();
+    return library;
+}
+
+// The CID of each glyph of a bare CFF program, or nothing when FreeType
+// cannot read it or it is not CID-keyed.
+std::vector<FT_UInt> cidsOf(const QByteArray& program)
+{
+    std::vector<FT_UInt> cids;
+    static QMutex lock;   // one FreeType library for every writer
+    QMutexLocker locked(&lock);
+    FT_Face face = nullptr;
+    if (!freeType()
+        || FT_New_Memory_Face(freeType(), reinterpret_cast<const FT_Byte*>(program.constData()), FT_Long(program.size()),
+               0, &face)
+            != 0)
+        return cids;
+    FT_Bool cid = 0;
+    if (FT_Get_CID_Is_Internally_CID_Keyed(face, &cid) == 0 && cid) {
+        cids.resize(size_t(face->num_glyphs));
+        for (FT_Long g = 0; g < face->num_glyphs; ++g)
+            if (FT_Get_CID_From_Glyph_Index(face, FT_UInt(g), &cids[size_t(g)]) != 0) {
+                cids.clear();
+                break;
+            }
+    }
+    FT_Done_Face(face);
+    return cids;
+}
+
+void putBig(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+QByteArray ShrinkCompactFont(const QByteArray& program)
+{
+    const std::vector<FT_UInt> cids = cidsOf(program);
+    if (cids.empty() || cids.size() > 0xFFFF)
+        return QByteArray();
+    // HarfBuzz subsets fonts, not bare programs: the program goes in as the
+    // CFF table of a font whose only other table gives the glyph count.
+    QByteArray maxp;
+    putBig(maxp, 0x00005000, 4);
+    putBig(maxp, quint32(cids.size()), 2);
+    QByteArray font;
+    putBig(font, 0x4F54544F, 4);   // 'OTTO'
+    putBig(font, 2, 2);            // tables
+    putBig(font, 32, 2);           // search range, entry selector, range shift
+    putBig(font, 1, 2);
+    putBig(font, 0, 2);
+    const quint32 cffAt = 12 + 2 * 16;
+    const quint32 padded = (quint32(program.size()) + 3) & ~3u;
+    putBig(font, HB_TAG('C', 'F', 'F', ' '), 4);
+    putBig(font, 0, 4);
+    putBig(font, cffAt, 4);
+    putBig(font, quint32(program.size()), 4);
+    putBig(font, HB_TAG('m', 'a', 'x', 'p'), 4);
+    putBig(font, 0, 4);
+    putBig(font, cffAt + padded, 4);
+    putBig(font, quint32(maxp.size()), 4);
+    font.append(program);
+    font.append(QByteArray(int(padded - quint32(program.size())), '\0'));
+    font.append(maxp);
+
+    QByteArray out;
+    hb_blob_t* blob = hb_blob_create(font.constData(), uint(font.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
+        // Every glyph stays, under its own number, the box of .notdef too:
+        // only what no glyph uses goes.
+        hb_set_add_range(hb_subset_input_glyph_set(input), 0, hb_codepoint_t(cids.size() - 1));
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
+        if (hb_face_t* subset = hb_subset_or_fail(face, input)) {
+            hb_blob_t* cff = hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '));
+            unsigned length = 0;
+            const char* data = hb_blob_get_data(cff, &length);
+            if (data && length > 0)
+                out = QByteArray(data, int(length));
+            hb_blob_destroy(cff);
+            hb_face_destroy(subset);
+        }
+        hb_subset_input_destroy(input);
+    }
+    hb_face_destroy(face);
+    // Only a smaller program whose glyphs are the same CIDs is taken.
+    if (out.isEmpty() || out.size() >= program.size() || cidsOf(out) != cids)
+        return QByteArray();
+    return out;
 }
 
 const FontCache::FirstChars* FontCache::firstChars(const QRawFont& font)
@@ -602,40 +796,40 @@ void GlyphBatch::flush(cairo_t* cr)
     m_utf8.clear();
 }
 
-void PrepareGlyphRuns(FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale, PreparedText& out)
+void PrepareGlyphRuns(FontCache& fonts, const LaidOutLine& line, double scale, PreparedText& out)
 {
     out.scale = scale;
-    if (runs.isEmpty())
+    if (line.runs.isEmpty())
         return;
-    // Glyphs are tied back to the characters they show (a ligature to all of
-    // its characters), so that copying and pdftotext give the text itself.
+    const QString& text = line.text;
     const int length = int(text.size());
-    bool clustersOk = !hasRightToLeft(text);
-    QByteArray utf8;
-    QVarLengthArray<int, 128> byteAt;   // byte offset of each UTF-16 unit, plus the end
-    if (clustersOk) {
-        utf8 = text.toUtf8();
-        byteAt.resize(length + 1);
-        int b = 0;
-        for (int i = 0; i < length; ++i) {
-            byteAt[i] = b;
-            const char16_t c = text.at(i).unicode();
-            if (QChar::isHighSurrogate(c)) {
-                clustersOk = false;   // one glyph per code point is assumed below
-                break;
-            }
-            b += utf8Length(c);
+    // Byte offset of each UTF-16 unit in the UTF-8 text, plus the end: a
+    // pair of surrogates is one character of four bytes.
+    const QByteArray utf8 = text.toUtf8();
+    QVarLengthArray<int, 128> byteAt(length + 1);
+    int b = 0;
+    for (int i = 0; i < length; ++i) {
+        byteAt[i] = b;
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < length && text.at(i + 1).isLowSurrogate()) {
+            byteAt[++i] = b + 4;
+            b += 4;
+        } else {
+            b += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
         }
-        byteAt[length] = b;
-        if (b != utf8.size())
-            clustersOk = false;
     }
-    int ci = 0;
-    QVarLengthArray<cairo_glyph_t, 128> glyphs;
-    QVarLengthArray<cairo_text_cluster_t, 128> clusters;
-    QVarLengthArray<quint32, 128> cmap;
+    byteAt[length] = b;
+    const bool bytesOk = b == utf8.size();
+    // A character is given to the first glyph drawn for it, once.
+    QVarLengthArray<bool, 128> given(length);
+    std::fill(given.begin(), given.end(), false);
+
     QVarLengthArray<cairo_glyph_t, 128> written;
-    for (const QGlyphRun& run : runs) {
+    QVarLengthArray<cairo_text_cluster_t, 128> clusters;
+    QByteArray runText;
+    QVarLengthArray<quint32, 128> cmap;
+    for (qsizetype r = 0; r < line.runs.size(); ++r) {
+        const QGlyphRun& run = line.runs.at(r);
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         const qsizetype n = std::min(indexes.size(), positions.size());
@@ -646,92 +840,95 @@ void PrepareGlyphRuns(FontCache& fonts, const QList<QGlyphRun>& runs, const QStr
         if (!scaled) {
             out.addSpecial(run, PreparedText::Outline);
             out.addSpecial(run, PreparedText::Decorations);
-            clustersOk = false;
             continue;
         }
-        glyphs.resize(n);
-        for (qsizetype i = 0; i < n; ++i) {
-            glyphs[i].index = indexes.at(i);
-            glyphs[i].x = positions.at(i).x() * scale;
-            glyphs[i].y = positions.at(i).y() * scale;
+        written.clear();
+        clusters.clear();
+        runText.clear();
+        const bool known = bytesOk && r < line.chars.size() && line.chars.at(r).size() >= n;
+        if (!known) {
+            for (qsizetype i = 0; i < n; ++i)
+                written.append({indexes.at(i), positions.at(i).x() * scale, positions.at(i).y() * scale});
+            out.addGlyphs(scaled, written.data(), int(written.size()), nullptr, 0, nullptr, 0);
+            if (run.underline() || run.strikeOut() || run.overline())
+                out.addSpecial(run, PreparedText::Decorations);
+            continue;
         }
-        bool shown = false;
-        bool plain = false;
-        if (clustersOk) {
-            cmap.resize(length);
-            int mapped = length;   // in: room for as many glyphs; out: glyphs given
-            if (!raw.glyphIndexesForChars(text.constData(), length, cmap.data(), &mapped) || mapped != length) {
-                clustersOk = false;
-            } else {
-                clusters.clear();
-                const int first = ci;
-                const FontCache::FirstChars* firstChars = fonts.firstChars(raw);
-                plain = firstChars != nullptr;
-                // A ligature is written as the glyphs of its characters, from
-                // where the ligature starts: cairo would read its text back
-                // from the font (U+FB03 for "ffi") and a text extractor would
-                // show that instead of the letters.
-                written.clear();
-                const auto write = [&](quint32 glyph, double x, double y, int from, int to) {
-                    written.append({glyph, x, y});
-                    clusters.append({byteAt[to] - byteAt[from], 1});
-                    if (plain) {
-                        const auto f = firstChars->constFind(glyph);
-                        plain = to == from + 1 && cmap[from] == glyph && f != firstChars->constEnd()
-                            && *f == text.at(from).unicode();
-                    }
-                };
-                for (qsizetype g = 0; g < n && clustersOk; ++g) {
-                    if (ci >= length) {
-                        clustersOk = false;
-                        break;
-                    }
-                    int end = ci + 1;
-                    if (cmap[ci] != indexes.at(g)) {
-                        // A glyph standing for several characters: they run up
-                        // to the one that gives the next glyph.
-                        if (g + 1 < n) {
-                            end = ci + 1;
-                            while (end < length && cmap[end] != indexes.at(g + 1))
-                                ++end;
-                            if (end >= length)
-                                end = ci + 1;
-                        }
-                    }
-                    bool parts = end - ci > 1;
-                    for (int k = ci; parts && k < end; ++k)
-                        parts = cmap[k] != 0;
-                    if (parts) {
-                        QVarLengthArray<QPointF, 8> advances(end - ci);
-                        raw.advancesForGlyphIndexes(cmap.data() + ci, advances.data(), end - ci,
-                            QRawFont::UseDesignMetrics);
-                        double x = glyphs[g].x;
-                        for (int k = ci; k < end; ++k) {
-                            write(cmap[k], x, glyphs[g].y, k, k + 1);
-                            x += advances[k - ci].x() * scale;
-                        }
-                    } else {
-                        write(indexes.at(g), glyphs[g].x, glyphs[g].y, ci, end);
-                    }
-                    ci = end;
-                }
-                const int count = int(written.size());
-                if (clustersOk && plain) {
-                    // Every glyph is its character's own and the character
-                    // is the first the font gives it: cairo's ToUnicode,
-                    // read back from the font, says the same, and cairo has
-                    // no text to carry for these glyphs.
-                    out.addGlyphs(scaled, written.data(), count, nullptr, 0, nullptr, 0);
-                    shown = true;
-                } else if (clustersOk) {
-                    out.addGlyphs(scaled, written.data(), count, utf8.constData() + byteAt[first],
-                        byteAt[ci] - byteAt[first], clusters.data(), int(clusters.size()));
-                    shown = true;
-                }
+        const QList<CharRange>& chars = line.chars.at(r);
+        cmap.resize(length);
+        int mapped = length;   // in: room for as many glyphs; out: glyphs given
+        const bool cmapOk = raw.glyphIndexesForChars(text.constData(), length, cmap.data(), &mapped) && mapped == length;
+        const FontCache::FirstChars* firstChars = fonts.firstChars(raw);
+        // Whether every glyph is its own character's and that character the
+        // first the font gives it: cairo's ToUnicode, read back from the font,
+        // then says the same, and cairo has no text to carry for the glyphs.
+        bool plain = cmapOk && firstChars != nullptr;
+        const auto addCluster = [&](int glyphs, int from, int to) {
+            int bytes = 0;
+            for (int k = from; k < to; ++k) {
+                if (given[k])
+                    continue;
+                given[k] = true;
+                runText.append(utf8.constData() + byteAt[k], byteAt[k + 1] - byteAt[k]);
+                bytes += byteAt[k + 1] - byteAt[k];
             }
+            clusters.append({bytes, glyphs});
+        };
+        for (qsizetype g = 0; g < n;) {
+            // The glyphs of one cluster: those that follow drawn for some of
+            // the same characters (a character of several glyphs, a mark on
+            // its letter).
+            CharRange range = chars.at(g);
+            qsizetype end = g + 1;
+            while (range.from >= 0 && end < n && chars.at(end).from < range.to && chars.at(end).to > range.from) {
+                range = {std::min(range.from, chars.at(end).from), std::max(range.to, chars.at(end).to)};
+                ++end;
+            }
+            const double x = positions.at(g).x() * scale, y = positions.at(g).y() * scale;
+            if (range.from < 0 || range.from >= range.to || range.to > length) {
+                for (qsizetype k = g; k < end; ++k)
+                    written.append({indexes.at(k), positions.at(k).x() * scale, positions.at(k).y() * scale});
+                clusters.append({0, int(end - g)});
+                plain = false;
+                g = end;
+                continue;
+            }
+            // A Latin ligature is written as the glyphs of its characters,
+            // from where it starts: copying then gives the letters, as the
+            // font's own ligature character (U+FB03 for "ffi") would not.
+            bool parts = end == g + 1 && range.to - range.from > 1 && cmapOk;
+            for (int k = range.from; parts && k < range.to; ++k)
+                parts = cmap[k] != 0 && !given[k] && !text.at(k).isSurrogate()
+                    && (text.at(k).script() == QChar::Script_Latin || text.at(k).script() == QChar::Script_Common);
+            if (parts) {
+                const int count = range.to - range.from;
+                QVarLengthArray<QPointF, 8> advances(count);
+                raw.advancesForGlyphIndexes(cmap.data() + range.from, advances.data(), count, QRawFont::UseDesignMetrics);
+                double at = x;
+                for (int k = range.from; k < range.to; ++k) {
+                    written.append({cmap[k], at, y});
+                    at += advances[k - range.from].x() * scale;
+                    plain = plain && firstChars->value(cmap[k]) == text.at(k).unicode();
+                    addCluster(1, k, k + 1);
+                }
+                g = end;
+                continue;
+            }
+            for (qsizetype k = g; k < end; ++k)
+                written.append({indexes.at(k), positions.at(k).x() * scale, positions.at(k).y() * scale});
+            if (plain) {
+                const auto f = firstChars->constFind(indexes.at(g));
+                plain = end == g + 1 && range.to == range.from + 1 && !given[range.from] && cmap[range.from] == indexes.at(g)
+                    && f != firstChars->constEnd() && *f == text.at(range.from).unicode();
+            }
+            addCluster(int(end - g), range.from, range.to);
+            g = end;
         }
-        if (!shown)
-            out.addGlyphs(scaled, glyphs.data(), int(n), nullptr, 0, nullptr, 0);
+        if (plain)
+            out.addGlyphs(scaled, written.data(), int(written.size()), nullptr, 0, nullptr, 0);
+        else
+            out.addGlyphs(scaled, written.data(), int(written.size()), runText.constData(), int(runText.size()),
+                clusters.data(), int(clusters.size()));
         if (run.underline() || run.strikeOut() || run.overline())
             out.addSpecial(run, PreparedText::Decorations);
     }
@@ -795,11 +992,11 @@ void ShowPrepared(cairo_t* cr, const PreparedText& text, QPointF origin, GlyphBa
     }
 }
 
-void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
-    QPointF origin, GlyphBatch* batch)
+void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const LaidOutLine& line, double scale, QPointF origin,
+    GlyphBatch* batch)
 {
     PreparedText prepared;
-    PrepareGlyphRuns(fonts, runs, text, scale, prepared);
+    PrepareGlyphRuns(fonts, line, scale, prepared);
     ShowPrepared(cr, prepared, origin, batch);
 }
 
@@ -1024,7 +1221,9 @@ public:
             return;
         prepare();
         setColor(m_pen.color());
-        ShowGlyphRuns(m_cr, *m_fonts, line.glyphRuns(), text, 1.0, QPointF(p.x(), p.y() - line.ascent()));
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        const LaidOutLine laidOut{runs, text.mid(line.textStart(), line.textLength()), glyphCharacters(line, runs, text)};
+        ShowGlyphRuns(m_cr, *m_fonts, laidOut, 1.0, QPointF(p.x(), p.y() - line.ascent()));
         finish();
     }
 

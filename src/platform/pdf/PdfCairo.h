@@ -72,10 +72,20 @@ private:
     hb_buffer_t* m_buffer = nullptr;
 };
 
-// One laid-out line: its glyph runs in layout units and its text.
+// The characters one glyph was drawn for: [from, to) in its line's text,
+// from -1 for a glyph drawn for none.
+struct CharRange {
+    int from = -1;
+    int to = -1;
+};
+
+// One laid-out line: its glyph runs in layout units, its text, and for each
+// glyph of each run the characters it shows (Qt tells a glyph's characters
+// only through the glyphs of a range of the text).
 struct LaidOutLine {
     QList<QGlyphRun> runs;
     QString text;
+    QList<QList<CharRange>> chars;
 };
 
 // The characters of a laid-out line that no font of its glyph runs has:
@@ -128,9 +138,6 @@ private:
     QByteArray m_utf8;
 };
 
-// Writes the glyph runs of one laid-out line: positions are in layout units,
-// scale maps them to points, origin is where the layout's (0, 0) lands.
-// text is the line's text, for the PDF's text extraction.
 // The glyphs of laid-out lines as cairo takes them, with positions from the
 // layout's origin in points, ready to be written at any origin: a text, font
 // and box met again costs only the writing.
@@ -153,9 +160,10 @@ struct PreparedText {
 };
 
 // Prepares the glyph runs of one laid-out line (positions in layout units,
-// scale maps them to points; text is the line's text) and appends them to out.
-void PrepareGlyphRuns(FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
-    PreparedText& out);
+// scale maps them to points) and appends them to out. Each glyph carries the
+// characters it was drawn for, whatever the direction, font or fallback, so
+// that a text extractor reads the line's own text back.
+void PrepareGlyphRuns(FontCache& fonts, const LaidOutLine& line, double scale, PreparedText& out);
 // Writes prepared text with the layout's origin at origin; with a batch the
 // glyphs join it.
 void ShowPrepared(cairo_t* cr, const PreparedText& text, QPointF origin, GlyphBatch* batch = nullptr);
@@ -167,9 +175,11 @@ void ShowPrepared(cairo_t* cr, const PreparedText& text, QPointF origin, GlyphBa
 bool PrepareSimpleText(FontCache& fonts, const QFont& layoutFont, int align, const QString& text, double width,
     double height, double reference, PreparedText& out);
 
-// With a batch, the glyphs join it; without, they are written at once.
-void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const QList<QGlyphRun>& runs, const QString& text, double scale,
-    QPointF origin, GlyphBatch* batch = nullptr);
+// Writes the glyph runs of one laid-out line: positions are in layout units,
+// scale maps them to points, origin is where the layout's (0, 0) lands. With
+// a batch, the glyphs join it; without, they are written at once.
+void ShowGlyphRuns(cairo_t* cr, FontCache& fonts, const LaidOutLine& line, double scale, QPointF origin,
+    GlyphBatch* batch = nullptr);
 
 // Adds a Qt path to the cairo context's current path. Shapes of the PDF
 // document close every sub-path; a painter's path closes a sub-path only
@@ -192,10 +202,21 @@ private:
     double m_width, m_height;
 };
 
+// A font program in compact font format (a bare CFF, as a PDF embeds it)
+// holding only what its glyphs use: cairo keeps every subroutine of each font
+// dictionary that a glyph comes from, most of a megabyte for a few Kanji of a
+// CJK font. Glyph numbers, CIDs and outlines stay as they were. Empty when
+// the program cannot be made smaller.
+QByteArray ShrinkCompactFont(const QByteArray& program);
+
 // For tests: the number of writers a document shares its pages among (0:
 // from the processor count) and the pages of each run; the guard sets them
 // for its lifetime.
 void SetSharingForTests(int writers, int pagesPerRun);
+// For tests: whether finished PDFs get their compact font programs shrunk
+// (on unless a test turns it off).
+void SetFontShrinkingForTests(bool on);
+
 class SharingForTests {
 public:
     SharingForTests(int writers, int pagesPerRun) { SetSharingForTests(writers, pagesPerRun); }

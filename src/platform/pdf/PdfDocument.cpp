@@ -7,6 +7,7 @@
 #include "platform/pdf/PdfCairo.h"
 #include "platform/pdf/PdfJoin.h"
 
+#include <QByteArrayMatcher>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -40,6 +42,9 @@ struct Sharing {
     int pagesPerRun = 8;
 };
 Sharing g_sharing;
+// Whether finished PDFs get their compact font programs shrunk; tests
+// compare with cairo's own.
+std::atomic<bool> g_shrinkFonts{true};
 
 int writerCount()
 {
@@ -169,6 +174,8 @@ public:
         release();
         if (m_file && !m_failed && !m_file->flush())
             m_failed = true;
+        if (ok() && g_shrinkFonts)
+            shrinkFonts();
     }
 
     // The document's record of the characters reported missing.
@@ -202,6 +209,67 @@ public:
         *data = m_bytes.constData();
         *size = m_bytes.size();
         return true;
+    }
+
+    // Writes the finished PDF again with its compact font programs holding
+    // only what their glyphs use (see ShrinkCompactFont); a PDF that has none
+    // to shrink, or that cannot be read or written again, stays as cairo
+    // wrote it.
+    void shrinkFonts()
+    {
+        const char* data = nullptr;
+        qsizetype size = 0;
+        if (!map(&data, &size))
+            return;
+        static const QByteArrayMatcher compact("/CIDFontType0C");
+        if (compact.indexIn(data, size) < 0)
+            return;
+        pdfjoin::Part part;
+        QString why;
+        if (!part.read(data, size, &why))
+            return;
+        std::vector<std::pair<pdfjoin::Stream, QByteArray>> replaced;
+        for (const pdfjoin::Stream& stream : pdfjoin::CompactFontPrograms(part)) {
+            // qUncompress and qCompress frame zlib's data, the PDF's Flate
+            // form, with the length that is expected.
+            QByteArray framed(4, '\0');
+            const qsizetype guess = std::min<qsizetype>((stream.end - stream.begin) * 4, 1 << 26);
+            for (int i = 0; i < 4; ++i)
+                framed[i] = char((guess >> (8 * (3 - i))) & 0xFF);
+            framed.append(data + stream.begin, stream.end - stream.begin);
+            const QByteArray program = qUncompress(framed);
+            if (program.isEmpty())
+                continue;
+            const QByteArray smaller = ShrinkCompactFont(program);
+            if (smaller.isEmpty())
+                continue;
+            const QByteArray packed = qCompress(smaller, 9).mid(4);
+            if (packed.size() < stream.end - stream.begin)
+                replaced.emplace_back(stream, packed);
+        }
+        if (replaced.empty())
+            return;
+        if (!m_file) {
+            QByteArray out;
+            out.reserve(size);
+            if (pdfjoin::ReplaceStreams(part, replaced, [&](const char* d, qsizetype n) {
+                    out.append(d, n);
+                    return true;
+                }, &why))
+                m_bytes = std::move(out);
+            return;
+        }
+        auto file = std::make_unique<QTemporaryFile>(QFileInfo(m_file->fileName()).absolutePath()
+            + QStringLiteral("/.kestrome-pdf-XXXXXX"));
+        if (!file->open())
+            return;
+        const bool written = pdfjoin::ReplaceStreams(part, replaced, [&](const char* d, qsizetype n) {
+            return file->write(d, n) == n;
+        }, &why) && file->flush();
+        if (!written)
+            return;   // the new file goes; cairo's stays
+        m_file->unmap(reinterpret_cast<uchar*>(const_cast<char*>(data)));
+        m_file = std::move(file);
     }
 
     // The joined form of this writer's PDF, read once it is finished.
@@ -359,7 +427,7 @@ private:
                 QList<char32_t> missing;
                 for (const LaidOutLine& line :
                     LayoutText(m_fonts, big, align, text, rect.width(), rect.height(), kReference)) {
-                    PrepareGlyphRuns(m_fonts, line.runs, line.text, 1 / kReference, prepared);
+                    PrepareGlyphRuns(m_fonts, line, 1 / kReference, prepared);
                     missing += MissingCharacters(line.runs, line.text);
                 }
                 if (!missing.isEmpty())
@@ -767,6 +835,8 @@ void PdfDocument::CreateNewPDF(const QString& path)
     d->runPages = 0;
     d->runs = 0;
     d->pathPoints.clear();
+    // Each document names the characters it lacks afresh.
+    d->reported = std::make_shared<pdfcairo::ReportedCharacters>();
     m_pages = 0;
     if (!path.isEmpty()) {
         d->file = std::make_unique<SafeSaveFile>(path);
@@ -826,6 +896,7 @@ void PdfDocument::CloseFile()
     if (d->runs == 0) {
         // A document of one run is written here, without a thread.
         inline_ = std::make_unique<pdfcairo::PageWriter>(d->folder());
+        inline_->shareReported(d->reported);
         try {
             for (const Op& op : d->run)
                 inline_->play(op);
@@ -1149,6 +1220,11 @@ void SetSharingForTests(int writers, int pagesPerRun)
 {
     g_sharing.writers = writers;
     g_sharing.pagesPerRun = pagesPerRun > 0 ? pagesPerRun : 8;
+}
+
+void SetFontShrinkingForTests(bool on)
+{
+    g_shrinkFonts = on;
 }
 } // namespace pdfcairo
 

@@ -712,4 +712,126 @@ bool Join(const std::vector<Part>& parts, const std::vector<std::pair<int, int>>
     return true;
 }
 
+std::vector<Stream> CompactFontPrograms(const Part& part)
+{
+    std::vector<Stream> found;
+    QHash<int, const Part::Object*> byNumber;
+    for (const Part::Object& o : part.objects)
+        byNumber.insert(o.number, &o);
+    for (const Part::Object& o : part.objects) {
+        Lexer lx = bodyOf(part, o);
+        if (lx.next().kind != Token::DictOpen)
+            continue;
+        std::vector<Entry> dict;
+        if (!readDictionary(lx, dict))
+            continue;
+        const Entry* subtype = find(dict, "/Subtype");
+        const Entry* filter = find(dict, "/Filter");
+        const Entry* length = find(dict, "/Length");
+        if (!subtype || subtype->value.size() != 1 || !subtype->value.front().is("/CIDFontType0C") || !filter
+            || filter->value.size() != 1 || !filter->value.front().is("/FlateDecode") || !length
+            || find(dict, "/DecodeParms"))
+            continue;
+        // cairo writes the length as an object of its own, after the data.
+        if (!length->isReference())
+            continue;
+        Stream stream;
+        stream.object = o.number;
+        stream.lengthObject = length->reference();
+        const Part::Object* holder = byNumber.value(stream.lengthObject);
+        if (!holder)
+            continue;
+        Lexer value = bodyOf(part, *holder);
+        const Token t = value.next();
+        if (t.kind != Token::Integer || !value.next().is("endobj"))
+            continue;
+        const long long bytes = t.integer();
+        const Token keyword = lx.next();
+        if (bytes < 0 || !keyword.is("stream"))
+            continue;
+        // The data starts after the end of the "stream" line.
+        qsizetype at = keyword.end - part.data;
+        if (at < o.end && part.data[at] == '\r')
+            ++at;
+        if (at >= o.end || part.data[at] != '\n')
+            continue;
+        ++at;
+        if (bytes > o.end - at)
+            continue;
+        Lexer after(part.data + at + bytes, part.data + o.end);
+        if (!after.next().is("endstream"))
+            continue;
+        stream.begin = at;
+        stream.end = at + qsizetype(bytes);
+        found.push_back(stream);
+    }
+    return found;
+}
+
+bool ReplaceStreams(const Part& part, const std::vector<std::pair<Stream, QByteArray>>& replaced,
+    const std::function<bool(const char*, qsizetype)>& write, QString* why)
+{
+    QHash<int, const std::pair<Stream, QByteArray>*> streams, lengths;
+    for (const auto& r : replaced) {
+        streams.insert(r.first.object, &r);
+        if (r.first.lengthObject)
+            lengths.insert(r.first.lengthObject, &r);
+    }
+    int highest = 0;
+    for (const Part::Object& o : part.objects)
+        highest = std::max(highest, o.number);
+    std::vector<qint64> offsets(size_t(highest) + 1, -1);
+    Output out(write);
+    out.put(part.data, part.headerEnd);
+    for (const Part::Object& o : part.objects) {
+        offsets[size_t(o.number)] = out.position();
+        if (const auto* r = streams.value(o.number)) {
+            // The dictionary stays: its length is the object written below.
+            const Stream& s = r->first;
+            const QByteArray& data = r->second;
+            out.put(part.data + o.begin, s.begin - o.begin);
+            out.put(data.constData(), data.size());
+            out.put(part.data + s.end, o.end - s.end);
+        } else if (const auto* r = lengths.value(o.number)) {
+            out.putNumber(o.number);
+            out.put(" 0 obj\n   ");
+            out.putNumber(r->second.size());
+            out.put("\nendobj\n");
+        } else {
+            out.put(part.data + o.begin, o.end - o.begin);
+        }
+    }
+    const qint64 xref = out.position();
+    out.put("xref\n0 ");
+    out.putNumber(highest + 1);
+    out.put("\n0000000000 65535 f \n");
+    for (int n = 1; n <= highest; ++n) {
+        if (offsets[size_t(n)] < 0) {
+            out.put("0000000000 65535 f \n");
+            continue;
+        }
+        out.putNumber(offsets[size_t(n)], 10);
+        out.put(" 00000 n \n");
+    }
+    out.put("trailer\n<< /Size ");
+    out.putNumber(highest + 1);
+    out.put("\n   /Root ");
+    out.putNumber(part.root);
+    out.put(" 0 R\n");
+    if (part.info) {
+        out.put("   /Info ");
+        out.putNumber(part.info);
+        out.put(" 0 R\n");
+    }
+    out.put(">>\nstartxref\n");
+    out.putNumber(xref);
+    out.put("\n%%EOF\n");
+    out.flush();
+    if (!out.ok()) {
+        *why = QStringLiteral("the output could not be written");
+        return false;
+    }
+    return true;
+}
+
 } // namespace platform::pdfjoin

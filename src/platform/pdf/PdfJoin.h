@@ -39,4 +39,24 @@ struct Part {
 bool Join(const std::vector<Part>& parts, const std::vector<std::pair<int, int>>& order,
     const std::function<bool(const char*, qsizetype)>& write, QString* why);
 
+// A stream of a part: its object, the data as it stands in the file, and
+// the object that holds its length (cairo writes it after the stream).
+struct Stream {
+    int object = 0;
+    qsizetype begin = 0, end = 0;
+    int lengthObject = 0;
+};
+
+// The font programs of the part in compact font format that cairo embeds for
+// composite fonts (/Subtype /CIDFontType0C), Flate-compressed, with their
+// lengths in objects of their own.
+std::vector<Stream> CompactFontPrograms(const Part& part);
+
+// Writes the part again, each object in its place and under its number, with
+// the data of the given streams replaced (their lengths following) and a new
+// cross-reference table. False, with the reason, when the output cannot be
+// written.
+bool ReplaceStreams(const Part& part, const std::vector<std::pair<Stream, QByteArray>>& replaced,
+    const std::function<bool(const char*, qsizetype)>& write, QString* why);
+
 } // namespace platform::pdfjoin

@@ -20,10 +20,14 @@
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::screen {
@@ -88,6 +92,9 @@ struct PortalShared {
     QImage shot;
     QRect desktop; // the bounding box of the displays, in their coordinates
     std::set<int> servedFromShot;
+    // Retrying: what failed, and whether the portal is being asked again.
+    QString problem;
+    bool retryPending = false;
 };
 
 namespace {
@@ -113,21 +120,48 @@ QRect boundingBox(const QList<Display>& list)
 
 // The portal writes the desktop picture to a file of its own; the file is
 // read and then removed, so a picture a minute does not fill the user's
-// pictures folder. Only a fresh file of ours is removed.
-QImage takeShotFile(const QString& uri, const QDateTime& askedAt)
+// pictures folder. The portal's path can be a fixed one in a shared folder
+// (/tmp/out.png), so only a plain file of this user's own is read, as the
+// file opened says (a link is not followed, a FIFO not waited on), and only
+// that same file, when fresh, is removed. why says what was wrong.
+QImage takeShotFile(const QString& uri, const QDateTime& askedAt, QString* why)
 {
     const QUrl url(uri);
-    if (!url.isLocalFile())
+    if (!url.isLocalFile()) {
+        *why = QStringLiteral("the portal gave no local picture file");
         return QImage();
+    }
     const QString file = url.toLocalFile();
-    const QFileInfo info(file);
-    if (!info.isFile())
+    const QByteArray native = QFile::encodeName(file);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = QStringLiteral("the picture file %1 could not be opened: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
         return QImage();
-    QImageReader reader(file);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        *why = QStringLiteral("the picture file %1 is not a plain file of this user's own").arg(file);
+        return QImage();
+    }
+    QFile opened;
+    if (!opened.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *why = QStringLiteral("the picture file %1 could not be read").arg(file);
+        return QImage();
+    }
+    QImageReader reader(&opened);
     reader.setAutoTransform(false);
     QImage image = reader.read();
-    if (!image.isNull() && info.ownerId() == ::getuid() && info.lastModified() >= askedAt.addSecs(-5))
-        QFile::remove(file);
+    if (image.isNull()) {
+        *why = QStringLiteral("the picture file %1 could not be read as a picture").arg(file);
+        return image;
+    }
+    // The name still gives the file that was read.
+    struct stat now;
+    if (st.st_mtime >= askedAt.addSecs(-5).toSecsSinceEpoch() && ::lstat(native.constData(), &now) == 0
+        && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        ::unlink(native.constData());
     return image;
 }
 
@@ -186,6 +220,12 @@ private:
     QString m_path;
 };
 
+QString answerText(uint code)
+{
+    return code == PortalRequest::kCallFailed ? QStringLiteral("the call failed")
+                                              : QStringLiteral("the portal answered %1").arg(code);
+}
+
 // The conversation with the portal; lives on the source's thread.
 class PortalClient : public QObject {
     Q_OBJECT
@@ -199,6 +239,8 @@ public:
     void stop();
     // Screenshot portal: a new desktop picture; `done` gets it (null on failure).
     void takeShot(std::function<void(const QImage&)> done);
+    // Retrying: asks the screenshot portal again for the displays and a picture.
+    void retry();
 
 public Q_SLOTS:
     void onSessionClosed(const QVariantMap&)
@@ -229,6 +271,8 @@ private:
     void castStarted(const QVariantMap& results);
     void castFailed(uint code, const QString& why);
     void failed(uint code);
+    // A screenshot failed, not by the user's refusal: tried again later.
+    void shotFailed(const QString& what);
     void closeSession();
     void disconnectSession();
     void settle(PortalScreenSource::State state, const QString& message = QString());
@@ -284,6 +328,8 @@ void PortalClient::settle(PortalScreenSource::State state, const QString& messag
         if (m_shared->state == PortalScreenSource::State::Stopped)
             return;
         m_shared->state = state;
+        m_shared->problem.clear();
+        m_shared->retryPending = false;
         if (state != PortalScreenSource::State::Ready) {
             m_shared->displays.clear();
             m_shared->frames.reset();
@@ -425,6 +471,36 @@ void PortalClient::failed(uint code)
                                                    : code == portal::Cancelled        ? PortalScreenSource::refusedMessage()
                                                                                       : PortalScreenSource::failedMessage());
     closeSession();
+}
+
+void PortalClient::shotFailed(const QString& what)
+{
+    const QString problem = QStringLiteral("Screen capture: the screenshot portal could not take a screenshot (") + what
+                            + QStringLiteral("); it is asked again at the next capture moments");
+    bool told = false;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->state == PortalScreenSource::State::Stopped || m_shared->state == PortalScreenSource::State::Unavailable)
+            return;
+        told = m_shared->state == PortalScreenSource::State::Retrying && m_shared->problem == problem;
+        m_shared->state = PortalScreenSource::State::Retrying;
+        m_shared->problem = problem;
+        m_shared->retryPending = false;
+        m_shared->displays.clear();
+        m_shared->shot = QImage();
+        m_shared->servedFromShot.clear();
+    }
+    m_shared->settled.notify_all();
+    // Once for each stretch of failing (and for each new reason in it).
+    if (!told)
+        DebugLog(problem);
+}
+
+void PortalClient::retry()
+{
+    if (m_stopped)
+        return;
+    startScreenshot();
 }
 
 void PortalClient::disconnectSession()
@@ -613,12 +689,23 @@ void PortalClient::takeShot(std::function<void(const QImage&)> done)
     const QDateTime askedAt = QDateTime::currentDateTime();
     request(portal::kScreenshot, QStringLiteral("Screenshot"), {QString()},
             {{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
-            [done, askedAt](uint code, const QVariantMap& results) {
-                if (code != portal::Success) {
+            [this, done, askedAt](uint code, const QVariantMap& results) {
+                // The user's refusal stands; any other failure is tried again.
+                if (code == portal::Cancelled) {
+                    failed(code);
                     done(QImage());
                     return;
                 }
-                done(takeShotFile(results.value(QStringLiteral("uri")).toString(), askedAt));
+                if (code != portal::Success) {
+                    shotFailed(QStringLiteral("Screenshot: ") + answerText(code));
+                    done(QImage());
+                    return;
+                }
+                QString why;
+                const QImage shot = takeShotFile(results.value(QStringLiteral("uri")).toString(), askedAt, &why);
+                if (shot.isNull())
+                    shotFailed(why);
+                done(shot);
             });
 }
 
@@ -634,14 +721,26 @@ void PortalClient::startScreenshot()
     request(portal::kScreenshot, QStringLiteral("Screenshot"), {QString()},
             {{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
             [this, askedAt](uint code, const QVariantMap& results) {
-                if (code != portal::Success || m_stopped) {
+                // The user's refusal, a portal that is not there at all and
+                // the end of the run stop capture; any other failure is
+                // tried again at the next capture moment.
+                bool first = false;
+                {
+                    std::lock_guard lock(m_shared->mutex);
+                    first = m_shared->state == PortalScreenSource::State::Starting;
+                }
+                if (m_stopped || code == portal::Cancelled || (code == PortalRequest::kCallFailed && first)) {
                     failed(code);
                     return;
                 }
-                const QImage shot = takeShotFile(results.value(QStringLiteral("uri")).toString(), askedAt);
+                if (code != portal::Success) {
+                    shotFailed(QStringLiteral("Screenshot: ") + answerText(code));
+                    return;
+                }
+                QString why;
+                const QImage shot = takeShotFile(results.value(QStringLiteral("uri")).toString(), askedAt, &why);
                 if (shot.isNull()) {
-                    DebugLog(QStringLiteral("Screen capture: the screenshot portal gave no readable picture"));
-                    failed(portal::Failed);
+                    shotFailed(why);
                     return;
                 }
                 QList<Display> list = x11Displays();
@@ -732,10 +831,27 @@ bool PortalScreenSource::waitUntilSettled(int timeoutMs)
 
 QList<Display> PortalScreenSource::displays()
 {
-    std::lock_guard lock(m_shared->mutex);
+    std::unique_lock lock(m_shared->mutex);
+    if (m_shared->state == State::Retrying) {
+        // The last screenshot failed: this capture moment asks again. Posted
+        // under the lock, so the client is not gone yet (shutdown stops the
+        // source under it first).
+        if (!m_shared->retryPending && m_client) {
+            m_shared->retryPending = true;
+            QMetaObject::invokeMethod(m_client, [c = m_client] { c->retry(); }, Qt::QueuedConnection);
+        }
+        m_shared->settled.wait_for(lock, std::chrono::milliseconds(m_grabTimeoutMs),
+                                   [this] { return m_shared->state != State::Retrying || !m_shared->retryPending; });
+    }
     if (m_shared->state != State::Ready)
         return {};
     return m_shared->displays;
+}
+
+QString PortalScreenSource::problem() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->state == State::Retrying ? m_shared->problem : QString();
 }
 
 QImage PortalScreenSource::grab(const Display& display)

@@ -23,13 +23,19 @@ struct PortalShared;
 // the picture is cut into the displays by their geometry. The log says once
 // which of the two is used, and why screenshots stand in for the screen cast.
 //
-// The portal is asked on a thread of the source's own, so displays() never
-// waits for it: until the user has answered (or when the answer is no, or
+// The portal is asked on a thread of the source's own, so displays() does not
+// wait for its first answer: until the user has answered (or when the answer is no, or
 // there is no portal) the source lists no displays and nothing is captured.
 // A refusal or a missing portal is reported once through `unavailable`.
+// A screenshot the portal fails to give (its answer a failure other than the
+// user's refusal, or a picture file that is not the user's own plain file)
+// stops nothing: problem() says what failed, and from then on each
+// displays() asks the portal again (waiting for its answer up to the grab
+// time-out) until a screenshot comes.
 class PortalScreenSource : public ScreenSource {
 public:
-    enum class State { Starting, Ready, Unavailable, Stopped };
+    // Retrying: the last screenshot failed; the next displays() asks again.
+    enum class State { Starting, Ready, Retrying, Unavailable, Stopped };
     enum class Path { None, ScreenCast, Screenshot };
 
     struct Options {
@@ -46,7 +52,8 @@ public:
         // restore token, and once when screenshots cannot be taken.
         std::function<void(const QString& token)> tokenChanged;
         std::function<void(const QString& message)> unavailable;
-        // How long a grab waits for its picture.
+        // How long a grab (and, while retrying, displays()) waits for the
+        // portal's picture.
         int grabTimeoutMs = 10000;
     };
 
@@ -58,11 +65,12 @@ public:
     QList<Display> displays() override;
     QImage grab(const Display& display) override;
     bool starting() const override { return state() == State::Starting; }
+    QString problem() const override;
 
     State state() const;
     Path path() const;
-    // Waits until the portal has answered (Ready or Unavailable), for tests
-    // and the benchmark; true when the source is ready.
+    // Waits until the portal has answered (Ready, Retrying or Unavailable),
+    // for tests and the benchmark; true when the source is ready.
     bool waitUntilSettled(int timeoutMs);
     // Ends the screen cast and the portal thread; grabs then give null images.
     void shutdown();

@@ -56,7 +56,7 @@ ScreenSource* setScreenSource(ScreenSource* source);
 
 // A source for an X11 display. An empty name means $DISPLAY. Every screen of
 // the display is captured, the one the name gives first; a name with a screen
-// number (":1.1") picks that screen alone. A display that cannot be opened
+// number (":1.1", also as $DISPLAY) picks that screen alone. A display that cannot be opened
 // gives no displays until a later displays() opens it.
 std::unique_ptr<ScreenSource> createX11ScreenSource(const QByteArray& displayName = QByteArray());
 

@@ -11,7 +11,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace OXB_PrintKit {
 namespace {
@@ -59,6 +61,20 @@ bool savePicture(const QString& name, const QImage& picture)
     if (!platform::writeFileAtomically(path, data, &error))
         throw platform::IOException(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
     return true;
+}
+
+// Reads the chosen file as a picture; empty when it reads, otherwise why it
+// does not, in the user's words.
+QString readPicture(const QString& path, QImage* picture)
+{
+    const QString shown = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("\"%1\" cannot be read: %2.").arg(shown, file.errorString());
+    QImageReader reader(&file);
+    if (!reader.read(picture) || picture->isNull())
+        return QStringLiteral("\"%1\" is not a picture that can be read (%2).").arg(shown, reader.errorString());
+    return QString();
 }
 
 } // namespace
@@ -134,8 +150,10 @@ void StoreImage()
     if (chosen.isEmpty())
         return;
     QImage picture;
-    if (!picture.load(chosen) || picture.isNull())
+    if (const QString why = readPicture(chosen, &picture); !why.isEmpty()) {
+        modGlobals::MessageBox(QStringLiteral("The picture was not stored."), why);
         return;
+    }
 
     QString name;  // empty on Cancel
     if (pictureNamePrompt()) {

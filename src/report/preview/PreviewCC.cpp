@@ -11,6 +11,8 @@
 #include "report/common/winPreferences.h"
 #include "report/data/DBWrapper.h"
 #include "report/data/QueryCondition.h"
+#include "report/design/PrintBand.h"
+#include "report/design/PrintField.h"
 #include "report/pages/Page.h"
 #include "report/preview/dlgParameterAskUser.h"
 #include "report/designer/inspector/winInput.h"
@@ -208,9 +210,12 @@ PreviewCC::PreviewCC(QWidget* parent) : QWidget(parent), m_runFactory(defaultFac
     m_txtPageNumber->setGeometry(64, 2, 60, 22);
     m_txtPageNumber->setAlignment(Qt::AlignRight);
     m_txtPageNumber->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_pbPrev = new QPushButton(QStringLiteral("<"), m_cvsPageControls);
+    // The page is never mirrored and neither are its controls: previous
+    // stands on the left and points left. Right-to-left text would show "<"
+    // as ">", so each arrow is set between left-to-right marks.
+    m_pbPrev = new QPushButton(QStringLiteral("\u200E<\u200E"), m_cvsPageControls);
     m_pbPrev->setGeometry(2, 2, 59, 20);
-    m_pbNext = new QPushButton(QStringLiteral(">"), m_cvsPageControls);
+    m_pbNext = new QPushButton(QStringLiteral("\u200E>\u200E"), m_cvsPageControls);
     m_pbNext->setGeometry(185, 3, 59, 20);
     m_cvsPageControls->hide();
 
@@ -430,6 +435,54 @@ QString PreviewCC::NoDataText()
                           "to run this report.");
 }
 
+namespace {
+const char kHiddenDataBandStart[] = "The report has no data to run with: the database field ";
+}
+
+QString PreviewCC::HiddenDataBandText(const QString& field, const QString& band)
+{
+    return QLatin1String(kHiddenDataBandStart)
+           + QStringLiteral("%1 is in the %2 band, which is hidden. Make that band visible (its Visible property) to "
+                            "run this report.")
+                 .arg(field, band);
+}
+
+bool PreviewCC::IsNoDataText(const QString& message)
+{
+    return message == NoDataText() || message.startsWith(QLatin1String(kHiddenDataBandStart));
+}
+
+QString PreviewCC::NoDataText(const platform::JSONItem& definition)
+{
+    // The run looks only at the bands that are shown; a field in a hidden one
+    // is not data, and the user is told where it is rather than sent to
+    // place one.
+    try {
+        const QVariant bands = definition.Lookup(QStringLiteral("Bands"), QVariant());
+        if (!platform::JSONItem::isItem(bands))
+            return NoDataText();
+        const platform::JSONItem list = platform::JSONItem::fromVariant(bands);
+        if (!list.IsArray())
+            return NoDataText();
+        for (qint64 i = 0; i < list.Count(); ++i) {
+            const QVariant element = list.ValueAt(i);
+            if (!platform::JSONItem::isItem(element))
+                continue;
+            const OXB_PrintKit::BandPtr band = OXB_PrintKit::PrintBand::FromJSON(platform::JSONItem::fromVariant(element));
+            const QString type = band->BandType();
+            if (band->Visible() || (type.compare(QLatin1String("Body"), Qt::CaseInsensitive) != 0 &&
+                                    type.compare(QLatin1String("Break"), Qt::CaseInsensitive) != 0))
+                continue;
+            for (const OXB_PrintKit::PrintItemPtr& item : band->Items())
+                if (const auto* field = dynamic_cast<const OXB_PrintKit::PrintField*>(item.get()))
+                    return HiddenDataBandText(field->FieldName, type);
+        }
+    } catch (const platform::RuntimeException&) {
+        // A definition the run could not read either: the plain text says enough.
+    }
+    return NoDataText();
+}
+
 void PreviewCC::LoadReportJSON(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>& db,
                                const std::optional<platform::JSONItem>& definition, const platform::Dictionary&)
 {
@@ -444,7 +497,7 @@ void PreviewCC::LoadReportJSON(const std::shared_ptr<OXB_DatabaseKit::DBWrapper>
     m_ctlViewer->setCurrentPage(0);
     oReport = makeRun(db, *definition);
     if (!oReport->ReportCanRun()) {
-        Q_EMIT ReportError(NoDataText());
+        Q_EMIT ReportError(NoDataText(*definition));
         return;
     }
     // A number field compared with a text that is no number would match no

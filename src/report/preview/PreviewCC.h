@@ -168,6 +168,13 @@ public:
 
     // The ReportError text of a report that has no database field to run with.
     static QString NoDataText();
+    // The same for a definition whose database field lies in a body or break
+    // band that is hidden (an empty band is saved hidden): that band is named.
+    static QString NoDataText(const platform::JSONItem& definition);
+    // The second of these, for that field and band type.
+    static QString HiddenDataBandText(const QString& field, const QString& band);
+    // Whether a ReportError text is one of these: nothing was run.
+    static bool IsNoDataText(const QString& message);
     // After a confirmed prompt: each run-time condition keeps its answer's
     // text as its value, and a pop-up left at ALL an empty value.
     static void RememberAnswers(const QVector<OXB_DatabaseKit::QueryConditionPtr>& conditions);

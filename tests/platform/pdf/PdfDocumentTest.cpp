@@ -284,28 +284,33 @@ TEST(PdfDocument, ACharacterNoFontHasIsABoxAndIsLoggedOnce)
     const QString text = QStringLiteral("Gothic ") + gothic + QString::fromUtf8(" letter \xe4\xbc\x9a\xe8\xad\xb0");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.pdf"));
-    platform::DebugLogCapture log;
-    {
-        // Four pages among two writers, the letter on each, alone or not.
-        platform::pdfcairo::SharingForTests sharing(2, 1);
-        PdfDocument doc;
-        doc.CreateNewPDF(path);
-        doc.SetPageWidth(300);
-        doc.SetPageHeight(100);
-        for (int page = 0; page < 4; ++page) {
-            doc.Append();
-            doc.SetFont(QStringLiteral("Liberation Sans"), 0, 20);
-            doc.SetTextRect(10, 10, 280, 30);
-            doc.WriteFText(PdfDocument::AlignLeft, page % 2 ? gothic + gothic : text);
-            doc.EndPage();
+    // Four pages among two writers, the letter on each, alone or not; then
+    // the same pages as one run, written without a thread.
+    const struct { int writers, pagesPerRun; } sharings[] = {{2, 1}, {1, 8}};
+    for (const auto& sharing : sharings) {
+        platform::DebugLogCapture log;
+        {
+            platform::pdfcairo::SharingForTests shared(sharing.writers, sharing.pagesPerRun);
+            PdfDocument doc;
+            doc.CreateNewPDF(path);
+            doc.SetPageWidth(300);
+            doc.SetPageHeight(100);
+            for (int page = 0; page < 4; ++page) {
+                doc.Append();
+                doc.SetFont(QStringLiteral("Liberation Sans"), 0, 20);
+                doc.SetTextRect(10, 10, 280, 30);
+                doc.WriteFText(PdfDocument::AlignLeft, page % 2 ? gothic + gothic : text);
+                doc.EndPage();
+            }
+            doc.CloseFile();
         }
-        doc.CloseFile();
+        QStringList reports;
+        for (const QString& line : log.lines())
+            if (line.contains(code))
+                reports << line;
+        EXPECT_EQ(reports.size(), 1) << "writers " << sharing.writers << "\n"
+                                     << log.lines().join(QLatin1Char('\n')).toStdString();
     }
-    QStringList reports;
-    for (const QString& line : log.lines())
-        if (line.contains(code))
-            reports << line;
-    EXPECT_EQ(reports.size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
 
     // The rest of the text is written, and the letter is a box between its
     // neighbours.

@@ -183,7 +183,9 @@ public:
         } else if (shot && member == QLatin1String("Screenshot")) {
             code = m_config.screenshotAnswer;
             m_seen.interactive = options.value(QStringLiteral("interactive"), true).toBool();
-            if (code == 0) {
+            if (code == 0 && !m_config.shotUri.isEmpty()) {
+                results.insert(QStringLiteral("uri"), m_config.shotUri);
+            } else if (code == 0) {
                 const QString file = m_files.filePath(QStringLiteral("Screenshot-%1.png").arg(m_seen.shotFiles.size() + 1));
                 m_config.desktop.save(file, "PNG", m_config.pngQuality);
                 m_seen.shotFiles << file;
@@ -248,4 +250,10 @@ void FakePortal::setDesktop(const QImage& image)
 {
     QMutexLocker lock(&m_object->m_mutex);
     m_object->m_config.desktop = image;
+}
+
+void FakePortal::setScreenshotAnswer(uint code)
+{
+    QMutexLocker lock(&m_object->m_mutex);
+    m_object->m_config.screenshotAnswer = code;
 }

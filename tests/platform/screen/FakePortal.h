@@ -46,6 +46,9 @@ public:
         // before the answer, as a desktop that drops the session may do.
         bool closeSessionOnFailure = false;
         uint screenshotAnswer = 0; // the answer of Screenshot
+        // Set: Screenshot answers with this file (planted by the test)
+        // instead of writing a picture of its own.
+        QString shotUri;
         QList<Stream> streams;
         QString tokenPrefix = QStringLiteral("restore-");
         QImage desktop; // what the screenshot portal shows
@@ -73,6 +76,7 @@ public:
     bool isRegistered() const { return m_registered; }
     Seen seen() const;
     void setDesktop(const QImage& image);
+    void setScreenshotAnswer(uint code);
 
     class Object;
 

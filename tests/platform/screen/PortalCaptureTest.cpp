@@ -92,6 +92,55 @@ TEST_F(PortalCaptureTest, TicksWriteOneFilePerDisplayFromThePortalsPicture)
     EXPECT_TRUE(near(second.pixel(960, 540), QColor(200, 30, 30)));
 }
 
+// The portal fails the screenshots for a while (answer 2: its file could not
+// be written): the log says what failed once, no user is told to start the
+// program again, and capture goes on with the first moment the portal gives
+// a picture for, which the log says once too.
+TEST_F(PortalCaptureTest, AFailingPortalIsLoggedOnceAndCaptureResumes)
+{
+    FakePortal::Config config;
+    config.screenCast = false;
+    config.screenshotAnswer = 2;
+    config.desktop = QImage(640, 480, QImage::Format_RGB32);
+    config.desktop.fill(QColor(30, 200, 30));
+    FakePortal portal(bus.address(), config);
+    ASSERT_TRUE(portal.isRegistered());
+    PortalScreenSource::Options o;
+    o.busAddress = bus.address();
+    o.x11Displays = [] { return QList<ScreenDisplay>(); };
+    o.unavailable = [this](const QString& m) { prompter.ErrorBox(m, platform::MessageDialogSpec::Icon::Caution); };
+    PortalScreenSource source(std::move(o));
+    platform::screen::ScreenSource* previous = platform::screen::setScreenSource(&source);
+    EXPECT_FALSE(source.waitUntilSettled(10000));
+    {
+        Servicetimer timer;
+        const auto tick = [&] {
+            timer.Event_Action();
+            ASSERT_TRUE(timer.waitForIdle());
+            QCoreApplication::sendPostedEvents();
+            clock.advance(60);
+        };
+        for (int i = 0; i < 3; ++i)
+            tick();
+        EXPECT_TRUE(files().isEmpty());
+        portal.setScreenshotAnswer(0);
+        tick();
+        tick();
+    }
+    platform::screen::setScreenSource(previous);
+    EXPECT_EQ(files(), (QStringList{"9-33-00_disp-1_pos0x0.jpg", "9-34-00_disp-1_pos0x0.jpg"}));
+    EXPECT_TRUE(near(stored(QStringLiteral("9-33-00_disp-1_pos0x0.jpg")).pixel(320, 240), QColor(30, 200, 30)));
+    const QStringList capture = messages().filter(QStringLiteral("Screen capture"));
+    ASSERT_EQ(capture.size(), 2) << messages().join('\n').toStdString();
+    EXPECT_TRUE(capture[0].contains(QStringLiteral("Screenshot: the portal answered 2"))) << capture[0].toStdString();
+    EXPECT_EQ(capture[1], QStringLiteral("Screen capture works again"));
+    EXPECT_TRUE(messages().filter(QStringLiteral("Could not capture")).isEmpty()) << messages().join('\n').toStdString();
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_EQ(Servicetimer::FailureCount(), 0);
+}
+
 // The program's own source in a Wayland session: the kept token goes to the
 // portal, the new one into the settings, and a recording that ends is told
 // once in the log and in a message. (The default source is made once per

@@ -8,9 +8,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <iostream>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ScreenDisplay = platform::screen::Display;
 using platform::screen::PortalScreenSource;
@@ -311,6 +316,137 @@ TEST_F(PortalTest, ARefusalOrAFailureIsToldOnceAndNothingIsCaptured)
         QTest::qWait(50);
         EXPECT_EQ(m_messages, QStringList{c.message});
         EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("Screenshots need permission to record the screen")));
+    }
+}
+
+// A screenshot the portal fails to give (its answer 2, as when it cannot write
+// its file) is no refusal: the source says what failed, asks the portal again
+// at every listing, and captures again once the portal gives pictures; the
+// user is not told to start the program again.
+TEST_F(PortalTest, AFailedScreenshotIsAskedForAgainUntilOneComes)
+{
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "the first screenshot fails" : "a later one fails");
+        m_messages.clear();
+        platform::DebugLogCapture log;
+        FakePortal::Config config = screenshotOnly();
+        if (atStart)
+            config.screenshotAnswer = 2;
+        auto portal = startPortal(config);
+        auto source = startSource();
+        if (atStart) {
+            EXPECT_FALSE(source->waitUntilSettled(10000));
+        } else {
+            ASSERT_TRUE(source->waitUntilSettled(10000));
+            const QList<ScreenDisplay> list = source->displays();
+            ASSERT_EQ(list.size(), 2);
+            // The first moment is cut from the picture in hand; the next one's
+            // picture fails.
+            EXPECT_FALSE(source->grab(list[0]).isNull());
+            EXPECT_FALSE(source->grab(list[1]).isNull());
+            portal->setScreenshotAnswer(2);
+            EXPECT_TRUE(source->grab(list[0]).isNull());
+            EXPECT_TRUE(source->grab(list[1]).isNull());
+        }
+        EXPECT_EQ(source->state(), State::Retrying);
+        const QString problem = source->problem();
+        EXPECT_TRUE(problem.startsWith(QStringLiteral("Screen capture: ")) && problem.contains(QStringLiteral("Screenshot: the portal answered 2")))
+            << problem.toStdString();
+
+        // Each listing asks again; failing the same way is not logged again.
+        const qsizetype asked = portal->seen().calls.count(QStringLiteral("Screenshot"));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(source->displays().isEmpty());
+        EXPECT_EQ(portal->seen().calls.count(QStringLiteral("Screenshot")), asked + 3);
+        EXPECT_EQ(source->problem(), problem);
+        EXPECT_EQ(log.lines().count(problem), 1) << log.lines().join('\n').toStdString();
+
+        // The portal gives pictures again: the next listing has the displays,
+        // with a picture of that moment.
+        portal->setScreenshotAnswer(0);
+        const QList<ScreenDisplay> list = source->displays();
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(source->state(), State::Ready);
+        EXPECT_TRUE(source->problem().isEmpty());
+        EXPECT_TRUE(sameColour(source->grab(list[0]), QColor(30, 200, 30)));
+        EXPECT_TRUE(sameColour(source->grab(list[1]), QColor(200, 30, 30)));
+        EXPECT_EQ(portal->seen().calls.count(QStringLiteral("Screenshot")), asked + 4);
+        QTest::qWait(50);
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+    }
+
+    // The user's refusal at a later moment stands, as at the first one.
+    m_messages.clear();
+    auto portal = startPortal(screenshotOnly());
+    auto source = startSource();
+    ASSERT_TRUE(source->waitUntilSettled(10000));
+    const QList<ScreenDisplay> list = source->displays();
+    source->grab(list[0]);
+    source->grab(list[1]);
+    portal->setScreenshotAnswer(1);
+    EXPECT_TRUE(source->grab(list[0]).isNull());
+    EXPECT_EQ(source->state(), State::Unavailable);
+    const qsizetype asked = portal->seen().calls.count(QStringLiteral("Screenshot"));
+    EXPECT_TRUE(source->displays().isEmpty());
+    EXPECT_EQ(portal->seen().calls.count(QStringLiteral("Screenshot")), asked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_messages.isEmpty(); }, 5000));
+    EXPECT_EQ(m_messages, QStringList{PortalScreenSource::refusedMessage()});
+}
+
+// The portal's picture file is read only when the file opened is a plain file
+// of this user's own: a link, a FIFO or another user's file at the portal's
+// path is never taken for this user's screen, and never removed.
+TEST_F(PortalTest, OnlyAPlainPictureFileOfTheUsersOwnIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage planted(3200, 1080, QImage::Format_RGB32);
+    planted.fill(QColor(10, 10, 250));
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(planted.save(picture));
+    const QString path = dir.filePath(QStringLiteral("out.png"));
+    const passwd* nobody = ::getpwnam("nobody");
+    struct Case {
+        const char* name;
+        std::function<bool()> plant;
+        bool read;
+    };
+    const Case cases[] = {
+        {"the user's own file", [&] { return QFile::copy(picture, path); }, true},
+        {"a link to a picture", [&] { return QFile::link(picture, path); }, false},
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, false},
+        {"another user's file",
+         [&] {
+             return QFile::copy(picture, path) && nobody && nobody->pw_uid != ::geteuid()
+                    && ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(QFile::encodeName(path).constData());
+        if (!c.plant()) {
+            EXPECT_NE(::geteuid(), 0u) << "could not plant the file";
+            std::cout << "skipped (needs root to give a file to another user): " << c.name << std::endl;
+            continue;
+        }
+        FakePortal::Config config = screenshotOnly();
+        config.shotUri = QUrl::fromLocalFile(path).toString();
+        auto portal = startPortal(config);
+        auto source = startSource();
+        struct stat st;
+        if (c.read) {
+            ASSERT_TRUE(source->waitUntilSettled(10000)) << source->problem().toStdString();
+            EXPECT_TRUE(sameColour(source->grab(source->displays()[0]), QColor(10, 10, 250)));
+            EXPECT_NE(::lstat(QFile::encodeName(path).constData(), &st), 0); // read, then removed
+            continue;
+        }
+        EXPECT_FALSE(source->waitUntilSettled(10000));
+        EXPECT_EQ(source->state(), State::Retrying);
+        EXPECT_TRUE(source->problem().contains(path)) << source->problem().toStdString();
+        EXPECT_TRUE(source->displays().isEmpty()); // asked again: still not read
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_TRUE(QFileInfo::exists(picture));
     }
 }
 

@@ -13,6 +13,11 @@
 #include <QTreeWidget>
 #include <deque>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace OXB_PrintKit;
 
@@ -314,8 +319,6 @@ TEST_F(ImageStore, InteractiveCommandAsksForAFileAndAName)
 TEST_F(ImageStore, InteractiveCommandStoresNothingWhenTheUserStops)
 {
     const QString good = sourceFile(QStringLiteral("good.png"), picture(4, 4, Qt::red), "PNG");
-    const QString notAPicture = QDir(sources.path()).filePath(QStringLiteral("notes.png"));
-    writeBytes(notAPicture, QByteArray("plain text"));
 
     const struct {
         const char* what;
@@ -324,7 +327,6 @@ TEST_F(ImageStore, InteractiveCommandStoresNothingWhenTheUserStops)
         int inputsAsked;
     } cases[] = {
         {"file dialog cancelled", QString(), QStringLiteral("x"), 0},
-        {"not a picture", notAPicture, QStringLiteral("x"), 0},
         {"name cancelled or empty", good, QString(), 1},
         {"name leaves the folder", good, QStringLiteral("../escaped"), 1},
         {"name names a subfolder", good, QStringLiteral("sub/escaped"), 1},
@@ -341,6 +343,60 @@ TEST_F(ImageStore, InteractiveCommandStoresNothingWhenTheUserStops)
     EXPECT_TRUE(storedFiles().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QDir(QFileInfo(folder).absolutePath()).filePath(QStringLiteral("escaped.png"))));
     EXPECT_TRUE(prompter.questions.isEmpty());
+}
+
+// A chosen file that gives no picture is refused with a word: the box names
+// the file and says why (it cannot be read, and the system's reason; or what
+// it holds is no picture), and no name is asked for.
+TEST_F(ImageStore, InteractiveCommandSaysWhyAChosenFileIsRefused)
+{
+    const QString notAPicture = QDir(sources.path()).filePath(QStringLiteral("notes.png"));
+    writeBytes(notAPicture, QByteArray("plain text"));
+    const QString empty = QDir(sources.path()).filePath(QStringLiteral("empty.jpg"));
+    writeBytes(empty, QByteArray());
+    // A file that no one can open, not even root: a socket.
+    const QString socketFile = QDir(sources.path()).filePath(QStringLiteral("socket.png"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketFile);
+    ASSERT_LT(size_t(encoded.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
+    // One without read permission (root reads every file).
+    const QString locked = sourceFile(QStringLiteral("locked.png"), picture(4, 4, Qt::red), "PNG");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+
+    const struct {
+        const char* what;
+        QString file;
+        QString says;
+    } cases[] = {
+        {"not a picture", notAPicture, QStringLiteral("\"notes.png\" is not a picture that can be read (")},
+        {"empty", empty, QStringLiteral("\"empty.jpg\" is not a picture that can be read (")},
+        {"cannot be opened", socketFile, QStringLiteral("\"socket.png\" cannot be read: ")},
+        {"no read permission", locked, QStringLiteral("\"locked.png\" cannot be read: Permission denied")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file == locked && ::geteuid() == 0)
+            continue;
+        prompter.inputs.clear();
+        prompter.questions.clear();
+        prompter.files = {c.file};
+        prompter.names = {QStringLiteral("x")};
+        StoreImage();
+        EXPECT_TRUE(prompter.inputs.isEmpty());
+        ASSERT_EQ(prompter.questions.size(), 1);
+        EXPECT_EQ(prompter.questions.constFirst().message, QStringLiteral("The picture was not stored."));
+        const QString says = prompter.questions.constFirst().explanation;
+        EXPECT_TRUE(says.startsWith(c.says)) << says.toStdString();
+        EXPECT_GT(says.size(), c.says.size()) << "a reason follows: " << says.toStdString();
+        prompter.names.clear();
+    }
+    ::close(fd);
+    EXPECT_TRUE(storedFiles().isEmpty());
 }
 
 TEST_F(ImageStore, InteractiveReplaceKeepsTheOldPictureOnCancel)

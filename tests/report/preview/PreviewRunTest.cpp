@@ -445,6 +445,57 @@ TEST_F(PreviewRunTest, PageFieldAndButtonsMoveThroughTheDocument)
     EXPECT_EQ(field->text(), QStringLiteral("12"));
 }
 
+// The page controls are drawn as on a left-to-right desktop whatever the
+// layout direction: previous on the left showing "<", next showing ">".
+TEST_F(PreviewRunTest, ThePageButtonsPointTheWayTheyGoInBothLayoutDirections)
+{
+    // The application's direction is put back however the test ends.
+    const struct Restore {
+        Qt::LayoutDirection was = QGuiApplication::layoutDirection();
+        ~Restore() { QGuiApplication::setLayoutDirection(was); }
+    } restore;
+    queue()->pages = 12;
+    QSignalSpy finished(preview.get(), &PreviewCC::ReportFinished);
+    preview->LoadReportJSON(dataSource(), definition("twelve"));
+    ASSERT_TRUE(finished.wait(5000));
+    QPushButton* previous = preview->pbPrev();
+    QPushButton* next = preview->pbNext();
+
+    // How the buttons look on a left-to-right desktop.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QCoreApplication::processEvents();
+    const QImage left = previous->grab().toImage();
+    const QImage right = next->grab().toImage();
+    ASSERT_EQ(left.size(), right.size());
+    ASSERT_NE(left, right);  // the picture shows which arrow it is
+    const auto drawnAs = [](QPushButton* button, const char* arrow) {
+        const QString was = button->text();
+        button->setText(QString::fromLatin1(arrow));
+        const QImage drawn = button->grab().toImage();
+        button->setText(was);
+        return drawn;
+    };
+    EXPECT_EQ(left, drawnAs(previous, "<"));
+    EXPECT_EQ(right, drawnAs(next, ">"));
+
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        QGuiApplication::setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(preview->isRightToLeft(), direction == Qt::RightToLeft);
+        EXPECT_LT(previous->mapTo(preview.get(), QPoint()).x(), next->mapTo(preview.get(), QPoint()).x());
+        EXPECT_EQ(previous->grab().toImage(), left);
+        EXPECT_EQ(next->grab().toImage(), right);
+
+        // The button showing ">" goes forward, the one showing "<" back.
+        preview->ctlViewer()->GotoPage(0);
+        next->click();
+        EXPECT_EQ(preview->ctlViewer()->CurrentPage(), 1);
+        previous->click();
+        EXPECT_EQ(preview->ctlViewer()->CurrentPage(), 0);
+    }
+}
+
 TEST_F(PreviewRunTest, ZoomChoicesAndTheirKeepingAcrossRuns)
 {
     queue();

@@ -14,6 +14,8 @@
 #include "report/pages/TextItem.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -545,4 +547,76 @@ TEST(PDFRenderer, TextsInEveryScriptAreWrittenAsThePreviewShowsThem)
         f.write(memory.m_sBuffer);
     }
     EXPECT_EQ(pdfLines(mailed).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+TEST(PDFRenderer, AOnePageCjkReportIsSmallAndReadsBackAsItsTexts)
+{
+    REQUIRE_TOOL("pdftotext");
+    struct FreshLayouts {
+        FreshLayouts() { platform::TextLayout::ClearCache(); }
+        ~FreshLayouts() { platform::TextLayout::ClearCache(); }
+    } fresh;
+    ASSERT_TRUE(testfonts::PinnedCjkFallback::available()) << "Noto Sans CJK is not installed (tools/install-deps.sh)";
+    testfonts::PinnedCjkFallback pinned({QStringLiteral("Arial")});
+    platform::TextLayout::ClearCache();
+    // A weekly report under ja_JP: titles in bold, texts and the date in
+    // regular, after items whose characters are first drawn next to
+    // right-to-left text or a character no font has.
+    const QString date = QLocale(QLocale::Japanese, QLocale::Japan).toString(QDateTime(QDate(2026, 12, 19), QTime(15, 18)),
+        QStringLiteral("yyyy年M月d日 HH:mm"));
+    const struct { const char* text; bool bold; } items[] = {
+        {"日付 / Datum / تاريخ", false}, {"文字 עברית", false}, {"私\U000F0000用", false},
+        {"週報：設計レビュー", true}, {"会議：設計レビュー", true}, {"项目进度汇报", true}, {"한국어 회의", true},
+        {"日本語の文書", false}, {"費用の見積", false}, {"本日の項目 Größe", false},
+        {"本日の会議では新しい設計方針について詳細に議論し", false}, {"週報：設計レビュー", false},
+        {"项目进度汇报", false}, {"한국어 회의", false},
+    };
+    auto page = std::make_shared<Page>(595, 842);
+    QStringList expected;
+    double y = 20;
+    for (const auto& item : items) {
+        auto text = std::make_shared<TextItem>(QString::fromUtf8(item.text), 20, y, 555, 0);
+        text->Style()->setTextBold(item.bold);
+        text->Style()->setTextSize(item.bold ? 16 : 11);
+        text->setAutoAdjustHeight(true);
+        page->Append(text);
+        expected << text->Text();
+        y += 40;
+    }
+    auto dateItem = std::make_shared<TextItem>(date, 20, y, 555, 0);
+    dateItem->setAutoAdjustHeight(true);
+    page->Append(dateItem);
+    expected << date;
+    auto doc = std::make_shared<Document>();
+    doc->AppendPage(page);
+
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    {
+        // The character no font has is named once in the debug log.
+        platform::DebugLogCapture log;
+        renderTo(*doc, saved);
+        int named = 0;
+        for (const QString& line : log.lines())
+            named += line.contains(QLatin1String("U+F0000")) ? 1 : 0;
+        EXPECT_LE(named, 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    }
+    // The e-mailed PDF is made in memory.
+    ZRP_VorlenDynaPDF::Renderer memory;
+    doc->Render(&memory, unitView());
+    const QString mailed = dir.filePath(QStringLiteral("mailed.pdf"));
+    {
+        QFile f(mailed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(memory.m_sBuffer);
+    }
+    for (const QString& path : {saved, mailed}) {
+        EXPECT_LT(QFileInfo(path).size(), 200 * 1024) << path.toStdString();
+        QStringList got = pdfLines(path);
+        // pdftotext marks right-to-left words with embedding marks of its own.
+        for (QString& line : got)
+            line.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202C}]")));
+        EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString())
+            << path.toStdString();
+    }
 }

@@ -205,10 +205,15 @@ void SchemaListBox::rowCollapsed(QTreeWidgetItem* item)
 
 // ---- input
 
+int SchemaListBox::leadingX(int x) const
+{
+    return isRightToLeft() ? viewport()->width() - 1 - x : x;
+}
+
 void SchemaListBox::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    if (m_handlers && m_handlers->lbSchema_MouseDown(p.x(), p.y())) {
+    if (m_handlers && m_handlers->lbSchema_MouseDown(leadingX(p.x()), p.y())) {
         event->accept();
         return;
     }
@@ -236,8 +241,12 @@ void SchemaListBox::startDrag(Qt::DropActions)
         return;
     if (payload.Text.isEmpty())
         return;  // nothing that a drop could use
+    // The drop rectangle and the press are both measured from the edge the
+    // rows start at; the picture hangs that far to the left of the pointer,
+    // as the page it is dropped on always runs left to right.
     const QRect rowRect = visualItemRect(row);
-    const QPoint hotSpot(static_cast<int>(m_pressPoint.x() - payload.DropLeft), m_pressPoint.y() - rowRect.top());
+    const QPoint hotSpot(static_cast<int>(leadingX(m_pressPoint.x()) - payload.DropLeft),
+                         m_pressPoint.y() - rowRect.top());
 
     auto* mime = new QMimeData;
     mime->setText(payload.Text);

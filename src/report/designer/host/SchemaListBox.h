@@ -82,9 +82,10 @@ private:
 
 // What a drag out of the tree carries: a text and a picture to show under
 // the pointer. DropLeft is the left edge of the rectangle the dragged thing
-// is dropped with, in the tree's coordinates; it starts at the dragged row's
-// left edge. The dropped item lands where that rectangle lies under the
-// pointer, which is where the drag picture is shown.
+// is dropped with, in the tree's coordinates measured from the edge its rows
+// start at (the right edge in a right-to-left layout); it starts at the
+// dragged row's start. The dropped item lands where that rectangle lies under
+// the pointer, which is where the drag picture is shown.
 struct SchemaDragItem {
     QString Text;
     QImage DragPicture;
@@ -109,7 +110,8 @@ public:
     virtual void lbSchema_Change() = 0;
     // True reports the key handled: the tree does nothing of its own with it.
     virtual bool lbSchema_KeyDown(int qtKey, const QString& text) = 0;
-    // True takes the press: the tree neither selects nor starts a drag.
+    // True takes the press: the tree neither selects nor starts a drag. x is
+    // measured from the edge the rows start at, as DropLeft is.
     virtual bool lbSchema_MouseDown(int x, int y) = 0;
     virtual void lbSchema_DoubleClick() = 0;
 };
@@ -159,6 +161,9 @@ private:
     void rowCollapsed(QTreeWidgetItem* item);
     // The rows in their order, kept until rows are added or removed.
     void refreshRows() const;
+    // A viewport x as the distance from the edge the rows start at: the left
+    // edge, or the right one in a right-to-left layout.
+    int leadingX(int x) const;
 
     mutable bool m_rowsDirty = true;
     mutable QVector<SchemaRow*> m_rows;

@@ -1,5 +1,6 @@
 #include "report/designer/inspector/InspectorRows.h"
 
+#include "platform/LenientReaders.h"
 #include "platform/Variant.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
@@ -30,17 +31,49 @@ std::optional<double> numberOf(const QVariant& v)
 {
     if (platform::isNumericVariant(v))
         return v.toDouble();
-    if (isText(v)) {
-        // A comma is no thousands separator: "0,250" is no number here (the
-        // item would read it as 0), not 250.
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
-        bool ok = false;
-        const double d = c.toDouble(v.toString().trimmed(), &ok);
-        if (ok)
-            return d;
-    }
+    // Typed the way the style editor and the margins read it: a decimal
+    // comma is the point, never a thousands separator.
+    if (isText(v))
+        return platform::readTypedDecimal(v.toString());
     return std::nullopt;
+}
+
+// Set while a box says why a value was refused. The box takes the focus
+// from the inline editor, which commits the same text again: that second
+// refusal is not said twice.
+bool g_tellingRefusal = false;
+
+void tellRefusal(const QString& message, const QString& explanation)
+{
+    if (g_tellingRefusal)
+        return;
+    g_tellingRefusal = true;
+    struct Reset {
+        ~Reset() { g_tellingRefusal = false; }
+    } reset;
+    modGlobals::MessageBox(message, explanation);
+}
+
+bool isNumberKind(OXB_PrintKit::PropertyKind kind)
+{
+    return kind == OXB_PrintKit::PropertyKind::Integer || kind == OXB_PrintKit::PropertyKind::Double;
+}
+
+// Whether every object that has the property holds a number in it.
+bool numberRowFor(const QVector<OXB_PrintKit::PrintItemPtr>& objects, const QString& caption)
+{
+    bool any = false;
+    for (const OXB_PrintKit::PrintItemPtr& obj : objects) {
+        if (!obj)
+            continue;
+        const OXB_PrintKit::ItemProperty* p = obj->Properties().find(caption);
+        if (!p)
+            continue;
+        if (!isNumberKind(p->kind))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 // Whether a value converts to a property of that kind without losing what the
@@ -145,7 +178,7 @@ ListItem::~ListItem() = default;
 
 void ListItem::Draw(platform::Graphics&, qint64) {}
 
-bool ListItem::acceptedByAll(const QVariant& v, QString* refusal) const
+bool ListItem::acceptedByAll(const QVariant& v, QString* refusal, bool* numberRefused) const
 {
     for (const OXB_PrintKit::PrintItemPtr& obj : PropertyObjects) {
         if (!obj)
@@ -155,14 +188,17 @@ bool ListItem::acceptedByAll(const QVariant& v, QString* refusal) const
             continue; // objects without the property are passed over
         if (!p->set || !converts(p->kind, v)) {
             *refusal = obj->UID().isEmpty() ? obj->ClassName() : obj->UID();
+            if (numberRefused)
+                *numberRefused = p->set && isNumberKind(p->kind);
             return false;
         }
     }
     return true;
 }
 
-void ListItem::Update(const QVariant& v)
+void ListItem::Update(const QVariant& typed)
 {
+    QVariant v = typed;
     // A case-only change of a text is a change: the text rows compare texts exactly.
     const bool textRow = kind() == Kind::Text;
     if (ValuesEqual(v, Value, textRow))
@@ -176,10 +212,29 @@ void ListItem::Update(const QVariant& v)
             return;
     }
     QString refusal;
-    if (!acceptedByAll(v, &refusal)) {
+    bool numberRefused = false;
+    if (!acceptedByAll(v, &refusal, &numberRefused)) {
         qInfo().noquote() << QStringLiteral("Property inspector: \"%1\" cannot take the value \"%2\" (%3); nothing changed.")
                                  .arg(Caption, platform::variantToText(v), refusal);
+        if (numberRefused && isText(v)) {
+            // Said as the style editor says it of its number fields.
+            const QString text = v.toString().trimmed();
+            const QString kept = platform::variantToText(Value);
+            const QString stays = kept.isEmpty() ? QStringLiteral("it stays as it was.")
+                                                 : QStringLiteral("it stays %1.").arg(kept);
+            tellRefusal(text.isEmpty() ? QStringLiteral("%1 was left empty; %2").arg(Caption, stays)
+                                       : QStringLiteral("%1 does not hold a number (\u201C%2\u201D); %3")
+                                             .arg(Caption, text, stays),
+                        QStringLiteral("Nothing was changed."));
+        }
         return;
+    }
+    // A number typed with a decimal comma reaches the objects with the
+    // point, which is how they read a number from a text.
+    if (isText(v) && numberRowFor(PropertyObjects, Caption)) {
+        if (numberOf(v))
+            if (const std::optional<QString> pointed = platform::decimalCommaAsPoint(v.toString().trimmed()))
+                v = *pointed;
     }
     if (isPlacementRow(Caption)) {
         const double number = numberOf(v).value_or(0.0);
@@ -189,7 +244,7 @@ void ListItem::Update(const QVariant& v)
             qInfo().noquote() << QStringLiteral("Property inspector: \"%1\" = \"%2\" does not fit %3 in its band; nothing changed.")
                                      .arg(Caption, platform::variantToText(v),
                                           obj->UID().isEmpty() ? obj->ClassName() : obj->UID());
-            modGlobals::MessageBox(mStrings::Validation_Error(), mStrings::Item_does_not_fit_its_ba());
+            tellRefusal(mStrings::Validation_Error(), mStrings::Item_does_not_fit_its_ba());
             return;
         }
     }

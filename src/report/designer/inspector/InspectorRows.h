@@ -53,7 +53,9 @@ protected:
 private:
     // Whether every object that has the property can take the value; names
     // the first that cannot.
-    bool acceptedByAll(const QVariant& v, QString* refusal) const;
+    // numberRefused, when given, tells whether the refusal was a number
+    // property's that the value does not read as.
+    bool acceptedByAll(const QVariant& v, QString* refusal, bool* numberRefused = nullptr) const;
 };
 
 using ListItemPtr = std::shared_ptr<ListItem>;

@@ -61,19 +61,10 @@ dlgMargins::dlgMargins(QWidget* parent) : QDialog(parent)
 
 std::optional<double> dlgMargins::ReadMargin(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
     // A decimal comma is the point, in every locale; a comma is never a
     // thousands separator, which would make "0,250" a margin of 250.
-    const std::optional<QString> pointed = platform::decimalCommaAsPoint(t);
-    if (!pointed)
-        return std::nullopt;
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = c.toDouble(*pointed, &ok);
-    if (!ok || !std::isfinite(v) || v < 0)
+    const std::optional<double> v = platform::readTypedDecimal(text);
+    if (!v || *v < 0)
         return std::nullopt;
     return v;
 }

@@ -207,6 +207,79 @@ TEST_F(HostFixture, TheCanvasTakesWhatTheTreeDrops)
     }
 }
 
+// A right-to-left desktop lays the tree's rows out from its right edge while
+// the page stays left to right. A field grabbed at the start of its row text
+// lands as far from the pointer in both layouts, and a drop near the band's
+// left edge stays inside the band.
+TEST_F(HostFixture, ADroppedFieldLandsAtThePointerInBothLayoutDirections)
+{
+    // The application's direction is put back however the test ends.
+    const struct Restore {
+        Qt::LayoutDirection was = QGuiApplication::layoutDirection();
+        ~Restore() { QGuiApplication::setLayoutDirection(was); }
+    } restore;
+    struct Landing {
+        double left = 0;
+        double top = 0;
+    };
+    QList<Landing> landings;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        QGuiApplication::setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(tree->isRightToLeft(), direction == Qt::RightToLeft);
+        host->LoadObjectList();
+        const int tables = expand(mStrings::Tables());
+        tree->setExpanded(tables + 1, true);  // orders
+        const int total = find(QStringLiteral("total"));
+        ASSERT_GE(total, 0);
+
+        // Grab the row 10 pixels into its text from the edge the text starts at.
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualItemRect(tree->Row(total));
+        option.text = tree->Row(total)->text(0);
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.direction = direction;
+        const QRect text = tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree);
+        const QRect row = option.rect;
+        const int grabX = direction == Qt::LeftToRight ? text.left() + 10 : text.right() - 10;
+        // From the edge the rows start at: the same in both directions.
+        const int fromStart = direction == Qt::LeftToRight ? grabX : tree->viewport()->width() - 1 - grabX;
+
+        const int bodyY = 20 + int(body->Top()) + 10 * int(body->Index) + 40;
+        const int bandLeft = int(body->Left());
+        for (const int pageX : {bandLeft + 200, bandLeft + fromStart + 4}) {
+            SCOPED_TRACE(pageX);
+            const int before = body->Items().size();
+            const int messages = prompter.messages().size();
+            const QPoint pointer(canvas->iPageXOffset + pageX, bodyY);
+            const CapturedDrag drag = dragRow(total, grabX - row.left(), pointer);
+            ASSERT_TRUE(drag.started);
+            ASSERT_EQ(body->Items().size(), before + 1);
+            const PrintItemPtr added = body->Items().last();
+            EXPECT_EQ(prompter.messages().size(), messages) << prompter.messages().join('|').toStdString();
+
+            // It lands as a plain drop at the pointer less the grab's distance
+            // from the start of the row.
+            QMimeData plain;
+            plain.setText(QStringLiteral("Other: 1"));
+            ASSERT_TRUE(drop(plain, pointer - QPoint(fromStart, drag.hotSpot.y())));
+            const PrintItemPtr reference = body->Items().last();
+            EXPECT_EQ(added->Left(), reference->Left());
+            EXPECT_EQ(added->Top(), reference->Top());
+            EXPECT_EQ(added->Left(), pageX == bandLeft + 200 ? 200 - fromStart : 4);
+            if (pageX == bandLeft + 200)
+                landings.append({added->Left(), added->Top()});
+            body->Items().removeLast();
+            body->Items().removeLast();
+        }
+    }
+    ASSERT_EQ(landings.size(), 2);
+    EXPECT_EQ(landings[0].left, landings[1].left);
+    EXPECT_EQ(landings[0].top, landings[1].top);
+}
+
 // ---- selection, tree to canvas
 
 class SelectionFixture : public HostFixture {

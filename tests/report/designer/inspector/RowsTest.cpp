@@ -2,6 +2,7 @@
 
 #include "report/design/PrintField.h"
 #include "report/design/RectItem.h"
+#include "report/designer/inspector/dlgMargins.h"
 
 #include <QSignalSpy>
 
@@ -104,9 +105,9 @@ TEST_F(RowsTest, AValueThatDoesNotConvertForEveryObjectWritesNothing)
     a->setLeft(5);
     b->setLeft(6);
     QSignalSpy changed(&grid, &OXB_PropertyListCC::PropertyChanged);
-    // A comma is no thousands separator: "0,250" would be written as 0.
+    // A comma is no thousands separator: a text that would need one is no number.
     const QVariant bad[] = {QStringLiteral("abc"), QStringLiteral("12px"), QString(""), QStringLiteral(" "),
-                            QStringLiteral("0,250"), QStringLiteral("1,000"), QStringLiteral("1,5")};
+                            QStringLiteral("1,000,000"), QStringLiteral("1.000,5"), QStringLiteral("1,2,5")};
     for (const QVariant& v : bad) {
         auto left = make<TextProperty>({a, b}, QStringLiteral("Left"), QStringLiteral("5"), false);
         left->Update(v);
@@ -119,6 +120,53 @@ TEST_F(RowsTest, AValueThatDoesNotConvertForEveryObjectWritesNothing)
     EXPECT_EQ(a->FillColor(), QColor(255, 255, 255));
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(host.undoSteps.isEmpty());
+}
+
+// A number typed into a row reads as the margins and the style editor read it,
+// whatever the locale: a decimal comma is the point. A text that reads as no
+// number is refused and the user is told, naming the text as typed.
+TEST_F(RowsTest, TypedNumbersReadAsInTheOtherDesignerFieldsAndARefusalIsSaid)
+{
+    const QLocale was;
+    struct Case {
+        const char* text;
+        std::optional<double> number; // nullopt: refused
+    } cases[] = {
+        {"1,5", 1.5},   {"0,250", 0.25},         {" 2,5 ", 2.5},        {"1.5", 1.5},   {"12", 12},
+        {"1,2,5", {}}, {"1.000,5", {}},          {"1,000,000", {}},     {"abc", {}},    {"1,5pt", {}},
+    };
+    for (const char* locale : {"de_DE", "en_US"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(locale) + " \"" + c.text + "\"");
+            const QString text = QString::fromLatin1(c.text);
+            auto rect = makeItem("rect", &canvas);
+            rect->setTop(7);
+            rect->SetPropertyValue("LineWidth", 3.0);
+            const qsizetype boxes = ask.dialogs.size();
+            auto top = make<TextProperty>({rect}, QStringLiteral("Top"), QStringLiteral("7"), false);
+            auto width = make<TextProperty>({rect}, QStringLiteral("LineWidth"), QStringLiteral("3"), false);
+            top->Update(text);
+            width->Update(text);
+            // The margins dialog reads the same text alike.
+            EXPECT_EQ(dlgMargins::ReadMargin(text), c.number);
+            if (c.number) {
+                EXPECT_DOUBLE_EQ(rect->Top(), *c.number);
+                EXPECT_DOUBLE_EQ(rect->PropertyValue("LineWidth").toDouble(), *c.number);
+                EXPECT_EQ(ask.dialogs.size(), boxes);
+                continue;
+            }
+            EXPECT_DOUBLE_EQ(rect->Top(), 7);
+            EXPECT_DOUBLE_EQ(rect->PropertyValue("LineWidth").toDouble(), 3);
+            ASSERT_EQ(ask.dialogs.size(), boxes + 2);
+            EXPECT_EQ(ask.dialogs[boxes].message,
+                      QStringLiteral("Top does not hold a number (\u201C%1\u201D); it stays 7.").arg(text));
+            EXPECT_EQ(ask.dialogs[boxes + 1].message,
+                      QStringLiteral("LineWidth does not hold a number (\u201C%1\u201D); it stays 3.").arg(text));
+            EXPECT_EQ(ask.dialogs[boxes].explanation, QStringLiteral("Nothing was changed."));
+        }
+    }
+    QLocale::setDefault(was);
 }
 
 TEST_F(RowsTest, ObjectsWithoutThePropertyArePassedOverAndTheCaseOfNamesIsIgnored)
