@@ -22,6 +22,7 @@
 #include "ui/ksLog.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -647,6 +648,12 @@ void ksBrowser::Event_Activate()
         return;
     }
     RefreshImage(true);
+    if (QWidget* typing = m_focusAfterBox.data(); typing && typing != m_txtFocus && isAncestorOf(typing)) {
+        m_focusAfterBox.clear();
+        typing->setFocus();
+        return;
+    }
+    m_focusAfterBox.clear();
     m_txtFocus->setFocus();
 }
 
@@ -1572,6 +1579,9 @@ void ksBrowser::DoSaveEntry()
     if (!written && m_toldFailure != m_saveFailure && !e->SystemShuttingDown) {
         m_toldFailure = m_saveFailure;
         stopPlay();
+        // The window's activation once the box is gone gives the focus back
+        // to the field the user went to, so that typing goes on there.
+        m_focusAfterBox = QApplication::focusWidget();
         platform::prompter().ErrorBox(unsavedMomentsText() + QStringLiteral(" could not be saved: ") + m_saveFailure
                                           + QStringLiteral(".\n\nWhat you typed is kept and saved as soon as the time database can be written again."),
                                       platform::MessageDialogSpec::Icon::Caution);
@@ -1613,7 +1623,8 @@ bool ksBrowser::writeUnsaved(const QString& first, bool patient)
     QStringList keys = m_unsaved.keys();
     if (keys.removeOne(first))
         keys.prepend(first);
-    const BriefLockWait wait(e->TimeDB, !patient && !m_toldFailure.isEmpty());
+    // A shutdown waits for no one: the process ends a few seconds after it.
+    const BriefLockWait wait(e->TimeDB, (!patient && !m_toldFailure.isEmpty()) || e->SystemShuttingDown);
     for (const QString& key : keys) {
         const UnsavedEntry entry = m_unsaved.value(key);
         QString why;

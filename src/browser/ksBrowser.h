@@ -295,9 +295,11 @@ private:
     QMap<QString, UnsavedEntry> m_unsaved;
     QString m_saveFailure;    // why the last write failed, in the user's words
     QString m_toldFailure;    // the failure the user was told of; empty: none
+    QPointer<QWidget> m_focusAfterBox; // where the user was typing when that box came
     // Writes every unsaved entry, first the one of that key; stops at the
     // first refusal. A retry while the user knows of the fault waits only
-    // briefly for a lock, unless patient. True when nothing is left unsaved.
+    // briefly for a lock, unless patient; so does every try at a shutdown.
+    // True when nothing is left unsaved.
     bool writeUnsaved(const QString& first, bool patient);
     // "The entry for 9:30" / "The entries for 9:30 and 9:31".
     QString unsavedMomentsText() const;

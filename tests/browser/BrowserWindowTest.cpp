@@ -1261,9 +1261,12 @@ void checkRefusedTypingIsKept(BrowserWindowTest& t, const WriteFault& fault)
 
         fault.start();
         typeInto(b->txtEntry(), QStringLiteral("Call with Ada"));
-        typeInto(b->txtDuration(), QStringLiteral("0.5")); // leaving the entry field saves
-        b->txtNavKeys()->setFocus();                       // so does leaving the duration
-        b->Event_Activate();                               // as after the box
+        b->txtDuration()->setFocus(); // leaving the entry field saves: refused, the box
+        b->Event_Activate();          // the window's activation once the box is gone
+        EXPECT_TRUE(b->txtDuration()->hasFocus()) << "the focus did not go back to where the user was typing";
+        QTest::keyClicks(b->txtDuration(), QStringLiteral("0.5"));
+        b->txtNavKeys()->setFocus(); // leaving the duration saves: refused, no second box
+        b->Event_Activate();
         b->RefreshImage(true);
 
         const QStringList boxes = t.prompter.messages().mid(boxesBefore);
@@ -1396,7 +1399,14 @@ TEST_F(BrowserWindowTest, ClosingOrQuittingWithAnEntryThatCannotBeWrittenAsks)
          false, QStringLiteral("Exit Anyway")},
         {"exit anyway", platform::DialogButton::Alternate, [](ksBrowser* b) { return b->SaveBeforeQuit(true); }, true,
          true, QStringLiteral("Exit Anyway")},
-        {"shutdown", platform::DialogButton::None, [](ksBrowser* b) { return b->SaveBeforeQuit(false); }, false, true,
+        {"shutdown", platform::DialogButton::None,
+         [this](ksBrowser* b) {
+             engine().SystemShuttingDown = true;
+             const bool left = b->SaveBeforeQuit(false);
+             engine().SystemShuttingDown = false;
+             return left;
+         },
+         false, true,
          QString()},
     };
     for (const Case& c : cases) {
