@@ -1571,10 +1571,12 @@ void ksBrowser::DoSaveEntry()
         m_txtEntry->setModified(false);
         m_txtDuration->setModified(false);
     }
+    // A shutdown waits for no one: no box then, the log has it all.
     if (!duration.refusal.isEmpty()) {
         log(QStringLiteral("Duration refused: ") + duration.refusal);
         stopPlay();
-        platform::prompter().ErrorBox(duration.refusal, platform::MessageDialogSpec::Icon::Caution);
+        if (!e->SystemShuttingDown)
+            platform::prompter().ErrorBox(duration.refusal, platform::MessageDialogSpec::Icon::Caution);
     }
     if (!written && m_toldFailure != m_saveFailure && !e->SystemShuttingDown) {
         m_toldFailure = m_saveFailure;

@@ -1389,6 +1389,13 @@ TEST_F(BrowserWindowTest, ClosingOrQuittingWithAnEntryThatCannotBeWrittenAsks)
         std::function<bool(ksBrowser*)> leave; // true: the window or the program went
         bool asked, left;
         QString caption;
+        QString durationTyped = QString(); // typed after the refused save, and not saved
+    };
+    const auto shutdown = [this](ksBrowser* b) {
+        engine().SystemShuttingDown = true;
+        const bool left = b->SaveBeforeQuit(false);
+        engine().SystemShuttingDown = false;
+        return left;
     };
     const Case cases[] = {
         {"close, don't", platform::DialogButton::Action, [](ksBrowser* b) { return b->close(); }, true, false,
@@ -1399,15 +1406,10 @@ TEST_F(BrowserWindowTest, ClosingOrQuittingWithAnEntryThatCannotBeWrittenAsks)
          false, QStringLiteral("Exit Anyway")},
         {"exit anyway", platform::DialogButton::Alternate, [](ksBrowser* b) { return b->SaveBeforeQuit(true); }, true,
          true, QStringLiteral("Exit Anyway")},
-        {"shutdown", platform::DialogButton::None,
-         [this](ksBrowser* b) {
-             engine().SystemShuttingDown = true;
-             const bool left = b->SaveBeforeQuit(false);
-             engine().SystemShuttingDown = false;
-             return left;
-         },
-         false, true,
-         QString()},
+        {"shutdown", platform::DialogButton::None, shutdown, false, true, QString()},
+        // A duration that does not read gives no box at a shutdown either.
+        {"shutdown, a duration typed since", platform::DialogButton::None, shutdown, false, true, QString(),
+         QStringLiteral("0.50.5")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1417,12 +1419,16 @@ TEST_F(BrowserWindowTest, ClosingOrQuittingWithAnEntryThatCannotBeWrittenAsks)
         typeInto(b->txtEntry(), QStringLiteral("Typed for %1").arg(QLatin1String(c.name)));
         b->txtNavKeys()->setFocus();
         ASSERT_EQ(b->UnsavedEntryKeys().size(), 1);
+        if (!c.durationTyped.isEmpty())
+            typeInto(b->txtDuration(), c.durationTyped);
 
         const qsizetype dialogsBefore = prompter.dialogs().size();
+        const qsizetype boxesBefore = prompter.messages().size();
         prompter.queueAnswer(c.answer);
         QPointer<ksBrowser> alive(b);
         EXPECT_EQ(c.leave(b), c.left);
         ASSERT_EQ(prompter.dialogs().size(), dialogsBefore + (c.asked ? 1 : 0));
+        EXPECT_EQ(prompter.messages().size(), boxesBefore) << prompter.messages().join(u'\n').toStdString();
         if (c.asked) {
             const platform::MessageDialogSpec spec = prompter.dialogs().last();
             EXPECT_EQ(spec.message, QStringLiteral("The entry for 9:01 could not be saved: another program is using the time database."));
