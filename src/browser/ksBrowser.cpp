@@ -1070,6 +1070,7 @@ void ksBrowser::RefreshImage(bool withEntry)
         AtExit done{[this] { UpdatingEntry = false; }};
         m_txtEntry->setText(unsaved->text);
         m_txtDuration->setText(unsaved->durationText);
+        m_loadedHours = unsaved->hours;
         m_popActivity->setCurrentIndex(int(ControlHelpers::ListFindTag(m_popActivity, QVariant(unsaved->activityId), true)));
         m_txtEntry->setModified(true);
         m_txtDuration->setModified(true);
@@ -1092,6 +1093,7 @@ void ksBrowser::RefreshImage(bool withEntry)
             m_txtEntry->setModified(false);
             m_txtDuration->setModified(false);
             m_entryKey = ImageDateTime;
+            m_loadedHours.reset();
         }
         return;
     }
@@ -1105,6 +1107,7 @@ void ksBrowser::RefreshImage(bool withEntry)
         const QVariant activity(qint64(rs->Field(QStringLiteral("activityId")).toLongLong()));
         m_popActivity->setCurrentIndex(int(ControlHelpers::ListFindTag(m_popActivity, activity, true)));
     }
+    m_loadedHours = rs->EOF_() ? 0.0 : rs->Field(QStringLiteral("duration")).toDouble();
     m_txtEntry->setModified(false);
     m_txtDuration->setModified(false);
     m_entryKey = ImageDateTime;
@@ -1558,13 +1561,22 @@ void ksBrowser::DoSaveEntry()
     const int index = m_popActivity->currentIndex();
     const qint64 activityId = index >= 0 ? m_popActivity->itemData(index).toLongLong() : 0;
     const DurationReading duration = readDuration(m_txtDuration->text());
-    const double hours = duration.refusal.isEmpty() ? duration.hours : storedDuration(moment);
-    if (!duration.refusal.isEmpty())
-        m_txtDuration->setText(ksBrowserModel::DurationText(hours));
+    const QString key = ksBrowserModel::SqlDateTime(moment);
+    // A duration that does not read keeps the one in force: the unsaved one
+    // of this moment, else the stored one, unknown while time.db cannot be
+    // read (it is read again when the entry is written).
+    std::optional<double> hours = duration.hours;
+    if (!duration.refusal.isEmpty()) {
+        const auto pending = m_unsaved.constFind(key);
+        hours = pending != m_unsaved.cend() ? pending->hours : storedDuration(moment);
+        if (!hours && moment == m_entryKey)
+            hours = m_loadedHours; // as the fields were filled
+        if (hours)
+            m_txtDuration->setText(ksBrowserModel::DurationText(*hours));
+    }
     // The entry is written from a record of its own, so that when the
     // database refuses it, it is still written later under this moment
     // whatever the fields show by then.
-    const QString key = ksBrowserModel::SqlDateTime(moment);
     m_unsaved.insert(key, UnsavedEntry{activityId, m_txtEntry->text(), m_txtDuration->text(), hours});
     const bool written = writeUnsaved(key, false);
     if (!m_unsaved.contains(key)) {
@@ -1630,7 +1642,12 @@ bool ksBrowser::writeUnsaved(const QString& first, bool patient)
     for (const QString& key : keys) {
         const UnsavedEntry entry = m_unsaved.value(key);
         QString why;
-        if (!e->TimeEntries->SetEntry(key, entry.activityId, entry.text, entry.hours)) {
+        std::optional<double> hours = entry.hours;
+        if (!hours)
+            hours = storedDuration(QDateTime::fromString(key, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        if (!hours) {
+            why = modScreenshots::TimeEntries::FailureInUserWords(int(e->TimeDB->ErrorCode()), e->TimeDB->ErrorMessage());
+        } else if (!e->TimeEntries->SetEntry(key, entry.activityId, entry.text, *hours)) {
             why = e->TimeEntries->LastFailure();
         } else if (e->TimeDB) {
             // Inside a transaction the row is only kept once COMMIT works.
@@ -1681,7 +1698,7 @@ void ksBrowser::logLostEntries()
     for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it)
         log(QStringLiteral("The entry of ") + it.key() + QStringLiteral(" could not be saved (") + m_saveFailure
             + QStringLiteral(") and is lost: activity ") + QString::number(it->activityId) + QStringLiteral(", duration ")
-            + QString::number(it->hours) + QStringLiteral(", text \"") + it->text + QLatin1Char('"'));
+            + (it->hours ? QString::number(*it->hours) : QStringLiteral("as stored")) + QStringLiteral(", text \"") + it->text + QLatin1Char('"'));
 }
 
 bool ksBrowser::mayLoseUnsaved(bool askUser, bool quitting)
@@ -1745,15 +1762,17 @@ void ksBrowser::saveChangedEntry()
     }
 }
 
-double ksBrowser::storedDuration(const QDateTime& moment)
+std::optional<double> ksBrowser::storedDuration(const QDateTime& moment)
 {
     Engine* e = engine();
     if (!e || !e->TimeDB)
-        return 0;
+        return 0.0;
     auto ps = e->TimeDB->Prepare(QStringLiteral("SELECT duration FROM entries WHERE dateTime = ? "));
     ps->Bind(0, ksBrowserModel::SqlDateTime(moment), platform::db::SQLITE_TEXT_TYPE);
     platform::db::RecordSetPtr rs = ps->SQLSelect();
-    if (!rs || rs->EOF_())
-        return 0;
+    if (!rs)
+        return std::nullopt;
+    if (rs->EOF_())
+        return 0.0;
     return rs->Field(QStringLiteral("duration")).toDouble();
 }

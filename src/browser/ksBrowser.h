@@ -13,6 +13,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -225,8 +226,9 @@ private:
     // Saves the entry when the user changed it: called before anything shows
     // another moment, reloads the fields or closes the window.
     void saveChangedEntry();
-    // The stored duration (hours) of the entry of that moment, 0 without one.
-    double storedDuration(const QDateTime& moment);
+    // The stored duration (hours) of the entry of that moment, 0 without one;
+    // none when time.db cannot be read.
+    std::optional<double> storedDuration(const QDateTime& moment);
     // Refills the year, month and day pop-ups from the folder tree. Each keeps
     // its row index, or, with wanted texts (year, month, day), selects the row
     // of that text; false when one of them is not listed (the pop-ups below it
@@ -283,6 +285,8 @@ private:
     bool m_savingEntry = false;
     // The moment whose entry the entry fields hold (invalid: none loaded).
     QDateTime m_entryKey;
+    // The duration the fields were filled with (none: time.db could not be read).
+    std::optional<double> m_loadedHours;
 
     // An entry the time database refused (a full disk, a lock held by
     // another program), kept under its moment's key until a save writes it.
@@ -290,7 +294,7 @@ private:
         qint64 activityId = 0;
         QString text;
         QString durationText; // as the field showed it
-        double hours = 0;
+        std::optional<double> hours; // none: the stored one, not readable when typed
     };
     QMap<QString, UnsavedEntry> m_unsaved;
     QString m_saveFailure;    // why the last write failed, in the user's words

@@ -1375,6 +1375,33 @@ TEST_F(BrowserWindowTest, AnUnsavedEntryStaysWithItsOwnMoment)
     EXPECT_EQ(entryCount(), 2);
 }
 
+// A duration that does not read keeps the one in force also while time.db
+// cannot be read: the one the fields were filled with, not 0.
+TEST_F(BrowserWindowTest, ARefusedDurationWhileTimeDbIsLockedKeepsTheStoredOne)
+{
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    const QString key = QStringLiteral("2024-03-07 09:01:00");
+    engine().TimeEntries->SetEntry(key, 101, QStringLiteral("Before"), 0.75);
+    engine().TimeDB->setBusyTimeout(50);
+    testsupport::OtherProgram other(dbPath());
+    ksBrowser* b = openAt901();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->txtDuration()->text(), QStringLiteral("0.75"));
+    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), SQLITE_OK) << other.error().toStdString();
+
+    typeInto(b->txtDuration(), QStringLiteral("abc"));
+    typeInto(b->txtEntry(), QStringLiteral("After")); // leaving the duration saves: refused twice
+    b->txtNavKeys()->setFocus();
+    EXPECT_EQ(b->txtDuration()->text(), QStringLiteral("0.75"));
+    EXPECT_EQ(b->UnsavedEntryKeys(), QStringList{key});
+
+    ASSERT_EQ(other.release(), SQLITE_OK);
+    b->txtEntry()->setFocus();
+    b->txtNavKeys()->setFocus();
+    EXPECT_TRUE(b->UnsavedEntryKeys().isEmpty());
+    EXPECT_EQ(entryRow(key), QStringLiteral("101|After|0.75"));
+}
+
 // Closing the window or quitting while an entry still cannot be written
 // asks first; the answer keeps the window (or the program) and the typing,
 // or goes on and the log says what was lost. A shutdown asks no one.
