@@ -136,11 +136,24 @@ public:
     // False when the settings file exists but could not be read: then nothing is
     // saved over it in this run.
     bool prefsWritable() const { return m_prefsWritable; }
+    // True while the settings file lacks a change because writing it failed
+    // (a full disk, a read-only folder).
+    bool prefsBehind() const { return m_prefsBehind; }
+    // Writes the settings file again when it lacks a change: every setter
+    // does so (also one given the value it already holds), closing the
+    // preferences and quitting too. True when the file is up to date.
+    bool SaveSettingsIfBehind();
+    // At quit: the last try; what still cannot be written is logged and,
+    // unless the system is shutting down, the user is told.
+    void SaveSettingsAtQuit();
+    // The user's words for why a file could not be written, from the
+    // system's text of the failure ("No space left on device").
+    static QString FileFailureInUserWords(const QString& systemText);
 
     static QString logTimeStamp(const QDateTime& dt);
 
 private:
-    void savePrefs();
+    bool savePrefs();
     void setNumberSetting(const QString& key, qint64 value);
     void checkActivityIdCounter();
     void applySettingLimits();
@@ -163,6 +176,8 @@ private:
     QString m_appDataFolder;
     bool m_prefsWritable = true;
     bool m_prefsSaveRefusalLogged = false;
+    bool m_prefsBehind = false;
+    bool m_prefsFailureTold = false;
     qint64 m_hasErrorsLastIndex = -1;
     bool m_migrationBoxShown = false;
     bool m_migrationStartSet = false;

@@ -4,7 +4,12 @@
 #include "app/modScreenshots.h"
 #include "platform/AppData.h"
 #include "platform/AtomicFile.h"
+#include "platform/Prompter.h"
 #include "platform/Variant.h"
+
+#include <QApplication>
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +90,7 @@ void Engine::InitSettings()
         Prefs->Set(QStringLiteral("checkForUpdates"), 1.0);
         Prefs->Set(QStringLiteral("firstRun"), replaced ? 0.0 : 1.0);
         Prefs->Set(QStringLiteral("appAnalyticsEnabled"), 1.0);
-        Prefs->Save(PrefsFile);
+        savePrefs();
     }
 
     if (firstStart && GA) {
@@ -208,18 +213,76 @@ QString Engine::GetPublishTargets() const
 
 // ------------------------------------------------------------------ setters
 
-void Engine::savePrefs()
+bool Engine::savePrefs()
 {
     if (!Prefs || PrefsFile.isEmpty())
-        return;
+        return true;
     if (!m_prefsWritable) {
         if (!m_prefsSaveRefusalLogged) {
             m_prefsSaveRefusalLogged = true;
             Log(kAPP, QStringLiteral("Settings are not saved in this run, so the unreadable settings file is kept as it is"), false);
         }
-        return;
+        return true;
     }
-    Prefs->Save(PrefsFile);
+    // The engine tells the user itself, once while the fault lasts.
+    Prefs->ReportsSaveFailures = false;
+    if (Prefs->Save(PrefsFile)) {
+        if (m_prefsBehind)
+            Log(kAPP, QStringLiteral("The settings file is written again"), false);
+        m_prefsBehind = false;
+        m_prefsFailureTold = false;
+        return true;
+    }
+    m_prefsBehind = true;
+    const QString why = FileFailureInUserWords(Prefs->LastSaveFailure());
+    Log(kAPP, QStringLiteral("Can't create the text file \"") + QFileInfo(PrefsFile).absoluteFilePath()
+                  + QStringLiteral("\": ") + Prefs->LastSaveFailure(),
+        false);
+    if (!m_prefsFailureTold && !SystemShuttingDown) {
+        m_prefsFailureTold = true;
+        QApplication::beep();
+        platform::prompter().ErrorBox(QStringLiteral("The settings could not be saved: ") + why
+                                          + QStringLiteral(".\n\nThey stay in use and are saved as soon as the settings file can be written again, at the latest when you exit."),
+                                      platform::MessageDialogSpec::Icon::Caution);
+    }
+    return false;
+}
+
+bool Engine::SaveSettingsIfBehind()
+{
+    return !m_prefsBehind || savePrefs();
+}
+
+void Engine::SaveSettingsAtQuit()
+{
+    if (!m_prefsBehind || savePrefs())
+        return;
+    const QString why = FileFailureInUserWords(Prefs->LastSaveFailure());
+    Log(kAPP, QStringLiteral("The settings changed in this run could not be saved at exit (") + why
+                  + QStringLiteral("); ") + QDir::toNativeSeparators(PrefsFile) + QStringLiteral(" keeps the settings it held"),
+        false);
+    if (!SystemShuttingDown)
+        platform::prompter().ErrorBox(QStringLiteral("The settings changed since the program started could not be saved: ") + why
+                                          + QStringLiteral(".\n\nAt the next start the earlier settings are in use."),
+                                      platform::MessageDialogSpec::Icon::Caution);
+}
+
+QString Engine::FileFailureInUserWords(const QString& systemText)
+{
+    const auto is = [&systemText](int code) {
+        return systemText.contains(QString::fromLocal8Bit(std::strerror(code)), Qt::CaseInsensitive);
+    };
+    if (is(ENOSPC) || is(EDQUOT))
+        return QStringLiteral("the disk is full");
+    if (is(EROFS))
+        return QStringLiteral("the disk is read-only");
+    if (is(EACCES) || is(EPERM))
+        return QStringLiteral("its folder may not be written");
+    if (is(ENOENT) || is(ENOTDIR))
+        return QStringLiteral("its folder is missing");
+    if (is(EIO))
+        return QStringLiteral("the disk could not be written");
+    return systemText.isEmpty() ? QStringLiteral("the file could not be written") : systemText;
 }
 
 void Engine::setNumberSetting(const QString& key, qint64 value)
@@ -233,8 +296,11 @@ void Engine::SetActivities(const QString& json)
     const QString v = withoutLineEnds(json);
     {
         QMutexLocker lock(&m_textMutex);
-        if (v == ActivitiesData)
+        if (v == ActivitiesData) {
+            lock.unlock();
+            SaveSettingsIfBehind();
             return;
+        }
     }
     Log(kAPP, QStringLiteral("Set new activities settings: ") + QString::number(v.size()) + QStringLiteral(" chars"), false);
     {
@@ -252,8 +318,11 @@ void Engine::SetPublishTargets(const QString& json)
     const QString v = withoutLineEnds(json);
     {
         QMutexLocker lock(&m_textMutex);
-        if (v == PublishTargetsData)
+        if (v == PublishTargetsData) {
+            lock.unlock();
+            SaveSettingsIfBehind();
             return;
+        }
     }
     Log(kAPP, QStringLiteral("Set new publish target settings: ") + QString::number(v.size()) + QStringLiteral(" chars"), false);
     {
@@ -275,8 +344,12 @@ QString Engine::GetScreenCastToken() const
 void Engine::SetScreenCastToken(const QString& token)
 {
     const QString v = withoutLineEnds(token);
-    if (!Prefs || v == GetScreenCastToken())
+    if (!Prefs)
         return;
+    if (v == GetScreenCastToken()) {
+        SaveSettingsIfBehind();
+        return;
+    }
     Log(kAPP, QStringLiteral("Screen recording permission kept for the next start"), false);
     Prefs->Set(QStringLiteral("screenCastRestoreToken"), v);
     savePrefs();
@@ -298,8 +371,10 @@ void Engine::SetCheckForUpdates(bool on)
 
 void Engine::SetCleanupDays(qint64 days)
 {
-    if (days == CleanupDays)
+    if (days == CleanupDays) {
+        SaveSettingsIfBehind();
         return;
+    }
     Log(kAPP, QStringLiteral("Set new cleanup setting ") + QString::number(days) + QStringLiteral(" days"), false);
     CleanupDays = days;
     setNumberSetting(QStringLiteral("cleanupDays"), days);
@@ -307,8 +382,10 @@ void Engine::SetCleanupDays(qint64 days)
 
 void Engine::SetEntryRoundTo(qint64 minutes)
 {
-    if (minutes == EntryRoundTo)
+    if (minutes == EntryRoundTo) {
+        SaveSettingsIfBehind();
         return;
+    }
     Log(kAPP, QStringLiteral("Set entry rounding to ") + QString::number(minutes) + QStringLiteral(" minute increments"), false);
     EntryRoundTo = minutes;
     setNumberSetting(QStringLiteral("EntryRoundTo"), minutes);
@@ -316,8 +393,10 @@ void Engine::SetEntryRoundTo(qint64 minutes)
 
 void Engine::SetInterval(qint64 seconds)
 {
-    if (seconds == Interval)
+    if (seconds == Interval) {
+        SaveSettingsIfBehind();
         return;
+    }
     Log(kAPP, QStringLiteral("Set new interval ") + QString::number(seconds) + QStringLiteral(" seconds"), false);
     std::atomic_ref(Interval).store(seconds, std::memory_order_relaxed);
     if (ServiceTimer)
@@ -327,8 +406,10 @@ void Engine::SetInterval(qint64 seconds)
 
 void Engine::SetLastActivityId(qint64 id)
 {
-    if (id == LastActivityID)
+    if (id == LastActivityID) {
+        SaveSettingsIfBehind();
         return;
+    }
     if (id < LastActivityID) {
         Log(kAPP,
             QStringLiteral("An error occured\n\nTried to rollback LastActivityID to ") + QString::number(id)
@@ -364,8 +445,10 @@ qint64 Engine::TakeNewActivityId(qint64 above)
 
 void Engine::SetQuality(qint64 percent)
 {
-    if (percent == Quality)
+    if (percent == Quality) {
+        SaveSettingsIfBehind();
         return;
+    }
     Log(kAPP, QStringLiteral("Set new quality ") + QString::number(percent) + QStringLiteral("%"), false);
     std::atomic_ref(Quality).store(percent, std::memory_order_relaxed);
     setNumberSetting(QStringLiteral("quality"), percent);
@@ -373,8 +456,10 @@ void Engine::SetQuality(qint64 percent)
 
 void Engine::SetWeekStart(qint64 day)
 {
-    if (day == WeekStart)
+    if (day == WeekStart) {
+        SaveSettingsIfBehind();
         return;
+    }
     Log(kAPP, QStringLiteral("Set new week start ") + QString::number(day), false);
     WeekStart = day;
     setNumberSetting(QStringLiteral("weekStart"), day);

@@ -132,6 +132,12 @@ void Kestrome::Quit()
         cancelUpdate(*this);
         return;
     }
+    if (ksBrowser* b = ksBrowser::Existing(); b && !b->SaveBeforeQuit(!Engine || !Engine->SystemShuttingDown)) {
+        cancelUpdate(*this);
+        return;
+    }
+    if (Engine)
+        Engine->SaveSettingsAtQuit();
     ksHookGuard::StopAll(); // a hook waiting in a dialog ends instead of running on
     Close();
     QCoreApplication::exit(0);

@@ -200,13 +200,13 @@ void NamedStrings::Read(const QString& file)
     }
 }
 
-void NamedStrings::Save(const QString& file)
+bool NamedStrings::Save(const QString& file)
 {
     if (!file.isEmpty())
         _LastFileUsed = file;
     const QString path = _LastFileUsed;
     if (path.isEmpty())
-        return;
+        return true;
 
     QByteArray bytes;
     const QVector<QVariant> keys = _Items.Keys();
@@ -226,12 +226,18 @@ void NamedStrings::Save(const QString& file)
         bytes += '\n';
     }
 
-    if (!platform::writeFileAtomically(path, bytes)) {
-        QApplication::beep();
-        VIRariva::DebugLog(QStringLiteral("Can't create the text file \"")
-                               + QFileInfo(path).absoluteFilePath() + QLatin1Char('"'),
-                           true);
+    QString why;
+    if (platform::writeFileAtomically(path, bytes, &why)) {
+        _LastSaveFailure.clear();
+        return true;
     }
+    _LastSaveFailure = why.isEmpty() ? QStringLiteral("the file could not be written") : why;
+    if (ReportsSaveFailures)
+        QApplication::beep();
+    VIRariva::DebugLog(QStringLiteral("Can't create the text file \"") + QFileInfo(path).absoluteFilePath()
+                           + QLatin1Char('"'),
+                       ReportsSaveFailures);
+    return false;
 }
 
 // ---- numbers --------------------------------------------------------------

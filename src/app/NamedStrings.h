@@ -61,9 +61,11 @@ public:
     // unreadable file leaves the store empty; the file is remembered either way.
     virtual void Read(const QString& file);
     // Writes every entry to the file, or to LastFileUsed when the path is
-    // empty. The file is replaced whole or not at all; a failure beeps and is
-    // reported to the user, and the store keeps its entries.
-    virtual void Save(const QString& file = QString());
+    // empty. The file is replaced whole or not at all; a failure is logged,
+    // beeps and is reported to the user (unless the owner reports it itself,
+    // ReportsSaveFailures), and the store keeps its entries. False when the
+    // file could not be written; LastSaveFailure() then says why.
+    virtual bool Save(const QString& file = QString());
 
     virtual void Set(const QString& key, bool value);              // true: "true"; false removes
     virtual void Set(const QString& key, const QColor& value);     // "RRGGBB", alpha dropped
@@ -105,6 +107,13 @@ public:
     // key no entry, so it is gone from the file after the next Save.
     qint64 LinesWithoutTab() const { return _LinesWithoutTab; }
 
+    // Why the last Save failed, as the system put it ("No space left on
+    // device"); empty after one that worked.
+    QString LastSaveFailure() const { return _LastSaveFailure; }
+    // False: a failed Save only logs; its owner tells the user (once while
+    // the fault lasts) and tries again later.
+    bool ReportsSaveFailures = true;
+
     // The largest file Read takes in.
     static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
@@ -125,4 +134,5 @@ private:
     bool _ReadFailed = false;
     bool _ReadDamaged = false;
     qint64 _LinesWithoutTab = 0;
+    QString _LastSaveFailure;
 };

@@ -22,6 +22,7 @@
 #include "ui/ksLog.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -180,8 +182,9 @@ ksBrowser::ksBrowser()
         if (ksBrowser* b = ksBrowser::Existing())
             b->RefreshDateListsAfterCleanup();
     });
-    // Quitting closes no window: what was typed is saved here.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { saveChangedEntry(); });
+    // Quitting closes no window: what was typed is saved here (the program's
+    // quit has asked already; what still cannot be written is logged).
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { SaveBeforeQuit(false); });
 
     ImageView_Open();
     BrowserToolbar1_Open();
@@ -535,7 +538,15 @@ void ksBrowser::changeEvent(QEvent* e)
 void ksBrowser::closeEvent(QCloseEvent* e)
 {
     m_tPlay->stop();
-    saveChangedEntry();
+    if (entryChanged())
+        DoSaveEntry();
+    else if (!m_savingEntry)
+        writeUnsaved(QString(), true);
+    Engine* en = engine();
+    if (!mayLoseUnsaved(!(en && en->SystemShuttingDown), false)) {
+        e->ignore();
+        return;
+    }
     ui::SharedWindowClose(this);
     if (s_instance == this)
         s_instance = nullptr;
@@ -637,6 +648,12 @@ void ksBrowser::Event_Activate()
         return;
     }
     RefreshImage(true);
+    if (QWidget* typing = m_focusAfterBox.data(); typing && typing != m_txtFocus && isAncestorOf(typing)) {
+        m_focusAfterBox.clear();
+        typing->setFocus();
+        return;
+    }
+    m_focusAfterBox.clear();
     m_txtFocus->setFocus();
 }
 
@@ -1042,15 +1059,44 @@ void ksBrowser::RefreshImage(bool withEntry)
         return;
     // What the user typed is saved before the fields are refilled.
     saveChangedEntry();
-    auto ps = e->TimeDB->Prepare(QStringLiteral("SELECT * FROM entries WHERE dateTime = ? "));
-    ps->Bind(0, ksBrowserModel::SqlDateTime(ImageDateTime), platform::db::SQLITE_TEXT_TYPE);
-    platform::db::RecordSetPtr rs = ps->SQLSelect();
-    if (!rs) {
-        log(QStringLiteral("RefreshImage:: ") + e->TimeDB->ErrorMessage());
+    // Typing the database refused is never replaced by what it holds: the
+    // fields keep it while they show its moment, and get it back when its
+    // moment is shown again.
+    if (m_entryKey == ImageDateTime && entryChanged())
+        return;
+    const QString entryKey = ksBrowserModel::SqlDateTime(ImageDateTime);
+    if (const auto unsaved = m_unsaved.constFind(entryKey); unsaved != m_unsaved.cend()) {
+        UpdatingEntry = true;
+        AtExit done{[this] { UpdatingEntry = false; }};
+        m_txtEntry->setText(unsaved->text);
+        m_txtDuration->setText(unsaved->durationText);
+        m_loadedHours = unsaved->hours;
+        m_popActivity->setCurrentIndex(int(ControlHelpers::ListFindTag(m_popActivity, QVariant(unsaved->activityId), true)));
+        m_txtEntry->setModified(true);
+        m_txtDuration->setModified(true);
+        m_entryKey = ImageDateTime;
         return;
     }
+    auto ps = e->TimeDB->Prepare(QStringLiteral("SELECT * FROM entries WHERE dateTime = ? "));
+    ps->Bind(0, entryKey, platform::db::SQLITE_TEXT_TYPE);
+    platform::db::RecordSetPtr rs = ps->SQLSelect();
     UpdatingEntry = true;
     AtExit done{[this] { UpdatingEntry = false; }};
+    if (!rs) {
+        log(QStringLiteral("RefreshImage:: ") + e->TimeDB->ErrorMessage());
+        // The fields must not go on holding another moment's entry under
+        // this moment's picture: what is typed now belongs to this moment.
+        if (m_entryKey != ImageDateTime) {
+            m_txtEntry->setText(QString());
+            m_txtDuration->setText(QString());
+            m_popActivity->setCurrentIndex(-1);
+            m_txtEntry->setModified(false);
+            m_txtDuration->setModified(false);
+            m_entryKey = ImageDateTime;
+            m_loadedHours.reset();
+        }
+        return;
+    }
     if (rs->EOF_()) {
         m_txtEntry->setText(QString());
         m_txtDuration->setText(QString());
@@ -1061,6 +1107,7 @@ void ksBrowser::RefreshImage(bool withEntry)
         const QVariant activity(qint64(rs->Field(QStringLiteral("activityId")).toLongLong()));
         m_popActivity->setCurrentIndex(int(ControlHelpers::ListFindTag(m_popActivity, activity, true)));
     }
+    m_loadedHours = rs->EOF_() ? 0.0 : rs->Field(QStringLiteral("duration")).toDouble();
     m_txtEntry->setModified(false);
     m_txtDuration->setModified(false);
     m_entryKey = ImageDateTime;
@@ -1514,40 +1561,218 @@ void ksBrowser::DoSaveEntry()
     const int index = m_popActivity->currentIndex();
     const qint64 activityId = index >= 0 ? m_popActivity->itemData(index).toLongLong() : 0;
     const DurationReading duration = readDuration(m_txtDuration->text());
-    const double hours = duration.refusal.isEmpty() ? duration.hours : storedDuration(moment);
-    e->TimeEntries->SetEntry(ksBrowserModel::SqlDateTime(moment), activityId, m_txtEntry->text(), hours);
-    if (e->TimeDB)
-        e->TimeDB->SQLExecute(QStringLiteral("COMMIT"));
-    m_txtEntry->setModified(false);
-    m_txtDuration->setModified(false);
+    const QString key = ksBrowserModel::SqlDateTime(moment);
+    // A duration that does not read keeps the one in force: the unsaved one
+    // of this moment, else the stored one, unknown while time.db cannot be
+    // read (it is read again when the entry is written).
+    std::optional<double> hours = duration.hours;
     if (!duration.refusal.isEmpty()) {
-        m_txtDuration->setText(ksBrowserModel::DurationText(hours));
+        const auto pending = m_unsaved.constFind(key);
+        hours = pending != m_unsaved.cend() ? pending->hours : storedDuration(moment);
+        if (!hours && moment == m_entryKey)
+            hours = m_loadedHours; // as the fields were filled
+        if (hours)
+            m_txtDuration->setText(ksBrowserModel::DurationText(*hours));
+    }
+    // The entry is written from a record of its own, so that when the
+    // database refuses it, it is still written later under this moment
+    // whatever the fields show by then.
+    m_unsaved.insert(key, UnsavedEntry{activityId, m_txtEntry->text(), m_txtDuration->text(), hours});
+    const bool written = writeUnsaved(key, false);
+    if (!m_unsaved.contains(key)) {
+        m_txtEntry->setModified(false);
+        m_txtDuration->setModified(false);
+    }
+    // A shutdown waits for no one: no box then, the log has it all.
+    if (!duration.refusal.isEmpty()) {
         log(QStringLiteral("Duration refused: ") + duration.refusal);
         stopPlay();
-        platform::prompter().ErrorBox(duration.refusal, platform::MessageDialogSpec::Icon::Caution);
+        if (!e->SystemShuttingDown)
+            platform::prompter().ErrorBox(duration.refusal, platform::MessageDialogSpec::Icon::Caution);
     }
+    if (!written && m_toldFailure != m_saveFailure && !e->SystemShuttingDown) {
+        m_toldFailure = m_saveFailure;
+        stopPlay();
+        // The window's activation once the box is gone gives the focus back
+        // to the field the user went to, so that typing goes on there.
+        m_focusAfterBox = QApplication::focusWidget();
+        platform::prompter().ErrorBox(unsavedMomentsText() + QStringLiteral(" could not be saved: ") + m_saveFailure
+                                          + QStringLiteral(".\n\nWhat you typed is kept and saved as soon as the time database can be written again."),
+                                      platform::MessageDialogSpec::Icon::Caution);
+    }
+}
+
+namespace {
+// While a retry runs, a lock held by another program is waited for briefly:
+// the user already knows, and must not have the window stop at every focus
+// change.
+class BriefLockWait {
+public:
+    BriefLockWait(platform::db::DatabasePtr db, bool brief) : m_db(brief ? std::move(db) : nullptr)
+    {
+        if (m_db) {
+            m_old = m_db->busyTimeout();
+            m_db->setBusyTimeout(std::min(m_old, 250));
+        }
+    }
+    ~BriefLockWait()
+    {
+        if (m_db)
+            m_db->setBusyTimeout(m_old);
+    }
+
+private:
+    platform::db::DatabasePtr m_db;
+    int m_old = 0;
+};
+} // namespace
+
+bool ksBrowser::writeUnsaved(const QString& first, bool patient)
+{
+    if (m_unsaved.isEmpty())
+        return true;
+    Engine* e = engine();
+    if (!e || !e->TimeEntries)
+        return false;
+    QStringList keys = m_unsaved.keys();
+    if (keys.removeOne(first))
+        keys.prepend(first);
+    // A shutdown waits for no one: the process ends a few seconds after it.
+    const BriefLockWait wait(e->TimeDB, (!patient && !m_toldFailure.isEmpty()) || e->SystemShuttingDown);
+    for (const QString& key : keys) {
+        const UnsavedEntry entry = m_unsaved.value(key);
+        QString why;
+        std::optional<double> hours = entry.hours;
+        if (!hours)
+            hours = storedDuration(QDateTime::fromString(key, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        if (!hours) {
+            why = modScreenshots::TimeEntries::FailureInUserWords(int(e->TimeDB->ErrorCode()), e->TimeDB->ErrorMessage());
+        } else if (!e->TimeEntries->SetEntry(key, entry.activityId, entry.text, *hours)) {
+            why = e->TimeEntries->LastFailure();
+        } else if (e->TimeDB) {
+            // Inside a transaction the row is only kept once COMMIT works.
+            e->TimeDB->SQLExecute(QStringLiteral("COMMIT"));
+            if (e->TimeDB->Error()) {
+                const int code = int(e->TimeDB->ErrorCode());
+                const QString message = e->TimeDB->ErrorMessage();
+                e->Log(QStringLiteral("APP"), QStringLiteral("Error: ") + QString::number(code) + QStringLiteral(" - ") + message, false);
+                why = modScreenshots::TimeEntries::FailureInUserWords(code, message);
+            }
+        }
+        if (!why.isEmpty()) {
+            m_saveFailure = why;
+            log(QStringLiteral("Entry of ") + key + QStringLiteral(" not saved: ") + why);
+            return false;
+        }
+        m_unsaved.remove(key);
+        if (!m_toldFailure.isEmpty())
+            log(QStringLiteral("Entry of ") + key + QStringLiteral(" saved after all"));
+    }
+    m_saveFailure.clear();
+    m_toldFailure.clear();
+    return true;
+}
+
+QString ksBrowser::unsavedMomentsText() const
+{
+    QStringList moments;
+    for (const QString& key : m_unsaved.keys()) {
+        const QDateTime when = QDateTime::fromString(key, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!when.isValid()) {
+            moments << key;
+            continue;
+        }
+        QString text = when.time().toString(when.time().second() ? QStringLiteral("H:mm:ss") : QStringLiteral("H:mm"));
+        if (!ImageDateTime.isValid() || when.date() != ImageDateTime.date())
+            text += QStringLiteral(" on ") + QLocale().toString(when.date(), QLocale::ShortFormat);
+        moments << text;
+    }
+    if (moments.size() == 1)
+        return QStringLiteral("The entry for ") + moments.first();
+    const QString last = moments.takeLast();
+    return QStringLiteral("The entries for ") + moments.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+void ksBrowser::logLostEntries()
+{
+    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it)
+        log(QStringLiteral("The entry of ") + it.key() + QStringLiteral(" could not be saved (") + m_saveFailure
+            + QStringLiteral(") and is lost: activity ") + QString::number(it->activityId) + QStringLiteral(", duration ")
+            + (it->hours ? QString::number(*it->hours) : QStringLiteral("as stored")) + QStringLiteral(", text \"") + it->text + QLatin1Char('"'));
+}
+
+bool ksBrowser::mayLoseUnsaved(bool askUser, bool quitting)
+{
+    if (m_unsaved.isEmpty())
+        return true;
+    if (askUser) {
+        platform::MessageDialogSpec spec;
+        spec.icon = platform::MessageDialogSpec::Icon::Caution;
+        spec.cancelVisible = false;
+        spec.alternateVisible = true;
+        spec.message = unsavedMomentsText() + QStringLiteral(" could not be saved: ") + m_saveFailure + QLatin1Char('.');
+        if (quitting) {
+            spec.explanation = QStringLiteral("If you exit now, what you typed is lost. Free the disk or end the program "
+                                              "that holds the time database, then exit again to save it.");
+            spec.actionCaption = QStringLiteral("Don't Exit");
+            spec.alternateCaption = QStringLiteral("Exit Anyway");
+        } else {
+            spec.explanation = QStringLiteral("If you close the window now, what you typed is lost. Free the disk or end "
+                                              "the program that holds the time database, then close it again to save it.");
+            spec.actionCaption = QStringLiteral("Don't Close");
+            spec.alternateCaption = QStringLiteral("Close Anyway");
+        }
+        stopPlay();
+        if (platform::prompter().MessageDialog(spec) != platform::DialogButton::Alternate)
+            return false;
+    }
+    logLostEntries();
+    m_unsaved.clear();
+    // Given up: nothing saves the fields' typing again (the quit's own save
+    // would only log the loss twice).
+    m_txtEntry->setModified(false);
+    m_txtDuration->setModified(false);
+    return true;
+}
+
+bool ksBrowser::SaveBeforeQuit(bool askUser)
+{
+    if (entryChanged())
+        DoSaveEntry();
+    else if (!m_savingEntry)
+        writeUnsaved(QString(), true);
+    return mayLoseUnsaved(askUser, true);
 }
 
 bool ksBrowser::entryChanged() const
 {
-    return m_txtEntry->isModified() || m_txtDuration->isModified();
+    return m_txtEntry->isModified() || m_txtDuration->isModified()
+        || (m_entryKey.isValid() && m_unsaved.contains(ksBrowserModel::SqlDateTime(m_entryKey)));
 }
 
 void ksBrowser::saveChangedEntry()
 {
-    if (entryChanged())
+    if (entryChanged()) {
         DoSaveEntry();
+    } else if (!m_unsaved.isEmpty() && !m_savingEntry) {
+        // Entries of other moments that are still unsaved: every save tries again.
+        m_savingEntry = true;
+        AtExit done{[this] { m_savingEntry = false; }};
+        writeUnsaved(QString(), false);
+    }
 }
 
-double ksBrowser::storedDuration(const QDateTime& moment)
+std::optional<double> ksBrowser::storedDuration(const QDateTime& moment)
 {
     Engine* e = engine();
     if (!e || !e->TimeDB)
-        return 0;
+        return 0.0;
     auto ps = e->TimeDB->Prepare(QStringLiteral("SELECT duration FROM entries WHERE dateTime = ? "));
     ps->Bind(0, ksBrowserModel::SqlDateTime(moment), platform::db::SQLITE_TEXT_TYPE);
     platform::db::RecordSetPtr rs = ps->SQLSelect();
-    if (!rs || rs->EOF_())
-        return 0;
+    if (!rs)
+        return std::nullopt;
+    if (rs->EOF_())
+        return 0.0;
     return rs->Field(QStringLiteral("duration")).toDouble();
 }

@@ -7,11 +7,13 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -133,6 +135,14 @@ public:
     bool DoJumpTo(const QDateTime& date, const QString& text);
     bool DoKey(const QString& key);
     void DoSaveEntry();
+    // The moments (their keys, "2024-03-07 09:30:00") of entries the time
+    // database refused, oldest first: each is written under its own moment
+    // by the next save that works.
+    QStringList UnsavedEntryKeys() const { return m_unsaved.keys(); }
+    // Before the program quits: writes what is still unsaved. When something
+    // still cannot be written the user is asked whether to quit all the same
+    // (askUser; false: stay) or, at a shutdown, the log says what is lost.
+    bool SaveBeforeQuit(bool askUser);
     // width x height in the view's own pixels, composed at devicePixelRatio.
     QImage DrawImageSet(qint64 width, qint64 height, qreal devicePixelRatio = 1.0);
     QString GetCurrentImage(qint64 index);
@@ -216,8 +226,9 @@ private:
     // Saves the entry when the user changed it: called before anything shows
     // another moment, reloads the fields or closes the window.
     void saveChangedEntry();
-    // The stored duration (hours) of the entry of that moment, 0 without one.
-    double storedDuration(const QDateTime& moment);
+    // The stored duration (hours) of the entry of that moment, 0 without one;
+    // none when time.db cannot be read.
+    std::optional<double> storedDuration(const QDateTime& moment);
     // Refills the year, month and day pop-ups from the folder tree. Each keeps
     // its row index, or, with wanted texts (year, month, day), selects the row
     // of that text; false when one of them is not listed (the pop-ups below it
@@ -274,6 +285,32 @@ private:
     bool m_savingEntry = false;
     // The moment whose entry the entry fields hold (invalid: none loaded).
     QDateTime m_entryKey;
+    // The duration the fields were filled with (none: time.db could not be read).
+    std::optional<double> m_loadedHours;
+
+    // An entry the time database refused (a full disk, a lock held by
+    // another program), kept under its moment's key until a save writes it.
+    struct UnsavedEntry {
+        qint64 activityId = 0;
+        QString text;
+        QString durationText; // as the field showed it
+        std::optional<double> hours; // none: the stored one, not readable when typed
+    };
+    QMap<QString, UnsavedEntry> m_unsaved;
+    QString m_saveFailure;    // why the last write failed, in the user's words
+    QString m_toldFailure;    // the failure the user was told of; empty: none
+    QPointer<QWidget> m_focusAfterBox; // where the user was typing when that box came
+    // Writes every unsaved entry, first the one of that key; stops at the
+    // first refusal. A retry while the user knows of the fault waits only
+    // briefly for a lock, unless patient; so does every try at a shutdown.
+    // True when nothing is left unsaved.
+    bool writeUnsaved(const QString& first, bool patient);
+    // "The entry for 9:30" / "The entries for 9:30 and 9:31".
+    QString unsavedMomentsText() const;
+    // Closing or quitting with entries unsaved: asks (true: go on), or logs
+    // what is lost when no one can be asked.
+    bool mayLoseUnsaved(bool askUser, bool quitting);
+    void logLostEntries();
 
     // The last composed picture, so a redraw at an unchanged size, moment and
     // device pixel ratio scales nothing.

@@ -643,6 +643,9 @@ bool ksPreferences::Event_CancelClose()
 void ksPreferences::Event_Close()
 {
     closeTranslationRows();
+    // A change the settings file could not take is written now if it can be.
+    if (Engine* e = engine())
+        e->SaveSettingsIfBehind();
     ui::SharedWindowClose(this);
 }
 

@@ -202,11 +202,90 @@ TEST(EngineSettings, AFullDiskKeepsTheSettingsFileAndSaysSo)
 
     EXPECT_EQ(f.readPrefs(), old);
     EXPECT_EQ(disk.entries(), (QStringList{QStringLiteral("Kestrome.preferences"), testsupport::FullDisk::fillerName()}));
-    const QString message = QStringLiteral("Can't create the text file \"") + f.prefsPath() + QLatin1Char('"');
-    EXPECT_EQ(shown, (QStringList{message, message}));
+    // Told once, in the user's words, without the log window's heading; the
+    // log keeps the file and the system's reason for each try.
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(f.logWindowShown, 0);
+    ASSERT_EQ(f.prompter.messages().size(), 1) << f.prompter.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(f.prompter.messages().first().startsWith(QStringLiteral("The settings could not be saved: the disk is full.")))
+        << f.prompter.messages().first().toStdString();
+    const QString message = QStringLiteral("Can't create the text file \"") + f.prefsPath() + QStringLiteral("\": ");
+    EXPECT_EQ(f.messages().filter(message).size(), 2);
     NamedStrings next(f.prefsPath());
     EXPECT_EQ(next.Get(QStringLiteral("interval"), QString()), QStringLiteral("2"));
     EXPECT_EQ(next.Get(QStringLiteral("cleanupDays"), QString()), QStringLiteral("30"));
+}
+
+// A setting the full disk refused is not lost: the settings file stays
+// behind, is written by the next try once there is room again (the same
+// value typed again, another setting, closing the preferences, exit), and the
+// user hears of the fault once while it lasts.
+TEST(EngineSettings, ASettingRefusedByAFullDiskIsWrittenOnceThereIsRoom)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    struct Way {
+        const char* name;
+        std::function<void(EngineFixture&)> retry;
+    };
+    const Way ways[] = {
+        {"the same value again", [](EngineFixture& f) { f.engine().SetInterval(5); }},
+        {"another setting", [](EngineFixture& f) { f.engine().SetWeekStart(3); }},
+        {"closing the preferences", [](EngineFixture& f) { f.engine().SaveSettingsIfBehind(); }},
+        {"exit", [](EngineFixture& f) { f.engine().SaveSettingsAtQuit(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        EngineFixture f;
+        testsupport::FullDisk disk(256 * 1024, f.folder());
+        ASSERT_TRUE(disk.mounted());
+        f.writePrefs("interval\t60\ncleanupDays\t30\nquality\t55\nweekStart\t2\nlastActivityID\t120\n"
+                     "EntryRoundTo\t15\ncheckForUpdates\t1\nfirstRun\t0\nappAnalyticsEnabled\t1\n");
+        disk.fill();
+        f.engine().InitSettings();
+
+        f.engine().SetInterval(5);
+        EXPECT_TRUE(f.engine().prefsBehind());
+        f.engine().SetInterval(5);
+        f.engine().SetQuality(55);
+        f.engine().SaveSettingsIfBehind();
+        EXPECT_EQ(f.prompter.messages().size(), 1) << f.prompter.messages().join(u'\n').toStdString();
+        EXPECT_EQ(NamedStrings(f.prefsPath()).Get(QStringLiteral("interval"), QString()), QStringLiteral("60"));
+
+        ASSERT_TRUE(QFile::remove(disk.filePath(testsupport::FullDisk::fillerName())));
+        way.retry(f);
+        EXPECT_FALSE(f.engine().prefsBehind());
+        NamedStrings next(f.prefsPath());
+        EXPECT_EQ(next.Get(QStringLiteral("interval"), QString()), QStringLiteral("5"));
+        EXPECT_EQ(next.Get(QStringLiteral("quality"), QString()), QStringLiteral("55"));
+        EXPECT_TRUE(f.messages().contains(QStringLiteral("The settings file is written again")));
+    }
+}
+
+// Exit while the disk is still full: the last try fails, and the user and
+// the log are told that the changes of this run are lost; at a shutdown only
+// the log.
+TEST(EngineSettings, ExitWhileTheDiskIsStillFullSaysTheSettingsAreLost)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    for (const bool shutdown : {false, true}) {
+        SCOPED_TRACE(shutdown ? "shutdown" : "exit");
+        EngineFixture f;
+        testsupport::FullDisk disk(256 * 1024, f.folder());
+        ASSERT_TRUE(disk.mounted());
+        f.writePrefs("interval\t60\nweekStart\t2\nEntryRoundTo\t15\ncheckForUpdates\t1\nfirstRun\t0\n");
+        disk.fill();
+        f.engine().InitSettings();
+        f.engine().SetInterval(5);
+        ASSERT_EQ(f.prompter.messages().size(), 1);
+        f.engine().SystemShuttingDown = shutdown;
+        f.engine().SaveSettingsAtQuit();
+        EXPECT_EQ(f.prompter.messages().size(), shutdown ? 1 : 2);
+        if (!shutdown)
+            EXPECT_TRUE(f.prompter.messages().last().startsWith(
+                QStringLiteral("The settings changed since the program started could not be saved: the disk is full.")));
+        EXPECT_EQ(f.messages().filter(QStringLiteral("could not be saved at exit (the disk is full)")).size(), 1);
+        EXPECT_EQ(NamedStrings(f.prefsPath()).Get(QStringLiteral("interval"), QString()), QStringLiteral("60"));
+    }
 }
 
 TEST(EngineSettings, LinesWithoutATabAreLogged)

@@ -1,4 +1,6 @@
 #include "AppTestSupport.h"
+#include "FullDisk.h"
+#include "OtherProgram.h"
 #include "../capture/CaptureTestSupport.h"
 #include "../common/WheelTurns.h"
 #include "LayoutChecks.h"
@@ -73,7 +75,7 @@ private:
 };
 
 class BrowserWindowTest : public ::testing::Test, public EngineFixture {
-protected:
+public:
     BrowserWindowTest()
     {
         engine().InitSettings();
@@ -1207,6 +1209,273 @@ TEST_F(BrowserWindowTest, AutumnNightShowsEveryMomentOfBothPassesOnTheSlider)
     // The first moment of the second pass has a minute of its own.
     s->SetValue(first + 70);
     EXPECT_EQ(b->lblFilename()->text().section(':', 0, 0), QStringLiteral("71/141"));
+}
+
+// ------------------------------------------------------------------ saves that time.db refuses
+
+namespace {
+
+// A fault that makes time.db refuse writes, and its end.
+struct WriteFault {
+    const char* name;
+    QString userWords; // the reason the box gives
+    std::function<void()> start;
+    std::function<void()> end;
+};
+
+ksBrowser* openAt901()
+{
+    ksBrowser* b = ksBrowser::Instance();
+    b->Show();
+    QApplication::setActiveWindow(b);
+    if (!b->DoJumpTo(QDateTime(kDay, QTime(9, 1)), QString()))
+        return nullptr;
+    return b;
+}
+
+// Typing the database refused: after the one box the fields still show it
+// and are still unsaved; the window's activation and reloads leave them
+// alone; once the fault ends, the next save writes it under its own moment.
+void checkRefusedTypingIsKept(BrowserWindowTest& t, const WriteFault& fault)
+{
+    const QString key = QStringLiteral("2024-03-07 09:01:00");
+    struct Way {
+        const char* name;
+        std::function<void(ksBrowser*)> save;
+    };
+    const Way ways[] = {
+        {"another field's focus change",
+         [](ksBrowser* b) {
+             b->txtEntry()->setFocus();
+             b->txtNavKeys()->setFocus();
+         }},
+        {"another moment", [](ksBrowser* b) { EXPECT_TRUE(b->GoNext()); }},
+        {"closing the window", [](ksBrowser* b) { b->menuHandlers().Handle(QStringLiteral("CloseWindow")); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(std::string(fault.name) + ", then " + way.name);
+        t.engine().TimeDB->SQLExecute(QStringLiteral("DELETE FROM entries"));
+        const qsizetype boxesBefore = t.prompter.messages().size();
+        ksBrowser* b = openAt901();
+        ASSERT_NE(b, nullptr);
+
+        fault.start();
+        typeInto(b->txtEntry(), QStringLiteral("Call with Ada"));
+        b->txtDuration()->setFocus(); // leaving the entry field saves: refused, the box
+        b->Event_Activate();          // the window's activation once the box is gone
+        EXPECT_TRUE(b->txtDuration()->hasFocus()) << "the focus did not go back to where the user was typing";
+        QTest::keyClicks(b->txtDuration(), QStringLiteral("0.5"));
+        b->txtNavKeys()->setFocus(); // leaving the duration saves: refused, no second box
+        b->Event_Activate();
+        b->RefreshImage(true);
+
+        const QStringList boxes = t.prompter.messages().mid(boxesBefore);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("The entry for 9:01 could not be saved: ") + fault.userWords + u'.'))
+            << boxes.first().toStdString();
+        EXPECT_EQ(t.logWindowShown, 0);
+        EXPECT_EQ(b->txtEntry()->text(), QStringLiteral("Call with Ada"));
+        EXPECT_EQ(b->txtDuration()->text(), QStringLiteral("0.5"));
+        EXPECT_TRUE(b->txtEntry()->isModified() && b->txtDuration()->isModified());
+        EXPECT_EQ(b->UnsavedEntryKeys(), QStringList{key});
+
+        fault.end();
+        QPointer<ksBrowser> alive(b);
+        way.save(b);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(t.entryRow(key), QStringLiteral("0|Call with Ada|0.5"));
+        EXPECT_EQ(t.entryCount(), 1);
+        EXPECT_EQ(t.prompter.messages().size(), boxesBefore + 1);
+        if (alive) {
+            EXPECT_TRUE(alive->UnsavedEntryKeys().isEmpty());
+            delete alive.data();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+TEST_F(BrowserWindowTest, TypingThatALockedDatabaseRefusesIsKeptAndSavedLater)
+{
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    // Another program's lock is waited for only briefly here.
+    engine().TimeDB->setBusyTimeout(50);
+    testsupport::OtherProgram other(dbPath());
+    const WriteFault faults[] = {
+        {"a lock held by another program", QStringLiteral("another program is using the time database"),
+         [&] { ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), SQLITE_OK) << other.error().toStdString(); },
+         [&] { ASSERT_EQ(other.release(), SQLITE_OK); }},
+        // The program's own transaction, whose COMMIT waits for a reader.
+        {"a COMMIT that a reader holds up", QStringLiteral("another program is using the time database"),
+         [&] {
+             ASSERT_EQ(other.holdRead(), SQLITE_OK) << other.error().toStdString();
+             engine().TimeDB->SQLExecute(QStringLiteral("BEGIN"));
+         },
+         [&] { ASSERT_EQ(other.release(), SQLITE_OK); }},
+    };
+    for (const WriteFault& fault : faults)
+        checkRefusedTypingIsKept(*this, fault);
+    EXPECT_FALSE(engine().TimeDB->inTransaction());
+}
+
+TEST_F(BrowserWindowTest, TypingThatAFullDiskRefusesIsKeptAndSavedLater)
+{
+    KS_RUN_IN_PRIVATE_MOUNTS();
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    // time.db on a small disk of its own.
+    testsupport::FullDisk disk(1024 * 1024);
+    ASSERT_TRUE(disk.mounted());
+    engine().TimeDB->Close();
+    ASSERT_TRUE(QFile::copy(dbPath(), disk.filePath(QStringLiteral("time.db"))));
+    engine().TimeDB->DatabaseFile = disk.filePath(QStringLiteral("time.db"));
+    ASSERT_TRUE(engine().TimeDB->Connect());
+    const WriteFault fault{"a full disk", QStringLiteral("the disk is full"), [&] { disk.fill(); },
+                           [&] { ASSERT_TRUE(QFile::remove(disk.filePath(testsupport::FullDisk::fillerName()))); }};
+    checkRefusedTypingIsKept(*this, fault);
+}
+
+// An entry still unsaved when the user steps to another moment stays with
+// its own moment: the fields show the next moment's entry, typing there is
+// that moment's, coming back shows the unsaved typing, and once the lock
+// ends both are written, each under its own moment.
+TEST_F(BrowserWindowTest, AnUnsavedEntryStaysWithItsOwnMoment)
+{
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    engine().TimeEntries->SetEntry(QStringLiteral("2024-03-07 09:02:00"), 102, QStringLiteral("Stored"), 0.25);
+    engine().TimeDB->setBusyTimeout(50);
+    testsupport::OtherProgram other(dbPath());
+    ksBrowser* b = openAt901();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(other.holdWrite(), SQLITE_OK);
+
+    typeInto(b->txtEntry(), QStringLiteral("First"));
+    b->popActivity()->setCurrentIndex(0); // saves: refused
+    ASSERT_EQ(b->UnsavedEntryKeys(), QStringList{QStringLiteral("2024-03-07 09:01:00")});
+    ASSERT_TRUE(b->GoNext());
+    EXPECT_EQ(b->txtEntry()->text(), QStringLiteral("Stored"));
+    EXPECT_FALSE(b->txtEntry()->isModified());
+    typeInto(b->txtEntry(), QStringLiteral("Second"));
+    b->txtNavKeys()->setFocus();
+    EXPECT_EQ(b->UnsavedEntryKeys(),
+              (QStringList{QStringLiteral("2024-03-07 09:01:00"), QStringLiteral("2024-03-07 09:02:00")}));
+    ASSERT_TRUE(b->GoPrev());
+    EXPECT_EQ(b->txtEntry()->text(), QStringLiteral("First"));
+    EXPECT_EQ(b->popActivity()->currentIndex(), 0);
+    EXPECT_TRUE(b->txtEntry()->isModified());
+    EXPECT_EQ(prompter.messages().size(), 1) << prompter.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(prompter.messages().first().startsWith(QStringLiteral("The entry for 9:01 could not be saved")));
+
+    ASSERT_EQ(other.release(), SQLITE_OK);
+    b->txtEntry()->setFocus();
+    b->txtNavKeys()->setFocus();
+    EXPECT_TRUE(b->UnsavedEntryKeys().isEmpty());
+    EXPECT_EQ(entryRow(QStringLiteral("2024-03-07 09:01:00")), QStringLiteral("101|First|0"));
+    EXPECT_EQ(entryRow(QStringLiteral("2024-03-07 09:02:00")), QStringLiteral("102|Second|0.25"));
+    EXPECT_EQ(entryCount(), 2);
+}
+
+// A duration that does not read keeps the one in force also while time.db
+// cannot be read: the one the fields were filled with, not 0.
+TEST_F(BrowserWindowTest, ARefusedDurationWhileTimeDbIsLockedKeepsTheStoredOne)
+{
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    const QString key = QStringLiteral("2024-03-07 09:01:00");
+    engine().TimeEntries->SetEntry(key, 101, QStringLiteral("Before"), 0.75);
+    engine().TimeDB->setBusyTimeout(50);
+    testsupport::OtherProgram other(dbPath());
+    ksBrowser* b = openAt901();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->txtDuration()->text(), QStringLiteral("0.75"));
+    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), SQLITE_OK) << other.error().toStdString();
+
+    typeInto(b->txtDuration(), QStringLiteral("abc"));
+    typeInto(b->txtEntry(), QStringLiteral("After")); // leaving the duration saves: refused twice
+    b->txtNavKeys()->setFocus();
+    EXPECT_EQ(b->txtDuration()->text(), QStringLiteral("0.75"));
+    EXPECT_EQ(b->UnsavedEntryKeys(), QStringList{key});
+
+    ASSERT_EQ(other.release(), SQLITE_OK);
+    b->txtEntry()->setFocus();
+    b->txtNavKeys()->setFocus();
+    EXPECT_TRUE(b->UnsavedEntryKeys().isEmpty());
+    EXPECT_EQ(entryRow(key), QStringLiteral("101|After|0.75"));
+}
+
+// Closing the window or quitting while an entry still cannot be written
+// asks first; the answer keeps the window (or the program) and the typing,
+// or goes on and the log says what was lost. A shutdown asks no one.
+TEST_F(BrowserWindowTest, ClosingOrQuittingWithAnEntryThatCannotBeWrittenAsks)
+{
+    day(kDay).addMinutes(QTime(9, 0), 3);
+    engine().TimeDB->setBusyTimeout(50);
+    testsupport::OtherProgram other(dbPath());
+    struct Case {
+        const char* name;
+        platform::DialogButton answer;
+        std::function<bool(ksBrowser*)> leave; // true: the window or the program went
+        bool asked, left;
+        QString caption;
+        QString durationTyped = QString(); // typed after the refused save, and not saved
+    };
+    const auto shutdown = [this](ksBrowser* b) {
+        engine().SystemShuttingDown = true;
+        const bool left = b->SaveBeforeQuit(false);
+        engine().SystemShuttingDown = false;
+        return left;
+    };
+    const Case cases[] = {
+        {"close, don't", platform::DialogButton::Action, [](ksBrowser* b) { return b->close(); }, true, false,
+         QStringLiteral("Close Anyway")},
+        {"close anyway", platform::DialogButton::Alternate, [](ksBrowser* b) { return b->close(); }, true, true,
+         QStringLiteral("Close Anyway")},
+        {"exit, don't", platform::DialogButton::Action, [](ksBrowser* b) { return b->SaveBeforeQuit(true); }, true,
+         false, QStringLiteral("Exit Anyway")},
+        {"exit anyway", platform::DialogButton::Alternate, [](ksBrowser* b) { return b->SaveBeforeQuit(true); }, true,
+         true, QStringLiteral("Exit Anyway")},
+        {"shutdown", platform::DialogButton::None, shutdown, false, true, QString()},
+        // A duration that does not read gives no box at a shutdown either.
+        {"shutdown, a duration typed since", platform::DialogButton::None, shutdown, false, true, QString(),
+         QStringLiteral("0.50.5")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ksBrowser* b = openAt901();
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(other.holdWrite(), SQLITE_OK);
+        typeInto(b->txtEntry(), QStringLiteral("Typed for %1").arg(QLatin1String(c.name)));
+        b->txtNavKeys()->setFocus();
+        ASSERT_EQ(b->UnsavedEntryKeys().size(), 1);
+        if (!c.durationTyped.isEmpty())
+            typeInto(b->txtDuration(), c.durationTyped);
+
+        const qsizetype dialogsBefore = prompter.dialogs().size();
+        const qsizetype boxesBefore = prompter.messages().size();
+        prompter.queueAnswer(c.answer);
+        QPointer<ksBrowser> alive(b);
+        EXPECT_EQ(c.leave(b), c.left);
+        ASSERT_EQ(prompter.dialogs().size(), dialogsBefore + (c.asked ? 1 : 0));
+        EXPECT_EQ(prompter.messages().size(), boxesBefore) << prompter.messages().join(u'\n').toStdString();
+        if (c.asked) {
+            const platform::MessageDialogSpec spec = prompter.dialogs().last();
+            EXPECT_EQ(spec.message, QStringLiteral("The entry for 9:01 could not be saved: another program is using the time database."));
+            EXPECT_EQ(spec.alternateCaption, c.caption);
+        }
+        const QString lost = QStringLiteral("The entry of 2024-03-07 09:01:00 could not be saved (another program is using "
+                                            "the time database) and is lost: activity 0, duration 0, text \"Typed for %1\"")
+                                 .arg(QLatin1String(c.name));
+        if (alive && c.left)
+            alive->SaveBeforeQuit(false); // the quit's own save at the end of the main loop
+        EXPECT_EQ(messages().count(lost), c.left ? 1 : 0) << messages().join(u'\n').toStdString();
+        if (alive && !c.left) {
+            EXPECT_EQ(alive->txtEntry()->text(), QStringLiteral("Typed for %1").arg(QLatin1String(c.name)));
+            EXPECT_EQ(alive->UnsavedEntryKeys().size(), 1);
+        }
+        ASSERT_EQ(other.release(), SQLITE_OK);
+        if (alive)
+            delete alive.data();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // ------------------------------------------------------------------ a held key

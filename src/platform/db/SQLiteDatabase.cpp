@@ -257,7 +257,7 @@ bool Database::open(int flags)
         return false;
     }
     m_db = db;
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     if (ReadOnly) {
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -331,6 +331,13 @@ void Database::RollbackWork(const QString& savepoint, bool ownTransaction)
         SQLExecute(QStringLiteral("RELEASE ") + savepoint);
     }
     m_error = error;
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeoutMs = milliseconds < 0 ? 0 : milliseconds;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
 }
 
 bool Database::isBareCommit(const QString& statement)

@@ -149,6 +149,11 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
+    // How long a statement waits for a lock another connection holds before
+    // it fails with "database is locked" (5 s unless set).
+    int busyTimeout() const { return m_busyTimeoutMs; }
+    void setBusyTimeout(int milliseconds);
+
     // Quotes an identifier for SQL: "name", inner quotes doubled.
     static QString quoteIdentifier(const QString& name);
 
@@ -165,6 +170,7 @@ private:
 
     sqlite3* m_db = nullptr;
     ErrorState m_error;
+    int m_busyTimeoutMs = 5000;
 };
 
 using DatabasePtr = std::shared_ptr<Database>;
