@@ -7,6 +7,7 @@
 #include "ui/WheelGuard.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
@@ -122,9 +123,14 @@ void KestromeApplication::onTerminationSignal()
 {
     char c;
     [[maybe_unused]] ssize_t n = ::read(g_signalFds[1], &c, 1);
-    // The system asks the program to end: quit without asking.
-    if (m_app.Engine)
+    // The system asks the program to end: quit without asking. The process
+    // ends a few seconds after the signal, so the last saves wait for a lock
+    // on time.db only briefly, and what they cannot write is still logged.
+    if (m_app.Engine) {
         m_app.Engine->SystemShuttingDown = true;
+        if (m_app.Engine->TimeDB)
+            m_app.Engine->TimeDB->setBusyTimeout(std::min(m_app.Engine->TimeDB->busyTimeout(), 250));
+    }
     m_app.Quit();
     // The signal's deadline stays for the quit; only a quit called off (a
     // Reports window keeps its report) gets back to the event loop.
