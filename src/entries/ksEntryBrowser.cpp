@@ -188,6 +188,9 @@ ksEntryBrowser::ksEntryBrowser()
 
 ksEntryBrowser::~ksEntryBrowser()
 {
+    // QWidget's own destructor still moves the focus out of the rows: what
+    // this window asked of the application must not reach it then.
+    disconnect(qApp, nullptr, this, nullptr);
     // The rows go with the window; none of them saves on the way out.
     for (ksEntryBrowserRow* row : Rows)
         if (row)
