@@ -1647,17 +1647,10 @@ bool ksBrowser::writeUnsaved(const QString& first, bool patient)
             hours = storedDuration(QDateTime::fromString(key, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (!hours) {
             why = modScreenshots::TimeEntries::FailureInUserWords(int(e->TimeDB->ErrorCode()), e->TimeDB->ErrorMessage());
-        } else if (!e->TimeEntries->SetEntry(key, entry.activityId, entry.text, *hours)) {
-            why = e->TimeEntries->LastFailure();
-        } else if (e->TimeDB) {
+        } else if (!e->TimeEntries->SetEntry(key, entry.activityId, entry.text, *hours)
+                   || !e->TimeEntries->Commit()) {
             // Inside a transaction the row is only kept once COMMIT works.
-            e->TimeDB->SQLExecute(QStringLiteral("COMMIT"));
-            if (e->TimeDB->Error()) {
-                const int code = int(e->TimeDB->ErrorCode());
-                const QString message = e->TimeDB->ErrorMessage();
-                e->Log(QStringLiteral("APP"), QStringLiteral("Error: ") + QString::number(code) + QStringLiteral(" - ") + message, false);
-                why = modScreenshots::TimeEntries::FailureInUserWords(code, message);
-            }
+            why = e->TimeEntries->LastFailure();
         }
         if (!why.isEmpty()) {
             m_saveFailure = why;

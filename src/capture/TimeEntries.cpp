@@ -93,6 +93,18 @@ platform::db::RecordSetPtr TimeEntries::GetEntries(const QDate& firstDay)
     return rs;
 }
 
+bool TimeEntries::Commit()
+{
+    Engine& e = engine();
+    if (e.TimeDB)
+        e.TimeDB->SQLExecute(QStringLiteral("COMMIT"));
+    if (noteResult())
+        return true;
+    if (e.TimeDB && e.TimeDB->inTransaction())
+        e.TimeDB->RollbackWork(QString(), true);
+    return false;
+}
+
 bool TimeEntries::SetEntry(const QString& dateTime, qint64 activityId, const QString& entry, double duration)
 {
     Engine& e = engine();

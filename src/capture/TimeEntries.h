@@ -29,7 +29,12 @@ public:
     // Deletes the row with that key; a key without a row is no error. False
     // as SetEntry.
     bool DeleteEntry(const QString& dateTime);
-    // Why the last SetEntry or DeleteEntry failed, in the user's words
+    // Sends "COMMIT" for the writes before it. False when the database
+    // refused it: its words go to the log, LastFailure() says why, and a
+    // transaction the refusal left open is rolled back, so that no lock or
+    // journal stays behind.
+    bool Commit();
+    // Why the last SetEntry, DeleteEntry or Commit failed, in the user's words
     // ("the disk is full"); empty after one that worked.
     QString LastFailure() const { return m_lastFailure; }
     // The user's words for an SQLite result code (primary or extended).

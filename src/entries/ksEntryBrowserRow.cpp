@@ -239,14 +239,9 @@ bool ksEntryBrowserRow::DoSaveEntry()
 {
     Engine& e = engine();
     bool written = WriteEntry();
-    if (written && e.TimeDB) {
-        e.TimeDB->SQLExecute(QStringLiteral("COMMIT"));
-        if (e.TimeDB->Error()) {
-            e.Log(QStringLiteral("APP"), QStringLiteral("Error: ") + QString::number(e.TimeDB->ErrorCode()) + QStringLiteral(" - ")
-                                             + e.TimeDB->ErrorMessage(), false);
-            noteFailure(false);
-            written = false;
-        }
+    if (written && e.TimeDB && !store(e).Commit()) {
+        noteFailure(true);
+        written = false;
     }
     // A refused write or commit leaves no transaction behind: a plain
     // rollback never waits, and with it go the lock and the journal.

@@ -130,3 +130,37 @@ TEST_F(TimeEntriesTest, DeleteAndDatabaseErrors)
     ASSERT_EQ(prompter.messages().size(), 1);
     EXPECT_TRUE(prompter.messages()[0].startsWith("no such table: entries"));
 }
+
+// A COMMIT that another program's reader holds up (the writes before it in
+// a transaction of their own) is a refused save: said in the user's words,
+// and rolled back, so that no lock stays and the other program can write
+// as soon as its reader is done.
+TEST_F(TimeEntriesTest, ACommitThatIsRefusedLeavesNoTransactionBehind)
+{
+    db()->setBusyTimeout(50);
+    auto other = platform::db::Database::create();
+    other->DatabaseFile = db()->DatabaseFile;
+    ASSERT_TRUE(other->Connect());
+    other->setBusyTimeout(50);
+
+    db()->SQLExecute("BEGIN");
+    ASSERT_TRUE(store.SetEntry("2024-03-05 09:00:00", 101, "held", 1));
+    other->SQLExecute("BEGIN");
+    ASSERT_TRUE(other->SQLSelect("SELECT COUNT(*) FROM entries")) << other->ErrorMessage().toStdString();
+
+    EXPECT_FALSE(store.Commit());
+    EXPECT_EQ(store.LastFailure(), "another program is using the time database");
+    EXPECT_FALSE(db()->inTransaction());
+    EXPECT_TRUE(prompter.messages().isEmpty());
+
+    other->SQLExecute("COMMIT");
+    other->SQLExecute("INSERT INTO entries (dateTime, activityId, entry, duration) VALUES ('2024-03-06 09:00:00', 0, 'other', 0)");
+    EXPECT_FALSE(other->Error()) << other->ErrorMessage().toStdString();
+    EXPECT_EQ(db()->SQLSelect("SELECT COUNT(*) FROM entries")->IdxField(1).toLongLong(), 1);
+
+    // Once nothing holds it, the same save goes through.
+    ASSERT_TRUE(store.SetEntry("2024-03-05 09:00:00", 101, "held", 1));
+    EXPECT_TRUE(store.Commit());
+    EXPECT_TRUE(store.LastFailure().isEmpty());
+    EXPECT_EQ(db()->SQLSelect("SELECT COUNT(*) FROM entries")->IdxField(1).toLongLong(), 2);
+}
