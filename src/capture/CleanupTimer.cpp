@@ -303,8 +303,12 @@ private:
         for (const Entry& f : files) {
             if (!step())
                 return false;
+            // A day holds tens of thousands of pictures: only names with the
+            // writer's temporary ending are decoded and looked at.
+            if (f.isDir || !f.name.ends_with(kTempSuffix))
+                continue;
             const QString name = QFile::decodeName(f.name.c_str());
-            if (f.isDir || !isScreenshotTempName(name))
+            if (!isScreenshotTempName(name))
                 continue;
             struct stat st;
             if (::fstatat(day.fd(), f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))

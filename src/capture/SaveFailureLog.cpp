@@ -2,12 +2,10 @@
 
 namespace capture {
 
-namespace {
 QString momentText(const QTime& time)
 {
     return time.toString(QStringLiteral("H:mm:ss"));
 }
-} // namespace
 
 void SaveFailureLog::notSaved(const QString& path, const QTime& time, const QString& reason)
 {

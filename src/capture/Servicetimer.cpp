@@ -40,11 +40,6 @@ void logFromWorker(const QString& message)
 
 using StackFrame = Servicetimer::StackFrame;
 
-QString momentText(const QTime& time)
-{
-    return time.toString(QStringLiteral("H:mm:ss"));
-}
-
 QList<StackFrame> framesOf(const platform::RuntimeException& e)
 {
     const QStringList names = e.Stack();
@@ -478,7 +473,7 @@ bool Servicetimer::shutDown(int timeoutMs)
         std::lock_guard lock(m_takingMutex);
         taking = m_taking.isValid();
         if (taking)
-            leftOut << momentText(m_taking) + QStringLiteral(" (being taken)");
+            leftOut << capture::momentText(m_taking) + QStringLiteral(" (being taken)");
     }
     const bool written = m_worker->finish(deadline, &leftOut);
     if (!leftOut.isEmpty()) {
@@ -623,6 +618,9 @@ void Servicetimer::Event_Action()
 
         marker = 1380;
         platform::screen::ScreenSource& source = platform::screen::screenSource();
+        // A source that makes its pictures when asked is asked from here on:
+        // a portal that failed before takes its new picture in displays().
+        const double askedUs = platform::clock().microseconds();
         const QList<platform::screen::Display> displays = source.displays();
         // A source that cannot reach its desktop is told once, and again
         // when it can.
@@ -660,10 +658,9 @@ void Servicetimer::Event_Action()
         qint64 number = 1;
         qint64 lateMs = -1; // the latest grab that came back too late for the moment
         // A source whose pictures are made when asked is late only when it
-        // was asked late: the displays are cut from the picture asked for at
-        // the first grab.
+        // was asked late: the displays are cut from the picture asked for in
+        // displays() or at the first grab.
         const bool takenWhenAsked = source.takenWhenAsked();
-        const double askedUs = platform::clock().microseconds();
         for (const auto& d : displays) {
             marker = 1520;
             DisplayJob dj;
@@ -695,7 +692,7 @@ void Servicetimer::Event_Action()
         if (lateMs >= 0) {
             if (m_lateMoments++ == 0) {
                 m_firstLate = now.time();
-                logFromWorker(QStringLiteral("Screenshots of capture moment ") + momentText(now.time())
+                logFromWorker(QStringLiteral("Screenshots of capture moment ") + capture::momentText(now.time())
                               + QStringLiteral(" are left out because the display answered ") + QString::number(lateMs / 1000)
                               + QStringLiteral(" s after it; more may be left out until the display answers in time"));
             }
@@ -703,8 +700,8 @@ void Servicetimer::Event_Action()
         } else if (m_lateMoments > 0 && !job.displays.isEmpty()) {
             logFromWorker(QStringLiteral("The display answers in time again: ") + QString::number(m_lateMoments)
                           + (m_lateMoments == 1 ? QStringLiteral(" capture moment had") : QStringLiteral(" capture moments had"))
-                          + QStringLiteral(" screenshots left out because the display answered late (") + momentText(m_firstLate)
-                          + (m_lateMoments == 1 ? QString() : QStringLiteral(" to ") + momentText(m_lastLate))
+                          + QStringLiteral(" screenshots left out because the display answered late (") + capture::momentText(m_firstLate)
+                          + (m_lateMoments == 1 ? QString() : QStringLiteral(" to ") + capture::momentText(m_lastLate))
                           + QStringLiteral(")"));
             m_lateMoments = 0;
         }

@@ -121,8 +121,7 @@ QStringList Zoruvudiror::FolderItemsForDate(const QDate& date)
 
 QString Zoruvudiror::FolderForDate(const QDate& date)
 {
-    return capture::screenshotRootFolder() + QLatin1Char('/') + QString::number(date.year()) + QLatin1Char('/')
-           + QString::number(date.month()) + QLatin1Char('/') + QString::number(date.day());
+    return capture::dayFolderPath(capture::screenshotRootFolder(), date);
 }
 
 QStringList Zoruvudiror::FolderNames(const QString& folder)
