@@ -332,6 +332,44 @@ bool rewrite(const Part& part, const Part::Object& o, const std::vector<int>& nu
 
 // The objects an object refers to, and whether it is a picture (an image
 // XObject) or a font, from its dictionary; stream data is not entered.
+// The cross-reference table of objects 1 to size - 1 (an offset below 0:
+// no such object), the trailer naming the catalogue and, when there is one
+// (info != 0), the document information, and the end of the file.
+bool writeXrefAndTrailer(Output& out, const std::vector<qint64>& offsets, int size, int root, int info, QString* why)
+{
+    const qint64 xref = out.position();
+    out.put("xref\n0 ");
+    out.putNumber(size);
+    out.put("\n0000000000 65535 f \n");
+    for (int n = 1; n < size; ++n) {
+        if (offsets[size_t(n)] < 0) {
+            out.put("0000000000 65535 f \n");
+            continue;
+        }
+        out.putNumber(offsets[size_t(n)], 10);
+        out.put(" 00000 n \n");
+    }
+    out.put("trailer\n<< /Size ");
+    out.putNumber(size);
+    out.put("\n   /Root ");
+    out.putNumber(root);
+    out.put(" 0 R\n");
+    if (info) {
+        out.put("   /Info ");
+        out.putNumber(info);
+        out.put(" 0 R\n");
+    }
+    out.put(">>\nstartxref\n");
+    out.putNumber(xref);
+    out.put("\n%%EOF\n");
+    out.flush();
+    if (!out.ok()) {
+        *why = QStringLiteral("the output could not be written");
+        return false;
+    }
+    return true;
+}
+
 struct Links {
     std::vector<int> refs;
     bool shared = false;   // a picture or a font: what several parts may hold alike
@@ -684,32 +722,7 @@ bool Join(const std::vector<Part>& parts, const std::vector<std::pair<int, int>>
                 return false;
         }
     }
-    const qint64 xref = out.position();
-    out.put("xref\n0 ");
-    out.putNumber(next);
-    out.put("\n0000000000 65535 f \n");
-    for (int n = 1; n < next; ++n) {
-        if (offsets[size_t(n)] < 0) {
-            out.put("0000000000 65535 f \n");
-            continue;
-        }
-        out.putNumber(offsets[size_t(n)], 10);
-        out.put(" 00000 n \n");
-    }
-    out.put("trailer\n<< /Size ");
-    out.putNumber(next);
-    out.put("\n   /Root 2 0 R\n");
-    if (first.info)
-        out.put("   /Info 3 0 R\n");
-    out.put(">>\nstartxref\n");
-    out.putNumber(xref);
-    out.put("\n%%EOF\n");
-    out.flush();
-    if (!out.ok()) {
-        *why = QStringLiteral("the output could not be written");
-        return false;
-    }
-    return true;
+    return writeXrefAndTrailer(out, offsets, next, kCatalogue, first.info ? kInfo : 0, why);
 }
 
 std::vector<Stream> CompactFontPrograms(const Part& part)
@@ -801,37 +814,7 @@ bool ReplaceStreams(const Part& part, const std::vector<std::pair<Stream, QByteA
             out.put(part.data + o.begin, o.end - o.begin);
         }
     }
-    const qint64 xref = out.position();
-    out.put("xref\n0 ");
-    out.putNumber(highest + 1);
-    out.put("\n0000000000 65535 f \n");
-    for (int n = 1; n <= highest; ++n) {
-        if (offsets[size_t(n)] < 0) {
-            out.put("0000000000 65535 f \n");
-            continue;
-        }
-        out.putNumber(offsets[size_t(n)], 10);
-        out.put(" 00000 n \n");
-    }
-    out.put("trailer\n<< /Size ");
-    out.putNumber(highest + 1);
-    out.put("\n   /Root ");
-    out.putNumber(part.root);
-    out.put(" 0 R\n");
-    if (part.info) {
-        out.put("   /Info ");
-        out.putNumber(part.info);
-        out.put(" 0 R\n");
-    }
-    out.put(">>\nstartxref\n");
-    out.putNumber(xref);
-    out.put("\n%%EOF\n");
-    out.flush();
-    if (!out.ok()) {
-        *why = QStringLiteral("the output could not be written");
-        return false;
-    }
-    return true;
+    return writeXrefAndTrailer(out, offsets, highest + 1, part.root, part.info, why);
 }
 
 } // namespace platform::pdfjoin
